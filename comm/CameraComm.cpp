@@ -1,0 +1,211 @@
+#include "CameraComm.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kHandshakeAttempts = 4;
+constexpr int kFrameAttempts = 4;
+constexpr int kSends = 4;
+constexpr int kRepliesPerSend = 4;
+constexpr int kEnqTimeoutMs = 1000;
+constexpr int kFrameAckTimeoutMs = 3000;
+constexpr int kWriteTimeoutMs = 1000;
+constexpr int kFirstReplyByteMs = 4000;
+constexpr int kReplyByteMs = 1000;
+
+bool IsHexDigit(uint8_t c) { return std::isxdigit(c) != 0; }
+
+}  // namespace
+
+int CCameraComm::OpenSerial(unsigned int nPort, int nBaudRate) {
+    return Open(nPort, nBaudRate, 8, zr::ONESTOPBIT, zr::NOPARITY);
+}
+
+int CCameraComm::CheckSum(const uint8_t* pBytes, int nCount) {
+    unsigned sum = 0;
+    for (int i = 0; i < nCount; ++i)
+        sum += pBytes[i];
+    return static_cast<int>((sum & 0xFF) ^ 0xFF);
+}
+
+int CCameraComm::HexToInt(const char* pChars, int nCount) {
+    int result = 0;
+    for (int i = 0; i < nCount; ++i) {
+        char c = pChars[i];
+        if (c >= '0' && c <= '9')
+            result = result * 16 + (c - '0');
+        else
+            result = result * 16 + (std::toupper(static_cast<unsigned char>(c)) - 55);
+    }
+    return result;
+}
+
+int CCameraComm::OrderBytes(int nArea, int nMin, int nMax, int nValue) {
+    uint8_t area = static_cast<uint8_t>(nArea);
+    if (area != 0x01 && area != 0x81)
+        return nValue;
+    unsigned v = static_cast<unsigned>(nValue);
+    if ((nMin | nMax) & 0xFF0000)
+        return static_cast<int>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+    if ((nMin | nMax) & 0xFF00)
+        return static_cast<int>(((v & 0xFF) << 8) | ((v >> 8) & 0xFF));
+    return nValue;
+}
+
+char* CCameraComm::BuildCommand(char* pszBuffer, int nMode, int nFixed, int nArea, int nAddress,
+                                int nMin, int nMax, int nValue) {
+    std::snprintf(pszBuffer, 9, "%02X%02X%02X%02X", nMode & 0xFF, nFixed & 0xFF, nArea & 0xFF,
+                  nAddress & 0xFF);
+    int h = OrderBytes(nArea, nMin, nMax, nValue);
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(pszBuffer + 8 + 2 * i, 3, "%02X", h & 0xFF);
+        h /= 256;
+    }
+    return pszBuffer;
+}
+
+int CCameraComm::WaitAck(int nTimeoutMs) {
+    uint8_t byte = 0;
+    int n = Read(&byte, 1, nTimeoutMs);
+    if (n == 1)
+        return byte == ACK ? 0 : SetStatus(COMM_UNEXPECTED_CHAR);
+    return SetStatus(COMM_SOFTWARE_ERROR);
+}
+
+int CCameraComm::SendCommand(const char* pszText) {
+    std::size_t length = std::strlen(pszText);
+    if (length > static_cast<std::size_t>(MAX_TEXT_LENGTH))
+        return SetStatus(COMM_TEXT_TOO_LONG);
+
+    Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
+
+    uint8_t frame[MAX_TEXT_LENGTH + 4];
+    int frameLength = static_cast<int>(length) + 4;
+    frame[0] = STX;
+    std::memcpy(frame + 1, pszText, length);
+    frame[length + 1] = ETX;
+    char sum[3];
+    std::snprintf(sum, sizeof sum, "%0*X", 2, CheckSum(frame, static_cast<int>(length) + 2));
+    frame[length + 2] = static_cast<uint8_t>(sum[0]);
+    frame[length + 3] = static_cast<uint8_t>(sum[1]);
+
+    // A write that ends short without any stored reason is a time-out.
+    auto failKeepingReason = [this] {
+        return SetStatus(m_nStatus == COMM_OK ? COMM_TIMEOUT : COMM_SOFTWARE_ERROR);
+    };
+
+    bool handshake = false;
+    for (int attempt = 0; attempt < kHandshakeAttempts && !handshake; ++attempt) {
+        const uint8_t enq = ENQ;
+        if (Write(&enq, 1, kWriteTimeoutMs) == 1 && WaitAck(kEnqTimeoutMs) == 0)
+            handshake = true;
+        if (IsDeviceLost())
+            return SetStatus(COMM_SOFTWARE_ERROR);
+    }
+    if (!handshake)
+        return failKeepingReason();
+
+    for (int attempt = 0; attempt < kFrameAttempts; ++attempt) {
+        if (Write(frame, frameLength, kWriteTimeoutMs) == frameLength && WaitAck(kFrameAckTimeoutMs) == 0)
+            return 0;
+        if (IsDeviceLost())
+            return SetStatus(COMM_SOFTWARE_ERROR);
+    }
+    return failKeepingReason();
+}
+
+// Waits for the STX of a reply. Bytes other than STX are discarded. The whole
+// wait is bounded by the first-byte time-out, also when the port keeps
+// reporting something other than a time-out or the device keeps talking.
+CCameraComm::ReplyWait CCameraComm::WaitForReplyStart() {
+    auto deadline = zr::Clock::now() + std::chrono::milliseconds(kFirstReplyByteMs);
+    int timeout = kFirstReplyByteMs;
+    for (;;) {
+        uint8_t byte = 0;
+        int n = Read(&byte, 1, timeout);
+        if (IsDeviceLost())
+            return ReplyWait::DeviceLost;
+        if (n == -COMM_TIMEOUT)
+            return ReplyWait::TimedOut;
+        if (n == 1 && byte == STX)
+            return ReplyWait::Stx;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - zr::Clock::now()).count();
+        if (left <= 0)
+            return ReplyWait::TimedOut;
+        timeout = static_cast<int>(left);
+    }
+}
+
+int CCameraComm::Transact(const char* pszText, char* pszReply) {
+    for (int send = 0; send < kSends; ++send) {
+        if (SendCommand(pszText) < 0)
+            return SetStatus(COMM_SOFTWARE_ERROR);
+        for (int reply = 0; reply < kRepliesPerSend; ++reply) {
+            ReplyWait wait = WaitForReplyStart();
+            if (wait == ReplyWait::DeviceLost)
+                return SetStatus(COMM_SOFTWARE_ERROR);
+            if (wait == ReplyWait::TimedOut)
+                break;
+            uint8_t buffer[REPLY_LENGTH] = {STX};
+            if (Read(buffer + 1, REPLY_LENGTH - 1, kReplyByteMs) < REPLY_LENGTH - 1) {
+                if (IsDeviceLost())
+                    return SetStatus(COMM_SOFTWARE_ERROR);
+                break;
+            }
+            if (CheckReply(buffer, REPLY_LENGTH) != 0) {
+                const uint8_t nak = NAK;
+                Write(&nak, 1, kWriteTimeoutMs);
+                continue;
+            }
+            const uint8_t ack = ACK;
+            if (Write(&ack, 1, kWriteTimeoutMs) >= 0) {
+                std::memcpy(pszReply, buffer + 1, REPLY_DATA_LENGTH);
+                pszReply[REPLY_DATA_LENGTH] = '\0';
+                return REPLY_DATA_LENGTH;
+            }
+        }
+    }
+    return SetStatus(COMM_SOFTWARE_ERROR);
+}
+
+int CCameraComm::CheckReply(const uint8_t* pBytes, int nCount) {
+    if (nCount != REPLY_LENGTH)
+        return SetStatus(COMM_BAD_REPLY_SIZE);
+    if (pBytes[0] != STX)
+        return SetStatus(COMM_NO_STX);
+    if (pBytes[7] != ETX)
+        return SetStatus(COMM_NO_ETX);
+    if (!IsHexDigit(pBytes[8]) || !IsHexDigit(pBytes[9]))
+        return SetStatus(COMM_BAD_HEX);
+    if (CheckSum(pBytes, 8) != (HexToInt(reinterpret_cast<const char*>(pBytes + 8), 2) & 0xFF))
+        return SetStatus(COMM_CHECKSUM);
+    return 0;
+}
+
+int CCameraComm::WriteCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax,
+                              int nValue) {
+    char text[28];
+    BuildCommand(text, nMode, nFixed, nArea, nAddress, nMin, nMax, nValue);
+    return SendCommand(text);
+}
+
+int CCameraComm::ReadCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax,
+                             int& nValue) {
+    nValue = 0;
+    char buffer[28];
+    BuildCommand(buffer, nMode, nFixed, nArea, nAddress, nMin, nMax, 0);
+    int r = Transact(buffer, buffer);
+    if (r < 0)
+        return SetStatus(COMM_SOFTWARE_ERROR);
+    if (r != REPLY_DATA_LENGTH)
+        return SetStatus(COMM_BAD_REPLY_SIZE);
+    for (int i = 0; i < REPLY_DATA_LENGTH; ++i)
+        if (!IsHexDigit(static_cast<uint8_t>(buffer[i])))
+            return SetStatus(COMM_BAD_HEX);
+    int value = HexToInt(buffer, 2) + 256 * HexToInt(buffer + 2, 2) + 65536 * HexToInt(buffer + 4, 2);
+    nValue = OrderBytes(nArea, nMin, nMax, value);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "CommPort.h"
+
+// Control characters of the camera's serial protocol.
+enum : uint8_t { STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06, NAK = 0x15 };
+
+// The camera's frame protocol: command texts, framing, checksum, the ENQ/ACK
+// handshake, reply frames and the retries around them.
+class CCameraComm : public CCommPort {
+public:
+    static constexpr int MAX_TEXT_LENGTH = 22;  // longest command text sent
+    static constexpr int REPLY_LENGTH = 10;     // STX, 6 data characters, ETX, 2 checksum characters
+    static constexpr int REPLY_DATA_LENGTH = 6;
+
+    int OpenSerial(unsigned int nPort, int nBaudRate);
+
+    // Raw write of a command text (0..22 characters): 0 when the camera acknowledged.
+    int SendCommand(const char* pszText);
+    // Raw read: 6 and the reply's six data characters (NUL-terminated, buffer of 7 or more).
+    int Transact(const char* pszText, char* pszReply);
+
+    int WriteCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax, int nValue);
+    int ReadCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax, int& nValue);
+
+    // Writes the 14-character command text into a buffer of 15 bytes or more.
+    static char* BuildCommand(char* pszBuffer, int nMode, int nFixed, int nArea, int nAddress, int nMin,
+                              int nMax, int nValue);
+
+    int WaitAck(int nTimeoutMs);
+    int CheckReply(const uint8_t* pBytes, int nCount);
+
+    static int OrderBytes(int nArea, int nMin, int nMax, int nValue);
+    static int CheckSum(const uint8_t* pBytes, int nCount);
+    static int HexToInt(const char* pChars, int nCount);
+
+private:
+    enum class ReplyWait { Stx, TimedOut, DeviceLost };
+    ReplyWait WaitForReplyStart();
+};

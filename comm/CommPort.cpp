@@ -1,0 +1,211 @@
+#include "CommPort.h"
+
+#include <map>
+#include <mutex>
+
+#include "StringTable.h"
+#include "UserInterface.h"
+
+namespace {
+
+using ClSerialInitFn = int (*)(unsigned int, void**);
+using ClSerialIoFn = int (*)(void*, char*, unsigned int*, unsigned int);
+using ClSerialCloseFn = void (*)(void*);
+
+// The Camera Link channel is process-wide: one library, one reference.
+struct CameraLinkChannel {
+    void* module = nullptr;
+    ClSerialInitFn init = nullptr;
+    ClSerialIoFn read = nullptr;
+    ClSerialIoFn write = nullptr;
+    ClSerialCloseFn close = nullptr;
+    void* serialRef = nullptr;
+};
+
+CameraLinkChannel g_cameraLink;
+
+std::map<unsigned int, std::string>& PortMap() {
+    static std::map<unsigned int, std::string> map;
+    return map;
+}
+
+zr::Clock::time_point DeadlineAfter(long long ms) {
+    return zr::Clock::now() + std::chrono::milliseconds(ms);
+}
+
+}  // namespace
+
+CCommPort::CCommPort() = default;
+
+CCommPort::~CCommPort() { Close(); }
+
+void CCommPort::SetPortDevice(unsigned int nPort, const std::string& strDevice) {
+    PortMap()[nPort] = strDevice;
+}
+
+std::string CCommPort::PortDevice(unsigned int nPort) {
+    auto it = PortMap().find(nPort);
+    if (it != PortMap().end())
+        return it->second;
+    if (nPort == 0)
+        return {};
+    return "/dev/ttyS" + std::to_string(nPort - 1);
+}
+
+bool CCommPort::IsCameraLinkOpen() { return g_cameraLink.serialRef != nullptr; }
+
+int CCommPort::Open(unsigned int nPort, int nBaudRate, int nDataBits, int nStopBits, int nParity) {
+    Close();
+    if (nPort > 10)
+        return SetStatus(COMM_BAD_PORT_NUMBER);
+    m_nPort = static_cast<int>(nPort);
+    m_nBaudRate = nBaudRate;
+    return OpenSerialDevice(PortDevice(nPort), nBaudRate, nDataBits, nStopBits, nParity);
+}
+
+int CCommPort::OpenDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,
+                          int nParity) {
+    Close();
+    m_nPort = 0;
+    m_nBaudRate = nBaudRate;
+    return OpenSerialDevice(strDevice, nBaudRate, nDataBits, nStopBits, nParity);
+}
+
+int CCommPort::OpenSerialDevice(const std::string& strDevice, int nBaudRate, int nDataBits,
+                                int nStopBits, int nParity) {
+    m_strDevice = strDevice;
+    m_bDeviceLost = false;
+    if (strDevice.empty() || !m_hComm.Open(strDevice))
+        return SetStatus(COMM_CANNOT_OPEN);
+    if (!m_hComm.Configure(nBaudRate, nDataBits, nStopBits, nParity))
+        return SetStatus(CommErrorToStatus(m_hComm.TakeLineErrors()));  // the port stays open
+    return 0;
+}
+
+int CCommPort::OpenCameraLink(const std::string& strLibrary) {
+    void* module = zr::DynamicLibrary::Load(strLibrary);
+    if (!module)
+        return SetStatus(COMM_CANNOT_OPEN);
+    CameraLinkChannel channel;
+    channel.module = module;
+    channel.init = reinterpret_cast<ClSerialInitFn>(zr::DynamicLibrary::Symbol(module, "clSerialInit"));
+    channel.read = reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialRead"));
+    channel.write = reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialWrite"));
+    channel.close =
+        reinterpret_cast<ClSerialCloseFn>(zr::DynamicLibrary::Symbol(module, "clSerialClose"));
+    // A library without all four entry points is never called.
+    if (!channel.init || !channel.read || !channel.write || !channel.close)
+        return SetStatus(COMM_CANNOT_OPEN);
+    channel.serialRef = g_cameraLink.serialRef;  // an earlier reference stays until Close
+    g_cameraLink = channel;
+    if (g_cameraLink.init(0, &g_cameraLink.serialRef) != 0)
+        zr::ShowUserMessage("Board Open Error", "Error", zr::MessageIcon::Error);
+    m_bDeviceLost = false;
+    return 0;
+}
+
+int CCommPort::Close() {
+    if (m_hComm.IsOpen()) {
+        m_hComm.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
+        m_hComm.Close();
+    }
+    if (g_cameraLink.serialRef) {
+        g_cameraLink.close(g_cameraLink.serialRef);
+        g_cameraLink.serialRef = nullptr;
+    }
+    return 0;
+}
+
+void CCommPort::Observe(zr::WireDirection direction, const void* bytes, int count) const {
+    if (m_observer && count > 0)
+        m_observer(direction, static_cast<const uint8_t*>(bytes), static_cast<std::size_t>(count),
+                   std::chrono::system_clock::now());
+}
+
+int CCommPort::DeviceLost() {
+    m_bDeviceLost = true;
+    return SetStatus(COMM_IO_ERROR);
+}
+
+int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
+    if (g_cameraLink.serialRef) {
+        unsigned int n = static_cast<unsigned int>(nCount);
+        g_cameraLink.write(g_cameraLink.serialRef, static_cast<char*>(const_cast<void*>(pBytes)), &n,
+                           static_cast<unsigned int>(nTimeoutMs));
+        Observe(zr::WireDirection::ToCamera, pBytes, static_cast<int>(n));
+        return static_cast<int>(n);
+    }
+    if (nCount <= 0)
+        return SetStatus(COMM_BAD_SIZE);
+    if (!m_hComm.IsOpen())
+        return SetStatus(COMM_NOT_OPEN);
+    if (m_bDeviceLost)
+        return SetStatus(COMM_IO_ERROR);
+    auto deadline = DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
+    m_hComm.ResetLineErrors();
+    zr::SerialIoResult r = m_hComm.Write(static_cast<const uint8_t*>(pBytes),
+                                         static_cast<std::size_t>(nCount), deadline);
+    Observe(zr::WireDirection::ToCamera, pBytes, static_cast<int>(r.count));
+    if (r.deviceLost)
+        return DeviceLost();
+    uint32_t errors = m_hComm.TakeLineErrors();
+    if (errors) {
+        m_hComm.Purge(zr::PURGE_TXCLEAR);
+        SetStatus(CommErrorToStatus(errors));
+        return 0;
+    }
+    return static_cast<int>(r.count);
+}
+
+int CCommPort::Read(void* pBuffer, int nCount, int nTimeoutMs) {
+    if (g_cameraLink.serialRef) {
+        unsigned int n = static_cast<unsigned int>(nCount);
+        g_cameraLink.read(g_cameraLink.serialRef, static_cast<char*>(pBuffer), &n,
+                          static_cast<unsigned int>(nTimeoutMs));
+        Observe(zr::WireDirection::FromCamera, pBuffer, static_cast<int>(n));
+        return static_cast<int>(n);
+    }
+    if (nCount <= 0)
+        return SetStatus(COMM_BAD_SIZE);
+    if (!m_hComm.IsOpen())
+        return SetStatus(COMM_NOT_OPEN);
+    if (m_bDeviceLost)
+        return SetStatus(COMM_IO_ERROR);
+    auto deadline = DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
+    m_hComm.ResetLineErrors();
+    zr::SerialIoResult r =
+        m_hComm.Read(static_cast<uint8_t*>(pBuffer), static_cast<std::size_t>(nCount), deadline);
+    Observe(zr::WireDirection::FromCamera, pBuffer, static_cast<int>(r.count));
+    if (r.deviceLost)
+        return DeviceLost();
+    if (r.count == static_cast<std::size_t>(nCount))
+        return nCount;
+    // Deadline passed: bytes already received stay in the buffer but are not reported.
+    m_hComm.Purge(zr::PURGE_RXCLEAR);
+    uint32_t errors = m_hComm.TakeLineErrors();
+    return SetStatus(errors ? CommErrorToStatus(errors) : COMM_TIMEOUT);
+}
+
+int CCommPort::Purge(unsigned int nFlags) {
+    if (!m_hComm.IsOpen())
+        return SetStatus(COMM_NOT_OPEN);
+    if (!m_hComm.Purge(nFlags))
+        return SetStatus(COMM_PURGE_FAILED);
+    return 0;
+}
+
+int CCommPort::CommErrorToStatus(uint32_t nErrors) {
+    static constexpr struct {
+        uint32_t bit;
+        int status;
+    } kMap[] = {
+        {zr::CE_MODE, COMM_MODE_ERROR}, {zr::CE_BREAK, COMM_BREAK},       {zr::CE_FRAME, COMM_FRAMING},
+        {zr::CE_IOE, COMM_IO_ERROR},    {zr::CE_OVERRUN, COMM_OVERRUN},  {zr::CE_RXOVER, COMM_RX_OVERFLOW},
+        {zr::CE_RXPARITY, COMM_PARITY}, {zr::CE_TXFULL, COMM_TX_FULL},   {zr::CE_DNS, COMM_DNS},
+        {zr::CE_PTO, COMM_PTO},         {zr::CE_OOP, COMM_OOP},
+    };
+    for (const auto& m : kMap)
+        if (nErrors & m.bit)
+            return m.status;
+    return COMM_TIMEOUT;
+}

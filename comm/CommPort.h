@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CommStatus.h"
+#include "SerialLine.h"
+
+namespace zr {
+
+enum class WireDirection { ToCamera, FromCamera };
+
+// Sees every byte the port writes or reads, with its direction and time.
+using WireObserver = std::function<void(WireDirection direction, const uint8_t* bytes,
+                                        std::size_t count, std::chrono::system_clock::time_point when)>;
+
+}  // namespace zr
+
+// Byte transport to the camera: an RS-232C port, or the serial channel of a
+// Camera Link frame grabber through the board maker's library. While a
+// Camera Link serial reference is held, reads and writes go to the library.
+class CCommPort : public virtual CCommStatus {
+public:
+    CCommPort();
+    ~CCommPort() override;
+
+    // Opens COM nPort (0..10) through the port-to-device map.
+    int Open(unsigned int nPort, int nBaudRate, int nDataBits, int nStopBits, int nParity);
+    // The same settings and failures, for a device named by path (port number 0).
+    int OpenDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,
+                   int nParity);
+    int OpenCameraLink(const std::string& strLibrary);
+    int Close();
+
+    int Write(const void* pBytes, int nCount, int nTimeoutMs);
+    int Read(void* pBuffer, int nCount, int nTimeoutMs);
+    int Purge(unsigned int nFlags);
+
+    static int CommErrorToStatus(uint32_t nErrors);
+
+    // True while an RS-232C port is open (the open-port test of the callers).
+    bool IsPortOpen() const { return m_hComm.IsOpen(); }
+    // True while a Camera Link serial reference is held (process-wide).
+    static bool IsCameraLinkOpen();
+    // True after the device went away; every exchange then fails at once.
+    bool IsDeviceLost() const { return m_bDeviceLost; }
+
+    // Port-to-device map: COM n opens the mapped device, by default
+    // /dev/ttyS(n-1); COM 0 has no device.
+    static void SetPortDevice(unsigned int nPort, const std::string& strDevice);
+    static std::string PortDevice(unsigned int nPort);
+
+    // The device path of the last RS-232C open and how it failed, for messages.
+    const std::string& LastDevice() const { return m_strDevice; }
+    zr::SerialOpenError LastOpenError() const { return m_hComm.LastOpenError(); }
+    int LastOpenErrno() const { return m_hComm.LastOpenErrno(); }
+
+    void SetWireObserver(zr::WireObserver observer) { m_observer = std::move(observer); }
+
+    int m_nPort = 0;
+    int m_nBaudRate = 0;
+
+protected:
+    zr::SerialLine m_hComm;
+
+private:
+    int OpenSerialDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,
+                         int nParity);
+    void Observe(zr::WireDirection direction, const void* bytes, int count) const;
+    int DeviceLost();
+
+    std::string m_strDevice;
+    bool m_bDeviceLost = false;
+    zr::WireObserver m_observer;
+};

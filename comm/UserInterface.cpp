@@ -1,0 +1,23 @@
+#include "UserInterface.h"
+
+namespace zr {
+namespace {
+IUserInterface* g_userInterface = nullptr;
+}
+
+void InstallUserInterface(IUserInterface* ui) { g_userInterface = ui; }
+IUserInterface* InstalledUserInterface() { return g_userInterface; }
+
+void ShowUserMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+    if (g_userInterface)
+        g_userInterface->ShowMessage(text, caption, icon);
+}
+
+bool HasProgressDisplay() { return g_userInterface && g_userInterface->HasProgressDisplay(); }
+
+void ShowStatusText(const std::string& text) {
+    if (g_userInterface)
+        g_userInterface->SetStatusText(text);
+}
+
+}  // namespace zr

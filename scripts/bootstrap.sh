@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (Debian packages), then
+# configures and builds. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+  xvfb xauth fonts-dejavu-core xdotool imagemagick
+)
+if [ -f "$ROOT/scripts/packages-extra.txt" ]; then
+  mapfile -t EXTRA < <(grep -v '^#' "$ROOT/scripts/packages-extra.txt" | tr -s ' \t' '\n' | grep -v '^$')
+  PACKAGES+=("${EXTRA[@]}")
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -1,0 +1,90 @@
+// Register model of the simulated ZR-VT300DLC camera.
+//
+// The camera has four register areas of 256 registers each. A register holds
+// three data bytes exactly as they travel on the wire (d1 d2 d3). Commands are
+// seven bytes: mode, fixed byte, area code, address, d1, d2, d3. The mode
+// (0x00 FPGA / 0x01 EEPROM) and the fixed byte do not select different banks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zrsim {
+
+// Register areas, named by their write code; the read code is the same with bit 7 set.
+enum class Area : std::uint8_t { Common = 0x01, TG = 0x03, CMOS = 0x04, Info = 0x10 };
+
+// The three data bytes of a register in wire order: d1, d2, d3.
+using RegBytes = std::array<std::uint8_t, 3>;
+
+// mode, fixed byte, area code, address, d1, d2, d3
+using Command = std::array<std::uint8_t, 7>;
+
+// Identification texts kept in the INFO area.
+struct Identity {
+    std::string vendor = "MORVALE";   // up to 16 characters, INFO 0x00..0x07
+    std::string model = "ZR-VT300DLC"; // up to 16 characters, INFO 0x08..0x0F
+    std::string serial = "1234567";   // 7 or 8 characters, INFO 0x10..0x13
+    std::string version = "1000";     // up to 4 characters, INFO 0x14..0x15
+};
+
+class CameraModel {
+public:
+    static constexpr std::uint8_t kFactorySetAddr = 0x45; // Common area
+    static constexpr int kDefaultFactoryPolls = 3;
+
+    // Throws std::invalid_argument when an identity text does not fit (see the setters).
+    explicit CameraModel(const Identity& identity = Identity{},
+                         int factoryPolls = kDefaultFactoryPolls);
+
+    // Runs one command. A read of a known area (0x81, 0x83, 0x84, 0x90) returns the
+    // register's three bytes; a write of a known area (0x01, 0x03, 0x04, 0x10) stores
+    // d1..d3 and returns nothing; any other area code changes nothing and returns nothing.
+    // Writing 1 to Common 0x45 starts a factory set: the register reads 1 for
+    // factoryPolls() reads of it, then 0, and at that read Common, TG and CMOS return
+    // to their factory contents (the INFO area is kept).
+    std::optional<RegBytes> Execute(const Command& cmd);
+
+    // The area of a write or read code, or nothing for an unknown code.
+    static std::optional<Area> AreaFromCode(std::uint8_t code);
+
+    // Direct register access; bypasses the factory-set logic.
+    RegBytes Get(Area area, std::uint8_t addr) const;
+    void Set(Area area, std::uint8_t addr, const RegBytes& bytes);
+
+    // The identity texts are packed two characters per register, first character in
+    // d1 (the low byte), zero-padded to the end of their block. Too long a text (or a
+    // serial number that is not 7 or 8 characters) throws std::invalid_argument and
+    // changes nothing.
+    void SetVendor(std::string_view text);
+    void SetModelName(std::string_view text);
+    void SetSerial(std::string_view text);
+    void SetVersion(std::string_view text);
+    void SetIdentity(const Identity& identity);
+
+    int FactoryPolls() const { return factoryPolls_; }
+    void SetFactoryPolls(int polls); // negative counts as 0
+
+    // Common, TG and CMOS back to their factory contents at once; ends a pending factory set.
+    void FactoryReset();
+
+private:
+    using Bank = std::array<RegBytes, 256>;
+
+    static std::size_t Index(Area area);
+    Bank& BankOf(Area area) { return banks_[Index(area)]; }
+    const Bank& BankOf(Area area) const { return banks_[Index(area)]; }
+    void PutText(std::uint8_t firstAddr, std::size_t regs, std::string_view text);
+    RegBytes Read(Area area, std::uint8_t addr);
+    void Write(Area area, std::uint8_t addr, const RegBytes& bytes);
+
+    std::array<Bank, 4> banks_{}; // Common, TG, CMOS, INFO
+    std::array<Bank, 3> factory_{}; // Common, TG, CMOS as shipped
+    int factoryPolls_ = kDefaultFactoryPolls;
+    int pollsLeft_ = -1; // reads of 0x45 still answered with 1; -1: no factory set running
+};
+
+} // namespace zrsim

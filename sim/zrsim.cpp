@@ -1,0 +1,359 @@
+// zrsim: the simulated camera on a pseudo-terminal.
+//
+// Prints the slave device path as the first line of standard output, then answers the
+// camera protocol on it until SIGTERM, SIGINT or SIGHUP. See sim/README.md.
+
+#include <CLI/CLI.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CameraModel.h"
+#include "ProtocolEngine.h"
+
+namespace {
+
+struct Options {
+    zrsim::Identity identity;
+    int factoryPolls = zrsim::CameraModel::kDefaultFactoryPolls;
+    zrsim::Faults faults;
+    unsigned delayMs = 0;
+    unsigned baud = 0;
+    std::string logPath;
+    std::string linkPath;
+    bool exitWithParent = false;
+};
+
+constexpr long kNsPerSec = 1000000000L;
+
+timespec Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+timespec AddNs(timespec t, long long ns) {
+    const long long total = t.tv_nsec + ns;
+    t.tv_sec += static_cast<time_t>(total / kNsPerSec);
+    t.tv_nsec = static_cast<long>(total % kNsPerSec);
+    return t;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+void SleepUntil(const timespec& deadline) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+// One line per event: local time with milliseconds, direction, printable bytes.
+class FrameLog {
+public:
+    bool Open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "a");
+        return file_ != nullptr;
+    }
+    ~FrameLog() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    void Write(zrsim::Direction dir, const std::string& text) {
+        if (file_ == nullptr) {
+            return;
+        }
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        tm local{};
+        localtime_r(&ts.tv_sec, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        std::fprintf(file_, "%s.%03ld %s %s\n", stamp, ts.tv_nsec / 1000000,
+                     dir == zrsim::Direction::HostToCamera ? "host>cam" : "cam>host", text.c_str());
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// The master side of the pty, with the camera's turnaround delay and line pacing.
+class Line {
+public:
+    Line(int fd, unsigned delayMs, unsigned baud) : fd_(fd), delayMs_(delayMs), baud_(baud) {}
+
+    void Send(const std::vector<std::uint8_t>& bytes) {
+        if (delayMs_ > 0) {
+            SleepUntil(AddNs(Now(), static_cast<long long>(delayMs_) * 1000000));
+        }
+        if (baud_ == 0) {
+            Write(bytes.data(), bytes.size());
+            return;
+        }
+        // Each byte takes 10 bit times (start, 8 data, stop). Deadlines are absolute so
+        // the rate does not drift with the time spent writing.
+        const long long byteNs = 10LL * kNsPerSec / baud_;
+        const timespec now = Now();
+        timespec deadline = Before(lineFree_, now) ? now : lineFree_;
+        for (std::uint8_t b : bytes) {
+            deadline = AddNs(deadline, byteNs);
+            SleepUntil(deadline);
+            Write(&b, 1);
+        }
+        lineFree_ = deadline;
+    }
+
+private:
+    // The master is non-blocking: if nobody drains the slave and its queue is full,
+    // the bytes are lost, as they would be on a real line with nobody listening.
+    void Write(const std::uint8_t* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n > 0) {
+                data += n;
+                size -= static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && errno == EAGAIN) {
+                pollfd p{fd_, POLLOUT, 0};
+                if (::poll(&p, 1, 100) > 0) {
+                    continue;
+                }
+            }
+            std::fprintf(stderr, "zrsim: %zu byte(s) not sent\n", size);
+            return;
+        }
+    }
+
+    int fd_;
+    unsigned delayMs_;
+    unsigned baud_;
+    timespec lineFree_{};
+};
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+};
+
+std::optional<Pty> OpenPty() {
+    Pty pty;
+    pty.master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) {
+        std::perror("zrsim: pseudo-terminal");
+        return std::nullopt;
+    }
+    const char* name = ptsname(pty.master);
+    if (name == nullptr) {
+        std::perror("zrsim: ptsname");
+        return std::nullopt;
+    }
+    pty.path = name;
+    // Keeping the slave open ourselves means a client that closes and reopens the
+    // device does not leave the master with a hang-up.
+    pty.slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (pty.slave < 0) {
+        std::perror("zrsim: open slave");
+        return std::nullopt;
+    }
+    termios tio{};
+    if (tcgetattr(pty.slave, &tio) != 0) {
+        std::perror("zrsim: tcgetattr");
+        return std::nullopt;
+    }
+    cfmakeraw(&tio);
+    if (tcsetattr(pty.slave, TCSANOW, &tio) != 0) {
+        std::perror("zrsim: tcsetattr");
+        return std::nullopt;
+    }
+    const int flags = fcntl(pty.master, F_GETFL);
+    fcntl(pty.master, F_SETFL, flags | O_NONBLOCK);
+    return pty;
+}
+
+// Replaces an existing symbolic link, but never another kind of file.
+bool MakeLink(const std::string& link, const std::string& target) {
+    struct stat st {};
+    if (lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            std::fprintf(stderr, "zrsim: %s exists and is not a symbolic link\n", link.c_str());
+            return false;
+        }
+        ::unlink(link.c_str());
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0) {
+        std::fprintf(stderr, "zrsim: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Removes the link only if it still points at our device.
+void RemoveLink(const std::string& link, const std::string& target) {
+    char buf[4096];
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == target) {
+        ::unlink(link.c_str());
+    }
+}
+
+int Serve(const Options& opt, zrsim::ProtocolEngine& engine, const Pty& pty, int sigFd) {
+    Line line(pty.master, opt.delayMs, opt.baud);
+
+    pollfd fds[2] = {{pty.master, POLLIN, 0}, {sigFd, POLLIN, 0}};
+    std::uint8_t buf[256];
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            std::perror("zrsim: poll");
+            return 1;
+        }
+        if (fds[1].revents != 0) {
+            signalfd_siginfo info{};
+            [[maybe_unused]] const ssize_t got = ::read(sigFd, &info, sizeof info);
+            return 0;
+        }
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            std::fprintf(stderr, "zrsim: pseudo-terminal closed\n");
+            return 1;
+        }
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(pty.master, buf, sizeof buf);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                continue;
+            }
+            if (n <= 0) {
+                std::perror("zrsim: read");
+                return 1;
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                const std::vector<std::uint8_t> answer = engine.Feed(buf[i]);
+                if (!answer.empty()) {
+                    line.Send(answer);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    CLI::App app{"Simulated ZR-VT300DLC camera on a pseudo-terminal"};
+    const auto maxLen = [](std::size_t max) {
+        return CLI::Validator(
+            [max](const std::string& s) {
+                return s.size() <= max ? std::string{}
+                                       : "at most " + std::to_string(max) + " characters";
+            },
+            "TEXT<=" + std::to_string(max));
+    };
+    app.add_option("--vendor", opt.identity.vendor, "Vendor name (up to 16 characters)")
+        ->check(maxLen(16));
+    app.add_option("--model", opt.identity.model, "Model name (up to 16 characters)")
+        ->check(maxLen(16));
+    app.add_option("--serial", opt.identity.serial,
+                   "Serial number: 7 digits, or 8 like 12X34567")
+        ->check(CLI::Validator(
+            [](const std::string& s) {
+                return s.size() == 7 || s.size() == 8 ? std::string{}
+                                                      : std::string("7 or 8 characters");
+            },
+            "SERIAL"));
+    app.add_option("--version", opt.identity.version, "Firmware version (up to 4 characters)")
+        ->check(maxLen(4));
+    app.add_option("--factory-polls", opt.factoryPolls,
+                   "Reads of the factory-set register that still answer 1")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--ignore-enq", opt.faults.ignoreEnq, "Leave the first N ENQs unanswered");
+    app.add_option("--drop-frames", opt.faults.dropFrames,
+                   "Leave the first N good frames unacknowledged");
+    app.add_option("--corrupt-replies", opt.faults.corruptReplies,
+                   "Send the first N replies with a wrong checksum");
+    app.add_option("--noise", opt.faults.noiseBytes, "Send N noise bytes before every reply");
+    app.add_option("--delay", opt.delayMs, "Turnaround delay before every answer, ms");
+    app.add_option("--baud", opt.baud, "Pace output at 10 bit times per byte; 0: no pacing");
+    app.add_option("--log", opt.logPath, "Append every frame, both ways, to FILE");
+    app.add_option("--link", opt.linkPath, "Make a symbolic link PATH to the device");
+    app.add_flag("--exit-with-parent", opt.exitWithParent, "Exit when the parent process dies");
+    CLI11_PARSE(app, argc, argv);
+
+    if (opt.exitWithParent) {
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            return 0;
+        }
+    }
+
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGTERM);
+    sigaddset(&sigs, SIGINT);
+    sigaddset(&sigs, SIGHUP);
+    sigprocmask(SIG_BLOCK, &sigs, nullptr);
+    const int sigFd = signalfd(-1, &sigs, SFD_CLOEXEC);
+    if (sigFd < 0) {
+        std::perror("zrsim: signalfd");
+        return 1;
+    }
+
+    std::optional<zrsim::CameraModel> model;
+    try {
+        model.emplace(opt.identity, opt.factoryPolls);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "zrsim: %s\n", e.what());
+        return 1;
+    }
+    zrsim::ProtocolEngine engine(*model, opt.faults);
+    FrameLog log;
+    if (!opt.logPath.empty()) {
+        if (!log.Open(opt.logPath)) {
+            std::fprintf(stderr, "zrsim: cannot open log %s: %s\n", opt.logPath.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        engine.SetLogger([&log](zrsim::Direction d, const std::string& t) { log.Write(d, t); });
+    }
+
+    const std::optional<Pty> pty = OpenPty();
+    if (!pty) {
+        return 1;
+    }
+    if (!opt.linkPath.empty() && !MakeLink(opt.linkPath, pty->path)) {
+        return 1;
+    }
+    std::cout << pty->path << std::endl;
+
+    const int rc = Serve(opt, engine, *pty, sigFd);
+    if (!opt.linkPath.empty()) {
+        RemoveLink(opt.linkPath, pty->path);
+    }
+    return rc;
+}
