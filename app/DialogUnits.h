@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+namespace zr {
+
+// Places controls at dialog-template positions: one horizontal dialog unit
+// is a quarter of the font's average character width, one vertical unit an
+// eighth of its height.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    int X(int units) const;
+    int Y(int units) const;
+    QRect Rect(int x, int y, int width, int height) const;
+
+private:
+    int m_baseX;
+    int m_baseY;
+};
+
+}  // namespace zr

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "UserInterface.h"
+
+class QWidget;
+
+namespace zr {
+
+// Every message box of the program goes through here, so tests can replace
+// the modal box with a recorder.
+struct MessageBoxRequest {
+    QWidget* parent = nullptr;
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::None;
+};
+
+using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
+
+// Shows a modal box with an OK button (or hands it to the installed handler).
+void ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon, QWidget* parent = nullptr);
+
+// Replaces the modal box; an empty handler restores it. Returns the previous one.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The application's title, "ZR-VT300DLC", the default caption of message boxes.
+QString AppTitle();
+
+// Converts the camera's single-byte characters (code page 932 single-byte
+// range) for display: 0xA1..0xDF are half-width katakana, the rest Latin-1.
+QString FromCameraBytes(const std::string& bytes);
+
+}  // namespace zr
