@@ -1,5 +1,6 @@
 #include "CommPort.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -132,7 +133,7 @@ int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
         unsigned int n = static_cast<unsigned int>(nCount);
         g_cameraLink.write(g_cameraLink.serialRef, static_cast<char*>(const_cast<void*>(pBytes)), &n,
                            static_cast<unsigned int>(nTimeoutMs));
-        Observe(zr::WireDirection::ToCamera, pBytes, static_cast<int>(n));
+        Observe(zr::WireDirection::ToCamera, pBytes, std::min(static_cast<int>(n), nCount));
         return static_cast<int>(n);
     }
     if (nCount <= 0)
@@ -162,7 +163,7 @@ int CCommPort::Read(void* pBuffer, int nCount, int nTimeoutMs) {
         unsigned int n = static_cast<unsigned int>(nCount);
         g_cameraLink.read(g_cameraLink.serialRef, static_cast<char*>(pBuffer), &n,
                           static_cast<unsigned int>(nTimeoutMs));
-        Observe(zr::WireDirection::FromCamera, pBuffer, static_cast<int>(n));
+        Observe(zr::WireDirection::FromCamera, pBuffer, std::min(static_cast<int>(n), nCount));
         return static_cast<int>(n);
     }
     if (nCount <= 0)
