@@ -1,0 +1,241 @@
+// Camera Link serial library with the simulated camera built in.
+//
+// Exports clSerialInit, clSerialRead, clSerialWrite and clSerialClose (the latter is left
+// out when built with ZRSIM_NO_CLOSE, to stand for a library that lacks an entry point).
+// Everything runs in the caller's process: a write feeds the camera's protocol engine
+// and a read takes the camera's answer from its output queue.
+//
+// clSerialInit reads these environment variables (unset or empty: the default):
+//   ZRSIM_VENDOR           vendor name, up to 16 characters        (MORVALE)
+//   ZRSIM_MODEL            model name, up to 16 characters         (ZR-VT300DLC)
+//   ZRSIM_SERIAL           serial number, 7 or 8 characters        (1234567)
+//   ZRSIM_VERSION          version, up to 4 characters             (1000)
+//   ZRSIM_FACTORY_POLLS    reads of the factory-set register that still answer 1 (3)
+//   ZRSIM_IGNORE_ENQ       leave the first N ENQs unanswered       (0)
+//   ZRSIM_DROP_FRAMES      leave the first N good frames unacknowledged (0)
+//   ZRSIM_CORRUPT_REPLIES  send the first N replies with a wrong checksum (0)
+//   ZRSIM_NOISE            N noise bytes before every reply        (0)
+//   ZRSIM_READ_WAIT        0: a short read returns at once instead of waiting out its
+//                          time-out (1)
+//   ZRSIM_LOG              append every frame, both ways, to this file (none)
+// A value that cannot be used makes clSerialInit fail with ZRSIM_ERR_CONFIG and a
+// message on standard error.
+//
+// Return codes are those of the Camera Link serial interface: 0 for success,
+// -10004 time-out, -10005 invalid serial index, -10006 invalid reference.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "CameraModel.h"
+#include "ProtocolEngine.h"
+
+#define ZRSIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr int kErrNone = 0;
+constexpr int kErrTimeout = -10004;
+constexpr int kErrInvalidIndex = -10005;
+constexpr int kErrInvalidReference = -10006;
+constexpr int kErrConfig = -10100; // ZRSIM_ERR_CONFIG: unusable ZRSIM_* setting
+
+struct Port {
+    explicit Port(const zrsim::Identity& id, int polls, const zrsim::Faults& faults)
+        : model(id, polls), engine(model, faults) {}
+    ~Port() {
+        if (log != nullptr) {
+            std::fclose(log);
+        }
+    }
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+
+    zrsim::CameraModel model;
+    zrsim::ProtocolEngine engine;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::uint8_t> out; // camera to host, not yet read
+    bool readWait = true;
+    std::FILE* log = nullptr;
+};
+
+std::mutex g_portsMutex;
+std::set<Port*> g_ports;
+
+Port* Find(void* ref) {
+    std::lock_guard lock(g_portsMutex);
+    const auto it = g_ports.find(static_cast<Port*>(ref));
+    return it == g_ports.end() ? nullptr : *it;
+}
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return (v != nullptr && *v != '\0') ? v : nullptr;
+}
+
+// Unsigned decimal from the environment; throws when present but not a number.
+template <typename T> void EnvNumber(const char* name, T& value) {
+    const char* v = Env(name);
+    if (v == nullptr) {
+        return;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(v, &end, 10);
+    if (*v == '-' || *end != '\0' || errno != 0 || n > 1000000000UL) {
+        throw std::invalid_argument(std::string(name) + ": not a count: " + v);
+    }
+    value = static_cast<T>(n);
+}
+
+void LogLine(std::FILE* f, zrsim::Direction dir, const std::string& text) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(f, "%s.%03ld %s %s\n", stamp, ts.tv_nsec / 1000000,
+                 dir == zrsim::Direction::HostToCamera ? "host>cam" : "cam>host", text.c_str());
+    std::fflush(f);
+}
+
+Port* MakePort() {
+    zrsim::Identity id;
+    if (const char* v = Env("ZRSIM_VENDOR")) {
+        id.vendor = v;
+    }
+    if (const char* v = Env("ZRSIM_MODEL")) {
+        id.model = v;
+    }
+    if (const char* v = Env("ZRSIM_SERIAL")) {
+        id.serial = v;
+    }
+    if (const char* v = Env("ZRSIM_VERSION")) {
+        id.version = v;
+    }
+    int polls = zrsim::CameraModel::kDefaultFactoryPolls;
+    zrsim::Faults faults;
+    unsigned readWait = 1;
+    EnvNumber("ZRSIM_FACTORY_POLLS", polls);
+    EnvNumber("ZRSIM_IGNORE_ENQ", faults.ignoreEnq);
+    EnvNumber("ZRSIM_DROP_FRAMES", faults.dropFrames);
+    EnvNumber("ZRSIM_CORRUPT_REPLIES", faults.corruptReplies);
+    EnvNumber("ZRSIM_NOISE", faults.noiseBytes);
+    EnvNumber("ZRSIM_READ_WAIT", readWait);
+
+    auto* port = new Port(id, polls, faults);
+    port->readWait = readWait != 0;
+    if (const char* path = Env("ZRSIM_LOG")) {
+        port->log = std::fopen(path, "a");
+        if (port->log == nullptr) {
+            delete port;
+            throw std::invalid_argument(std::string("ZRSIM_LOG: cannot open ") + path);
+        }
+        std::FILE* f = port->log;
+        port->engine.SetLogger(
+            [f](zrsim::Direction d, const std::string& text) { LogLine(f, d, text); });
+    }
+    return port;
+}
+
+} // namespace
+
+ZRSIM_EXPORT int clSerialInit(unsigned int serialIndex, void** serialRefPtr) {
+    if (serialRefPtr == nullptr) {
+        return kErrInvalidReference;
+    }
+    *serialRefPtr = nullptr;
+    if (serialIndex != 0) {
+        return kErrInvalidIndex;
+    }
+    Port* port = nullptr;
+    try {
+        port = MakePort();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "clsersim: %s\n", e.what());
+        return kErrConfig;
+    }
+    {
+        std::lock_guard lock(g_portsMutex);
+        g_ports.insert(port);
+    }
+    *serialRefPtr = port;
+    return kErrNone;
+}
+
+// Waits (without spinning) until the requested count is queued or the time-out has
+// passed, then hands over what there is.
+ZRSIM_EXPORT int clSerialRead(void* serialRef, char* buffer, unsigned int* bufferSize,
+                              unsigned int serialTimeout) {
+    Port* port = Find(serialRef);
+    if (port == nullptr || bufferSize == nullptr || (buffer == nullptr && *bufferSize > 0)) {
+        if (bufferSize != nullptr) {
+            *bufferSize = 0;
+        }
+        return kErrInvalidReference;
+    }
+    const std::size_t wanted = *bufferSize;
+    std::unique_lock lock(port->mutex);
+    if (port->out.size() < wanted && port->readWait && serialTimeout > 0) {
+        port->ready.wait_for(lock, std::chrono::milliseconds(serialTimeout),
+                             [&] { return port->out.size() >= wanted; });
+    }
+    const std::size_t got = std::min(wanted, port->out.size());
+    for (std::size_t i = 0; i < got; ++i) {
+        buffer[i] = static_cast<char>(port->out.front());
+        port->out.pop_front();
+    }
+    *bufferSize = static_cast<unsigned int>(got);
+    return got == wanted ? kErrNone : kErrTimeout;
+}
+
+ZRSIM_EXPORT int clSerialWrite(void* serialRef, char* buffer, unsigned int* bufferSize,
+                               unsigned int /*serialTimeout*/) {
+    Port* port = Find(serialRef);
+    if (port == nullptr || bufferSize == nullptr || (buffer == nullptr && *bufferSize > 0)) {
+        if (bufferSize != nullptr) {
+            *bufferSize = 0;
+        }
+        return kErrInvalidReference;
+    }
+    {
+        std::lock_guard lock(port->mutex);
+        for (unsigned int i = 0; i < *bufferSize; ++i) {
+            const auto answer = port->engine.Feed(static_cast<std::uint8_t>(buffer[i]));
+            port->out.insert(port->out.end(), answer.begin(), answer.end());
+        }
+    }
+    port->ready.notify_all();
+    return kErrNone;
+}
+
+#ifndef ZRSIM_NO_CLOSE
+ZRSIM_EXPORT void clSerialClose(void* serialRef) {
+    Port* port = nullptr;
+    {
+        std::lock_guard lock(g_portsMutex);
+        const auto it = g_ports.find(static_cast<Port*>(serialRef));
+        if (it == g_ports.end()) {
+            return;
+        }
+        port = *it;
+        g_ports.erase(it);
+    }
+    delete port;
+}
+#endif
