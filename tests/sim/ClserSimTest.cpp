@@ -1,0 +1,142 @@
+// Loads the Camera Link serial library the way a host program does and talks to the
+// camera inside it through the four entry points.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "WireHelpers.h"
+
+using namespace simtest;
+
+namespace {
+
+using InitFn = int (*)(unsigned int, void**);
+using ReadFn = int (*)(void*, char*, unsigned int*, unsigned int);
+using WriteFn = int (*)(void*, char*, unsigned int*, unsigned int);
+using CloseFn = void (*)(void*);
+
+constexpr const char* kEnvVars[] = {
+    "ZRSIM_VENDOR",      "ZRSIM_MODEL",       "ZRSIM_SERIAL",          "ZRSIM_VERSION",
+    "ZRSIM_FACTORY_POLLS", "ZRSIM_IGNORE_ENQ", "ZRSIM_DROP_FRAMES", "ZRSIM_CORRUPT_REPLIES",
+    "ZRSIM_NOISE",       "ZRSIM_READ_WAIT",   "ZRSIM_LOG",
+};
+
+class ClserSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearEnv();
+        lib = dlopen(CLSERSIM_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        init = reinterpret_cast<InitFn>(dlsym(lib, "clSerialInit"));
+        read = reinterpret_cast<ReadFn>(dlsym(lib, "clSerialRead"));
+        write = reinterpret_cast<WriteFn>(dlsym(lib, "clSerialWrite"));
+        close = reinterpret_cast<CloseFn>(dlsym(lib, "clSerialClose"));
+        ASSERT_TRUE(init && read && write && close);
+    }
+    void TearDown() override {
+        if (lib != nullptr) {
+            dlclose(lib);
+        }
+        ClearEnv();
+    }
+    static void ClearEnv() {
+        for (const char* v : kEnvVars) {
+            unsetenv(v);
+        }
+    }
+
+    // Writes everything; returns the library's result and checks the count written back.
+    int Put(void* ref, const Bytes& bytes) {
+        std::string buf(bytes.begin(), bytes.end());
+        unsigned int n = static_cast<unsigned int>(buf.size());
+        const int rc = write(ref, buf.data(), &n, 1000);
+        EXPECT_EQ(n, buf.size());
+        return rc;
+    }
+
+    // Asks for n bytes; the time-out is 0 so a short read returns at once.
+    Bytes Get(void* ref, unsigned int n, int* rc = nullptr) {
+        std::string buf(n, '\0');
+        unsigned int got = n;
+        const int r = read(ref, buf.data(), &got, 0);
+        if (rc != nullptr) {
+            *rc = r;
+        }
+        return Bytes(buf.begin(), buf.begin() + got);
+    }
+
+    void* lib = nullptr;
+    InitFn init = nullptr;
+    ReadFn read = nullptr;
+    WriteFn write = nullptr;
+    CloseFn close = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClserSim, ExchangeThroughTheFourEntryPoints) {
+    setenv("ZRSIM_MODEL", "AB-1", 1);
+    setenv("ZRSIM_IGNORE_ENQ", "1", 1);
+
+    void* ref = reinterpret_cast<void*>(1);
+    EXPECT_NE(init(1, &ref), 0) << "only serial index 0 exists";
+    EXPECT_EQ(ref, nullptr);
+    ASSERT_EQ(init(0, &ref), 0);
+    ASSERT_NE(ref, nullptr);
+
+    EXPECT_EQ(Put(ref, {kEnq}), 0);
+    int rc = 0;
+    EXPECT_TRUE(Get(ref, 1, &rc).empty()) << "first ENQ is ignored";
+    EXPECT_LT(rc, 0);
+
+    EXPECT_EQ(Put(ref, {kEnq}), 0);
+    EXPECT_EQ(Get(ref, 1, &rc), Bytes{kAck});
+    EXPECT_EQ(rc, 0);
+
+    // INFO 0x08 holds the first two characters of the model name.
+    EXPECT_EQ(Put(ref, Framed("01FF9008000000")), 0);
+    EXPECT_EQ(Get(ref, 1), Bytes{kAck});
+    const Bytes reply = Framed("414200");
+    EXPECT_EQ(Get(ref, 4, &rc), Bytes(reply.begin(), reply.begin() + 4)) << "partial reads";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Get(ref, 20, &rc), Bytes(reply.begin() + 4, reply.end()));
+    EXPECT_LT(rc, 0) << "short read";
+    EXPECT_EQ(Put(ref, {kAck}), 0);
+
+    close(ref);
+    char enq = static_cast<char>(kEnq);
+    unsigned int n = 1;
+    EXPECT_LT(write(ref, &enq, &n, 0), 0) << "a closed reference is refused";
+    EXPECT_EQ(n, 0u);
+}
+
+TEST_F(ClserSim, UnusableSettingsMakeInitFail) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ZRSIM_SERIAL", "123"},
+        {"ZRSIM_IGNORE_ENQ", "two"},
+        {"ZRSIM_FACTORY_POLLS", "-3"},
+        {"ZRSIM_LOG", "/nonexistent-dir/x.log"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        ClearEnv();
+        setenv(name, value, 1);
+        void* ref = nullptr;
+        EXPECT_NE(init(0, &ref), 0);
+        EXPECT_EQ(ref, nullptr);
+    }
+}
+
+TEST(ClserSimNoClose, LacksOnlyClSerialClose) {
+    void* lib = dlopen(CLSERSIM_NOCLOSE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    EXPECT_NE(dlsym(lib, "clSerialInit"), nullptr);
+    EXPECT_NE(dlsym(lib, "clSerialRead"), nullptr);
+    EXPECT_NE(dlsym(lib, "clSerialWrite"), nullptr);
+    EXPECT_EQ(dlsym(lib, "clSerialClose"), nullptr);
+    dlclose(lib);
+}
