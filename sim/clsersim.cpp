@@ -14,7 +14,7 @@
 //   ZRSIM_IGNORE_ENQ       leave the first N ENQs unanswered       (0)
 //   ZRSIM_DROP_FRAMES      leave the first N good frames unacknowledged (0)
 //   ZRSIM_CORRUPT_REPLIES  send the first N replies with a wrong checksum (0)
-//   ZRSIM_NOISE            N noise bytes before every reply        (0)
+//   ZRSIM_NOISE            N noise bytes before every reply, up to 4096 (0)
 //   ZRSIM_READ_WAIT        0: a short read returns at once instead of waiting out its
 //                          time-out (1)
 //   ZRSIM_LOG              append every frame, both ways, to this file (none)
@@ -87,8 +87,8 @@ const char* Env(const char* name) {
     return (v != nullptr && *v != '\0') ? v : nullptr;
 }
 
-// Unsigned decimal from the environment; throws when present but not a number.
-template <typename T> void EnvNumber(const char* name, T& value) {
+// Unsigned decimal from the environment; throws when present but not a number up to max.
+template <typename T> void EnvNumber(const char* name, T& value, unsigned long max = 1000000) {
     const char* v = Env(name);
     if (v == nullptr) {
         return;
@@ -96,7 +96,7 @@ template <typename T> void EnvNumber(const char* name, T& value) {
     char* end = nullptr;
     errno = 0;
     const unsigned long n = std::strtoul(v, &end, 10);
-    if (*v == '-' || *end != '\0' || errno != 0 || n > 1000000000UL) {
+    if (*v == '-' || *end != '\0' || errno != 0 || n > max) {
         throw std::invalid_argument(std::string(name) + ": not a count: " + v);
     }
     value = static_cast<T>(n);
@@ -135,7 +135,7 @@ Port* MakePort() {
     EnvNumber("ZRSIM_IGNORE_ENQ", faults.ignoreEnq);
     EnvNumber("ZRSIM_DROP_FRAMES", faults.dropFrames);
     EnvNumber("ZRSIM_CORRUPT_REPLIES", faults.corruptReplies);
-    EnvNumber("ZRSIM_NOISE", faults.noiseBytes);
+    EnvNumber("ZRSIM_NOISE", faults.noiseBytes, 4096);
     EnvNumber("ZRSIM_READ_WAIT", readWait);
 
     auto* port = new Port(id, polls, faults);

@@ -77,6 +77,23 @@ public:
             std::fclose(file_);
         }
     }
+    // The camera's answers are held back until they have gone out on the line, so that
+    // their time stamps include the turnaround delay and the pacing.
+    void Add(zrsim::Direction dir, const std::string& text) {
+        if (dir == zrsim::Direction::CameraToHost) {
+            held_.push_back(text);
+        } else {
+            Write(dir, text);
+        }
+    }
+    void Sent() {
+        for (const std::string& text : held_) {
+            Write(zrsim::Direction::CameraToHost, text);
+        }
+        held_.clear();
+    }
+
+private:
     void Write(zrsim::Direction dir, const std::string& text) {
         if (file_ == nullptr) {
             return;
@@ -92,8 +109,8 @@ public:
         std::fflush(file_);
     }
 
-private:
     std::FILE* file_ = nullptr;
+    std::vector<std::string> held_;
 };
 
 // The master side of the pty, with the camera's turnaround delay and line pacing.
@@ -220,7 +237,8 @@ void RemoveLink(const std::string& link, const std::string& target) {
     }
 }
 
-int Serve(const Options& opt, zrsim::ProtocolEngine& engine, const Pty& pty, int sigFd) {
+int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log, const Pty& pty,
+          int sigFd) {
     Line line(pty.master, opt.delayMs, opt.baud);
 
     pollfd fds[2] = {{pty.master, POLLIN, 0}, {sigFd, POLLIN, 0}};
@@ -255,6 +273,7 @@ int Serve(const Options& opt, zrsim::ProtocolEngine& engine, const Pty& pty, int
                 const std::vector<std::uint8_t> answer = engine.Feed(buf[i]);
                 if (!answer.empty()) {
                     line.Send(answer);
+                    log.Sent();
                 }
             }
         }
@@ -272,7 +291,7 @@ int main(int argc, char** argv) {
                 return s.size() <= max ? std::string{}
                                        : "at most " + std::to_string(max) + " characters";
             },
-            "TEXT<=" + std::to_string(max));
+            "at most " + std::to_string(max));
     };
     app.add_option("--vendor", opt.identity.vendor, "Vendor name (up to 16 characters)")
         ->check(maxLen(16));
@@ -285,22 +304,27 @@ int main(int argc, char** argv) {
                 return s.size() == 7 || s.size() == 8 ? std::string{}
                                                       : std::string("7 or 8 characters");
             },
-            "SERIAL"));
+            "7 or 8 characters"));
     app.add_option("--version", opt.identity.version, "Firmware version (up to 4 characters)")
         ->check(maxLen(4));
     app.add_option("--factory-polls", opt.factoryPolls,
                    "Reads of the factory-set register that still answer 1")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, 1000000));
     app.add_option("--ignore-enq", opt.faults.ignoreEnq, "Leave the first N ENQs unanswered");
     app.add_option("--drop-frames", opt.faults.dropFrames,
                    "Leave the first N good frames unacknowledged");
     app.add_option("--corrupt-replies", opt.faults.corruptReplies,
                    "Send the first N replies with a wrong checksum");
-    app.add_option("--noise", opt.faults.noiseBytes, "Send N noise bytes before every reply");
-    app.add_option("--delay", opt.delayMs, "Turnaround delay before every answer, ms");
-    app.add_option("--baud", opt.baud, "Pace output at 10 bit times per byte; 0: no pacing");
-    app.add_option("--log", opt.logPath, "Append every frame, both ways, to FILE");
-    app.add_option("--link", opt.linkPath, "Make a symbolic link PATH to the device");
+    app.add_option("--noise", opt.faults.noiseBytes, "Send N noise bytes before every reply")
+        ->check(CLI::Range(0u, 4096u));
+    app.add_option("--delay", opt.delayMs, "Turnaround delay before every answer, ms")
+        ->type_name("MS");
+    app.add_option("--baud", opt.baud, "Pace output at 10 bit times per byte; 0: no pacing")
+        ->type_name("RATE");
+    app.add_option("--log", opt.logPath, "Append every frame, both ways, to FILE")
+        ->type_name("FILE");
+    app.add_option("--link", opt.linkPath, "Make a symbolic link PATH to the device")
+        ->type_name("PATH");
     app.add_flag("--exit-with-parent", opt.exitWithParent, "Exit when the parent process dies");
     CLI11_PARSE(app, argc, argv);
 
@@ -339,7 +363,7 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
             return 1;
         }
-        engine.SetLogger([&log](zrsim::Direction d, const std::string& t) { log.Write(d, t); });
+        engine.SetLogger([&log](zrsim::Direction d, const std::string& t) { log.Add(d, t); });
     }
 
     const std::optional<Pty> pty = OpenPty();
@@ -351,7 +375,7 @@ int main(int argc, char** argv) {
     }
     std::cout << pty->path << std::endl;
 
-    const int rc = Serve(opt, engine, *pty, sigFd);
+    const int rc = Serve(opt, engine, log, *pty, sigFd);
     if (!opt.linkPath.empty()) {
         RemoveLink(opt.linkPath, pty->path);
     }
