@@ -170,18 +170,18 @@ TEST_F(ProtocolEngineTest, CorruptedReplyHasAWrongButWellFormedChecksum) {
 }
 
 TEST_F(ProtocolEngineTest, NoiseComesBeforeEveryReplyAndNeverContainsStx) {
-    engine.faults().noiseBytes = 3;
+    // Enough noise that a stray STX would almost surely show up.
+    constexpr std::size_t kNoise = 600;
+    engine.faults().noiseBytes = kNoise;
     const Bytes reply = Framed("07FC00");
     const Bytes first = Command("01FF8111000000");
-    ASSERT_EQ(first.size(), 1 + 3 + reply.size());
+    ASSERT_EQ(first.size(), 1 + kNoise + reply.size());
     EXPECT_EQ(first[0], kAck);
-    EXPECT_EQ(Bytes(first.begin() + 4, first.end()), reply);
     const Bytes again = Send(kNak);
-    ASSERT_EQ(again.size(), 3 + reply.size());
-    EXPECT_EQ(Bytes(again.begin() + 3, again.end()), reply);
+    ASSERT_EQ(again.size(), kNoise + reply.size());
     for (const Bytes* b : {&first, &again}) {
-        const Bytes noise(b->end() - reply.size() - 3, b->end() - reply.size());
-        EXPECT_EQ(std::count(noise.begin(), noise.end(), kStx), 0);
+        EXPECT_EQ(Bytes(b->end() - reply.size(), b->end()), reply);
+        EXPECT_EQ(std::count(b->end() - reply.size() - kNoise, b->end() - reply.size(), kStx), 0);
     }
 }
 
