@@ -16,26 +16,26 @@ struct CommonDefault {
 };
 
 constexpr CommonDefault kCommonDefaults[] = {
-    {0x04, 0, 0, 4},       // trigger mode
-    {0x08, 0, 0, 255},     // shutter speed
-    {0x0B, 0, 0, 6},       // gain level
-    {0x0C, 0, 0, 255},     // gain level (fine)
-    {0x0F, 0, 0, 1},       // trigger polarity
+    {0x04, 0, 0, 4},        // trigger mode
+    {0x08, 0, 0, 255},      // shutter speed
+    {0x0B, 0, 0, 6},        // gain level
+    {0x0C, 0, 0, 255},      // gain level (fine)
+    {0x0F, 0, 0, 1},        // trigger polarity
     {0x11, 2044, 0, 65535}, // programmable shutter
-    {0x13, 0, 0, 2},       // V-binning
-    {0x14, 1, 0, 1},       // data bit
-    {0x17, 128, 0, 255},   // black level
-    {0x1C, 16, 0, 64},     // adjust gain
-    {0x1E, 0, 0, 3},       // partial scan
-    {0x1F, 1, 1, 1024},    // virtual start
-    {0x20, 1024, 1, 1024}, // virtual width
-    {0x23, 1, 1, 1280},    // horizontal start
-    {0x24, 1280, 1, 1280}, // horizontal width
-    {0x45, 0, 0, 1},       // factory set
-    {0x4B, 0, 0, 1},       // defect correction
-    {0x50, 0, 0, 3},       // test pattern
-    {0x51, 0, 0, 3},       // flip
-    {0x60, 0, 0, 65535},   // information-write enable
+    {0x13, 0, 0, 2},        // V-binning
+    {0x14, 1, 0, 1},        // data bit
+    {0x17, 128, 0, 255},    // black level
+    {0x1C, 16, 0, 64},      // adjust gain
+    {0x1E, 0, 0, 3},        // partial scan
+    {0x1F, 1, 1, 1024},     // virtual start
+    {0x20, 1024, 1, 1024},  // virtual width
+    {0x23, 1, 1, 1280},     // horizontal start
+    {0x24, 1280, 1, 1280},  // horizontal width
+    {0x45, 0, 0, 1},        // factory set
+    {0x4B, 0, 0, 1},        // defect correction
+    {0x50, 0, 0, 3},        // test pattern
+    {0x51, 0, 0, 3},        // flip
+    {0x60, 0, 0, 65535},    // information-write enable
 };
 
 // The camera keeps Common values of two or three bytes most significant byte first,
@@ -43,7 +43,8 @@ constexpr CommonDefault kCommonDefaults[] = {
 RegBytes CommonWire(const CommonDefault& d) {
     const auto v = static_cast<std::uint32_t>(d.value);
     const auto wide = [&](std::uint32_t mask) {
-        return ((static_cast<std::uint32_t>(d.min) | static_cast<std::uint32_t>(d.max)) & mask) != 0;
+        return ((static_cast<std::uint32_t>(d.min) | static_cast<std::uint32_t>(d.max)) & mask) !=
+               0;
     };
     if (wide(0xFF0000u)) {
         return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),

@@ -25,10 +25,10 @@ using Command = std::array<std::uint8_t, 7>;
 
 // Identification texts kept in the INFO area.
 struct Identity {
-    std::string vendor = "MORVALE";   // up to 16 characters, INFO 0x00..0x07
+    std::string vendor = "MORVALE";    // up to 16 characters, INFO 0x00..0x07
     std::string model = "ZR-VT300DLC"; // up to 16 characters, INFO 0x08..0x0F
-    std::string serial = "1234567";   // 7 or 8 characters, INFO 0x10..0x13
-    std::string version = "1000";     // up to 4 characters, INFO 0x14..0x15
+    std::string serial = "1234567";    // 7 or 8 characters, INFO 0x10..0x13
+    std::string version = "1000";      // up to 4 characters, INFO 0x14..0x15
 };
 
 class CameraModel {
@@ -81,7 +81,7 @@ private:
     RegBytes Read(Area area, std::uint8_t addr);
     void Write(Area area, std::uint8_t addr, const RegBytes& bytes);
 
-    std::array<Bank, 4> banks_{}; // Common, TG, CMOS, INFO
+    std::array<Bank, 4> banks_{};   // Common, TG, CMOS, INFO
     std::array<Bank, 3> factory_{}; // Common, TG, CMOS as shipped
     int factoryPolls_ = kDefaultFactoryPolls;
     int pollsLeft_ = -1; // reads of 0x45 still answered with 1; -1: no factory set running

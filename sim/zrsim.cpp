@@ -297,8 +297,7 @@ int main(int argc, char** argv) {
         ->check(maxLen(16));
     app.add_option("--model", opt.identity.model, "Model name (up to 16 characters)")
         ->check(maxLen(16));
-    app.add_option("--serial", opt.identity.serial,
-                   "Serial number: 7 digits, or 8 like 12X34567")
+    app.add_option("--serial", opt.identity.serial, "Serial number: 7 digits, or 8 like 12X34567")
         ->check(CLI::Validator(
             [](const std::string& s) {
                 return s.size() == 7 || s.size() == 8 ? std::string{}

@@ -105,7 +105,9 @@ TEST(CameraModelIdentity, TextsThatDoNotFitAreRefusedWithoutChange) {
         {"model of 17", [&](CameraModel& m) { m.SetModelName(seventeen); }},
         {"version of 5", [](CameraModel& m) { m.SetVersion("12345"); }},
         {"identity with a bad serial",
-         [](CameraModel& m) { m.SetIdentity({"NEW", "NEW", "1", "1"}); }},
+         [](CameraModel& m) {
+             m.SetIdentity({"NEW", "NEW", "1", "1"});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +126,8 @@ TEST(CameraModelExecute, WriteThenReadReturnsTheBytesInEveryAreaAndMode) {
         EXPECT_FALSE(model.Execute({0x00, 0xFF, code, 0x7F, 0x12, 0x34, 0x56}).has_value());
         EXPECT_EQ(model.Get(area, 0x7F), (RegBytes{0x12, 0x34, 0x56}));
         // EEPROM mode and another fixed byte read the same register.
-        const auto read = model.Execute({0x01, 0x00, static_cast<std::uint8_t>(code | 0x80), 0x7F, 0, 0, 0});
+        const auto read =
+            model.Execute({0x01, 0x00, static_cast<std::uint8_t>(code | 0x80), 0x7F, 0, 0, 0});
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, (RegBytes{0x12, 0x34, 0x56}));
     }

@@ -20,9 +20,9 @@ using WriteFn = int (*)(void*, char*, unsigned int*, unsigned int);
 using CloseFn = void (*)(void*);
 
 constexpr const char* kEnvVars[] = {
-    "ZRSIM_VENDOR",      "ZRSIM_MODEL",       "ZRSIM_SERIAL",          "ZRSIM_VERSION",
+    "ZRSIM_VENDOR",        "ZRSIM_MODEL",      "ZRSIM_SERIAL",      "ZRSIM_VERSION",
     "ZRSIM_FACTORY_POLLS", "ZRSIM_IGNORE_ENQ", "ZRSIM_DROP_FRAMES", "ZRSIM_CORRUPT_REPLIES",
-    "ZRSIM_NOISE",       "ZRSIM_READ_WAIT",   "ZRSIM_LOG",
+    "ZRSIM_NOISE",         "ZRSIM_READ_WAIT",  "ZRSIM_LOG",
 };
 
 class ClserSim : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -34,7 +35,9 @@ protected:
 };
 
 // ACK followed by a well-formed reply carrying `data`.
-Bytes AckAndReply(std::string_view data) { return Cat({Bytes{kAck}, Framed(data)}); }
+Bytes AckAndReply(std::string_view data) {
+    return Cat({Bytes{kAck}, Framed(data)});
+}
 
 bool HexDigit(std::uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -191,8 +194,8 @@ TEST_F(ProtocolEngineTest, SurvivesArbitraryInputAndStillServes) {
     const std::uint8_t protocolish[] = {kStx, kEtx, kEnq, kAck, kNak, '0', '1', '8', 'F', 'c'};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(protocolish) - 1);
     for (int i = 0; i < 200000; ++i) {
-        const std::uint8_t b = (i % 2 == 0) ? static_cast<std::uint8_t>(any(rng))
-                                            : protocolish[pick(rng)];
+        const std::uint8_t b =
+            (i % 2 == 0) ? static_cast<std::uint8_t>(any(rng)) : protocolish[pick(rng)];
         const Bytes out = Send(b);
         ASSERT_LE(out.size(), 11u);
     }
@@ -203,8 +206,8 @@ TEST_F(ProtocolEngineTest, SurvivesArbitraryInputAndStillServes) {
 TEST_F(ProtocolEngineTest, LoggerSeesEveryFrameBothWays) {
     std::vector<std::pair<Direction, std::string>> log;
     engine.SetLogger([&](Direction d, const std::string& t) { log.emplace_back(d, t); });
-    Send(Cat({Bytes{0x7F}, Bytes{kEnq}, Framed("01FF8117000000", "00"),
-              Framed("01FF8117000000"), Bytes{kAck}}));
+    Send(Cat({Bytes{0x7F}, Bytes{kEnq}, Framed("01FF8117000000", "00"), Framed("01FF8117000000"),
+              Bytes{kAck}}));
     const std::vector<std::pair<Direction, std::string>> expected = {
         {Direction::HostToCamera, "<7F> (ignored)"},
         {Direction::HostToCamera, "<ENQ>"},

@@ -18,7 +18,9 @@ inline constexpr std::uint8_t kEnq = 0x05;
 inline constexpr std::uint8_t kAck = 0x06;
 inline constexpr std::uint8_t kNak = 0x15;
 
-inline Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes ToBytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -44,6 +46,8 @@ inline Bytes Framed(std::string_view text, std::string_view sum) {
 }
 
 // STX text ETX and the correct checksum.
-inline Bytes Framed(std::string_view text) { return Framed(text, SumText(text)); }
+inline Bytes Framed(std::string_view text) {
+    return Framed(text, SumText(text));
+}
 
 } // namespace simtest

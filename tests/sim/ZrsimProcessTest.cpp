@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -175,10 +176,8 @@ TEST_F(ZrsimProcess, ServesTheCameraOnAPtyAndCleansUpOnSigterm) {
 
 TEST_F(ZrsimProcess, RefusesUnusableOptions) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--serial", "123456"},
-        {"--vendor", std::string(17, 'V')},
-        {"--version", "10000"},
-        {"--factory-polls", "-1"},
+        {"--serial", "123456"}, {"--vendor", std::string(17, 'V')},
+        {"--version", "10000"}, {"--factory-polls", "-1"},
         {"--no-such-option"},
     };
     for (const auto& args : cases) {
