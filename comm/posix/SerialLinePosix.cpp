@@ -139,7 +139,9 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
         tio.c_iflag |= INPCK;
     }
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
+    // VMIN 1 on the non-blocking descriptor: an empty queue reads as EAGAIN.
+    // With VMIN 0 and VTIME 0 it would read as 0, which Read takes for a hang-up.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     cfsetispeed(&tio, speed);
     cfsetospeed(&tio, speed);
