@@ -1,0 +1,181 @@
+// Commands that talk to the camera.
+#include <iostream>
+
+#include "CameraInfo.h"
+#include "Commands.h"
+#include "FactorySet.h"
+#include "ParamKeys.h"
+#include "Progress.h"
+#include "StringIds.h"
+#include "StringTable.h"
+#include "ZrFileIo.h"
+
+namespace zrctl {
+namespace {
+
+void RequireConnection(const CommandContext& ctx) {
+    if (!ctx.connection.IsGiven())
+        throw UsageError(ctx.commandName + " needs a camera: give -p DEVICE, -L LIBRARY or --sim");
+}
+
+bool IsReadable(int index) { return (g_ParamDefs[index].flags & PARAM_READABLE) != 0; }
+
+std::vector<ParamValue> AllValues(const CCameraParams& camera) {
+    std::vector<ParamValue> values;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        values.push_back({i, camera.GetValue(i, false)});
+    return values;
+}
+
+// Reads every readable row in order, as the bulk read does, with a progress
+// line per row; stops at the first failure, whose message has then been shown.
+bool ReadAllWithProgress(CCameraData& camera) {
+    int total = 0;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        total += IsReadable(i) ? 1 : 0;
+    Progress progress;
+    int done = 0;
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        if (!IsReadable(i))
+            continue;
+        progress.Step(++done, total,
+                      ParamKey(i) + ": " + zr::FormatStringRes(zr::ids::IDS_UPLOADING, {CCameraParams::GetParamName(i)}));
+        if (camera.ReadParam(i) < 0) {
+            progress.Finish();
+            camera.ShowCommError();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs) {
+    RequireConnection(ctx);
+    std::vector<int> indices;
+    for (const std::string& ref : refs) {
+        int index = ParseParamRef(ref);
+        if (!IsReadable(index))
+            throw UsageError(ParamKey(index) + " cannot be read from the camera");
+        indices.push_back(index);
+    }
+    CameraSession session(theCamera, ctx.connection);
+    std::vector<ParamValue> values;
+    ExitCode result = ExitCode::Ok;
+    for (int index : indices) {
+        if (session.Camera().UploadParam(index) < 0) {
+            result = ExitCode::CameraFailure;
+            break;
+        }
+        values.push_back({index, session.Camera().GetValue(index, false)});
+    }
+    ctx.results.Values(values);
+    return result;
+}
+
+ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments) {
+    RequireConnection(ctx);
+    std::vector<ParamAssignment> parsed;
+    for (const std::string& text : assignments)
+        parsed.push_back(ParseAssignment(text));
+    CameraSession session(theCamera, ctx.connection);
+    std::vector<ParamValue> written;
+    ExitCode result = ExitCode::Ok;
+    for (const ParamAssignment& a : parsed) {
+        if (session.Camera().SendParam(a.index, a.value) < 0) {
+            std::cerr << "zrctl: stopped at " << ParamKey(a.index) << '\n';
+            result = ExitCode::CameraFailure;
+            break;
+        }
+        written.push_back({a.index, a.value});
+    }
+    ctx.results.Values(written);
+    return result;
+}
+
+ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>& saveTo) {
+    RequireConnection(ctx);
+    CameraSession session(theCamera, ctx.connection);
+    if (!ReadAllWithProgress(session.Camera()))
+        return ExitCode::CameraFailure;
+    ctx.results.Values(AllValues(session.Camera()));
+    if (saveTo)
+        SaveZrFile(*saveTo, zr::CollectZrValues(session.Camera()));
+    return ExitCode::Ok;
+}
+
+ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file) {
+    RequireConnection(ctx);
+    zr::ZrValues values = LoadZrFile(file);  // a bad file sends nothing
+    CameraSession session(theCamera, ctx.connection);
+    zr::ApplyZrValues(session.Camera(), values);
+    if (session.Camera().SendAllParams() < 0)
+        return ExitCode::CameraFailure;
+    std::vector<ParamValue> sent;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        if (g_ParamDefs[i].flags & PARAM_WRITE_ALL)
+            sent.push_back({i, session.Camera().GetValue(i, false)});
+    ctx.results.Values(sent);
+    return ExitCode::Ok;
+}
+
+ExitCode RunInfo(const CommandContext& ctx) {
+    RequireConnection(ctx);
+    CameraSession session(theCamera, ctx.connection);
+    for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i)
+        if (session.Camera().UploadParam(i) < 0)
+            return ExitCode::CameraFailure;
+    ctx.results.Info(zr::DecodeCameraInfo(session.Camera()));
+    return ExitCode::Ok;
+}
+
+ExitCode RunFactoryReset(const CommandContext& ctx) {
+    RequireConnection(ctx);
+    CameraSession session(theCamera, ctx.connection);
+    CCameraData& camera = session.Camera();
+    zr::FactorySetSteps steps{
+        [&](int i, int v) { return camera.SendParam(i, v); },
+        [&](int i) { return camera.UploadParam(i); },
+        [&] { return ReadAllWithProgress(camera) ? 1 : -1; },
+        [&](int i) { return camera.GetValue(i, false); },
+    };
+    switch (zr::RunFactorySet(steps)) {
+    case zr::FactorySetResult::Done:
+        ctx.results.Values(AllValues(camera));
+        return ExitCode::Ok;
+    case zr::FactorySetResult::StillBusy:
+        throw CameraError("the camera still reports a factory set in progress after " +
+                          std::to_string(zr::kFactorySetMaxPolls) + " reads of factory_set");
+    case zr::FactorySetResult::WriteFailed:
+    case zr::FactorySetResult::PollFailed:
+    case zr::FactorySetResult::ReloadFailed:
+        break;
+    }
+    return ExitCode::CameraFailure;
+}
+
+ExitCode RunSend(const CommandContext& ctx, const std::string& text) {
+    RequireConnection(ctx);
+    CameraSession session(theCamera, ctx.connection);
+    if (session.Camera().SendCommand(text.c_str()) < 0) {
+        session.Camera().ShowCommError();
+        return ExitCode::CameraFailure;
+    }
+    ctx.results.Acknowledged(text);
+    return ExitCode::Ok;
+}
+
+ExitCode RunQuery(const CommandContext& ctx, const std::string& text) {
+    RequireConnection(ctx);
+    CameraSession session(theCamera, ctx.connection);
+    char reply[CCameraComm::REPLY_DATA_LENGTH + 1] = {};
+    if (session.Camera().Transact(text.c_str(), reply) < 0) {
+        session.Camera().ShowCommError();
+        return ExitCode::CameraFailure;
+    }
+    ctx.results.Reply(text, reply);
+    return ExitCode::Ok;
+}
+
+}  // namespace zrctl

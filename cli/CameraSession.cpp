@@ -1,0 +1,59 @@
+#include "CameraSession.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "CliError.h"
+#include "DeviceAdvice.h"
+#include "SimulatedCamera.h"
+#include "WireTrace.h"
+
+namespace zrctl {
+
+CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& options) : m_camera(camera) {
+    if (options.trace)
+        m_camera.SetWireObserver(MakeTraceObserver(stderr));
+    try {
+        if (options.simulated) {
+            try {
+                m_simulated = std::make_unique<SimulatedCamera>();
+            } catch (const std::runtime_error& e) {
+                throw CameraError(e.what());
+            }
+            OpenDevice(m_simulated->DevicePath(), options.baud);
+        } else if (!options.library.empty()) {
+            OpenLibrary(options.library);
+        } else {
+            OpenDevice(options.device, options.baud);
+        }
+    } catch (...) {
+        m_camera.Close();
+        m_camera.SetWireObserver(nullptr);
+        throw;
+    }
+}
+
+CameraSession::~CameraSession() {
+    m_camera.Close();
+    m_camera.SetWireObserver(nullptr);
+    m_simulated.reset();  // after the camera let go of the device
+}
+
+void CameraSession::OpenDevice(const std::string& device, int baud) {
+    if (m_camera.ConnectDevice(device, baud) < 0) {
+        throw CameraError(DeviceOpenAdvice(device, m_camera.LastOpenError(), m_camera.LastOpenErrno()));
+    }
+}
+
+void CameraSession::OpenLibrary(const std::string& library) {
+    if (m_camera.ConnectCameraLink(library) < 0) {
+        std::string why = zr::DynamicLibrary::LastError();
+        throw CameraError("cannot use " + library + (why.empty() ? "" : ": " + why));
+    }
+    // The board's own failure has been shown as "Board Open Error"; going on
+    // would only fail every exchange with "Communication port not opened.".
+    if (!CCommPort::IsCameraLinkOpen())
+        throw CameraError(library + ": the board's serial port did not open");
+}
+
+}  // namespace zrctl

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "CameraData.h"
+
+namespace zrctl {
+
+class SimulatedCamera;
+
+// How to reach the camera, as given on the command line.
+struct ConnectionOptions {
+    std::string device;   // -p: a serial device
+    std::string library;  // -L: a Camera Link serial library
+    bool simulated = false;  // --sim
+    int baud = 9600;
+    bool trace = false;
+
+    bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
+};
+
+// An open channel to the camera on a camera object, closed again (and the
+// simulated camera stopped) when the session ends.
+class CameraSession {
+public:
+    // Opens the channel. On failure the camera link's message has been shown
+    // and a CliError (camera failure) carries zrctl's own explanation.
+    CameraSession(CCameraData& camera, const ConnectionOptions& options);
+    ~CameraSession();
+    CameraSession(const CameraSession&) = delete;
+    CameraSession& operator=(const CameraSession&) = delete;
+
+    CCameraData& Camera() { return m_camera; }
+
+private:
+    void OpenDevice(const std::string& device, int baud);
+    void OpenLibrary(const std::string& library);
+
+    CCameraData& m_camera;
+    std::unique_ptr<SimulatedCamera> m_simulated;
+};
+
+}  // namespace zrctl

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CameraSession.h"
+#include "CliError.h"
+#include "ResultWriter.h"
+
+namespace zrctl {
+
+// What every command gets: how to reach the camera and where results go.
+// The commands throw CliError for usage and file errors and return
+// ExitCode::CameraFailure after the camera link's message has been shown.
+struct CommandContext {
+    std::string commandName;
+    ConnectionOptions connection;
+    ResultWriter& results;
+};
+
+// No camera needed.
+ExitCode RunPorts(const CommandContext& ctx);
+ExitCode RunParams(const CommandContext& ctx);
+ExitCode RunShow(const CommandContext& ctx, const std::string& file);
+
+// On the camera.
+ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs);
+ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments);
+ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>& saveTo);
+ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file);
+ExitCode RunInfo(const CommandContext& ctx);
+ExitCode RunFactoryReset(const CommandContext& ctx);
+ExitCode RunSend(const CommandContext& ctx, const std::string& text);
+ExitCode RunQuery(const CommandContext& ctx, const std::string& text);
+
+}  // namespace zrctl

@@ -1,0 +1,92 @@
+#include "ParamKeys.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+
+#include "CameraParams.h"
+#include "CliError.h"
+#include "ParamTable.h"
+
+namespace zrctl {
+namespace {
+
+constexpr std::array<std::string_view, PI_INFO_FIRST> kNamedKeys = {
+    "trigger_mode",     "shutter_speed", "analog_gain", "digital_gain",      "trigger_polarity",
+    "variable_shutter", "binning",       "data_bit",    "black_level",       "adjust_gain",
+    "scan_area",        "v_start",       "v_width",     "h_start",           "h_width",
+    "factory_set",      "defect_correction", "test_pattern", "flip",
+};
+
+constexpr std::string_view kInfoPrefix = "info_";
+
+// Whole-text integer in the given base; false on any leftover character.
+bool ParseInt(std::string_view text, int base, long long& out) {
+    if (text.empty())
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string ParamKey(int index) {
+    if (index < PI_INFO_FIRST)
+        return std::string(kNamedKeys[index]);
+    if (index <= PI_INFO_LAST) {
+        char key[16];
+        std::snprintf(key, sizeof key, "info_%02d", index - PI_INFO_FIRST);
+        return key;
+    }
+    return index == PI_INFO_ENABLE ? "info_enable" : "reserved";
+}
+
+int ParseParamRef(std::string_view text) {
+    long long number = 0;
+    if (ParseInt(text, 10, number)) {
+        if (number < 0 || number >= PARAM_COUNT)
+            throw UsageError("no parameter " + std::string(text) + " (rows are 0 to 42)");
+        return static_cast<int>(number);
+    }
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        if (text == ParamKey(i))
+            return i;
+    throw UsageError("unknown key \"" + std::string(text) + "\" (see zrctl params)");
+}
+
+int ParseParamValue(std::string_view text) {
+    bool negative = !text.empty() && text.front() == '-';
+    std::string_view digits = negative ? text.substr(1) : text;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    long long number = 0;
+    // from_chars takes no sign of its own here, so "--1" and "0x-1" stay errors.
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+' || !ParseInt(digits, base, number))
+        throw UsageError("bad number \"" + std::string(text) + "\"");
+    if (negative)
+        number = -number;
+    if (number < INT32_MIN || number > INT32_MAX)
+        throw UsageError("bad number \"" + std::string(text) + "\" (out of range)");
+    return static_cast<int>(number);
+}
+
+ParamAssignment ParseAssignment(std::string_view text) {
+    auto eq = text.find('=');
+    if (eq == std::string_view::npos)
+        throw UsageError("expected KEY=VALUE, got \"" + std::string(text) + "\"");
+    ParamAssignment a;
+    a.index = ParseParamRef(text.substr(0, eq));
+    a.value = ParseParamValue(text.substr(eq + 1));
+    int min = CCameraParams::GetMin(a.index, true);
+    int max = CCameraParams::GetMax(a.index, true);
+    if (a.value < min || a.value > max)
+        throw UsageError(ParamKey(a.index) + ": " + std::to_string(a.value) + " is outside " +
+                         std::to_string(min) + ".." + std::to_string(max));
+    return a;
+}
+
+}  // namespace zrctl

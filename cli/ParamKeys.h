@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zrctl {
+
+// The command-line key of a parameter row: trigger_mode, ..., info_00 to
+// info_21, info_enable, reserved.
+std::string ParamKey(int index);
+
+// A parameter named by key or by row number (0..42). Throws a usage error.
+int ParseParamRef(std::string_view text);
+
+// A value as typed: decimal, or hexadecimal with 0x. Throws a usage error.
+int ParseParamValue(std::string_view text);
+
+struct ParamAssignment {
+    int index = 0;
+    int value = 0;
+};
+
+// KEY=VALUE or INDEX=VALUE; the value must lie within the row's range.
+// Throws a usage error.
+ParamAssignment ParseAssignment(std::string_view text);
+
+}  // namespace zrctl

@@ -1,0 +1,75 @@
+#include "PortList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+
+namespace zrctl {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsSerialName(const std::string& name) {
+    static const std::regex pattern("tty(S|USB|ACM)[0-9]+");
+    return std::regex_match(name, pattern);
+}
+
+// A ttyS node exists for every possible 8250 port; only those with a UART
+// type other than 0 ("unknown") have hardware behind them.
+bool HasHardware(const fs::path& sysTty, const std::string& name) {
+    if (name.rfind("ttyS", 0) != 0)
+        return true;
+    std::ifstream type(sysTty / name / "type");
+    int value = 0;
+    if (type >> value)
+        return value != 0;
+    std::error_code ec;
+    return fs::exists(sysTty / name / "device", ec);
+}
+
+// Natural order: ttyS2 before ttyS10.
+bool DeviceLess(const std::string& a, const std::string& b) {
+    auto split = [](const std::string& s) {
+        auto digits = s.find_last_not_of("0123456789") + 1;
+        return std::pair<std::string, unsigned long>(s.substr(0, digits),
+                                                     digits < s.size() ? std::stoul(s.substr(digits)) : 0);
+    };
+    return split(a) < split(b);
+}
+
+}  // namespace
+
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const std::string& sysTtyDir) {
+    std::map<std::string, SerialPortEntry> found;  // by device path
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(devDir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (IsSerialName(name) && HasHardware(sysTtyDir, name))
+            found[entry.path().string()].device = entry.path().string();
+    }
+    fs::path byIdDir = fs::path(devDir) / "serial" / "by-id";
+    for (const auto& entry : fs::directory_iterator(byIdDir, ec)) {
+        std::error_code linkEc;
+        fs::path target = fs::read_symlink(entry.path(), linkEc);
+        if (linkEc)
+            continue;
+        if (target.is_relative())
+            target = byIdDir / target;
+        target = target.lexically_normal();
+        SerialPortEntry& port = found[target.string()];
+        port.device = target.string();
+        port.byId.push_back(entry.path().string());
+    }
+    std::vector<SerialPortEntry> ports;
+    for (auto& [path, port] : found) {
+        std::sort(port.byId.begin(), port.byId.end());
+        ports.push_back(std::move(port));
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const SerialPortEntry& a, const SerialPortEntry& b) { return DeviceLess(a.device, b.device); });
+    return ports;
+}
+
+}  // namespace zrctl

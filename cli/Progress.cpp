@@ -1,0 +1,29 @@
+#include "Progress.h"
+
+#include <unistd.h>
+
+namespace zrctl {
+
+Progress::Progress(std::FILE* stream) : m_stream(stream), m_inPlace(isatty(fileno(stream)) != 0) {}
+
+Progress::~Progress() { Finish(); }
+
+void Progress::Step(int done, int total, const std::string& text) {
+    if (m_inPlace) {
+        std::fprintf(m_stream, "\r\033[K[%2d/%d] %s", done, total, text.c_str());
+        m_lineOpen = true;
+    } else {
+        std::fprintf(m_stream, "[%2d/%d] %s\n", done, total, text.c_str());
+    }
+    std::fflush(m_stream);
+}
+
+void Progress::Finish() {
+    if (m_lineOpen) {
+        std::fputs("\r\033[K", m_stream);
+        std::fflush(m_stream);
+        m_lineOpen = false;
+    }
+}
+
+}  // namespace zrctl

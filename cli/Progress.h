@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace zrctl {
+
+// Progress of a long operation on stderr: on a terminal one line that is
+// rewritten in place and cleared at the end, elsewhere one line per step.
+class Progress {
+public:
+    explicit Progress(std::FILE* stream = stderr);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void Step(int done, int total, const std::string& text);
+    void Finish();
+
+private:
+    std::FILE* m_stream;
+    bool m_inPlace;
+    bool m_lineOpen = false;
+};
+
+}  // namespace zrctl

@@ -1,0 +1,164 @@
+#include "ResultWriter.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "CameraParams.h"
+#include "ParamKeys.h"
+#include "ParamTable.h"
+
+namespace zrctl {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Texts typed by the user or sent by the camera need not be UTF-8.
+std::string Dump(const Json& json) { return json.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+void AppendUtf8(std::string& out, unsigned codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+std::string AreaName(uint8_t writeArea) {
+    switch (writeArea) {
+    case 0x01: return "Common";
+    case 0x03: return "TG";
+    case 0x04: return "CMOS";
+    case 0x10: return "INFO";
+    default: return "-";
+    }
+}
+
+std::string FlagsText(uint8_t flags) {
+    std::string text;
+    if (flags & PARAM_WRITE_ALL)
+        text = "write-all";
+    if (flags & PARAM_READABLE)
+        text += text.empty() ? "readable" : ",readable";
+    return text.empty() ? "-" : text;
+}
+
+std::string Hex2(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+std::string CameraTextToUtf8(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80)
+            AppendUtf8(out, c);
+        else if (c >= 0xA1 && c <= 0xDF)
+            AppendUtf8(out, 0xFF61 + (c - 0xA1));
+        else
+            AppendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+void ResultWriter::Values(const std::vector<ParamValue>& values) {
+    if (m_format == OutputFormat::Json) {
+        Json object = Json::object();
+        for (const ParamValue& v : values)
+            object[ParamKey(v.index)] = v.value;
+        m_out << Dump(object) << '\n';
+        return;
+    }
+    for (const ParamValue& v : values)
+        m_out << ParamKey(v.index) << '=' << v.value << '\n';
+}
+
+void ResultWriter::ParamTable() {
+    if (m_format == OutputFormat::Json) {
+        Json rows = Json::array();
+        for (int i = 0; i < PARAM_COUNT; ++i) {
+            const CameraParamDef& def = g_ParamDefs[i];
+            rows.push_back({{"index", i},
+                            {"key", ParamKey(i)},
+                            {"name", CCameraParams::GetParamName(i)},
+                            {"area", AreaName(def.writeArea)},
+                            {"read_area", def.readArea},
+                            {"write_area", def.writeArea},
+                            {"address", def.address},
+                            {"default", CCameraParams::GetDefault(i, true)},
+                            {"min", CCameraParams::GetMin(i, true)},
+                            {"max", CCameraParams::GetMax(i, true)},
+                            {"write_all", (def.flags & PARAM_WRITE_ALL) != 0},
+                            {"readable", (def.flags & PARAM_READABLE) != 0}});
+        }
+        m_out << Dump(rows) << '\n';
+        return;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "%5s  %-17s  %-24s  %-6s  %-7s  %7s  %5s  %5s  %s\n", "index", "key",
+                  "name", "area", "address", "default", "min", "max", "flags");
+    m_out << line;
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        const CameraParamDef& def = g_ParamDefs[i];
+        std::snprintf(line, sizeof line, "%5d  %-17s  %-24s  %-6s  %-7s  %7d  %5d  %5d  %s\n", i,
+                      ParamKey(i).c_str(), CCameraParams::GetParamName(i).c_str(), AreaName(def.writeArea).c_str(),
+                      Hex2(def.address).c_str(), CCameraParams::GetDefault(i, true), CCameraParams::GetMin(i, true),
+                      CCameraParams::GetMax(i, true), FlagsText(def.flags).c_str());
+        m_out << line;
+    }
+}
+
+void ResultWriter::Ports(const std::vector<SerialPortEntry>& ports) {
+    if (m_format == OutputFormat::Json) {
+        Json list = Json::array();
+        for (const SerialPortEntry& port : ports)
+            list.push_back({{"device", port.device}, {"by_id", port.byId}});
+        m_out << Dump(list) << '\n';
+        return;
+    }
+    for (const SerialPortEntry& port : ports) {
+        m_out << port.device;
+        for (const std::string& name : port.byId)
+            m_out << ' ' << name;
+        m_out << '\n';
+    }
+}
+
+void ResultWriter::Info(const zr::CameraInfo& info) {
+    const std::pair<const char*, std::string> fields[] = {
+        {"vendor", CameraTextToUtf8(info.vendor)},
+        {"model", CameraTextToUtf8(info.model)},
+        {"serial", CameraTextToUtf8(info.serial)},
+        {"version", CameraTextToUtf8(info.version)},
+    };
+    if (m_format == OutputFormat::Json) {
+        Json object = Json::object();
+        for (const auto& [key, text] : fields)
+            object[key] = text;
+        m_out << Dump(object) << '\n';
+        return;
+    }
+    for (const auto& [key, text] : fields)
+        m_out << key << '=' << text << '\n';
+}
+
+void ResultWriter::Reply(const std::string& command, const std::string& reply) {
+    if (m_format == OutputFormat::Json)
+        m_out << Dump(Json{{"command", command}, {"reply", reply}}) << '\n';
+    else
+        m_out << reply << '\n';
+}
+
+void ResultWriter::Acknowledged(const std::string& command) {
+    if (m_format == OutputFormat::Json)
+        m_out << Dump(Json{{"command", command}, {"acknowledged", true}}) << '\n';
+}
+
+}  // namespace zrctl

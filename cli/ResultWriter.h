@@ -1,0 +1,40 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CameraInfo.h"
+#include "PortList.h"
+
+namespace zrctl {
+
+enum class OutputFormat { Text, Json };
+
+struct ParamValue {
+    int index = 0;
+    int value = 0;
+};
+
+// Everything zrctl prints on stdout, as KEY=VALUE text or as JSON.
+class ResultWriter {
+public:
+    ResultWriter(std::ostream& out, OutputFormat format) : m_out(out), m_format(format) {}
+
+    void Values(const std::vector<ParamValue>& values);
+    void ParamTable();
+    void Ports(const std::vector<SerialPortEntry>& ports);
+    void Info(const zr::CameraInfo& info);
+    void Reply(const std::string& command, const std::string& reply);
+    void Acknowledged(const std::string& command);
+
+private:
+    std::ostream& m_out;
+    OutputFormat m_format;
+};
+
+// The camera's single-byte texts (code page 932: ASCII and half-width
+// katakana) as UTF-8; bytes without a single-byte meaning become U+FFFD.
+std::string CameraTextToUtf8(const std::string& text);
+
+}  // namespace zrctl

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "CommPort.h"
+
+namespace zrctl {
+
+// One traced transfer as a line: local time with microseconds, TX (to the
+// camera) or RX (from it), the bytes in hex, then as text with the protocol's
+// control characters named.
+std::string FormatTraceLine(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+                            std::chrono::system_clock::time_point when);
+
+// The bytes as text: <STX>, <ETX>, <ENQ>, <ACK>, <NAK>, other bytes outside
+// printable ASCII as <XX>.
+std::string PrintableBytes(const uint8_t* bytes, std::size_t count);
+
+// A wire observer that writes every transfer to a stream.
+zr::WireObserver MakeTraceObserver(std::FILE* stream);
+
+}  // namespace zrctl

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "ZrFile.h"
+
+namespace zrctl {
+
+// Reads a .zr file whole and checks it before anything is used. Throws a
+// file error: unreadable, empty, header mismatch (the text of string 62100),
+// or ending early ("Unexpected file format.").
+zr::ZrValues LoadZrFile(const std::string& path);
+
+// Saves the 43 values atomically; the old file stays when saving fails.
+// Throws a file error.
+void SaveZrFile(const std::string& path, const zr::ZrValues& values);
+
+}  // namespace zrctl
