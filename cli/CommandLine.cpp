@@ -123,6 +123,12 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        // A mistyped command is left over as an extra word; name it.
+        if (app.get_subcommands().empty() && !app.remaining().empty()) {
+            std::cerr << "zrctl: unknown command \"" << app.remaining().front() << "\"\n"
+                      << "Run with --help for the commands.\n";
+            return static_cast<int>(ExitCode::Usage);
+        }
         int code = app.exit(e, out, std::cerr);
         return code == 0 ? 0 : static_cast<int>(ExitCode::Usage);
     }

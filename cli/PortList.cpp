@@ -58,6 +58,8 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const st
         if (target.is_relative())
             target = byIdDir / target;
         target = target.lexically_normal();
+        if (!fs::exists(target, linkEc))
+            continue;  // a stale link of a device that has gone
         SerialPortEntry& port = found[target.string()];
         port.device = target.string();
         port.byId.push_back(entry.path().string());

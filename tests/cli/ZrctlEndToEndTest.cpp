@@ -1,0 +1,381 @@
+// zrctl as a user runs it: a separate process against the simulated camera,
+// either zrsim on a pseudo-terminal (-p) or the Camera Link library (-L).
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "Subprocess.h"
+#include "ZrsimProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::Run;
+using clitest::RunOptions;
+using clitest::RunResult;
+using clitest::ZrsimProcess;
+using Args = std::vector<std::string>;
+
+RunResult Zrctl(const Args& args, const RunOptions& options = {}) { return Run(ZRCTL_PATH, args, options); }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// Camera Link library runs: the simulated camera lives inside zrctl, and a
+// short read returns at once, so failures cost no waiting.
+RunOptions LibraryEnv(std::map<std::string, std::string> env = {}) {
+    env.emplace("ZRSIM_READ_WAIT", "0");
+    RunOptions options;
+    options.env = std::move(env);
+    return options;
+}
+
+class ZrctlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zrctl-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        fs::permissions(m_dir, fs::perms::owner_all);
+        fs::remove_all(m_dir);
+    }
+
+    fs::path Dir() const { return m_dir; }
+    std::string Link() const { return (m_dir / "camera").string(); }
+
+    fs::path m_dir;
+};
+
+TEST_F(ZrctlTest, SetThenGetRoundTripsThroughZrsim) {
+    ZrsimProcess camera(Link());
+    RunResult set = Zrctl({"-p", Link(), "set", "black_level=7", "variable_shutter=0x1234", "info_03=513"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.out, "black_level=7\nvariable_shutter=4660\ninfo_03=513\n");
+
+    RunResult get = Zrctl({"-p", Link(), "get", "black_level", "5", "info_03", "h_width"});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, "black_level=7\nvariable_shutter=4660\ninfo_03=513\nh_width=1280\n");
+
+    // A two-byte Common register holds its value most significant byte first.
+    RunResult raw = Zrctl({"-p", Link(), "query", "01FF8111000000"});
+    ASSERT_EQ(raw.exitCode, 0) << raw.err;
+    EXPECT_EQ(raw.out, "123400\n");
+}
+
+TEST_F(ZrctlTest, SetChecksEveryAssignmentBeforeSendingAny) {
+    ZrsimProcess camera(Link());
+    RunResult set = Zrctl({"-p", Link(), "set", "black_level=5", "flip=9"});
+    EXPECT_EQ(set.exitCode, 2);
+    EXPECT_NE(set.err.find("flip: 9 is outside 0..3"), std::string::npos) << set.err;
+    EXPECT_EQ(set.out, "");
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level"}).out, "black_level=128\n");
+}
+
+TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
+    ZrsimProcess camera(Link());
+    ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=42", "shutter_speed=17", "h_start=3"}).exitCode, 0);
+    fs::path file = Dir() / "line1.zr";
+
+    RunResult read = Zrctl({"-p", Link(), "read-all", "-o", file.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(CountLines(read.out), 43);
+    EXPECT_NE(read.out.find("black_level=42\n"), std::string::npos);
+    EXPECT_NE(read.err.find("[42/42] info_enable: Uploading Camera Information data from camera..."), std::string::npos)
+        << read.err;
+    EXPECT_EQ(fs::file_size(file), 196u);
+
+    RunResult show = Zrctl({"show", file.string()});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_EQ(show.out, read.out);
+
+    ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=1", "shutter_speed=2", "h_start=4"}).exitCode, 0);
+    RunResult write = Zrctl({"-p", Link(), "write-all", file.string()});
+    ASSERT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(CountLines(write.out), 18);  // the rows of a bulk write
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level", "shutter_speed", "h_start"}).out,
+              "black_level=42\nshutter_speed=17\nh_start=3\n");
+}
+
+TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
+    struct Case {
+        Args args;
+        std::string message;
+    } cases[] = {
+        {{"get", "flip"}, "get needs a camera: give -p DEVICE, -L LIBRARY or --sim"},
+        {{"--sim", "get", "nope"}, "unknown key \"nope\""},
+        {{"--sim", "get", "43"}, "no parameter 43"},
+        {{"--sim", "get", "reserved"}, "reserved cannot be read from the camera"},
+        {{"--sim", "set", "black_level=12x"}, "bad number \"12x\""},
+        {{"--sim", "set", "black_level=256"}, "black_level: 256 is outside 0..255"},
+        {{"--sim", "set", "black_level"}, "expected KEY=VALUE"},
+        {{"-b", "4800", "--sim", "get", "flip"}, "--baud"},
+        {{"-p", "/dev/null", "--sim", "info"}, "excludes"},
+        {{"--sim"}, "A subcommand is required"},
+        {{"--sim", "frobnicate"}, "unknown command \"frobnicate\""},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Zrctl(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.back();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args.back() << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args.back();
+    }
+}
+
+TEST_F(ZrctlTest, BadFilesExitWith3AndSendNothing) {
+    fs::path log = Dir() / "wire.log";
+    ZrsimProcess camera(Link(), {"--log", log.string()});
+    std::string header = std::string("\x17") + "ZR-Q40 Data Version1.00";
+    std::string good = header + std::string(172, '\0');
+    WriteFile(Dir() / "case.zr", std::string("\x17") + "ZR-Q40 DATA VERSION1.00" + std::string(172, '\0'));
+    WriteFile(Dir() / "short.zr", good.substr(0, 195));
+    WriteFile(Dir() / "empty.zr", "");
+    struct Case {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"case.zr", "File type mismatch.\nFile \"case.zr\" does not contain data for ZR-VT300DLC apprication.\n"},
+        {"short.zr", "Unexpected file format.\n"},
+        {"empty.zr", "empty.zr is empty"},
+        {"missing.zr", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        std::string path = (Dir() / c.file).string();
+        for (const char* command : {"write-all", "show"}) {
+            RunResult r = command == std::string("show") ? Zrctl({"show", path})
+                                                         : Zrctl({"-p", Link(), "write-all", path});
+            EXPECT_EQ(r.exitCode, 3) << command << ' ' << c.file;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << command << ' ' << c.file << ": " << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_EQ(ReadFile(log).find("host>cam"), std::string::npos) << ReadFile(log);
+}
+
+TEST_F(ZrctlTest, SilentCameraIsACommunicationFailure) {
+    ZrsimProcess camera(Link(), {"--ignore-enq", "1000"});
+    RunResult r = Zrctl({"-p", Link(), "--json", "get", "flip"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n");
+    EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::object());
+}
+
+TEST_F(ZrctlTest, SetStopsAtTheFirstFailure) {
+    fs::path log = Dir() / "wire.log";
+    RunResult r = Zrctl({"-L", CLSERSIM_PATH, "set", "trigger_mode=1", "black_level=7"},
+                        LibraryEnv({{"ZRSIM_DROP_FRAMES", "4"}, {"ZRSIM_LOG", log.string()}}));
+    EXPECT_EQ(r.exitCode, 1);
+    // Camera Link mode: the purge before every frame has stored "port not opened".
+    EXPECT_EQ(r.err, "ERROR - Communication port not opened.\nzrctl: stopped at trigger_mode\n");
+    EXPECT_EQ(r.out, "");
+    std::string wire = ReadFile(log);
+    EXPECT_NE(wire.find("01FF0104010000"), std::string::npos) << wire;
+    EXPECT_EQ(wire.find("01FF0117"), std::string::npos) << wire;
+}
+
+TEST_F(ZrctlTest, CameraLinkLibraryServesGetAndSet) {
+    fs::path log = Dir() / "wire.log";
+    RunResult set = Zrctl({"-L", CLSERSIM_PATH, "set", "variable_shutter=300"}, LibraryEnv({{"ZRSIM_LOG", log.string()}}));
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(ReadFile(log).find("01FF0111012C00"), std::string::npos);
+
+    RunResult get = Zrctl({"-L", CLSERSIM_PATH, "get", "variable_shutter", "v_width", "info_enable"}, LibraryEnv());
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, "variable_shutter=2044\nv_width=1024\ninfo_enable=0\n");
+}
+
+TEST_F(ZrctlTest, ChannelsThatDoNotOpenExitWith1) {
+    struct Case {
+        const char* what;
+        Args args;
+        bool library;
+        std::map<std::string, std::string> env;
+        std::string message;
+    } cases[] = {
+        {"missing library", {"-L", (Dir() / "nowhere.so").string(), "info"}, true, {},
+         "ERROR - Can not open communciation port.\nzrctl: cannot use "},
+        {"board does not open", {"-L", CLSERSIM_PATH, "info"}, true, {{"ZRSIM_SERIAL", "12"}},
+         "Board Open Error\n"},
+        {"missing device", {"-p", (Dir() / "ttyUSB9").string(), "info"}, false, {},
+         "ERROR - Can not open communciation port.\nzrctl: " + (Dir() / "ttyUSB9").string() + " does not exist"},
+        {"not a serial device", {"-p", "/dev/null", "info"}, false, {},
+         "ERROR - Can not open communciation port.\nzrctl: /dev/null is not a serial device"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Zrctl(c.args, c.library ? LibraryEnv(c.env) : RunOptions{});
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+}
+
+// As root, permissions are checked by running zrctl as an unprivileged user.
+std::optional<uid_t> UnprivilegedUserIfRoot() {
+    if (geteuid() != 0)
+        return std::nullopt;
+    const passwd* nobody = getpwnam("nobody");
+    return nobody ? nobody->pw_uid : 65534;
+}
+
+TEST_F(ZrctlTest, PermissionDeniedNamesTheDevicesGroup) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    ASSERT_EQ(chmod(slave.c_str(), geteuid() == 0 ? 0600 : 0000), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(slave.c_str(), &st), 0);
+    std::string group = getgrgid(st.st_gid) ? getgrgid(st.st_gid)->gr_name : std::to_string(st.st_gid);
+
+    RunOptions options;
+    options.runAsUser = UnprivilegedUserIfRoot();
+    RunResult r = Zrctl({"-p", slave, "get", "flip"}, options);
+    close(master);
+
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("ERROR - Can not open communciation port.\nzrctl: no permission to open " + slave +
+                         ": the device belongs to group \"" + group + "\""),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(ZrctlTest, FailedSaveKeepsTheOldFile) {
+    fs::path file = Dir() / "settings.zr";
+    WriteFile(file, "old contents");
+    RunOptions options;
+    options.runAsUser = UnprivilegedUserIfRoot();
+    fs::permissions(Dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    if (options.runAsUser) {
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);  // writable in place: only the directory stops the save
+    }
+
+    RunResult r = Zrctl({"--sim", "read-all", "-o", file.string()}, options);
+
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("zrctl: cannot save " + file.string()), std::string::npos) << r.err;
+    EXPECT_EQ(CountLines(r.out), 43);
+    EXPECT_EQ(ReadFile(file), "old contents");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ZrctlTest, JsonOutputParses) {
+    fs::path file = Dir() / "a.zr";
+    ASSERT_EQ(Zrctl({"--sim", "read-all", "-o", file.string()}).exitCode, 0);
+    using Json = nlohmann::json;
+    struct Case {
+        Args args;
+        std::function<void(const Json&)> check;
+    } cases[] = {
+        {{"params"},
+         [](const Json& j) {
+             ASSERT_EQ(j.size(), 43u);
+             EXPECT_EQ(j[5]["key"], "variable_shutter");
+             EXPECT_EQ(j[5]["default"], 2044);
+             EXPECT_EQ(j[12]["max"], 1024);
+             EXPECT_EQ(j[9]["write_all"], false);
+             EXPECT_EQ(j[42]["readable"], false);
+         }},
+        {{"--sim", "get", "black_level", "v_width"}, [](const Json& j) { EXPECT_EQ(j, (Json{{"black_level", 128}, {"v_width", 1024}})); }},
+        {{"--sim", "read-all"},
+         [](const Json& j) {
+             EXPECT_EQ(j.size(), 43u);
+             EXPECT_EQ(j["h_width"], 1280);
+         }},
+        {{"show", file.string()},
+         [](const Json& j) {
+             EXPECT_EQ(j.size(), 43u);
+             EXPECT_EQ(j["variable_shutter"], 2044);
+         }},
+        {{"--sim", "info"},
+         [](const Json& j) { EXPECT_EQ(j, (Json{{"vendor", "MORVALE"}, {"model", "ZR-VT300DLC"}, {"serial", "1234567"}, {"version", "1.0.0.0"}})); }},
+        {{"--sim", "query", "01FF8117000000"}, [](const Json& j) { EXPECT_EQ(j["reply"], "800000"); }},
+        {{"--sim", "set", "flip=2"}, [](const Json& j) { EXPECT_EQ(j, (Json{{"flip", 2}})); }},
+    };
+    for (const Case& c : cases) {
+        Args args = c.args;
+        args.insert(args.begin(), "--json");
+        RunResult r = Zrctl(args);
+        ASSERT_EQ(r.exitCode, 0) << c.args.back() << ": " << r.err;
+        SCOPED_TRACE(c.args.back());
+        c.check(Json::parse(r.out));
+    }
+}
+
+TEST_F(ZrctlTest, TraceShowsEveryByteWithTimeAndDirection) {
+    RunResult r = Zrctl({"--sim", "--trace", "get", "black_level"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "black_level=128\n");
+    std::string stamp = R"(\d\d:\d\d:\d\d\.\d{6} )";
+    const char* expected[] = {
+        "TX  05  <ENQ>",
+        "RX  06  <ACK>",
+        "TX  02 30 31 46 46 38 31 31 37 30 30 30 30 30 30 03 31 43  <STX>01FF8117000000<ETX>1C",
+        "RX  38 30 30 30 30 30 03 44 32  800000<ETX>D2",
+        "TX  06  <ACK>",
+    };
+    std::istringstream lines(r.err);
+    std::string line;
+    std::size_t next = 0;
+    while (std::getline(lines, line) && next < std::size(expected)) {
+        std::string text = expected[next];
+        std::string pattern = stamp + std::regex_replace(text, std::regex(R"([<>])"), R"(\$&)");
+        if (std::regex_match(line, std::regex(pattern)))
+            ++next;
+    }
+    EXPECT_EQ(next, std::size(expected)) << "missing: " << expected[std::min(next, std::size(expected) - 1)] << "\n" << r.err;
+}
+
+TEST_F(ZrctlTest, FactoryResetBringsBackTheFactoryValues) {
+    ZrsimProcess camera(Link());
+    ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=5", "v_width=512"}).exitCode, 0);
+    RunResult r = Zrctl({"-p", Link(), "factory-reset"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(CountLines(r.out), 43);
+    EXPECT_NE(r.out.find("black_level=128\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("factory_set=0\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "v_width"}).out, "v_width=1024\n");
+}
+
+TEST_F(ZrctlTest, InfoDecodesTheIdentification) {
+    ZrsimProcess camera(Link(), {"--vendor", "ACME OPTICS", "--model", "ZR-VT300DLC-X", "--serial", "12X34567", "--version", "2103"});
+    RunResult r = Zrctl({"-p", Link(), "info"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "vendor=ACME OPTICS\nmodel=ZR-VT300DLC-X\nserial=12X34567\nversion=2.1.0.3\n");
+}
+
+TEST_F(ZrctlTest, SendAndQueryPassRawTexts) {
+    ZrsimProcess camera(Link());
+    RunResult send = Zrctl({"-p", Link(), "send", "01FF0117050000"});
+    ASSERT_EQ(send.exitCode, 0) << send.err;
+    EXPECT_EQ(send.out, "");
+    RunResult query = Zrctl({"-p", Link(), "query", "01FF8117000000"});
+    ASSERT_EQ(query.exitCode, 0) << query.err;
+    EXPECT_EQ(query.out, "050000\n");
+
+    RunResult tooLong = Zrctl({"-p", Link(), "send", std::string(23, '0')});
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_EQ(tooLong.err, "ERROR - Illegal message size of transmission data. \n");
+}
+
+}  // namespace
