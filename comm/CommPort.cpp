@@ -48,9 +48,7 @@ std::string CCommPort::PortDevice(unsigned int nPort) {
     auto it = PortMap().find(nPort);
     if (it != PortMap().end())
         return it->second;
-    if (nPort == 0)
-        return {};
-    return "/dev/ttyS" + std::to_string(nPort - 1);
+    return zr::SerialLine::DefaultDevice(nPort);
 }
 
 bool CCommPort::IsCameraLinkOpen() { return g_cameraLink.serialRef != nullptr; }

@@ -49,8 +49,8 @@ public:
     // True after the device went away; every exchange then fails at once.
     bool IsDeviceLost() const { return m_bDeviceLost; }
 
-    // Port-to-device map: COM n opens the mapped device, by default
-    // /dev/ttyS(n-1); COM 0 has no device.
+    // Port-to-device map: COM n opens the mapped device, by default the
+    // platform's name for it (/dev/ttyS(n-1), COM 0 none; \\.\COMn on Windows).
     static void SetPortDevice(unsigned int nPort, const std::string& strDevice);
     static std::string PortDevice(unsigned int nPort);
 

@@ -48,6 +48,9 @@ public:
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
+    // The platform's device name of COM port n; empty when it has none.
+    static std::string DefaultDevice(unsigned int port);
+
     // Opens the device for reading and writing, exclusively, as no
     // controlling terminal. Raw mode is set by Configure.
     bool Open(const std::string& device);

@@ -73,6 +73,11 @@ bool IsDeviceGone(int err) { return err == EIO || err == ENXIO || err == ENODEV 
 SerialLine::SerialLine() : m_impl(std::make_unique<Impl>()) {}
 SerialLine::~SerialLine() { Close(); }
 
+// COM n is the n-th UART; COM 0 has no device.
+std::string SerialLine::DefaultDevice(unsigned int port) {
+    return port == 0 ? std::string() : "/dev/ttyS" + std::to_string(port - 1);
+}
+
 bool SerialLine::Open(const std::string& device) {
     Close();
     m_openError = SerialOpenError::None;

@@ -1,0 +1,274 @@
+// Windows serial devices: the Win32 communications API.
+#include "SerialLine.h"
+
+// After SerialLine.h: <windows.h> defines ONESTOPBIT, PURGE_*, CE_* and the
+// like as macros with the same values as the names declared there.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+namespace zr {
+
+namespace {
+
+// Driver queue sizes set at open, in bytes.
+constexpr DWORD kQueueSize = 4096;
+
+// Milliseconds left until the deadline, rounded up; 0 once it has passed.
+DWORD RemainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    auto ms = (left + 999) / 1000;
+    return static_cast<DWORD>(std::min<long long>(ms, MAXDWORD - 1));
+}
+
+SerialOpenError ClassifyOpenError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_NAME: return SerialOpenError::NotFound;
+    // A COM port that another program holds is refused with "access denied".
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return SerialOpenError::Busy;
+    default: return SerialOpenError::Other;
+    }
+}
+
+// Errors with which ReadFile and WriteFile report that a (USB) port has gone.
+bool IsDeviceGone(DWORD error) {
+    switch (error) {
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_NOT_READY:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_ACCESS_DENIED: return true;
+    default: return false;
+    }
+}
+
+std::string SystemMessage(DWORD error) {
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = n ? std::string(text, n) : "error " + std::to_string(error);
+    if (text)
+        LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
+}  // namespace
+
+struct SerialLine::Impl {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    COMMPROP properties{};
+    DCB lineSettings{};
+    COMMTIMEOUTS timeouts{};  // as last applied to the port
+    bool timeoutsApplied = false;
+
+    bool ApplyTimeouts(const COMMTIMEOUTS& wanted) {
+        if (timeoutsApplied && wanted.ReadIntervalTimeout == timeouts.ReadIntervalTimeout &&
+            wanted.ReadTotalTimeoutMultiplier == timeouts.ReadTotalTimeoutMultiplier &&
+            wanted.ReadTotalTimeoutConstant == timeouts.ReadTotalTimeoutConstant &&
+            wanted.WriteTotalTimeoutMultiplier == timeouts.WriteTotalTimeoutMultiplier &&
+            wanted.WriteTotalTimeoutConstant == timeouts.WriteTotalTimeoutConstant)
+            return true;
+        COMMTIMEOUTS copy = wanted;
+        if (!SetCommTimeouts(handle, &copy))
+            return false;
+        timeouts = wanted;
+        timeoutsApplied = true;
+        return true;
+    }
+};
+
+SerialLine::SerialLine() : m_impl(std::make_unique<Impl>()) {}
+SerialLine::~SerialLine() { Close(); }
+
+std::string SerialLine::DefaultDevice(unsigned int port) { return "\\\\.\\COM" + std::to_string(port); }
+
+bool SerialLine::Open(const std::string& device) {
+    Close();
+    m_openError = SerialOpenError::None;
+    m_openErrno = 0;
+    HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* no sharing */, nullptr,
+                           OPEN_EXISTING, 0 /* no overlapped I/O */, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        m_openErrno = static_cast<int>(error);
+        m_openError = ClassifyOpenError(error);
+        return false;
+    }
+    // A disk file or a pipe named by mistake is not a port.
+    if (GetFileType(h) != FILE_TYPE_CHAR) {
+        CloseHandle(h);
+        m_openErrno = ERROR_BAD_DEVICE;
+        m_openError = SerialOpenError::NotATerminal;
+        return false;
+    }
+    m_impl->handle = h;
+    m_impl->timeoutsApplied = false;
+    SetupComm(h, kQueueSize, kQueueSize);
+    // Read for the record only; nothing below depends on the properties.
+    m_impl->properties = COMMPROP{};
+    m_impl->properties.wPacketLength = sizeof(COMMPROP);
+    GetCommProperties(h, &m_impl->properties);
+    return true;
+}
+
+bool SerialLine::IsOpen() const { return m_impl->handle != INVALID_HANDLE_VALUE; }
+
+void SerialLine::Close() {
+    if (m_impl->handle == INVALID_HANDLE_VALUE)
+        return;
+    CloseHandle(m_impl->handle);
+    m_impl->handle = INVALID_HANDLE_VALUE;
+}
+
+bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity) {
+    DCB& dcb = m_impl->lineSettings;
+    dcb = DCB{};
+    dcb.DCBlength = sizeof(DCB);
+    // Fields not set below (continue-on-XOFF, null discard, the XON/XOFF
+    // characters and limits) keep the port's own values.
+    GetCommState(m_impl->handle, &dcb);
+    dcb.BaudRate = static_cast<DWORD>(baudRate);
+    dcb.ByteSize = static_cast<BYTE>(dataBits);
+    dcb.Parity = static_cast<BYTE>(parity);
+    dcb.StopBits = static_cast<BYTE>(stopBits);
+    dcb.fBinary = TRUE;
+    dcb.fParity = parity != NOPARITY;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = FALSE;
+    return SetCommState(m_impl->handle, &dcb) != 0;
+}
+
+// The write's total time-out is what is left until the deadline (the caller
+// gives count x per-byte time-out), so WriteFile returns short when it runs out.
+SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock::time_point deadline) {
+    SerialIoResult r;
+    bool first = true;
+    while (r.count < count) {
+        DWORD wait = RemainingMs(deadline);
+        if (wait == 0 && !first)
+            break;
+        first = false;
+        COMMTIMEOUTS t = m_impl->timeouts;
+        t.WriteTotalTimeoutMultiplier = 0;
+        t.WriteTotalTimeoutConstant = std::max<DWORD>(wait, 1);  // 0 would mean: no time-out
+        if (!m_impl->ApplyTimeouts(t))
+            return r;
+        DWORD written = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - r.count, MAXDWORD));
+        if (!WriteFile(m_impl->handle, bytes + r.count, chunk, &written, nullptr)) {
+            r.deviceLost = IsDeviceGone(GetLastError());
+            r.count += written;
+            return r;
+        }
+        r.count += written;
+    }
+    return r;
+}
+
+// Instead of polling with reads that return at once, each ReadFile waits for
+// the missing bytes with a total time-out of the time left to the deadline.
+SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline) {
+    SerialIoResult r;
+    bool first = true;
+    while (r.count < count) {
+        DWORD wait = RemainingMs(deadline);
+        if (wait == 0 && !first)
+            break;
+        first = false;
+        COMMTIMEOUTS t = m_impl->timeouts;
+        t.ReadTotalTimeoutMultiplier = 0;
+        if (wait == 0) {
+            // Deadline already reached: take what has arrived, without waiting.
+            t.ReadIntervalTimeout = MAXDWORD;
+            t.ReadTotalTimeoutConstant = 0;
+        } else {
+            t.ReadIntervalTimeout = 0;
+            t.ReadTotalTimeoutConstant = wait;
+        }
+        if (!m_impl->ApplyTimeouts(t))
+            return r;
+        DWORD got = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - r.count, MAXDWORD));
+        if (!ReadFile(m_impl->handle, buffer + r.count, chunk, &got, nullptr)) {
+            r.deviceLost = IsDeviceGone(GetLastError());
+            r.count += got;
+            return r;
+        }
+        r.count += got;
+    }
+    return r;
+}
+
+bool SerialLine::Purge(unsigned flags) { return PurgeComm(m_impl->handle, flags) != 0; }
+
+void SerialLine::ResetLineErrors() {
+    DWORD errors = 0;
+    if (m_impl->handle != INVALID_HANDLE_VALUE)
+        ClearCommError(m_impl->handle, &errors, nullptr);
+}
+
+uint32_t SerialLine::TakeLineErrors() {
+    DWORD errors = 0;
+    if (m_impl->handle == INVALID_HANDLE_VALUE || !ClearCommError(m_impl->handle, &errors, nullptr))
+        return 0;
+    return errors;
+}
+
+namespace {
+// The reason of the last failed load or look-up, for LastError.
+thread_local DWORD t_libraryError = 0;
+}  // namespace
+
+void* DynamicLibrary::Load(const std::string& name) {
+    if (name.empty()) {
+        t_libraryError = ERROR_MOD_NOT_FOUND;
+        return nullptr;
+    }
+    // LoadLibrary wants backslashes in a path.
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module)
+        t_libraryError = GetLastError();
+    return reinterpret_cast<void*>(module);
+}
+
+void* DynamicLibrary::Symbol(void* module, const char* name) {
+    FARPROC entry = GetProcAddress(static_cast<HMODULE>(module), name);
+    if (!entry)
+        t_libraryError = GetLastError();
+    return reinterpret_cast<void*>(entry);
+}
+
+std::string DynamicLibrary::LastError() {
+    DWORD error = t_libraryError;
+    t_libraryError = 0;
+    return error ? SystemMessage(error) : std::string();
+}
+
+}  // namespace zr
