@@ -1,0 +1,200 @@
+#include "BenchSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+namespace zrbench {
+namespace {
+
+void StopChild(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+void MakeRaw(int fd) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        throw std::runtime_error("tcgetattr");
+    cfmakeraw(&tio);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &tio) != 0)
+        throw std::runtime_error("tcsetattr");
+}
+
+// The echo loop of the peer process: every byte from the host goes straight back.
+[[noreturn]] void EchoForever(int master) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    unsigned char buffer[256];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, -1) <= 0)
+            continue;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0 && write(master, buffer, static_cast<std::size_t>(n)) != n)
+            _exit(1);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            _exit(0);
+    }
+}
+
+}  // namespace
+
+ZrsimChild::ZrsimChild(const std::string& program, const std::vector<std::string>& options, long timerSlackNs) {
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe");
+    m_pid = fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork");
+    if (m_pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        if (timerSlackNs > 0)
+            prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(timerSlackNs), 0, 0, 0);
+        std::vector<std::string> args{program, "--exit-with-parent"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        std::perror(program.c_str());
+        _exit(127);
+    }
+    close(out[1]);
+    std::FILE* in = fdopen(out[0], "r");
+    char line[256] = {};
+    bool ok = std::fgets(line, sizeof line, in) != nullptr;
+    std::fclose(in);
+    if (!ok) {
+        StopChild(m_pid);
+        throw std::runtime_error("zrsim did not start: " + program);
+    }
+    m_device = line;
+    while (!m_device.empty() && (m_device.back() == '\n' || m_device.back() == '\r'))
+        m_device.pop_back();
+}
+
+ZrsimChild::~ZrsimChild() { StopChild(m_pid); }
+
+PtyPeer::PtyPeer(bool echo) {
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+        throw std::runtime_error("pseudo-terminal");
+    m_device = ptsname(m_master);
+    m_slave = open(m_device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // no hang-up between opens
+    if (m_slave < 0)
+        throw std::runtime_error("open " + m_device);
+    MakeRaw(m_slave);
+    if (!echo)
+        return;
+    m_pid = fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork");
+    if (m_pid == 0)
+        EchoForever(m_master);
+}
+
+PtyPeer::~PtyPeer() {
+    StopChild(m_pid);
+    close(m_slave);
+    close(m_master);
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Stopwatch::Restart() {
+    m_wall = std::chrono::steady_clock::now();
+    m_cpu = ProcessCpuSeconds();
+}
+
+double Stopwatch::WallSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count();
+}
+
+double Stopwatch::CpuSeconds() const { return ProcessCpuSeconds() - m_cpu; }
+
+double MeasureEcho(const std::string& device, int roundTrips) {
+    int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("open " + device);
+    MakeRaw(fd);
+    unsigned char byte = 0x05;
+    auto roundTrip = [&] {
+        if (write(fd, &byte, 1) != 1)
+            throw std::runtime_error("echo write");
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, 1000);
+            ssize_t n = read(fd, &byte, 1);
+            if (n == 1)
+                return;
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                throw std::runtime_error("echo read");
+        }
+    };
+    for (int i = 0; i < 100; ++i)  // warm-up
+        roundTrip();
+    Stopwatch clock;
+    for (int i = 0; i < roundTrips; ++i)
+        roundTrip();
+    double seconds = clock.WallSeconds();
+    close(fd);
+    return seconds / roundTrips;
+}
+
+double MeasureSleepLateness(long sleepNs, int count, long slackNs) {
+    long previousSlack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    if (slackNs > 0)
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slackNs), 0, 0, 0);
+    std::vector<double> late;
+    for (int i = 0; i < count; ++i) {
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        timespec deadline = start;
+        deadline.tv_nsec += sleepNs;
+        deadline.tv_sec += deadline.tv_nsec / 1000000000L;
+        deadline.tv_nsec %= 1000000000L;
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        }
+        timespec end{};
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        late.push_back(static_cast<double>(end.tv_sec - deadline.tv_sec) +
+                       static_cast<double>(end.tv_nsec - deadline.tv_nsec) * 1e-9);
+    }
+    if (previousSlack > 0)
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previousSlack), 0, 0, 0);
+    std::sort(late.begin(), late.end());
+    return late[late.size() / 2];
+}
+
+std::string ExecutableDirectory() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+}  // namespace zrbench

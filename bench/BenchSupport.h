@@ -1,0 +1,75 @@
+// Pieces of the benchmark: processes on pseudo-terminals and clocks.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zrbench {
+
+// zrsim as a child process; DevicePath() is the slave side to open.
+// timerSlackNs > 0 sets the child's timer slack (how late the kernel may end
+// its sleeps; 50 us unless set), which decides how closely zrsim's byte pacing
+// keeps to its deadlines.
+class ZrsimChild {
+public:
+    ZrsimChild(const std::string& program, const std::vector<std::string>& options, long timerSlackNs = 0);
+    ~ZrsimChild();
+    ZrsimChild(const ZrsimChild&) = delete;
+    ZrsimChild& operator=(const ZrsimChild&) = delete;
+
+    const std::string& DevicePath() const { return m_device; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_device;
+};
+
+// A pseudo-terminal in raw mode whose master is served by a child process
+// that sends every byte straight back: the pair's own turn-around cost.
+// With echo off the master is held open and never read: a silent camera.
+class PtyPeer {
+public:
+    explicit PtyPeer(bool echo);
+    ~PtyPeer();
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
+
+    const std::string& DevicePath() const { return m_device; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    pid_t m_pid = -1;
+    std::string m_device;
+};
+
+// Wall and process CPU time from construction (or Restart) on.
+class Stopwatch {
+public:
+    Stopwatch() { Restart(); }
+    void Restart();
+    double WallSeconds() const;
+    double CpuSeconds() const;
+
+private:
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu = 0;
+};
+
+double ProcessCpuSeconds();
+
+// One-byte round trips through the slave side of a pseudo-terminal whose
+// peer echoes; returns the mean seconds per round trip.
+double MeasureEcho(const std::string& device, int roundTrips);
+
+// How late a sleep of the given length ends, median over count sleeps, with
+// the calling thread's timer slack set to slackNs meanwhile (0: as it is).
+double MeasureSleepLateness(long sleepNs, int count, long slackNs);
+
+// The directory of this executable, for finding zrsim in a build tree.
+std::string ExecutableDirectory();
+
+}  // namespace zrbench

@@ -1,0 +1,236 @@
+// zrbench: how fast the camera link runs against zrsim on a pseudo-terminal,
+// next to the pseudo-terminal's own cost. Prints one table; see README.md.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "CameraData.h"
+
+namespace {
+
+using zrbench::PtyPeer;
+using zrbench::Stopwatch;
+using zrbench::ZrsimChild;
+
+constexpr int kTurnaroundsPerTransaction = 2;  // ENQ -> ACK, frame -> ACK (and reply)
+constexpr double kBitsPerByte = 10;            // start, 8 data, stop
+constexpr int kReadsPerReadAll = 42;           // rows 0..41 are readable
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void Open(CCameraData& camera, const std::string& device, int baud) {
+    if (camera.OpenDevice(device, baud, 8, zr::ONESTOPBIT, zr::NOPARITY) < 0)
+        throw std::runtime_error("cannot open " + device + ": " + camera.GetErrorText());
+}
+
+void Check(int result, CCameraData& camera, const char* what) {
+    if (result < 0)
+        throw std::runtime_error(std::string(what) + " failed: " + camera.GetErrorText());
+}
+
+struct TransactionFigures {
+    double echo = 0;        // seconds per one-byte round trip
+    double write = 0;       // seconds per write transaction
+    double read = 0;        // seconds per read transaction
+    double writeRatio = 0;  // write / (2 x echo), median over the blocks
+    double readRatio = 0;
+};
+
+// Blocks of echo, writes, reads and echo again, so that both sides see the
+// same load on the machine; each block gives its own ratios and the medians
+// stand.
+TransactionFigures MeasureTransactions(const std::string& zrsim, int perBlock, int blocks) {
+    ZrsimChild sim(zrsim, {});
+    PtyPeer echoPeer(true);
+    CCameraData camera;
+    Open(camera, sim.DevicePath(), 115200);
+    for (int i = 0; i < 100; ++i)  // warm-up
+        Check(camera.ReadParam(PI_BLACK_LEVEL), camera, "read");
+
+    std::vector<double> echo, write, read, writeRatio, readRatio;
+    for (int b = 0; b < blocks; ++b) {
+        double e1 = zrbench::MeasureEcho(echoPeer.DevicePath(), perBlock);
+        Stopwatch clock;
+        for (int i = 0; i < perBlock; ++i)
+            Check(camera.WriteParam(PI_BLACK_LEVEL, i & 0xFF), camera, "write");
+        double w = clock.WallSeconds() / perBlock;
+        clock.Restart();
+        for (int i = 0; i < perBlock; ++i)
+            Check(camera.ReadParam(PI_BLACK_LEVEL), camera, "read");
+        double r = clock.WallSeconds() / perBlock;
+        double e = (e1 + zrbench::MeasureEcho(echoPeer.DevicePath(), perBlock)) / 2;
+        echo.push_back(e);
+        write.push_back(w);
+        read.push_back(r);
+        writeRatio.push_back(w / (kTurnaroundsPerTransaction * e));
+        readRatio.push_back(r / (kTurnaroundsPerTransaction * e));
+    }
+    return {Median(echo), Median(write), Median(read), Median(writeRatio), Median(readRatio)};
+}
+
+struct ReadAllFigures {
+    double wall = 0;  // seconds per read-all
+    double cpu = 0;
+};
+
+ReadAllFigures MeasureReadAll(const std::string& zrsim, int rounds) {
+    ZrsimChild sim(zrsim, {});
+    CCameraData camera;
+    Open(camera, sim.DevicePath(), 115200);
+    Check(camera.ReadAllParams(), camera, "read-all");  // warm-up
+    Stopwatch clock;
+    for (int i = 0; i < rounds; ++i)
+        Check(camera.ReadAllParams(), camera, "read-all");
+    return {clock.WallSeconds() / rounds, clock.CpuSeconds() / rounds};
+}
+
+struct SilentFigures {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// A frame send to a camera that never answers: four ENQs, a second each.
+SilentFigures MeasureSilentWait() {
+    PtyPeer nobody(false);
+    CCameraData camera;
+    Open(camera, nobody.DevicePath(), 9600);
+    Stopwatch clock;
+    if (camera.SendCommand("01FF0117800000") >= 0)
+        throw std::runtime_error("a silent camera acknowledged a frame");
+    return {clock.WallSeconds(), clock.CpuSeconds()};
+}
+
+struct PacedFigures {
+    int baud = 0;
+    long timerSlackNs = 0;     // zrsim's timer slack; 0: the system's default
+    double wall = 0;           // seconds per read-all (median)
+    long long fromCamera = 0;  // bytes per read-all, paced by zrsim
+    long long toCamera = 0;    // bytes per read-all, not paced (a pseudo-terminal has no baud rate)
+    double CameraWireSeconds() const { return static_cast<double>(fromCamera) * kBitsPerByte / baud; }
+    double AllWireSeconds() const { return static_cast<double>(fromCamera + toCamera) * kBitsPerByte / baud; }
+};
+
+PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds, long timerSlackNs) {
+    ZrsimChild sim(zrsim, {"--baud", std::to_string(baud)}, timerSlackNs);
+    CCameraData camera;
+    Open(camera, sim.DevicePath(), baud);
+    long long counts[2] = {0, 0};
+    camera.SetWireObserver([&](zr::WireDirection d, const uint8_t*, std::size_t n, auto) {
+        counts[d == zr::WireDirection::FromCamera ? 0 : 1] += static_cast<long long>(n);
+    });
+    Check(camera.ReadAllParams(), camera, "read-all");  // warm-up, and the byte counts of one read-all
+    PacedFigures figures{baud, timerSlackNs, 0, counts[0], counts[1]};
+    std::vector<double> walls;
+    for (int i = 0; i < rounds; ++i) {
+        Stopwatch clock;
+        Check(camera.ReadAllParams(), camera, "read-all");
+        walls.push_back(clock.WallSeconds());
+    }
+    figures.wall = Median(walls);
+    return figures;
+}
+
+std::string FindZrsim(const std::string& given) {
+    if (!given.empty())
+        return given;
+    namespace fs = std::filesystem;
+    fs::path here = zrbench::ExecutableDirectory();
+    for (const fs::path& candidate : {here / "zrsim", here / ".." / "sim" / "zrsim", fs::path(ZRSIM_BUILD_PATH)}) {
+        std::error_code ec;
+        if (fs::exists(candidate, ec))
+            return candidate.lexically_normal().string();
+    }
+    throw std::runtime_error("zrsim not found; give --zrsim PATH");
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string zrsimPath;
+    int perBlock = 1000;
+    int blocks = 5;
+    int readAllRounds = 50;
+    CLI::App app{"Camera link benchmark against zrsim on a pseudo-terminal", "zrbench"};
+    app.add_option("--zrsim", zrsimPath, "the zrsim executable (default: found in the build tree)");
+    app.add_option("--transactions", perBlock, "transactions (and echoes) per block")->check(CLI::PositiveNumber);
+    app.add_option("--blocks", blocks, "blocks of transactions; the median block is reported")->check(CLI::PositiveNumber);
+    app.add_option("--read-alls", readAllRounds, "unpaced read-alls to time")->check(CLI::PositiveNumber);
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        std::string zrsim = FindZrsim(zrsimPath);
+        std::printf("zrbench: zrsim %s, %d blocks of %d transactions\n\n", zrsim.c_str(), blocks, perBlock);
+
+        TransactionFigures t = MeasureTransactions(zrsim, perBlock, blocks);
+        ReadAllFigures ra = MeasureReadAll(zrsim, readAllRounds);
+        SilentFigures silent = MeasureSilentWait();
+        std::vector<PacedFigures> paced;
+        for (long slack : {0L, 1L}) {
+            paced.push_back(MeasurePacedReadAll(zrsim, 9600, 3, slack));
+            paced.push_back(MeasurePacedReadAll(zrsim, 115200, 20, slack));
+        }
+
+        const long byteNsAt115200 = 10L * 1000000000L / 115200;
+        double lateDefault = zrbench::MeasureSleepLateness(byteNsAt115200, 2000, 0);
+        double lateSlack1 = zrbench::MeasureSleepLateness(byteNsAt115200, 2000, 1);
+        double turnarounds = kTurnaroundsPerTransaction * t.echo;
+        double silentShare = silent.cpu / silent.wall;
+
+        std::printf("%-44s %12s %30s %8s  %s\n", "measurement", "value", "reference", "ratio", "target");
+        std::printf("%-44s %9.1f us\n", "pty one-byte echo (round trip)", t.echo * 1e6);
+        std::printf("%-44s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "write transaction", t.write * 1e6,
+                    turnarounds * 1e6, t.writeRatio, Verdict(t.writeRatio <= 1.5));
+        std::printf("%-44s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction", t.read * 1e6,
+                    turnarounds * 1e6, t.readRatio, Verdict(t.readRatio <= 1.5));
+        std::printf("%-44s %9.2f ms\n", "read-all (42 reads), wall", ra.wall * 1e3);
+        std::printf("%-44s %9.2f ms %27.2f ms %7.0f%%\n", "read-all, CPU", ra.cpu * 1e3, ra.wall * 1e3,
+                    100 * ra.cpu / ra.wall);
+        std::printf("%-44s %9.1f us\n", "sleep of one byte time (86.8 us) ends late by", lateDefault * 1e6);
+        std::printf("%-44s %9.1f us\n", "  the same with timer slack 1 ns", lateSlack1 * 1e6);
+        std::printf("%-44s %9.2f ms %27.0f ms %7.3f%%  < 1%% %s\n", "silent camera (4 ENQs unanswered), CPU",
+                    silent.cpu * 1e3, silent.wall * 1e3, 100 * silentShare, Verdict(silentShare < 0.01));
+        for (const PacedFigures& p : paced) {
+            double ratio = p.wall / p.CameraWireSeconds();
+            char label[80], reference[64];
+            std::snprintf(label, sizeof label, "read-all paced at %d baud, %s", p.baud,
+                          p.timerSlackNs ? "zrsim slack 1 ns" : "zrsim default slack");
+            std::snprintf(reference, sizeof reference, "%.2f ms (%lld B from camera)", p.CameraWireSeconds() * 1e3,
+                          p.fromCamera);
+            std::printf("%-44s %9.2f ms %30s %8.3f  <= 1.05 %s\n", label, p.wall * 1e3, reference, ratio,
+                        Verdict(ratio <= 1.05));
+            std::snprintf(reference, sizeof reference, "%.2f ms (%lld B both ways)", p.AllWireSeconds() * 1e3,
+                          p.fromCamera + p.toCamera);
+            std::printf("%-44s %12s %30s %8.3f\n", "  the same against all bytes", "", reference,
+                        p.wall / p.AllWireSeconds());
+            // A pseudo-terminal adds its own turn-around to every exchange that
+            // a real line would not have; this is the least a paced read-all can take.
+            double floor = p.CameraWireSeconds() + kReadsPerReadAll * turnarounds;
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 echoes a read)", floor * 1e3);
+            std::printf("%-44s %12s %30s %8.3f\n", "  the same against wire + pty turn-arounds", "", reference,
+                        p.wall / floor);
+            // zrsim ends each answer with a sleep; how late such a sleep ends is
+            // the machine's, and every read has two answers.
+            double lateness = p.timerSlackNs ? lateSlack1 : lateDefault;
+            double floorWithWakeups = floor + kReadsPerReadAll * 2 * lateness;
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 late wake-ups)", floorWithWakeups * 1e3);
+            std::printf("%-44s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "", reference,
+                        p.wall / floorWithWakeups);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zrbench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
