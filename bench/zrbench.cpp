@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
         SilentFigures silent = MeasureSilentWait();
         std::vector<PacedFigures> paced;
         for (long slack : {0L, 1L}) {
-            paced.push_back(MeasurePacedReadAll(zrsim, 9600, 3, slack));
-            paced.push_back(MeasurePacedReadAll(zrsim, 115200, 20, slack));
+            paced.push_back(MeasurePacedReadAll(zrsim, 9600, 5, slack));
+            paced.push_back(MeasurePacedReadAll(zrsim, 115200, 30, slack));
         }
 
         const long byteNsAt115200 = 10L * 1000000000L / 115200;
