@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace zr {
 
@@ -22,7 +23,8 @@ constexpr DWORD kQueueSize = 4096;
 
 // Milliseconds left until the deadline, rounded up; 0 once it has passed.
 DWORD RemainingMs(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    using std::chrono::microseconds;
+    auto left = std::chrono::duration_cast<microseconds>(deadline - Clock::now()).count();
     if (left <= 0)
         return 0;
     auto ms = (left + 999) / 1000;
@@ -65,7 +67,7 @@ std::string SystemMessage(DWORD error) {
     std::string message = n ? std::string(text, n) : "error " + std::to_string(error);
     if (text)
         LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
         message.pop_back();
     return message;
 }
@@ -98,14 +100,16 @@ struct SerialLine::Impl {
 SerialLine::SerialLine() : m_impl(std::make_unique<Impl>()) {}
 SerialLine::~SerialLine() { Close(); }
 
-std::string SerialLine::DefaultDevice(unsigned int port) { return "\\\\.\\COM" + std::to_string(port); }
+std::string SerialLine::DefaultDevice(unsigned int port) {
+    return "\\\\.\\COM" + std::to_string(port);
+}
 
 bool SerialLine::Open(const std::string& device) {
     Close();
     m_openError = SerialOpenError::None;
     m_openErrno = 0;
-    HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* no sharing */, nullptr,
-                           OPEN_EXISTING, 0 /* no overlapped I/O */, nullptr);
+    HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* no sharing */,
+                           nullptr, OPEN_EXISTING, 0 /* no overlapped I/O */, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         m_openErrno = static_cast<int>(error);
@@ -165,7 +169,8 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
 
 // The write's total time-out is what is left until the deadline (the caller
 // gives count x per-byte time-out), so WriteFile returns short when it runs out.
-SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock::time_point deadline) {
+SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count,
+                                 Clock::time_point deadline) {
     SerialIoResult r;
     bool first = true;
     while (r.count < count) {

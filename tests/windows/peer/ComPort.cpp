@@ -1,0 +1,102 @@
+#include "ComPort.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace zrtest {
+
+struct ComPort::Impl {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+namespace {
+
+HANDLE OpenRaw(const std::string& device) {
+    HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open " + device + ": error " +
+                                 std::to_string(GetLastError()));
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    dcb.BaudRate = CBR_115200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fNull = FALSE;
+    SetCommState(h, &dcb);
+    PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    return h;
+}
+
+DWORD Ms(std::chrono::milliseconds ms) {
+    return static_cast<DWORD>(ms.count() < 1 ? 1 : ms.count());
+}
+
+} // namespace
+
+ComPort::ComPort(const std::string& device, std::chrono::milliseconds readWait,
+                 std::chrono::milliseconds writeTimeout)
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->handle = OpenRaw(device);
+    // Interval and multiplier MAXDWORD: a read returns as soon as a byte is
+    // there, or after the constant when none comes.
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = MAXDWORD;
+    t.ReadTotalTimeoutMultiplier = MAXDWORD;
+    t.ReadTotalTimeoutConstant = Ms(readWait);
+    t.WriteTotalTimeoutConstant = Ms(writeTimeout);
+    SetCommTimeouts(m_impl->handle, &t);
+}
+
+ComPort::~ComPort() {
+    CloseHandle(m_impl->handle);
+}
+
+std::size_t ComPort::ReadSome(std::uint8_t* buffer, std::size_t size) {
+    DWORD got = 0;
+    if (!ReadFile(m_impl->handle, buffer, static_cast<DWORD>(size), &got, nullptr))
+        return 0;
+    return got;
+}
+
+std::size_t ComPort::Write(const std::uint8_t* bytes, std::size_t size) {
+    DWORD written = 0;
+    WriteFile(m_impl->handle, bytes, static_cast<DWORD>(size), &written, nullptr);
+    return written;
+}
+
+void ComPort::PurgeDevice(const std::string& device) {
+    HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    CloseHandle(h);
+}
+
+std::string ComDevice(int port) {
+    return "\\\\.\\COM" + std::to_string(port);
+}
+
+NullModemPair NullModemPair::FromEnvironment() {
+    const char* v = std::getenv("ZR_TEST_NULL_MODEM");
+    NullModemPair pair;
+    if (!v || std::sscanf(v, "%d,%d", &pair.hostPort, &pair.peerPort) != 2)
+        throw std::runtime_error("ZR_TEST_NULL_MODEM (\"HOST,PEER\" COM numbers) is not set");
+    return pair;
+}
+
+} // namespace zrtest

@@ -1,0 +1,49 @@
+// One end of a null-modem cable between two Wine COM ports, as the test's
+// peer holds it. Kept free of <windows.h>, which must not meet the core's
+// headers before they are included.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zrtest {
+
+class ComPort {
+public:
+    // Opens "\\.\COMn" raw (8N1, no flow control); throws on failure.
+    // A read waits up to readWait for its first byte and then takes what has
+    // arrived; a write gives up after writeTimeout.
+    ComPort(const std::string& device, std::chrono::milliseconds readWait,
+            std::chrono::milliseconds writeTimeout);
+    ~ComPort();
+    ComPort(const ComPort&) = delete;
+    ComPort& operator=(const ComPort&) = delete;
+
+    std::size_t ReadSome(std::uint8_t* buffer, std::size_t size);
+    // Returns the bytes written.
+    std::size_t Write(const std::uint8_t* bytes, std::size_t size);
+
+    // Empties the input and output queues of a port nobody holds open; for
+    // the far end of the cable before a test hands it to the code under test.
+    static void PurgeDevice(const std::string& device);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// "\\.\COMn" for COM n.
+std::string ComDevice(int port);
+
+// The null-modem pair this test process may use, from ZR_TEST_NULL_MODEM
+// ("HOST,PEER" COM numbers); throws when the variable is missing.
+struct NullModemPair {
+    int hostPort = 0;
+    int peerPort = 0;
+    static NullModemPair FromEnvironment();
+};
+
+} // namespace zrtest

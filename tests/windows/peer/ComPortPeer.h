@@ -1,0 +1,125 @@
+// The scripted serial peer of the core tests on Windows. The camera side is
+// one port of a null-modem pair of Wine COM ports (tests/windows/null-modem.py
+// joins them); the code under test opens the other, Path(). Same interface as
+// the pseudo-terminal peer on Linux, less what only a pseudo-terminal can do
+// (its slave descriptor, hanging up).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ComPort.h"
+
+namespace zrtest {
+
+class PtyPeer {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    // Called on the peer thread with each byte the host wrote; the answer is
+    // written to the host at once.
+    using Handler = std::function<Bytes(std::uint8_t byte)>;
+    // Called on the peer thread whenever about 10 ms pass without a byte.
+    using IdleHandler = std::function<Bytes()>;
+
+    explicit PtyPeer(Handler handler, IdleHandler idle = {})
+        : m_pair(NullModemPair::FromEnvironment()), m_hostDevice(ComDevice(m_pair.hostPort)),
+          m_port(Prepare(m_hostDevice, ComDevice(m_pair.peerPort)), std::chrono::milliseconds(10),
+                 std::chrono::seconds(2)),
+          m_handler(std::move(handler)), m_idle(std::move(idle)), m_thread([this] { Run(); }) {}
+
+    ~PtyPeer() { Stop(); }
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
+
+    const std::string& Path() const { return m_hostDevice; }
+
+    Bytes Received() const {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    std::size_t ReceivedCount() const {
+        std::lock_guard lock(m_mutex);
+        return m_received.size();
+    }
+    bool WaitForReceived(std::size_t n,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return m_received.size() >= n; });
+    }
+    void WaitForQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(100)) const {
+        std::size_t last = ReceivedCount();
+        for (;;) {
+            std::this_thread::sleep_for(quiet);
+            std::size_t now = ReceivedCount();
+            if (now == last)
+                return;
+            last = now;
+        }
+    }
+
+    void Send(const Bytes& bytes) { WriteToHost(bytes); }
+
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    // Leftovers of an earlier test on the same cable must not reach this one.
+    static std::string Prepare(const std::string& hostDevice, const std::string& peerDevice) {
+        ComPort::PurgeDevice(hostDevice);
+        return peerDevice;
+    }
+
+    void Run() {
+        while (!m_stop) {
+            std::uint8_t buffer[256];
+            std::size_t n = m_port.ReadSome(buffer, sizeof buffer);
+            if (n == 0) {
+                if (m_idle) {
+                    Bytes out = m_idle();
+                    if (!out.empty())
+                        WriteToHost(out);
+                }
+                continue;
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_received.insert(m_received.end(), buffer, buffer + n);
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                Bytes answer = m_handler ? m_handler(buffer[i]) : Bytes{};
+                if (!answer.empty())
+                    WriteToHost(answer);
+            }
+            m_cv.notify_all();
+        }
+    }
+
+    void WriteToHost(const Bytes& bytes) {
+        std::lock_guard lock(m_writeMutex);
+        m_port.Write(bytes.data(), bytes.size());
+    }
+
+    NullModemPair m_pair;
+    std::string m_hostDevice;
+    ComPort m_port;
+    Handler m_handler;
+    IdleHandler m_idle;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cv;
+    Bytes m_received;
+    std::mutex m_writeMutex;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread; // last: starts after everything else is built
+};
+
+} // namespace zrtest
