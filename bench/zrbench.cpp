@@ -116,6 +116,8 @@ struct PacedFigures {
     double wall = 0;           // seconds per read-all (median)
     long long fromCamera = 0;  // bytes per read-all, paced by zrsim
     long long toCamera = 0;    // bytes per read-all, not paced (a pseudo-terminal has no baud rate)
+    double echo = 0;           // the pty's round trip, measured around the read-alls
+    double lateness = 0;       // how late a sleep of one byte time ends, at zrsim's timer slack
     double CameraWireSeconds() const { return static_cast<double>(fromCamera) * kBitsPerByte / baud; }
     double AllWireSeconds() const { return static_cast<double>(fromCamera + toCamera) * kBitsPerByte / baud; }
 };
@@ -130,6 +132,10 @@ PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds,
     });
     Check(camera.ReadAllParams(), camera, "read-all");  // warm-up, and the byte counts of one read-all
     PacedFigures figures{baud, timerSlackNs, 0, counts[0], counts[1]};
+    PtyPeer echoPeer(true);
+    const long byteNs = static_cast<long>(kBitsPerByte * 1e9 / baud);
+    double echoBefore = zrbench::MeasureEcho(echoPeer.DevicePath(), 500);
+    double lateBefore = zrbench::MeasureSleepLateness(byteNs, 500, timerSlackNs);
     std::vector<double> walls;
     for (int i = 0; i < rounds; ++i) {
         Stopwatch clock;
@@ -137,6 +143,8 @@ PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds,
         walls.push_back(clock.WallSeconds());
     }
     figures.wall = Median(walls);
+    figures.echo = (echoBefore + zrbench::MeasureEcho(echoPeer.DevicePath(), 500)) / 2;
+    figures.lateness = (lateBefore + zrbench::MeasureSleepLateness(byteNs, 500, timerSlackNs)) / 2;
     return figures;
 }
 
@@ -188,18 +196,18 @@ int main(int argc, char** argv) {
         double turnarounds = kTurnaroundsPerTransaction * t.echo;
         double silentShare = silent.cpu / silent.wall;
 
-        std::printf("%-44s %12s %30s %8s  %s\n", "measurement", "value", "reference", "ratio", "target");
-        std::printf("%-44s %9.1f us\n", "pty one-byte echo (round trip)", t.echo * 1e6);
-        std::printf("%-44s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "write transaction", t.write * 1e6,
+        std::printf("%-50s %12s %30s %8s  %s\n", "measurement", "value", "reference", "ratio", "target");
+        std::printf("%-50s %9.1f us\n", "pty one-byte echo (round trip)", t.echo * 1e6);
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "write transaction", t.write * 1e6,
                     turnarounds * 1e6, t.writeRatio, Verdict(t.writeRatio <= 1.5));
-        std::printf("%-44s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction", t.read * 1e6,
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction", t.read * 1e6,
                     turnarounds * 1e6, t.readRatio, Verdict(t.readRatio <= 1.5));
-        std::printf("%-44s %9.2f ms\n", "read-all (42 reads), wall", ra.wall * 1e3);
-        std::printf("%-44s %9.2f ms %27.2f ms %7.0f%%\n", "read-all, CPU", ra.cpu * 1e3, ra.wall * 1e3,
+        std::printf("%-50s %9.2f ms\n", "read-all (42 reads), wall", ra.wall * 1e3);
+        std::printf("%-50s %9.2f ms %27.2f ms %7.0f%%\n", "read-all, CPU", ra.cpu * 1e3, ra.wall * 1e3,
                     100 * ra.cpu / ra.wall);
-        std::printf("%-44s %9.1f us\n", "sleep of one byte time (86.8 us) ends late by", lateDefault * 1e6);
-        std::printf("%-44s %9.1f us\n", "  the same with timer slack 1 ns", lateSlack1 * 1e6);
-        std::printf("%-44s %9.2f ms %27.0f ms %7.3f%%  < 1%% %s\n", "silent camera (4 ENQs unanswered), CPU",
+        std::printf("%-50s %9.1f us\n", "sleep of one byte time (86.8 us) ends late by", lateDefault * 1e6);
+        std::printf("%-50s %9.1f us\n", "  the same with timer slack 1 ns", lateSlack1 * 1e6);
+        std::printf("%-50s %9.2f ms %27.0f ms %7.3f%%  < 1%% %s\n", "silent camera (4 ENQs unanswered), CPU",
                     silent.cpu * 1e3, silent.wall * 1e3, 100 * silentShare, Verdict(silentShare < 0.01));
         for (const PacedFigures& p : paced) {
             double ratio = p.wall / p.CameraWireSeconds();
@@ -208,24 +216,24 @@ int main(int argc, char** argv) {
                           p.timerSlackNs ? "zrsim slack 1 ns" : "zrsim default slack");
             std::snprintf(reference, sizeof reference, "%.2f ms (%lld B from camera)", p.CameraWireSeconds() * 1e3,
                           p.fromCamera);
-            std::printf("%-44s %9.2f ms %30s %8.3f  <= 1.05 %s\n", label, p.wall * 1e3, reference, ratio,
+            std::printf("%-50s %9.2f ms %30s %8.3f  <= 1.05 %s\n", label, p.wall * 1e3, reference, ratio,
                         Verdict(ratio <= 1.05));
             std::snprintf(reference, sizeof reference, "%.2f ms (%lld B both ways)", p.AllWireSeconds() * 1e3,
                           p.fromCamera + p.toCamera);
-            std::printf("%-44s %12s %30s %8.3f\n", "  the same against all bytes", "", reference,
+            std::printf("%-50s %12s %30s %8.3f\n", "  the same against all bytes", "", reference,
                         p.wall / p.AllWireSeconds());
             // A pseudo-terminal adds its own turn-around to every exchange that
             // a real line would not have; this is the least a paced read-all can take.
-            double floor = p.CameraWireSeconds() + kReadsPerReadAll * turnarounds;
-            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 echoes a read)", floor * 1e3);
-            std::printf("%-44s %12s %30s %8.3f\n", "  the same against wire + pty turn-arounds", "", reference,
+            double floor = p.CameraWireSeconds() + kReadsPerReadAll * kTurnaroundsPerTransaction * p.echo;
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us a read)", floor * 1e3, p.echo * 1e6);
+            std::printf("%-50s %12s %30s %8.3f\n", "  the same against wire + pty turn-arounds", "", reference,
                         p.wall / floor);
             // zrsim ends each answer with a sleep; how late such a sleep ends is
             // the machine's, and every read has two answers.
-            double lateness = p.timerSlackNs ? lateSlack1 : lateDefault;
-            double floorWithWakeups = floor + kReadsPerReadAll * 2 * lateness;
-            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 late wake-ups)", floorWithWakeups * 1e3);
-            std::printf("%-44s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "", reference,
+            double floorWithWakeups = floor + kReadsPerReadAll * 2 * p.lateness;
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us a read)", floorWithWakeups * 1e3,
+                          p.lateness * 1e6);
+            std::printf("%-50s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "", reference,
                         p.wall / floorWithWakeups);
         }
     } catch (const std::exception& e) {
