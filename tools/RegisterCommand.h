@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zr::tools {
+
+// The register editor's choices and the command texts built from them. A
+// command text is 14 characters: mode prefix (4), area code (2), address (2),
+// data (6). The editor carries the digits as typed and never reorders bytes.
+enum class RegisterMode { Fpga, Eeprom };
+enum class RegisterArea { Common, TG, Cmos, Info };
+
+struct RegisterAreaInfo {
+    const char* writeCode;
+    const char* readCode;
+    int dataDigits;           // 4 for the 16-bit areas, 2 for TG
+    const char* writePad;     // completes the data to 6 characters
+    int lastPrefilled;        // highest address RefreshRows fills in
+    const char* defaultData;  // data text of a freshly filled row
+};
+
+const RegisterAreaInfo& AreaInfo(RegisterArea area);
+const char* ModePrefix(RegisterMode mode);
+
+// Exactly two hexadecimal digits.
+bool IsValidAddressText(const QString& text);
+// Exactly the area's number of hexadecimal digits.
+bool IsValidDataText(RegisterArea area, const QString& text);
+
+// The texts as typed; validate first, since non-hex input is carried unchanged.
+QByteArray BuildWriteText(RegisterMode mode, RegisterArea area, const QString& address, const QString& data);
+QByteArray BuildReadText(RegisterMode mode, RegisterArea area, const QString& address);
+
+}  // namespace zr::tools
