@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+namespace zr {
+
+// Decides about one typed byte of the camera's character set (single bytes
+// of code page 932). A double-byte character arrives as a lead byte and a
+// trail byte: the lead byte is dropped quietly and the trail byte refused.
+class CameraCharFilter {
+public:
+    enum class Verdict { Pass, Drop, Refuse };
+
+    static Verdict Filter(unsigned int byte);
+
+    // Forgets a pending lead byte (the state is shared by every edit).
+    static void Reset() { s_bAfterLeadByte = false; }
+
+    static bool IsLeadByte(unsigned int byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+private:
+    static bool s_bAfterLeadByte;
+};
+
+// An edit that takes only characters the camera can store (and backspace).
+// A refused character is reported to the owner, which may answer -1 to
+// silence the beep.
+class CCameraCharEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr int kRefusedNotification = 0x8000;
+
+    // Receives the edit's control id and the notification code.
+    using RefusalHandler = std::function<int(int controlId, int code)>;
+
+    explicit CCameraCharEdit(QWidget* parent = nullptr);
+
+    void SetControlId(int id) { m_nId = id; }
+    void SetRefusalHandler(RefusalHandler handler) { m_refusal = std::move(handler); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Refuse();
+
+    int m_nId = 0;
+    RefusalHandler m_refusal;
+};
+
+}  // namespace zr
