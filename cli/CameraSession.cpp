@@ -5,6 +5,7 @@
 
 #include "CliError.h"
 #include "DeviceAdvice.h"
+#include "PortList.h"
 #include "SimulatedCamera.h"
 #include "WireTrace.h"
 
@@ -20,7 +21,10 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
             } catch (const std::runtime_error& e) {
                 throw CameraError(e.what());
             }
-            OpenDevice(m_simulated->DevicePath(), options.baud);
+            if (!m_simulated->LibraryPath().empty())
+                OpenLibrary(m_simulated->LibraryPath());
+            else
+                OpenDevice(m_simulated->DevicePath(), options.baud);
         } else if (!options.library.empty()) {
             OpenLibrary(options.library);
         } else {
@@ -39,7 +43,8 @@ CameraSession::~CameraSession() {
     m_simulated.reset();  // after the camera let go of the device
 }
 
-void CameraSession::OpenDevice(const std::string& device, int baud) {
+void CameraSession::OpenDevice(const std::string& port, int baud) {
+    std::string device = PortDevicePath(port);
     if (m_camera.ConnectDevice(device, baud) < 0) {
         throw CameraError(DeviceOpenAdvice(device, m_camera.LastOpenError(), m_camera.LastOpenErrno()));
     }

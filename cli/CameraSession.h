@@ -34,7 +34,7 @@ public:
     CCameraData& Camera() { return m_camera; }
 
 private:
-    void OpenDevice(const std::string& device, int baud);
+    void OpenDevice(const std::string& port, int baud);
     void OpenLibrary(const std::string& library);
 
     CCameraData& m_camera;

@@ -96,7 +96,8 @@ private:
 };
 
 void DeclareGlobalOptions(CLI::App& app, Arguments& args) {
-    auto* port = app.add_option("-p,--port", args.connection.device, "serial device path, e.g. /dev/ttyUSB0");
+    auto* port = app.add_option("-p,--port", args.connection.device,
+                                "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows");
     auto* lib = app.add_option("-L,--cl-lib", args.connection.library,
                                "a Camera Link serial library (path or loader name)");
     auto* sim = app.add_flag("--sim", args.connection.simulated, "a built-in simulated camera");
@@ -114,6 +115,7 @@ void DeclareGlobalOptions(CLI::App& app, Arguments& args) {
 int RunCommandLine(int argc, char** argv, std::ostream& out) {
     CLI::App app{kDescription, "zrctl"};
     app.fallthrough();  // global options may also follow the command
+    app.allow_windows_style_options(false);  // on Windows too: /path is a file, not an option
     app.require_subcommand(1);
     Arguments args;
     DeclareGlobalOptions(app, args);

@@ -11,4 +11,10 @@ namespace zrctl {
 // For a permission failure it names the group that owns the device.
 std::string DeviceOpenAdvice(const std::string& device, zr::SerialOpenError error, int errnoValue);
 
+// The platform's parts (posix/, win/): what to do about a permission
+// failure, and the text of an error code of the device open (errno on
+// Linux, a system error code on Windows).
+std::string PermissionAdvice(const std::string& device);
+std::string SystemErrorText(int code);
+
 }  // namespace zrctl

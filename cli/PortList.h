@@ -6,15 +6,24 @@
 namespace zrctl {
 
 struct SerialPortEntry {
-    std::string device;             // /dev/ttyUSB0
-    std::vector<std::string> byId;  // /dev/serial/by-id names that point to it
+    std::string device;             // /dev/ttyUSB0, COM3
+    std::vector<std::string> byId;  // /dev/serial/by-id names that point to it (Linux)
 };
 
-// The serial devices present: ttyS ports with a UART behind them, every
-// ttyUSB and ttyACM device, and whatever /dev/serial/by-id points to. Reads
-// only the directory trees and sysfs; no device is opened. The roots are
-// parameters so that a test can hand in a tree of its own.
-std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev",
-                                             const std::string& sysTtyDir = "/sys/class/tty");
+// The serial ports present, without opening any. Linux: ttyS ports with a
+// UART behind them, every ttyUSB and ttyACM device, and whatever
+// /dev/serial/by-id points to. Windows: the COM ports the system has
+// registered.
+std::vector<SerialPortEntry> ListSerialPorts();
+
+// The device to open for a port as the user names it: on Windows COM3 is
+// \\.\COM3 (the only form that reaches COM10 and above); elsewhere the name
+// is the device.
+std::string PortDevicePath(const std::string& port);
+
+#ifndef _WIN32
+// ListSerialPorts on the given roots, so that a test can hand in a tree of its own.
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const std::string& sysTtyDir);
+#endif
 
 }  // namespace zrctl

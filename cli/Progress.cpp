@@ -1,10 +1,8 @@
 #include "Progress.h"
 
-#include <unistd.h>
-
 namespace zrctl {
 
-Progress::Progress(std::FILE* stream) : m_stream(stream), m_inPlace(isatty(fileno(stream)) != 0) {}
+Progress::Progress(std::FILE* stream) : m_stream(stream), m_inPlace(CanRewriteLine(stream)) {}
 
 Progress::~Progress() { Finish(); }
 

@@ -17,6 +17,10 @@ public:
     void Step(int done, int total, const std::string& text);
     void Finish();
 
+    // True when the stream is a terminal that takes "\r" and the erase-line
+    // sequence (the platform's part: posix/, win/).
+    static bool CanRewriteLine(std::FILE* stream);
+
 private:
     std::FILE* m_stream;
     bool m_inPlace;

@@ -2,39 +2,30 @@
 
 #include <memory>
 #include <string>
-#include <thread>
-
-namespace zrsim {
-class CameraModel;
-class ProtocolEngine;
-}  // namespace zrsim
 
 namespace zrctl {
 
-// The simulated camera inside this process: a thread answers the camera
-// protocol on the master side of a pseudo-terminal, and the camera link
-// opens the slave side like any serial device. The thread ends and the
-// pseudo-terminal is closed when the object goes away.
+// The simulated camera built into zrctl, running as long as the object
+// lives. The camera link reaches it either as a serial device (Linux: a
+// thread answers on the master side of a pseudo-terminal and DevicePath is
+// its slave) or as a Camera Link serial library (Windows: the simulated
+// camera's clsersim.dll that comes with zrctl.exe, LibraryPath).
 class SimulatedCamera {
 public:
-    SimulatedCamera();  // throws std::runtime_error when no pseudo-terminal can be made
+    SimulatedCamera();  // throws std::runtime_error when the camera cannot be set up
     ~SimulatedCamera();
     SimulatedCamera(const SimulatedCamera&) = delete;
     SimulatedCamera& operator=(const SimulatedCamera&) = delete;
 
+    // Exactly one of the two is non-empty.
     const std::string& DevicePath() const { return m_devicePath; }
+    const std::string& LibraryPath() const { return m_libraryPath; }
 
 private:
-    void Serve();
-    bool SendToHost(const uint8_t* bytes, std::size_t count);
-
-    std::unique_ptr<zrsim::CameraModel> m_model;
-    std::unique_ptr<zrsim::ProtocolEngine> m_engine;
-    int m_master = -1;
-    int m_slave = -1;  // held open so the master never sees a hang-up between opens
-    int m_stop = -1;   // eventfd that ends the thread
+    class Server;  // the platform's part
+    std::unique_ptr<Server> m_server;
     std::string m_devicePath;
-    std::thread m_thread;
+    std::string m_libraryPath;
 };
 
 }  // namespace zrctl

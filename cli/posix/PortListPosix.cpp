@@ -41,6 +41,10 @@ bool DeviceLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::vector<SerialPortEntry> ListSerialPorts() { return ListSerialPorts("/dev", "/sys/class/tty"); }
+
+std::string PortDevicePath(const std::string& port) { return port; }
+
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const std::string& sysTtyDir) {
     std::map<std::string, SerialPortEntry> found;  // by device path
     std::error_code ec;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "CameraModel.h"
@@ -30,7 +31,34 @@ void CloseIfOpen(int& fd) {
 
 }  // namespace
 
-SimulatedCamera::SimulatedCamera()
+// A thread answers the camera protocol on the master side of a
+// pseudo-terminal; the camera link opens the slave like any serial device.
+class SimulatedCamera::Server {
+public:
+    Server();
+    ~Server();
+    const std::string& DevicePath() const { return m_devicePath; }
+
+private:
+    void Serve();
+    bool SendToHost(const uint8_t* bytes, std::size_t count);
+
+    std::unique_ptr<zrsim::CameraModel> m_model;
+    std::unique_ptr<zrsim::ProtocolEngine> m_engine;
+    int m_master = -1;
+    int m_slave = -1;  // held open so the master never sees a hang-up between opens
+    int m_stop = -1;   // eventfd that ends the thread
+    std::string m_devicePath;
+    std::thread m_thread;
+};
+
+SimulatedCamera::SimulatedCamera() : m_server(std::make_unique<Server>()) {
+    m_devicePath = m_server->DevicePath();
+}
+
+SimulatedCamera::~SimulatedCamera() = default;
+
+SimulatedCamera::Server::Server()
     : m_model(std::make_unique<zrsim::CameraModel>()),
       m_engine(std::make_unique<zrsim::ProtocolEngine>(*m_model)) {
     try {
@@ -62,7 +90,7 @@ SimulatedCamera::SimulatedCamera()
     m_thread = std::thread([this] { Serve(); });
 }
 
-SimulatedCamera::~SimulatedCamera() {
+SimulatedCamera::Server::~Server() {
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(m_stop, &one, sizeof one);
     m_thread.join();
@@ -72,7 +100,7 @@ SimulatedCamera::~SimulatedCamera() {
 }
 
 // False when asked to stop while the host's queue was full.
-bool SimulatedCamera::SendToHost(const uint8_t* bytes, std::size_t count) {
+bool SimulatedCamera::Server::SendToHost(const uint8_t* bytes, std::size_t count) {
     while (count > 0) {
         ssize_t n = ::write(m_master, bytes, count);
         if (n > 0) {
@@ -91,7 +119,7 @@ bool SimulatedCamera::SendToHost(const uint8_t* bytes, std::size_t count) {
     return true;
 }
 
-void SimulatedCamera::Serve() {
+void SimulatedCamera::Server::Serve() {
     uint8_t buffer[256];
     for (;;) {
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};

@@ -4,14 +4,12 @@
 # clSerialClose.
 set(ZR_SIM_DIR ${ZR_ROOT}/sim)
 
-add_library(zrsim_core_win STATIC ${ZR_SIM_DIR}/CameraModel.cpp ${ZR_SIM_DIR}/ProtocolEngine.cpp)
-target_include_directories(zrsim_core_win PUBLIC ${ZR_SIM_DIR})
-# localtime_r and clock_gettime come from mingw-w64's POSIX layer.
-target_compile_definitions(zrsim_core_win PUBLIC _POSIX_THREAD_SAFE_FUNCTIONS)
+add_library(zrsim_core STATIC ${ZR_SIM_DIR}/CameraModel.cpp ${ZR_SIM_DIR}/ProtocolEngine.cpp)
+target_include_directories(zrsim_core PUBLIC ${ZR_SIM_DIR})
 
 foreach(lib clsersim clsersim_noclose)
   add_library(${lib} SHARED ${ZR_SIM_DIR}/clsersim.cpp ${CMAKE_CURRENT_LIST_DIR}/${lib}.def)
-  target_link_libraries(${lib} PRIVATE zrsim_core_win Threads::Threads)
+  target_link_libraries(${lib} PRIVATE zrsim_core Threads::Threads)
   # clsersim.dll, not libclsersim.dll: the name a user types in the selection.
   set_target_properties(${lib} PROPERTIES PREFIX "" OUTPUT_NAME ${lib})
 endforeach()

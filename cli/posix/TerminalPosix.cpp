@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "Progress.h"
+
+namespace zrctl {
+
+bool Progress::CanRewriteLine(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+}  // namespace zrctl
