@@ -1,5 +1,6 @@
 #include "DialogUnits.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 namespace zr {
@@ -17,6 +18,12 @@ int DialogUnits::Y(int units) const { return (units * m_baseY + 4) / 8; }
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return QRect(X(x), Y(y), X(width), Y(height));
+}
+
+QFont TemplateFont(int points) {
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    return font;
 }
 
 }  // namespace zr

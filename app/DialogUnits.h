@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 
 namespace zr {
 
@@ -14,10 +15,15 @@ public:
     int X(int units) const;
     int Y(int units) const;
     QRect Rect(int x, int y, int width, int height) const;
+    QSize Size(int width, int height) const { return {X(width), Y(height)}; }
 
 private:
     int m_baseX;
     int m_baseY;
 };
+
+// The platform's dialog font at the template's point size: the application
+// font's family at `points`.
+QFont TemplateFont(int points);
 
 }  // namespace zr

@@ -13,6 +13,11 @@ MessageBoxHandler& Handler() {
     return handler;
 }
 
+MessageBoxAnswerer& Answerer() {
+    static MessageBoxAnswerer answerer;
+    return answerer;
+}
+
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Error: return QMessageBox::Critical;
@@ -32,6 +37,28 @@ void ShowMessageBox(const QString& text, const QString& caption, MessageIcon ico
     }
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+MessageAnswer AskMessageBox(const QString& text, const QString& caption, MessageIcon icon, QWidget* parent) {
+    const MessageBoxRequest request{parent, text, caption, icon, MessageButtons::YesNoCancel};
+    if (Handler()) {
+        Handler()(request);
+        return Answerer() ? Answerer()(request) : MessageAnswer::No;
+    }
+    QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    default: return MessageAnswer::Cancel;
+    }
+}
+
+MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+    MessageBoxAnswerer previous = std::move(Answerer());
+    Answerer() = std::move(answerer);
+    return previous;
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

@@ -1,0 +1,188 @@
+#include "ZRQ40Doc.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <span>
+
+#include "CameraData.h"
+#include "FileNamePrompt.h"
+#include "MessageBox.h"
+#include "RecentFileList.h"
+#include "StringIds.h"
+#include "StringTable.h"
+#include "ZrFile.h"
+
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled");
+const QString kFileFilters = QStringLiteral("ZR-VT300DLC Files (*.zr);;All Files (*.*)");
+const QString kDefaultExtension = QStringLiteral("zr");
+
+}  // namespace
+
+CZRQ40Doc::CZRQ40Doc(QObject* parent) : QObject(parent) { SetDefaultTitle(); }
+
+CZRQ40Doc::~CZRQ40Doc() = default;
+
+int CZRQ40Doc::SendParamToCamera(int nIndex, int nValue) {
+    const int result = theCamera.SendParam(nIndex, nValue);
+    if (result > 0)
+        SetModifiedFlag();
+    return result;
+}
+
+int CZRQ40Doc::UploadParamFromCamera(int nIndex) {
+    const int result = theCamera.UploadParam(nIndex);
+    if (result > 0)
+        SetModifiedFlag();
+    return result;
+}
+
+int CZRQ40Doc::UploadAllFromCamera() {
+    const int result = theCamera.UploadAllParams();
+    if (result > 0)
+        SetModifiedFlag();
+    return result;
+}
+
+int CZRQ40Doc::SendAllToCamera() { return theCamera.SendAllParams(); }
+
+int CZRQ40Doc::GetParamValue(int nIndex) const { return theCamera.GetValue(nIndex, false); }
+
+void CZRQ40Doc::UpdateAllViews() {
+    for (zr::IDocumentView* view : m_views)
+        view->OnUpdate();
+}
+
+void CZRQ40Doc::InitialUpdateViews() {
+    for (zr::IDocumentView* view : m_views)
+        view->OnInitialUpdate();
+}
+
+void CZRQ40Doc::OnReadFromCamera() {
+    if (UploadAllFromCamera() > 0)
+        UpdateAllViews();
+}
+
+void CZRQ40Doc::OnWriteToCamera() { SendAllToCamera(); }
+
+void CZRQ40Doc::OnManualCommand() {}
+
+void CZRQ40Doc::OnCommandMenu() {}
+
+void CZRQ40Doc::SetPathName(const QString& path) {
+    m_strPathName = QFileInfo(path).absoluteFilePath();
+    m_strTitle = QFileInfo(path).fileName();
+    if (m_recentFiles) {
+        m_recentFiles->Add(m_strPathName);
+        emit recentFilesChanged();
+    }
+}
+
+void CZRQ40Doc::SetDefaultTitle() { m_strTitle = kUntitled; }
+
+bool CZRQ40Doc::OnNewDocument() {
+    m_strPathName.clear();
+    SetDefaultTitle();
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CZRQ40Doc::ShowFileError(const QString& format, const QString& path, const QString& reason) const {
+    zr::ShowMessageBox(format.arg(QFileInfo(path).fileName(), reason), zr::AppTitle(), zr::MessageIcon::Exclamation,
+                       m_dialogParent);
+}
+
+bool CZRQ40Doc::OnOpenDocument(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowFileError(QStringLiteral("Cannot open \"%1\".\n%2"), path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    // An empty file holds nothing to load and is not an error.
+    if (!bytes.isEmpty()) {
+        const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                    static_cast<std::size_t>(bytes.size()));
+        const zr::ZrParseResult parsed = zr::DecodeZr(data);
+        switch (parsed.status) {
+        case zr::ZrParseStatus::Ok:
+            zr::ApplyZrValues(theCamera, parsed.values);
+            SendAllToCamera();
+            break;
+        case zr::ZrParseStatus::HeaderMismatch: {
+            const std::string message = zr::FormatStringRes(
+                zr::ids::IDS_FILE_MISMATCH,
+                {QFileInfo(path).fileName().toStdString(), zr::LoadStringRes(zr::ids::IDS_APP_TITLE)});
+            zr::ShowMessageBox(QString::fromStdString(message), zr::AppTitle(), zr::MessageIcon::Exclamation,
+                               m_dialogParent);
+            break;
+        }
+        case zr::ZrParseStatus::Truncated:
+            // Nothing has been applied: the whole file is checked first.
+            zr::ShowMessageBox(QStringLiteral("Unexpected file format."), zr::AppTitle(),
+                               zr::MessageIcon::Exclamation, m_dialogParent);
+            SetModifiedFlag();
+            return false;
+        case zr::ZrParseStatus::Empty: break;
+        }
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CZRQ40Doc::OnSaveDocument(const QString& path) {
+    const std::vector<uint8_t> bytes = zr::EncodeZr(zr::CollectZrValues(theCamera));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        ShowFileError(QStringLiteral("Cannot save \"%1\".\n%2"), path, file.errorString());
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CZRQ40Doc::SaveModified() {
+    if (!IsModified())
+        return true;
+    const QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
+    switch (zr::AskMessageBox(QStringLiteral("Save changes to %1?").arg(name), zr::AppTitle(),
+                              zr::MessageIcon::Exclamation, m_dialogParent)) {
+    case zr::MessageAnswer::Cancel: return false;
+    case zr::MessageAnswer::Yes: return DoFileSave();
+    default: return true;
+    }
+}
+
+bool CZRQ40Doc::DoSave(const QString& path, bool bReplace) {
+    QString name = path;
+    if (name.isEmpty()) {
+        zr::FileNameRequest request;
+        request.parent = m_dialogParent;
+        request.mode = zr::FileDialogMode::Save;
+        request.title = QStringLiteral("Save As");
+        request.filters = kFileFilters;
+        request.defaultSuffix = kDefaultExtension;
+        request.initialName = m_strPathName.isEmpty() ? m_strTitle + QLatin1Char('.') + kDefaultExtension
+                                                      : m_strPathName;
+        name = zr::PromptFileName(request);
+        if (name.isEmpty())
+            return false;
+        // A name typed without an extension takes ".zr".
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QLatin1Char('.') + kDefaultExtension;
+    }
+    if (!OnSaveDocument(name))
+        return false;
+    if (bReplace)
+        SetPathName(name);
+    return true;
+}
+
+bool CZRQ40Doc::DoFileSave() { return DoSave(m_strPathName); }

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace zr {
+
+// What the control panel needs of its document: one-parameter transfers
+// (negative on failure, after the failure has been shown; 1 when the kept
+// value changed, 0 when it was equal already), the kept values, and the
+// refresh of every view.
+class IPanelDocument {
+public:
+    virtual ~IPanelDocument() = default;
+
+    virtual int SendParamToCamera(int nIndex, int nValue) = 0;
+    virtual int UploadParamFromCamera(int nIndex) = 0;
+    virtual int UploadAllFromCamera() = 0;
+    virtual int GetParamValue(int nIndex) const = 0;
+    virtual void UpdateAllViews() = 0;
+};
+
+// A view of the document: set up when a document is put into it, refreshed
+// whenever the document asks.
+class IDocumentView {
+public:
+    virtual ~IDocumentView() = default;
+
+    virtual void OnInitialUpdate() = 0;
+    virtual void OnUpdate() = 0;
+};
+
+}  // namespace zr
