@@ -84,9 +84,10 @@ start_prefix() {
         rm -f "$wanted"
     fi
 
-    # Persistent server, detached from the caller's output, then warmed up
-    # (the first program of a session starts Wine's own services).
-    wineserver -p >/dev/null 2>&1 </dev/null
+    # Persistent server, detached from the caller's output (refused when one
+    # is running already), then warmed up: the first program of a session
+    # starts Wine's own services.
+    wineserver -p >/dev/null 2>&1 </dev/null || true
     wine cmd /c exit 0 >/dev/null 2>&1 </dev/null || die "wine does not run programs"
     check_ports "$prefix" "$ports_dir"
 }

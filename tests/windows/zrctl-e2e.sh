@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# zrctl.exe end to end under Wine: against the simulated camera (zrsim) on
+# Wine-mapped COM ports, through the simulated Camera Link DLL, and --sim.
+#
+#   zrctl-e2e.sh ZRSIM PORTS_DIR BIN_DIR
+#
+# BIN_DIR holds zrctl.exe and the clsersim DLLs. Runs in the build's Wine
+# session (WINEPREFIX set by ctest). COM2 serves a camera that answers,
+# COM3 one that never answers ENQ.
+set -uo pipefail
+
+[ $# -eq 3 ] || { echo "usage: $0 ZRSIM PORTS_DIR BIN_DIR" >&2; exit 2; }
+zrsim=$1 ports=$2 bin=$3
+wine=${ZR_WINE:-wine}
+
+work=$(mktemp -d)
+sims=()
+cleanup() {
+    local pid
+    for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The Windows name of a Unix path (Wine's Z: drive is /).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+start_camera() {  # COM number, zrsim options...
+    local link="$ports/COM$1" out="$work/zrsim-$1.out"
+    shift
+    "$zrsim" --link "$link" --exit-with-parent "$@" >"$out" 2>&1 </dev/null &
+    sims+=($!)
+    for ((i = 0; i < 200; i++)); do
+        [ -s "$out" ] && [ -L "$link" ] && return 0
+        sleep 0.025
+    done
+    echo "zrsim did not start on $link:" >&2
+    cat "$out" >&2
+    exit 1
+}
+
+passed=0 failed=0
+out="$work/stdout" err="$work/stderr"
+
+# check NAME EXPECTED_STATUS STDOUT_REGEX STDERR_REGEX -- zrctl arguments
+check() {
+    local name=$1 want=$2 out_re=$3 err_re=$4
+    shift 5
+    # Console text on Windows ends its lines with CR LF.
+    (cd "$bin" && "$wine" zrctl.exe "$@") 2>"$err.crlf" </dev/null | tr -d '\r' >"$out"
+    local got=${PIPESTATUS[0]} why=""
+    tr -d '\r' <"$err.crlf" >"$err"
+    [ "$got" -eq "$want" ] || why="exit status $got, wanted $want"
+    [ -z "$why" ] && [ -n "$out_re" ] && ! grep -Eq -- "$out_re" "$out" && why="stdout lacks /$out_re/"
+    [ -z "$why" ] && [ -n "$err_re" ] && ! grep -Eq -- "$err_re" "$err" && why="stderr lacks /$err_re/"
+    if [ -z "$why" ]; then
+        passed=$((passed + 1))
+        echo "ok: $name"
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $name: $why"
+        echo "  zrctl.exe $*"
+        sed 's/^/  stdout: /' "$out" | head -20
+        sed 's/^/  stderr: /' "$err" | head -20
+    fi
+}
+
+start_camera 2
+start_camera 3 --ignore-enq 1000000
+
+saved="$work/saved.zr"
+check "ports lists the mapped COM ports" 0 '^COM2$' '' -- ports
+check "COM2 by its short name" 0 '^black_level=64$' '' -- -p COM2 set black_level=0x40
+check "the same camera as \\\\.\\COM2" 0 '^black_level=64$' '' -- -p '\\.\COM2' get black_level
+check "port names ignore case" 0 '^variable_shutter=2044$' '' -- -p com2 get variable_shutter
+check "read-all saves a .zr file" 0 '^black_level=64$' '' -- -p COM2 read-all -o "$(winpath "$saved")"
+[ "$(stat -c %s "$saved" 2>/dev/null)" = 196 ] && passed=$((passed + 1)) && echo "ok: the .zr file has 196 bytes" ||
+    { failed=$((failed + 1)); echo "FAILED: the .zr file has $(stat -c %s "$saved" 2>/dev/null) bytes, not 196"; }
+check "saving over an existing file" 0 '^black_level=64$' '' -- -p COM2 read-all -o "$(winpath "$saved")"
+check "show reads the file back" 0 '^black_level=64$' '' -- show "$(winpath "$saved")"
+check "the camera is changed" 0 '^black_level=16$' '' -- -p COM2 set black_level=0x10
+check "write-all restores the file's values" 0 '' '' -- -p COM2 write-all "$(winpath "$saved")"
+check "and they read back" 0 '^black_level=64$' '' -- -p COM2 get black_level
+check "raw query" 0 '^400000$' '' -- -p COM2 query 01FF8117000000
+check "trace shows both directions" 0 '' 'TX +05 +<ENQ>' -- -p COM2 --trace get black_level
+check "a camera that never answers" 1 '' 'ERROR - Communication time out detected' -- -p COM3 get black_level
+check "a COM port mapped to nothing" 1 '' 'ERROR - Can not open communciation port' -- -p COM9 get black_level
+check "Camera Link DLL by its bare name" 0 '^variable_shutter=2044$' '' -- -L clsersim.dll get black_level variable_shutter
+check "Camera Link DLL by path" 0 '^model=ZR-VT300DLC$' '' -- -L "$(winpath "$bin")\\clsersim.dll" info
+check "a DLL without clSerialClose is refused" 1 '' 'cannot use clsersim_noclose.dll' -- -L clsersim_noclose.dll get black_level
+check "a DLL that is not there" 1 '' 'cannot use no-such-board.dll' -- -L no-such-board.dll get black_level
+check "--sim" 0 '^black_level=128$' '' -- --sim get black_level
+check "--sim with JSON" 0 '"model": *"ZR-VT300DLC"' '' -- --sim --json info
+check "usage error" 2 '' '' -- -p COM2 get
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
