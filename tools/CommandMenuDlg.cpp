@@ -7,12 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include "CameraData.h"
 #include "DialogUnits.h"
 #include "MessageBox.h"
 #include "UpperCaseValidator.h"
+#include "WholeAreaRadioButton.h"
 
 using namespace zr::ids;
 using zr::tools::RegisterArea;
@@ -90,7 +90,7 @@ void CCommandMenuDlg::BuildControls() {
     templateFont.setPointSize(kTemplateFontPoints);
     setFont(templateFont);
     const zr::DialogUnits du(templateFont);
-    setFixedSize(du.Size(kTemplateWidth, kTemplateHeight));
+    setFixedSize(du.X(kTemplateWidth), du.Y(kTemplateHeight));
 
     auto place = [&](QWidget* w, int id, int x, int y, int cx, int cy) {
         w->setGeometry(du.Rect(x, y, cx, cy));
@@ -99,7 +99,7 @@ void CCommandMenuDlg::BuildControls() {
         return w;
     };
     auto radio = [&](QButtonGroup* group, int id, const char* caption, int x, int y, int cx) {
-        auto* button = new QRadioButton(Utf8(caption), this);
+        auto* button = new zr::tools::WholeAreaRadioButton(Utf8(caption), this);
         place(button, id, x, y, cx, 10);
         group->addButton(button, id);
     };

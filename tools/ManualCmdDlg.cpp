@@ -31,7 +31,7 @@ void CManualCmdDlg::BuildControls() {
     templateFont.setPointSize(kTemplateFontPoints);
     setFont(templateFont);
     const zr::DialogUnits du(templateFont);
-    setFixedSize(du.Size(kTemplateWidth, kTemplateHeight));
+    setFixedSize(du.X(kTemplateWidth), du.Y(kTemplateHeight));
 
     auto place = [&](QWidget* w, int id, int x, int y, int cx, int cy) {
         w->setGeometry(du.Rect(x, y, cx, cy));
