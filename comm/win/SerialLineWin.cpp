@@ -80,6 +80,7 @@ struct SerialLine::Impl {
     DCB lineSettings{};
     COMMTIMEOUTS timeouts{};  // as last applied to the port
     bool timeoutsApplied = false;
+    DWORD pendingErrors = 0;  // line errors read (and so cleared) by Purge
 
     bool ApplyTimeouts(const COMMTIMEOUTS& wanted) {
         if (timeoutsApplied && wanted.ReadIntervalTimeout == timeouts.ReadIntervalTimeout &&
@@ -229,18 +230,35 @@ SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_
     return r;
 }
 
-bool SerialLine::Purge(unsigned flags) { return PurgeComm(m_impl->handle, flags) != 0; }
+// An empty output queue is not purged: nothing would be discarded on a real
+// port, but Wine purges a pseudo-terminal's output with tcflush, which also
+// drops bytes the far end has not read yet (such as the ACK that ends a read).
+bool SerialLine::Purge(unsigned flags) {
+    if (flags & (PURGE_TXCLEAR | PURGE_TXABORT)) {
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (ClearCommError(m_impl->handle, &errors, &status)) {
+            m_impl->pendingErrors |= errors;
+            if (status.cbOutQue == 0)
+                flags &= ~static_cast<unsigned>(PURGE_TXCLEAR | PURGE_TXABORT);
+        }
+    }
+    return flags == 0 || PurgeComm(m_impl->handle, flags) != 0;
+}
 
 void SerialLine::ResetLineErrors() {
     DWORD errors = 0;
+    m_impl->pendingErrors = 0;
     if (m_impl->handle != INVALID_HANDLE_VALUE)
         ClearCommError(m_impl->handle, &errors, nullptr);
 }
 
 uint32_t SerialLine::TakeLineErrors() {
     DWORD errors = 0;
-    if (m_impl->handle == INVALID_HANDLE_VALUE || !ClearCommError(m_impl->handle, &errors, nullptr))
-        return 0;
+    if (m_impl->handle != INVALID_HANDLE_VALUE)
+        ClearCommError(m_impl->handle, &errors, nullptr);
+    errors |= m_impl->pendingErrors;
+    m_impl->pendingErrors = 0;
     return errors;
 }
 

@@ -171,6 +171,16 @@ TEST_F(WinPortLine, PurgeDropsWhatHasArrived) {
     }
 }
 
+// The frame protocol purges both queues before every frame, right after the
+// ACK that ended the previous read: a completed write must not be taken back.
+TEST_F(WinPortLine, PurgeKeepsWhatACompletedWriteHandedOver) {
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(port.Write("\x06", 1, 1000), 1);
+        ASSERT_EQ(port.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR), 0);
+    }
+    EXPECT_EQ(FarReceives(20), std::string(20, '\x06'));
+}
+
 TEST_F(WinPortLine, ZeroCountIsStatus6) {
     char byte = 0;
     EXPECT_EQ(port.Read(&byte, 0, 100), -COMM_BAD_SIZE);

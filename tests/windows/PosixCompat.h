@@ -1,0 +1,16 @@
+// The POSIX calls of the core's test sources that mingw-w64 does not have,
+// for their Windows build (force-included).
+#pragma once
+
+#ifdef __cplusplus
+#include <cstdlib>
+
+inline int setenv(const char* name, const char* value, int overwrite) {
+    if (!overwrite && std::getenv(name))
+        return 0;
+    return _putenv_s(name, value);
+}
+
+// An empty value removes the variable from the C runtime's environment.
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
