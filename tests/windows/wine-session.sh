@@ -12,7 +12,10 @@
 # every other COM number Wine takes from the registry (up to COM255) is mapped
 # to a path that does not exist. Without a mapping Wine gives the machine's
 # real serial devices (/dev/ttyS*) to the free COM numbers, and those must
-# never be opened here.
+# never be opened here. For the same reason drive Z: is the build directory
+# (the parent of WINE_DIR) rather than "/", so that no path a test hands to a
+# Windows program (such as /dev/ttyS0) can reach /dev, and COM256, the one
+# number the registry cannot claim, is pointed nowhere once Wine has made it.
 #
 # COM$ZR_NULL_MODEM_FIRST and up are null-modem pairs (COM11-COM12, COM13-COM14,
 # ...): ZR_NULL_MODEM_PAIRS of them.
@@ -51,7 +54,7 @@ write_ports_reg() {
 # Every port Wine could open must lead into the ports directory.
 check_ports() {
     local prefix=$1 ports_dir=$2 n target
-    for ((n = 1; n <= LAST_REGISTRY_PORT; n++)); do
+    for ((n = 1; n <= LAST_REGISTRY_PORT + 1; n++)); do
         target=$(readlink "$prefix/dosdevices/com$n" || true)
         case "$target" in
         "$ports_dir"/*) ;;
@@ -61,7 +64,7 @@ check_ports() {
 }
 
 start_prefix() {
-    local prefix=$1 ports_dir=$2
+    local prefix=$1 ports_dir=$2 drive_z=$3
     [[ "$ports_dir" != *'"'* && "$ports_dir" != *'\'* ]] || die "unusable ports directory: $ports_dir"
     export WINEPREFIX=$prefix
     mkdir -p "$ports_dir/absent"
@@ -84,12 +87,18 @@ start_prefix() {
         rm -f "$wanted"
     fi
 
+    ln -sfn "$drive_z" "$prefix/dosdevices/z:"
+
     # Persistent server, detached from the caller's output (refused when one
     # is running already), then warmed up: the first program of a session
-    # starts Wine's own services.
+    # starts Wine's own services, among them the mount manager that makes
+    # the COM ports.
     wineserver -p >/dev/null 2>&1 </dev/null || true
     wine cmd /c exit 0 >/dev/null 2>&1 </dev/null || die "wine does not run programs"
+    ln -sfn "$ports_dir/absent/COM$((LAST_REGISTRY_PORT + 1))" \
+        "$prefix/dosdevices/com$((LAST_REGISTRY_PORT + 1))"
     check_ports "$prefix" "$ports_dir"
+    [ "$(readlink "$prefix/dosdevices/z:")" = "$drive_z" ] || die "drive Z: is not $drive_z"
 }
 
 start_null_modem() {
@@ -123,7 +132,7 @@ start() {
     local dir=$1
     [[ "$dir" = /* ]] || die "an absolute path is wanted: $dir"
     mkdir -p "$dir"
-    start_prefix "$dir/prefix" "$dir/ports"
+    start_prefix "$dir/prefix" "$dir/ports" "$(dirname "$dir")"
     start_null_modem "$dir/ports" "$dir/null-modem.pid" "$dir/null-modem.log"
 }
 

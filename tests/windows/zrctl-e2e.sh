@@ -13,7 +13,8 @@ set -uo pipefail
 zrsim=$1 ports=$2 bin=$3
 wine=${ZR_WINE:-wine}
 
-work=$(mktemp -d)
+# Under the build directory: the Wine session's drive Z: reaches no further.
+work=$(mktemp -d "$bin/../zrctl-e2e.XXXXXX")
 sims=()
 cleanup() {
     local pid
@@ -22,8 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The Windows name of a Unix path (Wine's Z: drive is /).
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# The Windows name of a Unix path.
+winpath() { "${wine%wine}winepath" -w "$1" 2>/dev/null; }
 
 start_camera() {  # COM number, zrsim options...
     local link="$ports/COM$1" out="$work/zrsim-$1.out"
