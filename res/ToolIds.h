@@ -12,6 +12,10 @@ constexpr int IDC_MANUAL_TRANSMIT = 1112;  // Transmission Message edit
 constexpr int IDC_MANUAL_RECEIVED = 1113;  // Received Message edit
 constexpr int IDC_MANUAL_EXIT = 1;         // the dialog's OK identity
 
+// Communication Log: the developer-mode item after "Command Menu " in the
+// Interface menu, with its status-bar prompt in the string table.
+constexpr int ID_COMM_LOG = 32780;
+
 // Command Menu
 constexpr int IDD_COMMAND_MENU = 138;
 constexpr int IDC_MODE_FPGA = 1121;

@@ -54,6 +54,12 @@ constexpr int kRowPitch = 17;
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
+// A group box whose frame starts at half the caption's height, the caption
+// sitting on the top line, so the radios placed inside it clear the caption.
+constexpr const char* kGroupBoxStyle =
+    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 5px; padding: 0 2px; }";
+
 RegisterArea AreaOfRadio(int id) {
     switch (id) {
     case IDC_AREA_COMMON: return RegisterArea::Common;
@@ -91,6 +97,7 @@ void CCommandMenuDlg::BuildControls() {
     setFont(templateFont);
     const zr::DialogUnits du(templateFont);
     setFixedSize(du.X(kTemplateWidth), du.Y(kTemplateHeight));
+    setStyleSheet(QString::fromLatin1(kGroupBoxStyle));
 
     auto place = [&](QWidget* w, int id, int x, int y, int cx, int cy) {
         w->setGeometry(du.Rect(x, y, cx, cy));
