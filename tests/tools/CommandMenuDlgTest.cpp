@@ -55,7 +55,7 @@ private:
     QString Data(int row) { return Edit(IDC_ROW_DATA_FIRST + row)->text(); }
     void ExpectRows(int firstAddress, const QString& data) {
         for (int r = 0; r < ROW_COUNT; ++r) {
-            QCOMPARE(Address(r), QStringLiteral("%1").arg(firstAddress + r, 2, 16, QLatin1Char('0')).toUpper());
+            QCOMPARE(Address(r), QString::asprintf("%02X", firstAddress + r));
             QCOMPARE(Data(r), data);
         }
     }
@@ -212,7 +212,7 @@ private slots:
         auto texts = [](const char* prefix, int first, int count, const char* rest) {
             QStringList list;
             for (int a = first; a < first + count; ++a)
-                list << QStringLiteral("%1%2%3").arg(prefix).arg(a, 2, 16, QLatin1Char('0')).toUpper().arg(rest);
+                list << QString::asprintf("%s%02X%s", prefix, a, rest);
             return list;
         };
         QTest::newRow("Common 60-7F write: 31 rows, then the empty row")
@@ -261,7 +261,7 @@ private slots:
 
         QCOMPARE(m_sim->CommandTexts().size(), 7);
         for (int r = 0; r < 7; ++r)
-            QCOMPARE(Data(r), QStringLiteral("%1").arg(0xA0 + r, 2, 16).toUpper() + "5C");
+            QCOMPARE(Data(r), QString::asprintf("%02X5C", 0xA0 + r));
         for (int r = 7; r < ROW_COUNT; ++r)
             QCOMPARE(Data(r), QStringLiteral("0000"));
         QCOMPARE(m_messages->Texts(), QStringList{kAddressMessage});
