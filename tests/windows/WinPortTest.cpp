@@ -92,10 +92,10 @@ protected:
     std::string FarReceives(std::size_t count) {
         std::string got;
         auto until = Clock::now() + 2s;
+        std::uint8_t byte = 0;
         while (got.size() < count && Clock::now() < until) {
-            std::uint8_t b[64];
-            std::size_t n = far->ReadSome(b, sizeof b);
-            got.append(reinterpret_cast<const char*>(b), n);
+            if (far->ReadByte(byte))
+                got.push_back(static_cast<char>(byte));
         }
         return got;
     }

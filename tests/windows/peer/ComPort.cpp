@@ -51,11 +51,10 @@ ComPort::ComPort(const std::string& device, std::chrono::milliseconds readWait,
                  std::chrono::milliseconds writeTimeout)
     : m_impl(std::make_unique<Impl>()) {
     m_impl->handle = OpenRaw(device);
-    // Interval and multiplier MAXDWORD: a read returns as soon as a byte is
-    // there, or after the constant when none comes.
+    // A total time-out alone: the one-byte read returns as soon as the byte
+    // is there. (Wine waits out the whole constant in the "return on the
+    // first byte" mode, interval and multiplier MAXDWORD.)
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = MAXDWORD;
-    t.ReadTotalTimeoutMultiplier = MAXDWORD;
     t.ReadTotalTimeoutConstant = Ms(readWait);
     t.WriteTotalTimeoutConstant = Ms(writeTimeout);
     SetCommTimeouts(m_impl->handle, &t);
@@ -65,11 +64,9 @@ ComPort::~ComPort() {
     CloseHandle(m_impl->handle);
 }
 
-std::size_t ComPort::ReadSome(std::uint8_t* buffer, std::size_t size) {
+bool ComPort::ReadByte(std::uint8_t& byte) {
     DWORD got = 0;
-    if (!ReadFile(m_impl->handle, buffer, static_cast<DWORD>(size), &got, nullptr))
-        return 0;
-    return got;
+    return ReadFile(m_impl->handle, &byte, 1, &got, nullptr) && got == 1;
 }
 
 std::size_t ComPort::Write(const std::uint8_t* bytes, std::size_t size) {

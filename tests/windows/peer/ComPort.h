@@ -14,15 +14,16 @@ namespace zrtest {
 class ComPort {
 public:
     // Opens "\\.\COMn" raw (8N1, no flow control); throws on failure.
-    // A read waits up to readWait for its first byte and then takes what has
-    // arrived; a write gives up after writeTimeout.
+    // A read waits up to readWait for a byte; a write gives up after
+    // writeTimeout.
     ComPort(const std::string& device, std::chrono::milliseconds readWait,
             std::chrono::milliseconds writeTimeout);
     ~ComPort();
     ComPort(const ComPort&) = delete;
     ComPort& operator=(const ComPort&) = delete;
 
-    std::size_t ReadSome(std::uint8_t* buffer, std::size_t size);
+    // False when no byte came within readWait.
+    bool ReadByte(std::uint8_t& byte);
     // Returns the bytes written.
     std::size_t Write(const std::uint8_t* bytes, std::size_t size);
 

@@ -81,9 +81,8 @@ private:
 
     void Run() {
         while (!m_stop) {
-            std::uint8_t buffer[256];
-            std::size_t n = m_port.ReadSome(buffer, sizeof buffer);
-            if (n == 0) {
+            std::uint8_t byte = 0;
+            if (!m_port.ReadByte(byte)) {
                 if (m_idle) {
                     Bytes out = m_idle();
                     if (!out.empty())
@@ -93,13 +92,11 @@ private:
             }
             {
                 std::lock_guard lock(m_mutex);
-                m_received.insert(m_received.end(), buffer, buffer + n);
+                m_received.push_back(byte);
             }
-            for (std::size_t i = 0; i < n; ++i) {
-                Bytes answer = m_handler ? m_handler(buffer[i]) : Bytes{};
-                if (!answer.empty())
-                    WriteToHost(answer);
-            }
+            Bytes answer = m_handler ? m_handler(byte) : Bytes{};
+            if (!answer.empty())
+                WriteToHost(answer);
             m_cv.notify_all();
         }
     }
