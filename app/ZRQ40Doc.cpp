@@ -6,7 +6,9 @@
 #include <span>
 
 #include "CameraData.h"
+#include "CommandMenuDlg.h"
 #include "FileNamePrompt.h"
+#include "ManualCmdDlg.h"
 #include "MessageBox.h"
 #include "RecentFileList.h"
 #include "StringIds.h"
@@ -67,9 +69,30 @@ void CZRQ40Doc::OnReadFromCamera() {
 
 void CZRQ40Doc::OnWriteToCamera() { SendAllToCamera(); }
 
-void CZRQ40Doc::OnManualCommand() {}
+// Whatever was done by hand, the panel shows the camera as it now is.
+void CZRQ40Doc::OnManualCommand() {
+    CManualCmdDlg dialog;
+    dialog.exec();
+    OnReadFromCamera();
+}
 
-void CZRQ40Doc::OnCommandMenu() {}
+// A visible register editor only takes the focus; a closed one is built anew,
+// so that its opening (the service enable code) runs again. It belongs to the
+// main window and ends with it.
+void CZRQ40Doc::OnCommandMenu() {
+    if (m_pCmdMenuDlg) {
+        if (m_pCmdMenuDlg->isVisible()) {
+            m_pCmdMenuDlg->raise();
+            m_pCmdMenuDlg->activateWindow();
+            return;
+        }
+        delete m_pCmdMenuDlg;
+        m_pCmdMenuDlg = nullptr;
+    }
+    m_pCmdMenuDlg = new CCommandMenuDlg(m_dialogParent);
+    m_pCmdMenuDlg->Create();
+    m_pCmdMenuDlg->show();
+}
 
 void CZRQ40Doc::SetPathName(const QString& path) {
     m_strPathName = QFileInfo(path).absoluteFilePath();
@@ -186,3 +209,5 @@ bool CZRQ40Doc::DoSave(const QString& path, bool bReplace) {
 }
 
 bool CZRQ40Doc::DoFileSave() { return DoSave(m_strPathName); }
+
+CCommandMenuDlg* CZRQ40Doc::CommandMenuDialog() const { return m_pCmdMenuDlg.data(); }

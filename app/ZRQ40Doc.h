@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -66,6 +67,7 @@ public:
 
     void SetRecentFileList(zr::RecentFileList* list) { m_recentFiles = list; }
     void SetDialogParent(QWidget* parent) { m_dialogParent = parent; }
+    CCommandMenuDlg* CommandMenuDialog() const;
 
 signals:
     void recentFilesChanged();
@@ -79,5 +81,5 @@ private:
     QString m_strTitle;
     zr::RecentFileList* m_recentFiles = nullptr;
     QWidget* m_dialogParent = nullptr;
-    CCommandMenuDlg* m_pCmdMenuDlg = nullptr;  // modeless, created on first use
+    QPointer<CCommandMenuDlg> m_pCmdMenuDlg;  // modeless, created on first use
 };

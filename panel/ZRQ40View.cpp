@@ -74,10 +74,8 @@ void CZRQ40View::ConnectScrollBars() {
 // Runs while the bar has moved its thumb but not yet taken the new value:
 // the thumb is put where the handling leaves the value.
 void CZRQ40View::OnScrollAction(const zr::ScrollBinding& binding, QScrollBar* bar, int action) {
-    const int tracked = bar->sliderPosition();
-    bar->setSliderPosition(bar->value());
     if (std::optional<zr::ScrollCode> code = ScrollCodeOf(action))
-        OnScroll(binding.barId, *code, tracked);
+        OnScroll(binding.barId, *code, bar->sliderPosition());
     bar->setSliderPosition(bar->value());
 }
 

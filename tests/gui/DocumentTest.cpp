@@ -1,0 +1,201 @@
+// The settings document: Save and Open of ".zr" files through the File menu,
+// the refused files, the save prompt, and the camera commands.
+#include <QFile>
+
+#include "AppOnCamera.h"
+#include "CommandIds.h"
+#include "FileNamePrompt.h"
+#include "StringIds.h"
+#include "PanelIds.h"
+#include "ZrFile.h"
+
+using namespace guitest;
+using namespace zr::ids;
+
+namespace {
+
+const QByteArray kHeader = QByteArrayLiteral("\x17ZR-Q40 Data Version1.00");
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Answers the next file dialog with `path` (and keeps what it was asked).
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(QString path) {
+        m_previous = zr::SetFileNamePrompter([this, path](const zr::FileNameRequest& r) {
+            m_asked = r;
+            return path;
+        });
+    }
+    ~FileDialogAnswer() { zr::SetFileNamePrompter(std::move(m_previous)); }
+    const zr::FileNameRequest& Asked() const { return m_asked; }
+
+private:
+    zr::FileNamePrompter m_previous;
+    zr::FileNameRequest m_asked;
+};
+
+std::array<int, PARAM_COUNT> KeptValues() {
+    std::array<int, PARAM_COUNT> values{};
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        values[i] = theCamera.GetValue(i, false);
+    return values;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(zr::MessageAnswer)
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppOnCamera> f;
+    QTemporaryDir dir;
+
+    void Command(int id) { f->Frame().MenuAction(id)->trigger(); }
+    QString PathOf(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+private slots:
+    void init() {
+        f = std::make_unique<AppOnCamera>();
+        QVERIFY(f->Start());
+    }
+    void cleanup() { f.reset(); }
+
+    void saveThenOpenReproducesTheFile() {
+        theCamera.SetValue(PI_TRIGGER_POLARITY, 1, false);
+        theCamera.SetValue(PI_BLACK_LEVEL, 200, false);
+        theCamera.SetValue(PI_VARIABLE_SHUTTER, 12345, false);
+        theCamera.SetValue(PI_RESERVED, -1, false);
+        const auto saved = KeptValues();
+        {
+            FileDialogAnswer answer(PathOf("settings"));  // typed without extension
+            Command(ID_FILE_SAVE_AS);
+            QCOMPARE(answer.Asked().filters, QStringLiteral("ZR-VT300DLC Files (*.zr);;All Files (*.*)"));
+            QCOMPARE(answer.Asked().initialName, QStringLiteral("Untitled.zr"));
+        }
+        const QByteArray bytes = ReadAll(PathOf("settings.zr"));
+        QCOMPARE(bytes.size(), 196);
+        QVERIFY(bytes.startsWith(kHeader));
+        QCOMPARE(bytes.mid(24 + 4 * PI_BLACK_LEVEL, 4), QByteArrayLiteral("\xC8\x00\x00\x00"));
+        QCOMPARE(bytes.right(4), QByteArrayLiteral("\xFF\xFF\xFF\xFF"));
+        QCOMPARE(f->Doc().GetTitle(), QStringLiteral("settings.zr"));
+        QVERIFY(!f->Doc().IsModified());
+        QCOMPARE(f->Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
+        QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(), PathOf("settings.zr"));
+
+        theCamera.SetValue(PI_TRIGGER_POLARITY, 0, false);
+        theCamera.SetValue(PI_BLACK_LEVEL, 10, false);
+        theCamera.SetValue(PI_RESERVED, 0, false);
+        {
+            FileDialogAnswer answer(PathOf("settings.zr"));
+            Command(ID_FILE_OPEN);
+        }
+        QCOMPARE(KeptValues(), saved);
+        const std::vector<std::string> sent = f->camera.Commands();
+        QCOMPARE(sent.size(), std::size_t{18});
+        QVERIFY(std::find(sent.begin(), sent.end(), "01FF010F010000") != sent.end());
+        QVERIFY(std::find(sent.begin(), sent.end(), "01FF0117C80000") != sent.end());
+        QVERIFY(f->Button(panel::IDC_POLARITY_NEGA)->isChecked());
+        QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
+
+        QVERIFY(f->Doc().DoSave(PathOf("again.zr"), false));
+        QCOMPARE(ReadAll(PathOf("again.zr")), bytes);
+    }
+
+    void refusedFiles_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QByteArray values(4 * PARAM_COUNT, '\0');
+        QByteArray otherCase = kHeader;
+        otherCase[1] = 'z';
+        QTest::newRow("header in other letter case")
+            << otherCase + values
+            << "File type mismatch.\nFile \"other.zr\" does not contain data for ZR-VT300DLC apprication."
+            << "other.zr";
+        QTest::newRow("cut short") << kHeader + values.left(100) << "Unexpected file format." << "Untitled";
+        QTest::newRow("empty") << QByteArray() << QString() << "other.zr";
+    }
+
+    // Nothing is changed and nothing is sent.
+    void refusedFiles() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        WriteAll(PathOf("other.zr"), contents);
+        theCamera.SetValue(PI_BLACK_LEVEL, 77, false);
+        const auto before = KeptValues();
+        {
+            FileDialogAnswer answer(PathOf("other.zr"));
+            Command(ID_FILE_OPEN);
+        }
+        QCOMPARE(f->messages.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) {
+            QCOMPARE(f->messages.Requests().front().icon, zr::MessageIcon::Exclamation);
+            QCOMPARE(f->messages.Requests().front().caption, QStringLiteral("ZR-VT300DLC"));
+        }
+        QCOMPARE(KeptValues(), before);
+        QVERIFY(f->camera.Commands().empty());
+        QCOMPARE(f->Doc().GetTitle(), title);
+        QVERIFY(!f->Doc().IsModified());
+    }
+
+    void savePromptBeforeOpening_data() {
+        QTest::addColumn<zr::MessageAnswer>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("Cancel") << zr::MessageAnswer::Cancel << false;
+        QTest::newRow("No") << zr::MessageAnswer::No << true;
+    }
+
+    void savePromptBeforeOpening() {
+        QFETCH(zr::MessageAnswer, answer);
+        QFETCH(bool, opened);
+        WriteAll(PathOf("empty.zr"), QByteArray());
+        Click(f->Button(panel::IDC_DATA_BIT_8));
+        QVERIFY(f->Doc().IsModified());
+        f->messages.SetAnswer(answer);
+        QCOMPARE(f->app->OpenDocumentFile(PathOf("empty.zr")), opened);
+        QCOMPARE(f->messages.Texts(), QStringList{QStringLiteral("Save changes to Untitled?")});
+        QCOMPARE(f->messages.Requests().front().buttons, zr::MessageButtons::YesNoCancel);
+        QCOMPARE(f->Doc().GetTitle(), opened ? QStringLiteral("empty.zr") : QStringLiteral("Untitled"));
+        QCOMPARE(f->Doc().IsModified(), !opened);
+    }
+
+    // Read sets the modified flag and refreshes; Write changes neither.
+    void readAndWriteTheWholeCamera() {
+        f->camera.SetRegister(0x01, 0x17, {200, 0, 0});
+        Command(ID_READ_FROM_CAMERA);
+        QCOMPARE(f->camera.Commands().size(), std::size_t{42});
+        QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
+        QVERIFY(f->Doc().IsModified());
+
+        QVERIFY(f->Doc().DoSave(PathOf("read.zr")));
+        f->camera.Clear();
+        Command(ID_WRITE_TO_CAMERA);
+        QCOMPARE(f->camera.Commands().size(), std::size_t{18});
+        QVERIFY(!f->Doc().IsModified());
+    }
+
+    // A read that fails part-way leaves the flag and the panel as they were.
+    void failedReadChangesNothingShown() {
+        f->camera.SetRegister(0x01, 0x17, {200, 0, 0});
+        f->camera.SetRefusing(true);
+        Command(ID_READ_FROM_CAMERA);
+        QCOMPARE(f->messages.Requests().size(), std::size_t{1});
+        QVERIFY(!f->Doc().IsModified());
+        QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("0/1023"));
+    }
+};
+
+ZR_GUI_TEST_MAIN(DocumentTest)
+#include "DocumentTest.moc"

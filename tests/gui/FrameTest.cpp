@@ -1,0 +1,154 @@
+// The main window: the developer gate, the status bar's texts, the
+// accelerators, and the two engineering commands of the developer mode.
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "AppOnCamera.h"
+#include "CommandMenuDlg.h"
+#include "DeveloperGate.h"
+#include "ManualCmdDlg.h"
+#include "PanelIds.h"
+#include "StringIds.h"
+
+using namespace guitest;
+using namespace zr::ids;
+
+namespace {
+
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+const QStringList kDeveloperInterface = {QStringLiteral("Manual Command..."),
+                                         QStringLiteral("&Read From Camera\tCtrl+R"),
+                                         QStringLiteral("&Write To Camera\tCtrl+W"), QStringLiteral("-"),
+                                         QStringLiteral("Command Menu ")};
+const QStringList kNormalInterface = {QStringLiteral("&Read From Camera\tCtrl+R"),
+                                      QStringLiteral("&Write To Camera\tCtrl+W")};
+
+constexpr const char* kOpening = "58EB50380F2074";
+
+long Count(const std::vector<std::string>& commands, const std::string& command) {
+    return std::count(commands.begin(), commands.end(), command);
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void developerGate_data() {
+        QTest::addColumn<QString>("argv0");
+        QTest::addColumn<QStringList>("interfaceMenu");
+        QTest::newRow("normal name") << "zr-vt300dlc" << kNormalInterface;
+        QTest::newRow("phrase") << "ZRQ40 service access" << kDeveloperInterface;
+        QTest::newRow("other case, directory, extension")
+            << "/opt/zr/zrq40 SERVICE Access.exe" << kDeveloperInterface;
+        QTest::newRow("phrase with more") << "ZRQ40 service access2" << kNormalInterface;
+        QTest::newRow("phrase as directory") << "/ZRQ40 service access/zr-vt300dlc" << kNormalInterface;
+    }
+
+    void developerGate() {
+        QFETCH(QString, argv0);
+        QFETCH(QStringList, interfaceMenu);
+        CMainFrame frame(zr::IsDeveloperProgramName(argv0));
+        // The developer mode may carry further tools after these.
+        QCOMPARE(MenuTexts(frame.Popup(1)).mid(0, interfaceMenu.size()), interfaceMenu);
+        if (interfaceMenu == kNormalInterface)
+            QCOMPARE(MenuTexts(frame.Popup(1)), interfaceMenu);
+    }
+
+    // Progress while the write runs, "Ready" once idle, the COM port beside it.
+    void statusBarTexts() {
+        AppOnCamera f;
+        QVERIFY(f.Start());
+        RunUntilIdle();
+        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Ready"));
+        QCOMPARE(f.Frame().ComPortText(), QStringLiteral("COM1"));
+
+        Click(f.Button(panel::IDC_DATA_BIT_8));
+        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Sending Data Bit data to camera..."));
+        RunUntilIdle();
+        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Ready"));
+
+        // A highlighted menu item shows its prompt, and keeps it while the menu is open.
+        QMenu* menu = f.Frame().Popup(1);
+        QMenuBar* bar = f.Frame().menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction* read = f.Frame().MenuAction(ID_READ_FROM_CAMERA);
+        QTest::mouseMove(menu, menu->actionGeometry(read).center());
+        RunUntilIdle();
+        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Read Every Camera Data From Camera"));
+        menu->close();
+        RunUntilIdle();
+        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Ready"));
+
+        theCamera.Close();
+        RunUntilIdle();
+        QCOMPARE(f.Frame().ComPortText(), QStringLiteral(" ?"));
+    }
+
+    // The frame's accelerators take the edit keys, and nothing handles them.
+    void editKeysDoNothingInAnEditField() {
+        AppOnCamera f;
+        QVERIFY(f.Start());
+        f.Frame().show();
+        auto* edit = new QLineEdit(QStringLiteral("1234567"), &f.View());
+        edit->show();
+        edit->setFocus();
+        edit->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        for (auto [key, modifiers] : {std::pair{Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
+                                      {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+                                      {Qt::Key_Z, Qt::ControlModifier}})
+            QTest::keyClick(edit, key, modifiers);
+        QCOMPARE(edit->text(), QStringLiteral("1234567"));
+        QTest::keyClick(edit, Qt::Key_8);
+        QCOMPARE(edit->text(), QStringLiteral("8"));
+        // Ctrl+R in the same field reads the camera.
+        QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(f.camera.Commands().size(), std::size_t{42});
+    }
+
+    // However the dialog closes, the camera is read again.
+    void manualCommandReadsTheCameraAfterwards() {
+        AppOnCamera f;
+        QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
+        bool shown = false;
+        WhenModal<CManualCmdDlg>([&](CManualCmdDlg* dialog) {
+            shown = true;
+            dialog->close();
+        });
+        f.Frame().MenuAction(ID_MANUAL_COMMAND)->trigger();
+        QVERIFY(shown);
+        QCOMPARE(f.camera.Commands().size(), std::size_t{42});
+    }
+
+    // A visible register editor is only brought forward; a closed one is built anew.
+    void commandMenuOpensOnce() {
+        AppOnCamera f;
+        QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
+        QAction* command = f.Frame().MenuAction(ID_COMMAND_MENU);
+        command->trigger();
+        QPointer<CCommandMenuDlg> first = f.Doc().CommandMenuDialog();
+        QVERIFY(first && first->isVisible());
+        command->trigger();
+        QCOMPARE(f.Doc().CommandMenuDialog(), first.data());
+        QCOMPARE(Count(f.camera.Commands(), kOpening), 1);
+
+        first->close();
+        command->trigger();
+        QVERIFY(first.isNull());
+        QVERIFY(f.Doc().CommandMenuDialog()->isVisible());
+        QCOMPARE(Count(f.camera.Commands(), kOpening), 2);
+    }
+};
+
+ZR_GUI_TEST_MAIN(FrameTest)
+#include "FrameTest.moc"

@@ -1,0 +1,177 @@
+// Start-up: the selection dialog, the channel, the initial read, the window,
+// and the COM port stored at the end of the run.
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "AppOnCamera.h"
+#include "PanelIds.h"
+#include "ZrFile.h"
+
+using namespace guitest;
+using namespace zr::ids;
+
+namespace {
+
+enum class DialogClose { OpenButton, EnterKey, CancelButton, EscapeKey };
+
+void CloseDialog(CSelectCommDlg* dialog, DialogClose how) {
+    switch (how) {
+    case DialogClose::OpenButton: Click(dialog->Controls().Button(selectcomm::IDC_OPEN)); break;
+    case DialogClose::CancelButton: Click(dialog->Controls().Button(selectcomm::IDC_CANCEL)); break;
+    case DialogClose::EnterKey: QTest::keyClick(dialog, Qt::Key_Return); break;
+    case DialogClose::EscapeKey: QTest::keyClick(dialog, Qt::Key_Escape); break;
+    }
+}
+
+bool IsRead(const std::string& command) {
+    const std::string area = command.substr(4, 2);
+    return area == "81" || area == "90";
+}
+
+int StoredComPort() { return ProgramSettings().value(QStringLiteral("Settings/COM Port"), -1).toInt(); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(DialogClose)
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { theCamera.m_nPort = 0; }  // as in a fresh process
+
+    void closingTheDialog_data() {
+        QTest::addColumn<DialogClose>("how");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("storedPort");
+        QTest::newRow("OPEN") << DialogClose::OpenButton << 0 << 1;
+        QTest::newRow("Enter") << DialogClose::EnterKey << 0 << 1;
+        QTest::newRow("CANCEL") << DialogClose::CancelButton << 1 << 0;
+        QTest::newRow("Esc") << DialogClose::EscapeKey << 1 << 0;
+    }
+
+    // Through the dialog to the panel filled from the camera, then closing the
+    // window; or no window at all and exit code 1.
+    void closingTheDialog() {
+        QFETCH(DialogClose, how);
+        QFETCH(int, exitCode);
+        QFETCH(int, storedPort);
+        AppOnCamera f;
+        f.camera.SetRegister(0x01, 0x04, {1, 0, 0});  // trigger FIXED
+        f.camera.SetRegister(0x01, 0x0F, {1, 0, 0});  // polarity NEGA
+        f.app = std::make_unique<CZRQ40App>(QStringList{QStringLiteral("zr-vt300dlc")});
+
+        // What the window shows once the event loop runs; then it is closed.
+        struct Seen {
+            bool shown = false;
+            QSize size;
+            QString title;
+            bool nega = false, fixed = false;
+            std::vector<std::string> commands;
+        } seen;
+        WhenModal<CSelectCommDlg>([&](CSelectCommDlg* dialog) { CloseDialog(dialog, how); });
+        const auto watch = WhenReady([&] { return f.app->MainFrame() && f.app->MainFrame()->isVisible(); },
+                                     [&] {
+                                         CMainFrame& frame = f.Frame();
+                                         seen = {true, frame.size(), frame.windowTitle(),
+                                                 f.Button(panel::IDC_POLARITY_NEGA)->isChecked(),
+                                                 f.Button(panel::IDC_MODE_FIXED)->isChecked(), f.camera.Commands()};
+                                         frame.close();
+                                     });
+
+        QCOMPARE(f.app->Run(), exitCode);
+        QCOMPARE(StoredComPort(), storedPort);
+        QVERIFY(f.messages.Requests().empty());
+        if (exitCode != 0) {
+            QVERIFY(f.app->MainFrame() == nullptr);
+            QVERIFY(f.camera.Commands().empty());
+            return;
+        }
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.size, QSize(CMainFrame::kWidth, CMainFrame::kHeight));
+        QCOMPARE(seen.title, QStringLiteral("ZR-VT300DLC"));
+        QVERIFY(seen.nega);
+        QVERIFY(seen.fixed);
+        QCOMPARE(seen.commands.size(), std::size_t{42});
+        QCOMPARE(seen.commands.front(), std::string("01FF8104000000"));
+        QCOMPARE(seen.commands.back(), std::string("01FF8160000000"));
+        QVERIFY(std::all_of(seen.commands.begin(), seen.commands.end(), IsRead));
+    }
+
+    // The open failure is shown once, the read is skipped, the window opens.
+    void portThatCannotBeOpened() {
+        AppOnCamera f;
+        ProgramSettings().setValue(QStringLiteral("Ports/COM3"), QStringLiteral("/nonexistent/ttyZR3"));
+        f.app = std::make_unique<CZRQ40App>(QStringList{QStringLiteral("zr-vt300dlc")});
+        WhenModal<CSelectCommDlg>([](CSelectCommDlg* dialog) {
+            Click(dialog->Controls().Button(selectcomm::IDC_COM1 + 2));
+            Click(dialog->Controls().Button(selectcomm::IDC_OPEN));
+        });
+        QVERIFY(f.app->InitInstance());
+        QCOMPARE(f.messages.Texts(), QStringList{QStringLiteral("ERROR - Can not open communciation port.")});
+        QCOMPARE(f.messages.Requests().front().icon, zr::MessageIcon::Error);
+        QVERIFY(f.camera.Commands().empty());
+        QVERIFY(f.Frame().isVisible());
+        RunUntilIdle();
+        QCOMPARE(f.Frame().ComPortText(), QStringLiteral(" ?"));
+        QCOMPARE(f.app->ExitInstance(), 0);
+        QCOMPARE(StoredComPort(), 3);
+    }
+
+    // A file named on the command line is loaded and sent instead of reading.
+    void namedFileIsSentInsteadOfReading() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("start.zr"));
+        zr::ZrValues values{};
+        for (int i = 0; i < PARAM_COUNT; ++i)
+            values[i] = CCameraParams::GetDefault(i, false);
+        values[PI_TRIGGER_POLARITY] = 1;
+        const std::vector<uint8_t> bytes = zr::EncodeZr(values);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+
+        AppOnCamera f;
+        f.app = std::make_unique<CZRQ40App>(QStringList{QStringLiteral("zr-vt300dlc"), path});
+        WhenModal<CSelectCommDlg>(
+            [](CSelectCommDlg* dialog) { Click(dialog->Controls().Button(selectcomm::IDC_OPEN)); });
+        QVERIFY(f.app->InitInstance());
+        const std::vector<std::string> commands = f.camera.Commands();
+        QCOMPARE(commands.size(), std::size_t{18});  // every row a write-all sends
+        QVERIFY(std::none_of(commands.begin(), commands.end(), IsRead));
+        QVERIFY(std::find(commands.begin(), commands.end(), "01FF010F010000") != commands.end());
+        QCOMPARE(f.Doc().GetTitle(), QStringLiteral("start.zr"));
+        QVERIFY(f.Button(panel::IDC_POLARITY_NEGA)->isChecked());
+    }
+
+    // A named file that cannot be loaded ends the program before any window shows.
+    void unreadableNamedFileEndsTheRun() {
+        AppOnCamera f;
+        f.app = std::make_unique<CZRQ40App>(
+            QStringList{QStringLiteral("zr-vt300dlc"), QStringLiteral("/nonexistent/missing.zr")});
+        WhenModal<CSelectCommDlg>(
+            [](CSelectCommDlg* dialog) { Click(dialog->Controls().Button(selectcomm::IDC_OPEN)); });
+        QCOMPARE(f.app->Run(), 1);
+        QCOMPARE(f.messages.Requests().size(), std::size_t{1});
+        QVERIFY(f.app->MainFrame() == nullptr);
+        QVERIFY(!theCamera.IsPortOpen());
+    }
+
+    // --simulate starts zrsim and maps COM 1 to it for this run.
+    void simulateMapsComOneToTheSimulatedCamera() {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray(ZRSIM_DIR) + ':' + path);
+        AppOnCamera f;
+        QVERIFY(f.Start({QStringLiteral("zr-vt300dlc"), QStringLiteral("--simulate")}));
+        qputenv("PATH", path);
+        QVERIFY(theCamera.IsPortOpen());
+        QVERIFY(QString::fromStdString(theCamera.LastDevice()).endsWith(QStringLiteral("/camera")));
+        QVERIFY(f.camera.Commands().empty());
+        QVERIFY(f.messages.Requests().empty());
+        RunUntilIdle();
+        QCOMPARE(f.Frame().ComPortText(), QStringLiteral("COM1"));
+    }
+};
+
+ZR_GUI_TEST_MAIN(StartupTest)
+#include "StartupTest.moc"
