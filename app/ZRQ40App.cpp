@@ -33,12 +33,13 @@ QString StringRes(int id) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The serial library of a board maker, found by the system's library search.
+// The serial library of a board maker, found by the system's library search
+// (clseremc.dll and clsermtx.dll on Windows).
 std::string CameraLinkLibrary(int portSel, const QString& otherPath) {
     if (portSel == CSelectCommDlg::kEuresys)
-        return "clseremc.so";
+        return zr::DynamicLibrary::FileName("clseremc");
     if (portSel == CSelectCommDlg::kMatrox)
-        return "clsermtx.so";
+        return zr::DynamicLibrary::FileName("clsermtx");
     return otherPath.toStdString();
 }
 

@@ -93,6 +93,10 @@ public:
     static void* Load(const std::string& name);
     static void* Symbol(void* module, const char* name);
     static std::string LastError();
+    // The file name of a library called `stem` on this platform, as the
+    // board makers name their Camera Link serial libraries: clseremc.dll on
+    // Windows, clseremc.so elsewhere.
+    static std::string FileName(const std::string& stem);
 };
 
 }  // namespace zr

@@ -261,6 +261,8 @@ void* DynamicLibrary::Load(const std::string& name) {
 
 void* DynamicLibrary::Symbol(void* module, const char* name) { return dlsym(module, name); }
 
+std::string DynamicLibrary::FileName(const std::string& stem) { return stem + ".so"; }
+
 std::string DynamicLibrary::LastError() {
     const char* e = dlerror();
     return e ? e : "";

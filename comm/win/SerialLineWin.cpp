@@ -288,6 +288,8 @@ void* DynamicLibrary::Symbol(void* module, const char* name) {
     return reinterpret_cast<void*>(entry);
 }
 
+std::string DynamicLibrary::FileName(const std::string& stem) { return stem + ".dll"; }
+
 std::string DynamicLibrary::LastError() {
     DWORD error = t_libraryError;
     t_libraryError = 0;
