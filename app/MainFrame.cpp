@@ -14,6 +14,7 @@
 #include <QStatusTipEvent>
 
 #include "CameraData.h"
+#include "CommLogMenu.h"
 #include "MainMenu.h"
 #include "MessageBox.h"
 #include "StringTable.h"
@@ -43,6 +44,8 @@ CMainFrame::CMainFrame(bool bDeveloperMode, QWidget* parent) : QMainWindow(paren
     BuildStatusBar();
     if (!bDeveloperMode)
         RemoveDeveloperItems();
+    else
+        zr::tools::AddCommLogItem(*Popup(kInterfacePopup), this);
     qApp->installEventFilter(this);
 }
 
