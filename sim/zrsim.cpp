@@ -239,6 +239,10 @@ void RemoveLink(const std::string& link, const std::string& target) {
 
 int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log, const Pty& pty,
           int sigFd) {
+    // Paced bytes are due at 10 bit times each (87 us at 115200 baud); the
+    // kernel's default timer slack of 50 us would make every one of them late.
+    if (opt.baud > 0)
+        prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     Line line(pty.master, opt.delayMs, opt.baud);
 
     pollfd fds[2] = {{pty.master, POLLIN, 0}, {sigFd, POLLIN, 0}};
