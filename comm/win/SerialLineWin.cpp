@@ -126,6 +126,7 @@ bool SerialLine::Open(const std::string& device) {
     }
     m_impl->handle = h;
     m_impl->timeoutsApplied = false;
+    m_impl->pendingErrors = 0;
     SetupComm(h, kQueueSize, kQueueSize);
     // Read for the record only; nothing below depends on the properties.
     m_impl->properties = COMMPROP{};
