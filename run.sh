@@ -3,4 +3,8 @@
 # the built-in simulated camera.
 set -euo pipefail
 source "$(dirname "$0")/scripts/bootstrap.sh"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$BUILD_DIR/app/zr-vt300dlc" --simulate "$@"
+fi
+echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the command-line demo instead." >&2
 exec "$BUILD_DIR/cli/zrctl" --sim read-all "$@"

@@ -14,9 +14,9 @@ namespace about_template_detail {
 using K = ControlKind;
 inline constexpr ControlTemplate kControls[] = {
     {IDC_STATIC, K::Icon, "", 11, 17, 20, 20, CS_NONE},
-    {IDC_STATIC, K::Label, "ZR-VT300DLC Remote\n For Windows XP/2000/NT/Me/98  Ver. 0.1.0.0", 40, 10, 122, 36,
+    {IDC_STATIC, K::Label, "ZR-VT300DLC Remote\n For Windows XP/2000/NT/Me/98  Ver. 0.1.0.0", 38, 8, 182, 24,
      CS_NONE},
-    {ids::about::IDOK, K::PushButton, "OK", 168, 7, 48, 14, CS_GROUP | CS_DEFAULT},
+    {ids::about::IDOK, K::PushButton, "OK", 168, 35, 48, 14, CS_GROUP | CS_DEFAULT},
 };
 }  // namespace about_template_detail
 
