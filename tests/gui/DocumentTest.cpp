@@ -1,6 +1,8 @@
 // The settings document: Save and Open of ".zr" files through the File menu,
 // the refused files, the save prompt, and the camera commands.
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 
 #include "AppOnCamera.h"
 #include "CommandIds.h"
@@ -169,6 +171,41 @@ private slots:
         QCOMPARE(f->messages.Requests().front().buttons, zr::MessageButtons::YesNoCancel);
         QCOMPARE(f->Doc().GetTitle(), opened ? QStringLiteral("empty.zr") : QStringLiteral("Untitled"));
         QCOMPARE(f->Doc().IsModified(), !opened);
+    }
+
+    // A file dropped on the window opens as the document.
+    void droppedFileOpens() {
+        theCamera.SetValue(PI_TRIGGER_POLARITY, 1, false);
+        QVERIFY(f->Doc().DoSave(PathOf("dropped.zr"), false));
+        theCamera.SetValue(PI_TRIGGER_POLARITY, 0, false);
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(PathOf("dropped.zr"))});
+        // A drop goes where the drag entered.
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f->Frame(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f->Frame(), &drop);
+        delete mime;
+        QCOMPARE(f->Doc().GetTitle(), QStringLiteral("dropped.zr"));
+        QCOMPARE(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
+        QCOMPARE(f->camera.Commands().size(), std::size_t{18});
+    }
+
+    // The File menu lists saved files; one that is gone is dropped from the list.
+    void recentFiles() {
+        QVERIFY(f->Doc().DoSave(PathOf("first.zr")));
+        QVERIFY(f->Doc().DoSave(PathOf("second.zr")));
+        QAction* newest = f->Frame().MenuAction(ID_FILE_MRU_FIRST);
+        QCOMPARE(newest->text(), QStringLiteral("&1 ") + PathOf("second.zr"));
+        QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST + 1)->text(), QStringLiteral("&2 ") + PathOf("first.zr"));
+
+        QFile::remove(PathOf("second.zr"));
+        newest->trigger();
+        QCOMPARE(f->messages.Requests().size(), std::size_t{1});
+        QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST)->text(), QStringLiteral("&1 ") + PathOf("first.zr"));
+        QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(), PathOf("first.zr"));
+        QVERIFY(!ProgramSettings().contains(QStringLiteral("Recent File List/File2")));
     }
 
     // Read sets the modified flag and refreshes; Write changes neither.

@@ -8,6 +8,7 @@
 #include "AppOnCamera.h"
 #include "CommandMenuDlg.h"
 #include "DeveloperGate.h"
+#include "FileNamePrompt.h"
 #include "ManualCmdDlg.h"
 #include "PanelIds.h"
 #include "StringIds.h"
@@ -114,6 +115,26 @@ private slots:
         // Ctrl+R in the same field reads the camera.
         QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(f.camera.Commands().size(), std::size_t{42});
+    }
+
+    // Ctrl+N, Ctrl+O and Ctrl+S reach the file commands.
+    void fileAccelerators() {
+        AppOnCamera f;
+        QVERIFY(f.Start());
+        QStringList asked;
+        const zr::FileNamePrompter previous = zr::SetFileNamePrompter([&](const zr::FileNameRequest& r) {
+            asked << r.title;
+            return QString();
+        });
+        QTest::keyClick(&f.View(), Qt::Key_S, Qt::ControlModifier);  // untitled: asks for a name
+        QTest::keyClick(&f.View(), Qt::Key_O, Qt::ControlModifier);
+        zr::SetFileNamePrompter(previous);
+        QCOMPARE(asked, (QStringList{QStringLiteral("Save As"), QStringLiteral("Open")}));
+
+        Click(f.Button(panel::IDC_DATA_BIT_8));
+        QTest::keyClick(&f.View(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.messages.Texts(), QStringList{QStringLiteral("Save changes to Untitled?")});
+        QVERIFY(!f.Doc().IsModified());
     }
 
     // However the dialog closes, the camera is read again.
