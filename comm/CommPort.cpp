@@ -153,6 +153,10 @@ int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
         SetStatus(CommErrorToStatus(errors));
         return 0;
     }
+    // The time-out ran out before every byte was taken: a time-out, stored
+    // so that the caller's failure reports it rather than an older code.
+    if (r.count < static_cast<std::size_t>(nCount))
+        SetStatus(COMM_TIMEOUT);
     return static_cast<int>(r.count);
 }
 

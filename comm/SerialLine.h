@@ -71,7 +71,8 @@ public:
     // without spinning.
     SerialIoResult Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline);
 
-    // Discards the input and/or output queues (PURGE_* flags).
+    // Discards the input queue and/or the output queue (PURGE_* flags);
+    // bytes a completed Write has handed over are not taken back.
     bool Purge(unsigned flags);
 
     // Starts a new line-error observation window.

@@ -221,10 +221,26 @@ SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_
 bool SerialLine::Purge(unsigned flags) {
     bool rx = flags & (PURGE_RXCLEAR | PURGE_RXABORT);
     bool tx = flags & (PURGE_TXCLEAR | PURGE_TXABORT);
-    if (!rx && !tx)
-        return true;
-    int which = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-    return tcflush(m_impl->fd, which) == 0;
+    int fd = m_impl->fd;
+    bool ok = true;
+    if (tx) {
+        // Bytes a completed Write has handed over are on their way, as a
+        // completed write on the original platform is: the output purge must
+        // not take them back. Let the queue drain for a moment and discard
+        // only what is left. An empty queue is not flushed at all: on a
+        // pseudo-terminal (which reports no queue) TCOFLUSH also drops bytes
+        // the other side has not read yet, such as the ACK that ends a read.
+        auto until = Clock::now() + std::chrono::milliseconds(100);
+        int queued = 0;
+        bool known = false;
+        while ((known = ioctl(fd, TIOCOUTQ, &queued) == 0) && queued > 0 && Clock::now() < until)
+            ::poll(nullptr, 0, 1);
+        if (!known || queued > 0)
+            ok = tcflush(fd, TCOFLUSH) == 0;
+    }
+    if (rx)
+        ok = tcflush(fd, TCIFLUSH) == 0 && ok;
+    return ok;
 }
 
 void SerialLine::ResetLineErrors() {

@@ -1,0 +1,42 @@
+// A zr::IUserInterface that records what the core shows, installed for the
+// lifetime of the object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "UserInterface.h"
+
+namespace zrtest {
+
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+    zr::MessageIcon icon;
+};
+
+class RecordingUi : public zr::IUserInterface {
+public:
+    explicit RecordingUi(bool hasProgressDisplay = true)
+        : m_hasProgressDisplay(hasProgressDisplay) {
+        zr::InstallUserInterface(this);
+    }
+    ~RecordingUi() override { zr::InstallUserInterface(nullptr); }
+    RecordingUi(const RecordingUi&) = delete;
+    RecordingUi& operator=(const RecordingUi&) = delete;
+
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     zr::MessageIcon icon) override {
+        messages.push_back({text, caption, icon});
+    }
+    bool HasProgressDisplay() const override { return m_hasProgressDisplay; }
+    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+
+    std::vector<ShownMessage> messages;
+    std::vector<std::string> statusTexts;
+
+private:
+    bool m_hasProgressDisplay;
+};
+
+} // namespace zrtest

@@ -1,0 +1,359 @@
+// Part 3.2's ".zr" file format as the core provides it: encoding, decoding
+// with all header forms, refusals, and the round trip through a file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CameraParams.h"
+#include "ZrFile.h"
+
+// ---------------------------------------------------------------------------
+// Allocation probe: the largest single allocation this thread made while a
+// probe was active. Replaces the global operator new for this test program.
+
+namespace {
+thread_local bool t_probing = false;
+thread_local std::size_t t_largest = 0;
+
+struct AllocationProbe {
+    AllocationProbe() {
+        t_largest = 0;
+        t_probing = true;
+    }
+    ~AllocationProbe() { t_probing = false; }
+    std::size_t Largest() const { return t_largest; }
+};
+
+void* Allocate(std::size_t n) {
+    if (t_probing && n > t_largest)
+        t_largest = n;
+    if (void* p = std::malloc(n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+const std::string kHeader = "ZR-Q40 Data Version1.00";
+
+void PutU16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(Bytes& b, uint32_t v) {
+    PutU16(b, v & 0xFFFF);
+    PutU16(b, v >> 16);
+}
+void PutText(Bytes& b, const std::string& s) {
+    b.insert(b.end(), s.begin(), s.end());
+}
+
+zr::ZrValues SampleValues() {
+    zr::ZrValues v{};
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        v[i] = i * 1000 - 7;
+    v[5] = 2044;
+    v[41] = 0x3B71;
+    v[42] = -1;
+    return v;
+}
+
+// The values part of a file: 43 little-endian values.
+Bytes ValueBytes(const zr::ZrValues& values) {
+    Bytes b;
+    for (int32_t v : values)
+        PutU32(b, static_cast<uint32_t>(v));
+    return b;
+}
+
+TEST(ZrFile, EncodedFileIs196Bytes) {
+    Bytes file = zr::EncodeZr(SampleValues());
+    ASSERT_EQ(file.size(), 196u);
+    EXPECT_EQ(zr::kZrFileSize, 196u);
+    EXPECT_EQ(file[0], 0x17);
+    EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 24), kHeader);
+    EXPECT_EQ(Bytes(file.begin() + 24, file.end()), ValueBytes(SampleValues()));
+    // Index 5 = 2044 = 0x07FC at offset 24 + 20.
+    EXPECT_EQ(file[44], 0xFC);
+    EXPECT_EQ(file[45], 0x07);
+    EXPECT_EQ(file[46], 0x00);
+    EXPECT_EQ(file[47], 0x00);
+}
+
+TEST(ZrFile, NegativeValueIsTwosComplement) {
+    zr::ZrValues v{};
+    v[0] = -1;
+    v[42] = -2;
+    Bytes file = zr::EncodeZr(v);
+    EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 28), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(file.end() - 4, file.end()), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
+    zr::ZrParseResult r = zr::DecodeZr(file);
+    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+    EXPECT_EQ(r.values[0], -1);
+    EXPECT_EQ(r.values[42], -2);
+}
+
+TEST(ZrFile, DecodeOfEncodeGivesTheValues) {
+    zr::ZrParseResult r = zr::DecodeZr(zr::EncodeZr(SampleValues()));
+    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+    EXPECT_EQ(r.values, SampleValues());
+}
+
+TEST(ZrFile, RoundTripThroughAFileAndTheCameraValues) {
+    CCameraParams saved;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        saved.SetValue(i, SampleValues()[i], true);
+
+    auto dir =
+        std::filesystem::temp_directory_path() / ("zr_core_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "settings.zr").string();
+    std::string why;
+    ASSERT_EQ(zr::WriteFileAtomically(path, zr::EncodeZr(zr::CollectZrValues(saved)), why),
+              zr::ZrFileError::None)
+        << why;
+    EXPECT_EQ(std::filesystem::file_size(path), 196u);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
+
+    Bytes bytes;
+    ASSERT_EQ(zr::ReadWholeFile(path, bytes, why), zr::ZrFileError::None) << why;
+    zr::ZrParseResult r = zr::DecodeZr(bytes);
+    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+    CCameraParams loaded;
+    zr::ApplyZrValues(loaded, r.values);
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        EXPECT_EQ(loaded.GetValue(i, false), saved.GetValue(i, false)) << i;
+
+    // Saving again over the file replaces it.
+    saved.SetValue(8, 77, false);
+    ASSERT_EQ(zr::WriteFileAtomically(path, zr::EncodeZr(zr::CollectZrValues(saved)), why),
+              zr::ZrFileError::None);
+    ASSERT_EQ(zr::ReadWholeFile(path, bytes, why), zr::ZrFileError::None);
+    EXPECT_EQ(zr::DecodeZr(bytes).values[8], 77);
+
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ZrFile, ReadingAMissingFileFails) {
+    Bytes bytes;
+    std::string why;
+    EXPECT_EQ(zr::ReadWholeFile("/nonexistent-dir/none.zr", bytes, why),
+              zr::ZrFileError::CannotRead);
+    EXPECT_FALSE(why.empty());
+}
+
+TEST(ZrFile, WritingIntoAMissingDirectoryFails) {
+    std::string why;
+    Bytes file = zr::EncodeZr(SampleValues());
+    EXPECT_EQ(zr::WriteFileAtomically("/nonexistent-dir/x.zr", file, why),
+              zr::ZrFileError::CannotWrite);
+    EXPECT_FALSE(why.empty());
+}
+
+TEST(ZrFile, BytesAfterTheLastValueAreIgnored) {
+    Bytes file = zr::EncodeZr(SampleValues());
+    file.push_back(0x55);
+    file.push_back(0xAA);
+    zr::ZrParseResult r = zr::DecodeZr(file);
+    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+    EXPECT_EQ(r.values, SampleValues());
+}
+
+TEST(ZrFile, EmptyFileIsNotAnError) {
+    EXPECT_EQ(zr::DecodeZr(Bytes{}).status, zr::ZrParseStatus::Empty);
+}
+
+TEST(ZrFile, HeaderWithSixteenBitLength) {
+    Bytes file{0xFF};
+    PutU16(file, 23);
+    PutText(file, kHeader);
+    Bytes values = ValueBytes(SampleValues());
+    file.insert(file.end(), values.begin(), values.end());
+    zr::ZrParseResult r = zr::DecodeZr(file);
+    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+    EXPECT_EQ(r.values, SampleValues());
+}
+
+TEST(ZrFile, HeaderWithThirtyTwoBitLength) {
+    Bytes file{0xFF};
+    PutU16(file, 0xFFFF);
+    PutU32(file, 23);
+    PutText(file, kHeader);
+    Bytes values = ValueBytes(SampleValues());
+    file.insert(file.end(), values.begin(), values.end());
+    zr::ZrParseResult r = zr::DecodeZr(file);
+    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+    EXPECT_EQ(r.values, SampleValues());
+}
+
+TEST(ZrFile, HeaderOfSixteenBitCharacters) {
+    for (bool longForm : {false, true}) {
+        SCOPED_TRACE(longForm);
+        Bytes file{0xFF};
+        PutU16(file, 0xFFFE);
+        if (longForm) { // the second length in its 0xFF + u16 form
+            file.push_back(0xFF);
+            PutU16(file, 23);
+        } else {
+            file.push_back(23);
+        }
+        for (char c : kHeader)
+            PutU16(file, static_cast<uint8_t>(c));
+        Bytes values = ValueBytes(SampleValues());
+        file.insert(file.end(), values.begin(), values.end());
+        zr::ZrParseResult r = zr::DecodeZr(file);
+        ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+        EXPECT_EQ(r.values, SampleValues());
+    }
+}
+
+TEST(ZrFile, SixteenBitHeaderWithACharacterOutsideTheCodePageIsRefused) {
+    Bytes file{0xFF};
+    PutU16(file, 0xFFFE);
+    file.push_back(23);
+    for (std::size_t i = 0; i < kHeader.size(); ++i)
+        PutU16(file, i == 0 ? 0x015A : static_cast<uint8_t>(kHeader[i])); // 'Z' + 0x100
+    Bytes values = ValueBytes(SampleValues());
+    file.insert(file.end(), values.begin(), values.end());
+    zr::ZrParseResult r = zr::DecodeZr(file);
+    EXPECT_EQ(r.status, zr::ZrParseStatus::HeaderMismatch);
+    EXPECT_EQ(r.values, zr::ZrValues{});
+}
+
+TEST(ZrFile, HeaderDifferingOnlyInLetterCaseIsRefused) {
+    Bytes file = zr::EncodeZr(SampleValues());
+    file[1] = 'z'; // "zR-Q40 ..."
+    zr::ZrParseResult r = zr::DecodeZr(file);
+    EXPECT_EQ(r.status, zr::ZrParseStatus::HeaderMismatch);
+    EXPECT_EQ(r.values, zr::ZrValues{});
+
+    file = zr::EncodeZr(SampleValues());
+    file[8] = 'd'; // "ZR-Q40 data ..."
+    EXPECT_EQ(zr::DecodeZr(file).status, zr::ZrParseStatus::HeaderMismatch);
+}
+
+TEST(ZrFile, OtherHeadersAreRefused) {
+    Bytes shorter{22};
+    PutText(shorter, kHeader.substr(0, 22));
+    Bytes values = ValueBytes(SampleValues());
+    shorter.insert(shorter.end(), values.begin(), values.end());
+    EXPECT_EQ(zr::DecodeZr(shorter).status, zr::ZrParseStatus::HeaderMismatch);
+
+    Bytes other{4, 'A', 'B', 'C', 'D'};
+    other.insert(other.end(), values.begin(), values.end());
+    EXPECT_EQ(zr::DecodeZr(other).status, zr::ZrParseStatus::HeaderMismatch);
+}
+
+TEST(ZrFile, TruncatedFileGivesNoValues) {
+    Bytes full = zr::EncodeZr(SampleValues());
+    for (std::size_t n : {1u, 10u, 24u, 25u, 100u, 195u}) {
+        SCOPED_TRACE(n);
+        zr::ZrParseResult r = zr::DecodeZr(std::span<const uint8_t>(full.data(), n));
+        EXPECT_EQ(r.status, zr::ZrParseStatus::Truncated);
+        EXPECT_EQ(r.values, zr::ZrValues{});
+    }
+}
+
+TEST(ZrFile, TruncatedFileAppliesNothing) {
+    // The caller applies only a complete parse; a truncated one leaves every
+    // kept value as it was.
+    CCameraParams params;
+    params.SetValue(8, 99, false);
+    Bytes full = zr::EncodeZr(SampleValues());
+    zr::ZrParseResult r = zr::DecodeZr(std::span<const uint8_t>(full.data(), 150));
+    ASSERT_NE(r.status, zr::ZrParseStatus::Ok);
+    if (r.status == zr::ZrParseStatus::Ok)
+        zr::ApplyZrValues(params, r.values);
+    EXPECT_EQ(params.GetValue(8, false), 99);
+    EXPECT_EQ(params.GetValue(5, false), 2044);
+}
+
+TEST(ZrFile, HugeLengthPrefixIsRefusedWithoutAllocating) {
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    std::vector<Case> cases;
+    {
+        Bytes b{0xFF};
+        PutU16(b, 0xFFFF);
+        PutU32(b, 0xFFFFFFFF);
+        PutText(b, kHeader);
+        cases.push_back({"u32 4 GiB", b});
+    }
+    {
+        Bytes b{0xFF};
+        PutU16(b, 0xFFFF);
+        PutU32(b, 0x7FFFFFF0);
+        cases.push_back({"u32 2 GiB", b});
+    }
+    {
+        Bytes b{0xFF};
+        PutU16(b, 0xFFFE);
+        b.push_back(0xFF);
+        PutU16(b, 0xFFFF);
+        PutU32(b, 0xFFFFFFFF); // 8 GiB of 16-bit characters
+        cases.push_back({"wide 8 GiB", b});
+    }
+    {
+        Bytes b{0xFF};
+        PutU16(b, 60000);
+        PutText(b, kHeader);
+        cases.push_back({"u16 beyond the end", b});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllocationProbe probe;
+        zr::ZrParseResult r = zr::DecodeZr(c.file);
+        std::size_t largest = probe.Largest();
+        EXPECT_EQ(r.status, zr::ZrParseStatus::Truncated);
+        EXPECT_LT(largest, 4096u) << "an allocation of " << largest << " bytes";
+    }
+}
+
+TEST(ZrFile, LengthFormsEndingEarlyAreTruncated) {
+    EXPECT_EQ(zr::DecodeZr(Bytes{0xFF}).status, zr::ZrParseStatus::Truncated);
+    EXPECT_EQ(zr::DecodeZr(Bytes{0xFF, 0x17}).status, zr::ZrParseStatus::Truncated);
+    EXPECT_EQ(zr::DecodeZr(Bytes{0xFF, 0xFF, 0xFF, 0x17, 0x00}).status,
+              zr::ZrParseStatus::Truncated);
+    EXPECT_EQ(zr::DecodeZr(Bytes{0xFF, 0xFE, 0xFF}).status, zr::ZrParseStatus::Truncated);
+    // A second wide marker is no valid form.
+    Bytes b{0xFF};
+    PutU16(b, 0xFFFE);
+    b.push_back(0xFF);
+    PutU16(b, 0xFFFE);
+    b.push_back(23);
+    EXPECT_NE(zr::DecodeZr(b).status, zr::ZrParseStatus::Ok);
+}
+
+} // namespace
