@@ -3,11 +3,18 @@
 #include <QAbstractButton>
 #include <QScrollBar>
 #include <QTimerEvent>
+#include <algorithm>
+#include <stdexcept>
 
+#include "AdjustLog.h"
+#include "CameraInfo.h"
 #include "CameraParams.h"
+#include "FactorySet.h"
 #include "MessageBox.h"
 #include "PanelBindings.h"
 #include "PanelTemplate.h"
+#include "ScanAreaCoupling.h"
+#include "SerialNumber.h"
 #include "UpDownControl.h"
 
 using namespace zr::ids::panel;
@@ -40,6 +47,26 @@ const zr::ScrollBinding* FindScrollBinding(int barId) {
     return nullptr;
 }
 
+const zr::ScrollBinding& ScrollBindingOfParam(int param) {
+    for (const zr::ScrollBinding& b : zr::kScrollBindings)
+        if (b.param == param)
+            return b;
+    throw std::logic_error("no scroll bar for this parameter");
+}
+
+constexpr int kScanAreaRadios[] = {IDC_SCAN_OFF, IDC_SCAN_ON, IDC_SCAN_XGA, IDC_SCAN_VGA};
+
+// The START/WIDTH bars with their labels and texts: usable in mode ON only.
+constexpr int kScanWindowControls[] = {
+    IDC_V_START_BAR,  IDC_V_WIDTH_BAR,  IDC_H_START_BAR,   IDC_H_WIDTH_BAR,   IDC_V_START_TEXT,  IDC_V_WIDTH_TEXT,
+    IDC_H_START_TEXT, IDC_H_WIDTH_TEXT, IDC_V_START_LABEL, IDC_V_WIDTH_LABEL, IDC_H_START_LABEL, IDC_H_WIDTH_LABEL,
+};
+
+bool IsScanAreaRadio(int id) { return std::ranges::find(kScanAreaRadios, id) != std::end(kScanAreaRadios); }
+
+// The camera's characters as the edit holds them: single bytes.
+std::string CameraText(const QString& text) { return text.toLatin1().toStdString(); }
+
 }  // namespace
 
 CZRQ40View::CZRQ40View(zr::IPanelDocument& document, QWidget* parent) : QWidget(parent), m_document(document) {
@@ -47,6 +74,7 @@ CZRQ40View::CZRQ40View(zr::IPanelDocument& document, QWidget* parent) : QWidget(
     m_formSize = m_controls.Build(this, zr::kPanelTemplate);
     ConnectRadios();
     ConnectScrollBars();
+    ConnectGroupControls();
     m_timer.start(kTimerPeriodMs, this);
     if (!m_timer.isActive())
         zr::ShowMessageBox(QStringLiteral("Error: Timer creation failed!"), zr::AppTitle(), zr::MessageIcon::None,
@@ -58,6 +86,25 @@ void CZRQ40View::ConnectRadios() {
         connect(m_controls.Button(r.radioId), &QAbstractButton::clicked, this,
                 [this, r] { SelectRadioParam(r.param, r.value, r.radioId); });
     }
+}
+
+// The preview draws itself inside the black frame of the template; the
+// factory set and the serial-number group have handlers of their own.
+void CZRQ40View::ConnectGroupControls() {
+    QWidget* frame = m_controls.Control(IDC_SCAN_PREVIEW);
+    m_pScanPreview = new zr::ScanAreaPreview(frame);
+    m_pScanPreview->setGeometry(frame->rect());  // the frame's whole surface, its border included
+    m_pScanPreview->SetStateSource([this] { return ScanAreaState(); });
+    for (int id : kScanAreaRadios)
+        connect(m_controls.Button(id), &QAbstractButton::clicked, this, [this] { DrawScanAreaPreview(); });
+
+    connect(m_controls.Button(IDC_FACTORY_SET), &QAbstractButton::clicked, this, [this] { OnFactorySet(); });
+
+    connect(m_controls.Button(IDC_SERIAL_WRITE), &QAbstractButton::clicked, this, [this] { OnWriteSerial(); });
+    connect(static_cast<zr::UpDownControl*>(m_controls.Control(IDC_SERIAL_SPIN)), &zr::UpDownControl::stepRequested,
+            this, [this](int delta) { OnSerialSpin(delta); });
+    for (int id : {IDC_SERIAL_7_DIGITS, IDC_SERIAL_8_DIGITS})
+        connect(m_controls.Button(id), &QAbstractButton::clicked, this, [this] { OnSerialDigits(); });
 }
 
 void CZRQ40View::ConnectScrollBars() {
@@ -92,12 +139,14 @@ void CZRQ40View::OnInitialUpdate() {
 }
 
 void CZRQ40View::OnUpdate() {
+    ShowCameraInfo();
     CheckRadioGroups();
     UpdateCaption();
     CheckShutterRadio();
     for (const zr::ScrollBinding& b : zr::kScrollBindings)
         ShowParamValue(b.param, b.barId, b.textId, m_document.GetParamValue(b.param));
     UpdateControlStates(0);
+    DrawScanAreaPreview();
 }
 
 void CZRQ40View::CheckRadioGroups() {
@@ -154,8 +203,24 @@ void CZRQ40View::OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition
         zr::NextScrollPosition(code, bar->value(), bar->minimum(), bar->maximum(), nTrackPosition);
     if (!position)
         return;
+    const bool scanArea = zr::FindScanAreaPair(binding->param) != nullptr;
+    if (scanArea)
+        CoupleScanAreaPartner(*binding, *position);
     if (m_document.SendParamToCamera(binding->param, *position) >= 0)
         ShowParamValue(binding->param, nScrollId, binding->textId, *position);
+    if (scanArea)
+        DrawScanAreaPreview();
+}
+
+// The window has to end inside the sensor: the other bar of the pair is
+// pulled back first, judged by where it stands on the panel.
+void CZRQ40View::CoupleScanAreaPartner(const zr::ScrollBinding& moved, int nPosition) {
+    const zr::ScanAreaPair& pair = *zr::FindScanAreaPair(moved.param);
+    const zr::ScrollBinding& partner = ScrollBindingOfParam(pair.PartnerOf(moved.param));
+    zr::CouplePartner(
+        pair, moved.param, nPosition, m_controls.ScrollBar(partner.barId)->value(),
+        [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
+        [this, &partner](int param, int value) { ShowParamValue(param, partner.barId, partner.textId, value); });
 }
 
 void CZRQ40View::UpdateControlStates(int nControlId) {
@@ -164,6 +229,8 @@ void CZRQ40View::UpdateControlStates(int nControlId) {
         UpdateTriggerBlock();
     if (all || (nControlId >= IDC_SHUTTER_OFF && nControlId <= IDC_SHUTTER_VARIABLE))
         UpdateShutterBlock();
+    if (all || IsScanAreaRadio(nControlId))
+        UpdateScanAreaBlock();
 }
 
 // Trigger modes OFF and FIXED run on the shutter; the other modes (2..4, no
@@ -186,6 +253,93 @@ void CZRQ40View::UpdateShutterBlock() {
     const bool variable = IsChecked(IDC_SHUTTER_VARIABLE);
     for (int id : {IDC_VARIABLE_BAR, IDC_VARIABLE_TEXT, IDC_VARIABLE_LABEL})
         Enable(id, variable);
+}
+
+void CZRQ40View::UpdateScanAreaBlock() {
+    const bool window = IsChecked(IDC_SCAN_ON);
+    for (int id : kScanWindowControls)
+        Enable(id, window);
+}
+
+zr::ScanAreaPreview::State CZRQ40View::ScanAreaState() const {
+    auto position = [this](int barId) { return m_controls.ScrollBar(barId)->value(); };
+    return {zr::ScanAreaModeFromRadios(IsChecked(IDC_SCAN_ON), IsChecked(IDC_SCAN_XGA), IsChecked(IDC_SCAN_VGA)),
+            {position(IDC_H_START_BAR), position(IDC_H_WIDTH_BAR), position(IDC_V_START_BAR),
+             position(IDC_V_WIDTH_BAR)}};
+}
+
+// The picture paints itself from the controls whenever it is shown again;
+// here it is only told that they changed.
+void CZRQ40View::DrawScanAreaPreview() { m_pScanPreview->update(); }
+
+void CZRQ40View::ShowCameraInfo() {
+    CCameraParams stored;
+    for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i)
+        stored.SetValue(i, m_document.GetParamValue(i), false);
+    const zr::CameraInfo info = zr::DecodeCameraInfo(stored);
+
+    m_strVendor = zr::FromCameraBytes(info.vendor);
+    m_strModelName = zr::FromCameraBytes(info.model);
+    m_strSerialText = zr::FromCameraBytes(info.serial);
+    m_strVersion = zr::FromCameraBytes(info.version);
+    m_nSerialDigits = info.serialDigits;
+    m_controls.SetChecked(IDC_SERIAL_7_DIGITS, m_nSerialDigits == zr::kSevenDigits);
+    m_controls.SetChecked(IDC_SERIAL_8_DIGITS, m_nSerialDigits == zr::kEightDigits);
+    m_controls.SetText(IDC_VENDOR_TEXT, m_strVendor);
+    m_controls.SetText(IDC_MODEL_TEXT, m_strModelName);
+    m_controls.SetText(IDC_SERIAL_TEXT, m_strSerialText);
+    m_controls.SetText(IDC_VERSION_TEXT, m_strVersion);
+}
+
+void CZRQ40View::OnSerialDigits() {
+    m_nSerialDigits = IsChecked(IDC_SERIAL_7_DIGITS) ? zr::kSevenDigits : zr::kEightDigits;
+}
+
+void CZRQ40View::OnSerialSpin(int nDelta) {
+    m_strSerialEdit = m_controls.Text(IDC_SERIAL_EDIT);
+    m_strSerialEdit =
+        QString::fromLatin1(zr::StepSerialNumber(CameraText(m_strSerialEdit), m_nSerialDigits, nDelta > 0));
+    m_controls.SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
+}
+
+void CZRQ40View::OnWriteSerial() {
+    zr::SerialWriteSteps steps{
+        [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
+        [this] {
+            m_strSerialEdit = m_controls.Text(IDC_SERIAL_EDIT);
+            return CameraText(m_strSerialEdit);
+        },
+        [this](const zr::UserMessage& message) { ShowPanelMessage(message); },
+        [this] { AppendAdjustLog(); },
+    };
+    zr::WriteSerialNumber(steps, m_nSerialDigits);
+}
+
+void CZRQ40View::AppendAdjustLog() {
+    zr::AdjustLog::Camera camera{
+        [this](int param) { return m_document.UploadParamFromCamera(param); },
+        [this](int param) { return m_document.GetParamValue(param); },
+    };
+    const zr::AdjustLog::Outcome outcome = zr::AdjustLog().Append(
+        camera, m_nSerialDigits, [this](const zr::UserMessage& message) { ShowPanelMessage(message); });
+    if (outcome.modelName)
+        m_strModelName = zr::FromCameraBytes(*outcome.modelName);
+}
+
+void CZRQ40View::OnFactorySet() {
+    zr::FactorySetSteps steps{
+        [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
+        [this](int param) { return m_document.UploadParamFromCamera(param); },
+        [this] { return m_document.UploadAllFromCamera(); },
+        [this](int param) { return m_document.GetParamValue(param); },
+    };
+    if (zr::RunFactorySet(steps) == zr::FactorySetResult::Done)
+        m_document.UpdateAllViews();
+}
+
+void CZRQ40View::ShowPanelMessage(const zr::UserMessage& message) {
+    const QString caption = message.caption.empty() ? zr::AppTitle() : QString::fromStdString(message.caption);
+    zr::ShowMessageBox(QString::fromStdString(message.text), caption, message.icon, this);
 }
 
 void CZRQ40View::timerEvent(QTimerEvent* event) {

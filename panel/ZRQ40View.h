@@ -4,14 +4,17 @@
 #include <QString>
 #include <QWidget>
 
+#include "CameraCharEdit.h"
 #include "DialogControls.h"
 #include "PanelDocument.h"
+#include "ScanAreaPreview.h"
 #include "ScrollStep.h"
 
 class QScrollBar;
 
 namespace zr {
 struct ScrollBinding;
+struct UserMessage;
 }
 
 // The control panel: every radio and scroll bar stands for one camera
@@ -33,6 +36,18 @@ public:
     // The horizontal and vertical scroll handling of the form.
     void OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition);
 
+    // Scan area: the picture of the read-out window, redrawn from the controls.
+    void DrawScanAreaPreview();
+
+    // Camera information and the serial number.
+    void ShowCameraInfo();
+    void OnSerialDigits();
+    void OnSerialSpin(int nDelta);
+    void OnWriteSerial();
+    void AppendAdjustLog();
+
+    void OnFactorySet();
+
     const zr::DialogControls& Controls() const { return m_controls; }
     QSize sizeHint() const override { return m_formSize; }
 
@@ -42,12 +57,17 @@ protected:
 private:
     void ConnectRadios();
     void ConnectScrollBars();
+    void ConnectGroupControls();
     void OnScrollAction(const zr::ScrollBinding& binding, QScrollBar* bar, int action);
     void CheckRadioGroups();
     void CheckShutterRadio();
     void UpdateCaption();
     void UpdateTriggerBlock();
     void UpdateShutterBlock();
+    void UpdateScanAreaBlock();
+    void CoupleScanAreaPartner(const zr::ScrollBinding& moved, int nPosition);
+    zr::ScanAreaPreview::State ScanAreaState() const;
+    void ShowPanelMessage(const zr::UserMessage& message);
     bool IsChecked(int id) const { return m_controls.IsChecked(id); }
     void Enable(int id, bool enable) { m_controls.Enable(id, enable); }
 
@@ -55,6 +75,7 @@ private:
     zr::DialogControls m_controls;
     QSize m_formSize;
     QBasicTimer m_timer;
+    zr::ScanAreaPreview* m_pScanPreview = nullptr;
 
     // The camera's identification texts, decoded at each refresh.
     QString m_strModelName;
@@ -63,4 +84,8 @@ private:
     QString m_strVersion;
     QString m_strVendor;
     int m_nSerialDigits = 1;  // 0: seven digits, 1: eight digits
+
+    // Built with the view but attached to no control: the serial-number edit
+    // takes any text, and the checks of OnWriteSerial decide.
+    zr::CCameraCharEdit m_cameraCharEdit;
 };
