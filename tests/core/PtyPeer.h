@@ -23,11 +23,13 @@
 //   EXPECT_EQ(zrtest::Printable(peer.Received()), "<ENQ>...");
 #pragma once
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -138,6 +140,16 @@ inline std::string Printable(const Bytes& bytes) {
     }
     return s;
 }
+
+} // namespace zrtest
+
+#ifdef _WIN32
+// On Windows the peer plays the camera on one port of a null-modem pair of
+// COM ports (tests/windows/peer), with the same interface less what only a
+// pseudo-terminal can do (Keeper, HangUp).
+#include "ComPortPeer.h"
+#else
+namespace zrtest {
 
 // ---------------------------------------------------------------------------
 // Pseudo-terminal pair in raw mode.
@@ -339,6 +351,11 @@ private:
     std::atomic<bool> m_hungUp{false};
     std::thread m_thread; // last: starts after everything else is built
 };
+
+} // namespace zrtest
+#endif
+
+namespace zrtest {
 
 // ---------------------------------------------------------------------------
 // Protocol events the host sends, for scripts.

@@ -3,8 +3,10 @@
 // on each says how long it takes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -138,6 +140,9 @@ TEST(SlowRetries, ReplyCutShortSendsTheRequestAgain) {
     EXPECT_EQ(Printable(peer.Received()), Printable(Concat({{kENQ}, f, {kENQ}, f, {kACK}})));
 }
 
+#ifndef _WIN32
+// The short-write tests fill a pseudo-terminal's queue by hand: Linux only.
+
 // Fills the pseudo-terminal's queue towards the master so that no write of
 // the host gets through. The kernel moves bytes on to the master's line
 // discipline in the background, so fill until the queue stays full.
@@ -198,5 +203,6 @@ TEST(SlowRetries, ShortWriteAfterAnotherFailureIsStillATimeOut) {
     EXPECT_EQ(comm.GetStatus(), 5);
     EXPECT_EQ(written, 0u);
 }
+#endif
 
 } // namespace

@@ -21,9 +21,9 @@
 # ...): ZR_NULL_MODEM_PAIRS of them.
 set -euo pipefail
 
-ZR_WINE_TEST_PORTS=${ZR_WINE_TEST_PORTS:-16}
+ZR_WINE_TEST_PORTS=${ZR_WINE_TEST_PORTS:-18}
 ZR_NULL_MODEM_FIRST=${ZR_NULL_MODEM_FIRST:-11}
-ZR_NULL_MODEM_PAIRS=${ZR_NULL_MODEM_PAIRS:-3}
+ZR_NULL_MODEM_PAIRS=${ZR_NULL_MODEM_PAIRS:-4}
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 LAST_REGISTRY_PORT=255   # Wine ignores COM numbers of 256 and above in the registry
 
@@ -74,8 +74,8 @@ start_prefix() {
         wineboot --init >/dev/null 2>&1 </dev/null || die "cannot create the prefix $prefix"
         fresh=1
     fi
-    local wanted
-    wanted=$(mktemp)
+    # Beside the prefix: Wine reads it through drive Z:, the build directory.
+    local wanted="$prefix.ports.reg.new"
     write_ports_reg "$ports_dir" "$wanted"
     if ((fresh)) || ! cmp -s "$wanted" "$reg"; then
         wine reg import "$wanted" >/dev/null 2>&1 </dev/null || die "cannot import the port mapping"
