@@ -79,7 +79,10 @@ std::tm LocalNow() {
 }  // namespace
 
 const std::string AdjustLog::kHeader =
-    "\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,\x83\x56\x83\x8A\x83\x41\x83\x8B\x4E\x6F\x2E,\x95\x57\x8F\x80\x8A\xB4\x93\x78";
+    "\x93\xFA\x8E\x9E,"                          // date-time
+    "\x8B\x40\x8E\xED\x96\xBC,"                  // model name
+    "\x83\x56\x83\x8A\x83\x41\x83\x8B\x4E\x6F\x2E,"  // serial No.
+    "\x95\x57\x8F\x80\x8A\xB4\x93\x78";          // standard sensitivity
 
 AdjustLog::AdjustLog(std::string path) : m_path(std::move(path)), m_clock(LocalNow) {}
 

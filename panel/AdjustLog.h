@@ -39,7 +39,8 @@ public:
     // Adds one line for the camera. Failures (file held by another program,
     // no rights, disk full) are shown through `showMessage`; a failed write
     // leaves the file as it was before.
-    Outcome Append(const Camera& camera, int serialDigits, const std::function<void(const UserMessage&)>& showMessage) const;
+    Outcome Append(const Camera& camera, int serialDigits,
+                   const std::function<void(const UserMessage&)>& showMessage) const;
 
     // "%4d.%2d.%2d %d:%d," of a local time: month and day padded with blanks.
     static std::string FormatDateTime(const std::tm& t);

@@ -17,7 +17,9 @@ public:
     // Forgets a pending lead byte (the state is shared by every edit).
     static void Reset() { s_bAfterLeadByte = false; }
 
-    static bool IsLeadByte(unsigned int byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+    static bool IsLeadByte(unsigned int byte) {
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    }
 
 private:
     static bool s_bAfterLeadByte;

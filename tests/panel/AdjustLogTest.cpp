@@ -192,6 +192,15 @@ TEST_F(AdjustLogFile, NoRightsGivesTheSameMessage) {
     ExpectRefusedAsHeld("first\r\n");
 }
 
+TEST_F(AdjustLogFile, UnopenableFileGivesTheSameMessage) {
+    std::filesystem::create_directory(kLogName);  // something in the file's place that cannot be written
+    EXPECT_FALSE(Append().written);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "./ZR-VT300DLC_AdjustData.csv is opend. Please close ./ZR-VT300DLC_AdjustData.csv");
+    EXPECT_EQ(messages[0].caption, "Serial Number");
+    EXPECT_TRUE(camera.uploads.empty());
+}
+
 // A write that fails part-way (here the file-size limit, as a full disk
 // would) is reported and leaves no half line behind.
 TEST_F(AdjustLogFile, FailedWriteIsReportedAndLeavesTheFileAsItWas) {
