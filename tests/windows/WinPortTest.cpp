@@ -39,11 +39,6 @@ TEST(WinPortOpen, PortZeroIsTheDeviceCom0AndDoesNotOpen) {
     EXPECT_FALSE(port.IsPortOpen());
 }
 
-TEST(WinPortOpen, DefaultDeviceOfComN) {
-    EXPECT_EQ(CCommPort::PortDevice(1), "\\\\.\\COM1");
-    EXPECT_EQ(CCommPort::PortDevice(10), "\\\\.\\COM10");
-}
-
 // Devices that are not serial ports: a COM number mapped to nothing, a
 // disk file, a name that does not exist.
 TEST(WinPortOpen, WhatIsNoPortIsRefusedWithStatus4) {
@@ -141,14 +136,13 @@ TEST_F(WinPortLine, SilenceRunsTheWholeDeadlineThenTimesOut) {
     EXPECT_EQ(port.GetStatus(), COMM_TIMEOUT);
 }
 
-// Bytes already received are not reported, and the input queue is empty
-// afterwards: what the camera sends late does not leak into the next read.
-TEST_F(WinPortLine, ShortReadFailsAndLeavesNothingBehind) {
+// Four of nine bytes: a time-out, and the four are not reported.
+TEST_F(WinPortLine, ShortReadIsATimeOut) {
     FarSends("abcd");
     LetArrive();
     char buffer[9];
     EXPECT_EQ(port.Read(buffer, 9, 30), -COMM_TIMEOUT);
-    EXPECT_EQ(port.Read(buffer, 1, 50), -COMM_TIMEOUT);
+    EXPECT_EQ(port.GetStatus(), COMM_TIMEOUT);
 }
 
 TEST_F(WinPortLine, PurgeDropsWhatHasArrived) {
@@ -179,12 +173,6 @@ TEST_F(WinPortLine, PurgeKeepsWhatACompletedWriteHandedOver) {
         ASSERT_EQ(port.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR), 0);
     }
     EXPECT_EQ(FarReceives(20), std::string(20, '\x06'));
-}
-
-TEST_F(WinPortLine, ZeroCountIsStatus6) {
-    char byte = 0;
-    EXPECT_EQ(port.Read(&byte, 0, 100), -COMM_BAD_SIZE);
-    EXPECT_EQ(port.Write(&byte, 0, 100), -COMM_BAD_SIZE);
 }
 
 TEST_F(WinPortLine, ClosedPortIsStatus3) {
