@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -60,9 +61,15 @@ bool Before(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-void SleepUntil(const timespec& deadline) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+// How long from now until t, for ppoll; zero once t has passed.
+timespec Until(const timespec& t) {
+    const timespec now = Now();
+    if (!Before(now, t)) {
+        return {};
     }
+    const long long ns = (static_cast<long long>(t.tv_sec) - now.tv_sec) * kNsPerSec +
+                         (t.tv_nsec - now.tv_nsec);
+    return AddNs({}, ns);
 }
 
 // One line per event: local time with milliseconds, direction, printable bytes.
@@ -78,19 +85,29 @@ public:
         }
     }
     // The camera's answers are held back until they have gone out on the line, so that
-    // their time stamps include the turnaround delay and the pacing.
+    // their time stamps include the turnaround delay and the pacing. The host's bytes are
+    // logged when the camera has received them.
     void Add(zrsim::Direction dir, const std::string& text) {
         if (dir == zrsim::Direction::CameraToHost) {
-            held_.push_back(text);
+            answer_.push_back(text);
         } else {
             Write(dir, text);
         }
     }
+    // What was added since the last call is one answer, now queued for the line.
+    void Queued() {
+        held_.push_back(std::move(answer_));
+        answer_.clear();
+    }
+    // The oldest queued answer has gone out.
     void Sent() {
-        for (const std::string& text : held_) {
+        if (held_.empty()) {
+            return;
+        }
+        for (const std::string& text : held_.front()) {
             Write(zrsim::Direction::CameraToHost, text);
         }
-        held_.clear();
+        held_.pop_front();
     }
 
 private:
@@ -110,36 +127,126 @@ private:
     }
 
     std::FILE* file_ = nullptr;
-    std::vector<std::string> held_;
+    std::vector<std::string> answer_;
+    std::deque<std::vector<std::string>> held_;
 };
 
-// The master side of the pty, with the camera's turnaround delay and line pacing.
-class Line {
+// One direction of the serial line. At a baud rate, a byte takes 10 bit times (start,
+// 8 data, stop) and starts when it is ready or when the byte before it has finished,
+// whichever is later; the two directions do not wait for each other (full duplex).
+// Without a baud rate a byte takes no time.
+class Wire {
 public:
-    Line(int fd, unsigned delayMs, unsigned baud) : fd_(fd), delayMs_(delayMs), baud_(baud) {}
+    explicit Wire(unsigned baud) : byteNs_(baud > 0 ? 10LL * kNsPerSec / baud : 0) {}
 
-    void Send(const std::vector<std::uint8_t>& bytes) {
-        if (delayMs_ > 0) {
-            SleepUntil(AddNs(Now(), static_cast<long long>(delayMs_) * 1000000));
-        }
-        if (baud_ == 0) {
-            Write(bytes.data(), bytes.size());
-            return;
-        }
-        // Each byte takes 10 bit times (start, 8 data, stop). Deadlines are absolute so
-        // the rate does not drift with the time spent writing.
-        const long long byteNs = 10LL * kNsPerSec / baud_;
-        const timespec now = Now();
-        timespec deadline = Before(lineFree_, now) ? now : lineFree_;
-        for (std::uint8_t b : bytes) {
-            deadline = AddNs(deadline, byteNs);
-            SleepUntil(deadline);
-            Write(&b, 1);
-        }
-        lineFree_ = deadline;
+    // When a byte that is ready at `ready` has been carried to the other end.
+    timespec Carry(const timespec& ready) {
+        free_ = AddNs(Before(ready, free_) ? free_ : ready, byteNs_);
+        return free_;
     }
 
 private:
+    long long byteNs_;
+    timespec free_{};
+};
+
+// A byte on its way, due at the other end at `due`.
+struct InFlight {
+    timespec due;
+    std::uint8_t byte;
+    bool endsAnswer = false;
+};
+
+// The master side of the pty as the camera's serial port: the host's bytes reach the
+// protocol engine only when they have come in over the line, the camera's answers
+// leave after the turnaround delay at the pace of the line. Deadlines are absolute so
+// the rate does not drift with the time spent reading, writing and waking up.
+class Port {
+public:
+    Port(int fd, unsigned delayMs, unsigned baud)
+        : fd_(fd), delayNs_(static_cast<long long>(delayMs) * 1000000), in_(baud), out_(baud) {}
+
+    // Reads what the host has written; false when the pty has failed.
+    bool Receive() {
+        std::uint8_t buf[256];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return true;
+        }
+        if (n <= 0) {
+            std::perror("zrsim: read");
+            return false;
+        }
+        const timespec now = Now();
+        for (ssize_t i = 0; i < n; ++i) {
+            incoming_.push_back({in_.Carry(now), buf[i]});
+        }
+        return true;
+    }
+
+    // The next deadline, if any byte is on its way.
+    std::optional<timespec> NextDue() const {
+        const InFlight* next = Next();
+        return next != nullptr ? std::optional(next->due) : std::nullopt;
+    }
+
+    // Hands the host's bytes that have come in to the engine and writes the camera's
+    // bytes that are due, in the order of their deadlines; an answer that is due as the
+    // next byte comes in goes first.
+    void Run(zrsim::ProtocolEngine& engine, FrameLog& log) {
+        for (const InFlight* next = Next(); next != nullptr && !Before(Now(), next->due);
+             next = Next()) {
+            if (!incoming_.empty() && next == &incoming_.front()) {
+                const InFlight in = incoming_.front();
+                incoming_.pop_front();
+                const std::vector<std::uint8_t> answer = engine.Feed(in.byte);
+                if (!answer.empty()) {
+                    Queue(answer, AddNs(in.due, delayNs_));
+                    log.Queued();
+                }
+            } else {
+                WriteDue(log);
+            }
+        }
+    }
+
+private:
+    const InFlight* Next() const {
+        if (outgoing_.empty()) {
+            return incoming_.empty() ? nullptr : &incoming_.front();
+        }
+        if (incoming_.empty() || !Before(incoming_.front().due, outgoing_.front().due)) {
+            return &outgoing_.front();
+        }
+        return &incoming_.front();
+    }
+
+    void Queue(const std::vector<std::uint8_t>& answer, const timespec& ready) {
+        for (std::uint8_t b : answer) {
+            outgoing_.push_back({out_.Carry(ready), b});
+        }
+        outgoing_.back().endsAnswer = true;
+    }
+
+    // The camera's bytes that are due, up to the next byte from the host, in one write;
+    // late ones are not held back further.
+    void WriteDue(FrameLog& log) {
+        const timespec now = Now();
+        const timespec until =
+            incoming_.empty() || Before(now, incoming_.front().due) ? now : incoming_.front().due;
+        std::vector<std::uint8_t> bytes;
+        int answersDone = 0;
+        while (!outgoing_.empty() && !Before(until, outgoing_.front().due)) {
+            bytes.push_back(outgoing_.front().byte);
+            answersDone += outgoing_.front().endsAnswer ? 1 : 0;
+            outgoing_.pop_front();
+        }
+        Write(bytes.data(), bytes.size());
+        for (; answersDone > 0; --answersDone) {
+            log.Sent();
+        }
+    }
+
     // The master is non-blocking: if nobody drains the slave and its queue is full,
     // the bytes are lost, as they would be on a real line with nobody listening.
     void Write(const std::uint8_t* data, std::size_t size) {
@@ -165,9 +272,11 @@ private:
     }
 
     int fd_;
-    unsigned delayMs_;
-    unsigned baud_;
-    timespec lineFree_{};
+    long long delayNs_;
+    Wire in_;
+    Wire out_;
+    std::deque<InFlight> incoming_; // from the host, not yet handed to the engine
+    std::deque<InFlight> outgoing_; // to the host, not yet written
 };
 
 struct Pty {
@@ -239,20 +348,23 @@ void RemoveLink(const std::string& link, const std::string& target) {
 
 int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log, const Pty& pty,
           int sigFd) {
-    // Paced bytes are due at 10 bit times each (87 us at 115200 baud); the
-    // kernel's default timer slack of 50 us would make every one of them late.
+    // Paced bytes are due at 10 bit times each, both ways (87 us at 115200 baud);
+    // the kernel's default timer slack of 50 us would make every one of them late.
     if (opt.baud > 0)
         prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    Line line(pty.master, opt.delayMs, opt.baud);
+    Port port(pty.master, opt.delayMs, opt.baud);
 
     pollfd fds[2] = {{pty.master, POLLIN, 0}, {sigFd, POLLIN, 0}};
-    std::uint8_t buf[256];
     for (;;) {
-        if (::poll(fds, 2, -1) < 0) {
+        port.Run(engine, log);
+        // Sleeps until the next byte is due, or until the host writes or a signal comes.
+        const std::optional<timespec> due = port.NextDue();
+        const timespec wait = due ? Until(*due) : timespec{};
+        if (::ppoll(fds, 2, due ? &wait : nullptr, nullptr) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            std::perror("zrsim: poll");
+            std::perror("zrsim: ppoll");
             return 1;
         }
         if (fds[1].revents != 0) {
@@ -264,22 +376,8 @@ int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log, cons
             std::fprintf(stderr, "zrsim: pseudo-terminal closed\n");
             return 1;
         }
-        if (fds[0].revents & POLLIN) {
-            const ssize_t n = ::read(pty.master, buf, sizeof buf);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                continue;
-            }
-            if (n <= 0) {
-                std::perror("zrsim: read");
-                return 1;
-            }
-            for (ssize_t i = 0; i < n; ++i) {
-                const std::vector<std::uint8_t> answer = engine.Feed(buf[i]);
-                if (!answer.empty()) {
-                    line.Send(answer);
-                    log.Sent();
-                }
-            }
+        if ((fds[0].revents & POLLIN) && !port.Receive()) {
+            return 1;
         }
     }
 }
@@ -322,7 +420,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0u, 4096u));
     app.add_option("--delay", opt.delayMs, "Turnaround delay before every answer, ms")
         ->type_name("MS");
-    app.add_option("--baud", opt.baud, "Pace output at 10 bit times per byte; 0: no pacing")
+    app.add_option("--baud", opt.baud, "Pace the line both ways at 10 bit times per byte; 0: no pacing")
         ->type_name("RATE");
     app.add_option("--log", opt.logPath, "Append every frame, both ways, to FILE")
         ->type_name("FILE");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -188,4 +189,45 @@ TEST_F(ZrsimProcess, RefusesUnusableOptions) {
         EXPECT_NE(WaitExit(c.pid), 0);
         close(c.out);
     }
+}
+
+// On a serial line the camera hears a byte only once it has crossed the line, and can
+// answer only after the last byte of a frame and its turnaround delay; its answer then
+// takes the line's time too. So no answer may arrive sooner than the wire time of the
+// bytes both ways plus the delay. Only this lower bound is checked: a busy machine
+// makes answers later, never earlier.
+TEST_F(ZrsimProcess, AnswersNoSoonerThanTheLineCarriesBothWays) {
+    constexpr long long kBaud = 4800;
+    constexpr std::chrono::nanoseconds kByte{10LL * 1000000000LL / kBaud};
+    constexpr std::chrono::milliseconds kDelay{5};
+    child = Spawn({"--baud", std::to_string(kBaud), "--delay", "5", "--exit-with-parent"});
+    ASSERT_GT(child.pid, 0);
+    const int fd = OpenRaw(ReadLine(child.out));
+    ASSERT_GE(fd, 0);
+
+    struct Exchange {
+        const char* what;
+        Bytes sent;
+        Bytes answer;
+    };
+    // INFO 0x13: "7", the last character of the default serial number 1234567.
+    const Bytes reply = Framed("370000");
+    const Exchange exchanges[] = {
+        {"ENQ", {kEnq}, {kAck}},
+        {"read frame", Framed("01FF9013000000"), Cat({Bytes{kAck}, reply})},
+        {"NAK", {kNak}, reply},
+    };
+    for (const Exchange& e : exchanges) {
+        SCOPED_TRACE(e.what);
+        const auto start = std::chrono::steady_clock::now();
+        Write(fd, e.sent);
+        EXPECT_EQ(ReadUpTo(fd, e.answer.size()), e.answer);
+        const auto took = std::chrono::steady_clock::now() - start;
+        const auto wire = kDelay + static_cast<long long>(e.sent.size() + e.answer.size()) * kByte;
+        EXPECT_GE(took, wire) << "answered after "
+                              << std::chrono::duration_cast<std::chrono::microseconds>(took).count()
+                              << " us";
+    }
+    Write(fd, {kAck});
+    close(fd);
 }
