@@ -57,7 +57,7 @@ void MakeRaw(int fd) {
 
 }  // namespace
 
-ZrsimChild::ZrsimChild(const std::string& program, const std::vector<std::string>& options, long timerSlackNs) {
+ZrsimChild::ZrsimChild(const std::string& program, const std::vector<std::string>& options) {
     int out[2];
     if (pipe(out) != 0)
         throw std::runtime_error("pipe");
@@ -68,8 +68,6 @@ ZrsimChild::ZrsimChild(const std::string& program, const std::vector<std::string
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        if (timerSlackNs > 0)
-            prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(timerSlackNs), 0, 0, 0);
         std::vector<std::string> args{program, "--exit-with-parent"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;

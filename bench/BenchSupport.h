@@ -10,12 +10,9 @@
 namespace zrbench {
 
 // zrsim as a child process; DevicePath() is the slave side to open.
-// timerSlackNs > 0 sets the child's timer slack (how late the kernel may end
-// its sleeps; 50 us unless set), which decides how closely zrsim's byte pacing
-// keeps to its deadlines.
 class ZrsimChild {
 public:
-    ZrsimChild(const std::string& program, const std::vector<std::string>& options, long timerSlackNs = 0);
+    ZrsimChild(const std::string& program, const std::vector<std::string>& options);
     ~ZrsimChild();
     ZrsimChild(const ZrsimChild&) = delete;
     ZrsimChild& operator=(const ZrsimChild&) = delete;

@@ -110,32 +110,33 @@ SilentFigures MeasureSilentWait() {
     return {clock.WallSeconds(), clock.CpuSeconds()};
 }
 
+// zrsim paces the line both ways: the host's bytes reach the camera, and the
+// camera's answers the host, at 10 bit times a byte, so a read-all takes at
+// least the wire time of all bytes exchanged.
 struct PacedFigures {
     int baud = 0;
-    long timerSlackNs = 0;     // zrsim's timer slack; 0: the system's default
     double wall = 0;           // seconds per read-all (median)
-    long long fromCamera = 0;  // bytes per read-all, paced by zrsim
-    long long toCamera = 0;    // bytes per read-all, not paced (a pseudo-terminal has no baud rate)
+    long long bytes = 0;       // bytes per read-all, both ways
     double echo = 0;           // the pty's round trip, measured around the read-alls
-    double lateness = 0;       // how late a sleep of one byte time ends, at zrsim's timer slack
-    double CameraWireSeconds() const { return static_cast<double>(fromCamera) * kBitsPerByte / baud; }
-    double AllWireSeconds() const { return static_cast<double>(fromCamera + toCamera) * kBitsPerByte / baud; }
+    double lateness = 0;       // how late a sleep of one byte time ends, at zrsim's timer slack (1 ns)
+    double WireSeconds() const { return static_cast<double>(bytes) * kBitsPerByte / baud; }
 };
 
-PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds, long timerSlackNs) {
-    ZrsimChild sim(zrsim, {"--baud", std::to_string(baud)}, timerSlackNs);
+PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds) {
+    ZrsimChild sim(zrsim, {"--baud", std::to_string(baud)});
     CCameraData camera;
     Open(camera, sim.DevicePath(), baud);
-    long long counts[2] = {0, 0};
-    camera.SetWireObserver([&](zr::WireDirection d, const uint8_t*, std::size_t n, auto) {
-        counts[d == zr::WireDirection::FromCamera ? 0 : 1] += static_cast<long long>(n);
+    long long bytes = 0;
+    camera.SetWireObserver([&](zr::WireDirection, const uint8_t*, std::size_t n, auto) {
+        bytes += static_cast<long long>(n);
     });
-    Check(camera.ReadAllParams(), camera, "read-all");  // warm-up, and the byte counts of one read-all
-    PacedFigures figures{baud, timerSlackNs, 0, counts[0], counts[1]};
+    Check(camera.ReadAllParams(), camera, "read-all");  // warm-up, and the byte count of one read-all
+    PacedFigures figures{baud, 0, bytes};
+    camera.SetWireObserver(nullptr);
     PtyPeer echoPeer(true);
     const long byteNs = static_cast<long>(kBitsPerByte * 1e9 / baud);
     double echoBefore = zrbench::MeasureEcho(echoPeer.DevicePath(), 500);
-    double lateBefore = zrbench::MeasureSleepLateness(byteNs, 500, timerSlackNs);
+    double lateBefore = zrbench::MeasureSleepLateness(byteNs, 500, 1);
     std::vector<double> walls;
     for (int i = 0; i < rounds; ++i) {
         Stopwatch clock;
@@ -144,7 +145,7 @@ PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds,
     }
     figures.wall = Median(walls);
     figures.echo = (echoBefore + zrbench::MeasureEcho(echoPeer.DevicePath(), 500)) / 2;
-    figures.lateness = (lateBefore + zrbench::MeasureSleepLateness(byteNs, 500, timerSlackNs)) / 2;
+    figures.lateness = (lateBefore + zrbench::MeasureSleepLateness(byteNs, 500, 1)) / 2;
     return figures;
 }
 
@@ -184,11 +185,8 @@ int main(int argc, char** argv) {
         TransactionFigures t = MeasureTransactions(zrsim, perBlock, blocks);
         ReadAllFigures ra = MeasureReadAll(zrsim, readAllRounds);
         SilentFigures silent = MeasureSilentWait();
-        std::vector<PacedFigures> paced;
-        for (long slack : {0L, 1L}) {
-            paced.push_back(MeasurePacedReadAll(zrsim, 9600, 5, slack));
-            paced.push_back(MeasurePacedReadAll(zrsim, 115200, 30, slack));
-        }
+        std::vector<PacedFigures> paced{MeasurePacedReadAll(zrsim, 9600, 5),
+                                        MeasurePacedReadAll(zrsim, 115200, 30)};
 
         const long byteNsAt115200 = 10L * 1000000000L / 115200;
         double lateDefault = zrbench::MeasureSleepLateness(byteNsAt115200, 2000, 0);
@@ -210,28 +208,23 @@ int main(int argc, char** argv) {
         std::printf("%-50s %9.2f ms %27.0f ms %7.3f%%  < 1%% %s\n", "silent camera (4 ENQs unanswered), CPU",
                     silent.cpu * 1e3, silent.wall * 1e3, 100 * silentShare, Verdict(silentShare < 0.01));
         for (const PacedFigures& p : paced) {
-            double ratio = p.wall / p.CameraWireSeconds();
+            double ratio = p.wall / p.WireSeconds();
             char label[80], reference[64];
-            std::snprintf(label, sizeof label, "read-all paced at %d baud, %s", p.baud,
-                          p.timerSlackNs ? "zrsim slack 1 ns" : "zrsim default slack");
-            std::snprintf(reference, sizeof reference, "%.2f ms (%lld B from camera)", p.CameraWireSeconds() * 1e3,
-                          p.fromCamera);
+            std::snprintf(label, sizeof label, "read-all paced at %d baud", p.baud);
+            std::snprintf(reference, sizeof reference, "%.2f ms (%lld B both ways)", p.WireSeconds() * 1e3, p.bytes);
             std::printf("%-50s %9.2f ms %30s %8.3f  <= 1.05 %s\n", label, p.wall * 1e3, reference, ratio,
                         Verdict(ratio <= 1.05));
-            std::snprintf(reference, sizeof reference, "%.2f ms (%lld B both ways)", p.AllWireSeconds() * 1e3,
-                          p.fromCamera + p.toCamera);
-            std::printf("%-50s %12s %30s %8.3f\n", "  the same against all bytes", "", reference,
-                        p.wall / p.AllWireSeconds());
-            // A pseudo-terminal adds its own turn-around to every exchange that
-            // a real line would not have; this is the least a paced read-all can take.
-            double floor = p.CameraWireSeconds() + kReadsPerReadAll * kTurnaroundsPerTransaction * p.echo;
-            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us a read)", floor * 1e3, p.echo * 1e6);
+            // Each read waits twice for the camera (ENQ -> ACK, frame -> ACK and
+            // reply), and each wait crosses the pseudo-terminal both ways, which a
+            // real line would not; this is the least a paced read-all can take.
+            double floor = p.WireSeconds() + kReadsPerReadAll * kTurnaroundsPerTransaction * p.echo;
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us/read)", floor * 1e3, p.echo * 1e6);
             std::printf("%-50s %12s %30s %8.3f\n", "  the same against wire + pty turn-arounds", "", reference,
                         p.wall / floor);
-            // zrsim ends each answer with a sleep; how late such a sleep ends is
-            // the machine's, and every read has two answers.
-            double floorWithWakeups = floor + kReadsPerReadAll * 2 * p.lateness;
-            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us a read)", floorWithWakeups * 1e3,
+            // zrsim sends each answer's last byte after a sleep; how late such a
+            // sleep ends is the machine's, and every read has two answers.
+            double floorWithWakeups = floor + kReadsPerReadAll * kTurnaroundsPerTransaction * p.lateness;
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us/read)", floorWithWakeups * 1e3,
                           p.lateness * 1e6);
             std::printf("%-50s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "", reference,
                         p.wall / floorWithWakeups);
