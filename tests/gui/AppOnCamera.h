@@ -1,7 +1,7 @@
-// The whole program started against the in-process camera: COM 1 maps to the
-// camera's pseudo-terminal, the selection dialog is closed with OPEN, and the
-// initial read has run. Registers set on `camera` before Start() are what the
-// program reads.
+// The whole program started against the in-process camera (sim/PtyCamera.h):
+// COM 1 maps to the camera's pseudo-terminal, the selection dialog is closed
+// with OPEN, and the initial read has run. Registers set on `camera` before
+// Start() are what the program reads.
 #pragma once
 
 #include <QStringList>
@@ -40,7 +40,7 @@ public:
         WhenModal<CSelectCommDlg>(
             [](CSelectCommDlg* dialog) { Click(dialog->Controls().Button(zr::ids::selectcomm::IDC_OPEN)); });
         const bool started = app->InitInstance();
-        camera.Clear();
+        camera.Forget();
         return started;
     }
 
@@ -55,7 +55,7 @@ public:
         Doc().UpdateAllViews();
     }
 
-    PtyCamera camera;
+    zrsim::PtyCamera camera;
     MessageRecorder messages;
     std::unique_ptr<CZRQ40App> app;
 };

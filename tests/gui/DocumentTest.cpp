@@ -210,14 +210,14 @@ private slots:
 
     // Read sets the modified flag and refreshes; Write changes neither.
     void readAndWriteTheWholeCamera() {
-        f->camera.SetRegister(0x01, 0x17, {200, 0, 0});
+        f->camera.SetRegister(zrsim::Area::Common, 0x17, {200, 0, 0});
         Command(ID_READ_FROM_CAMERA);
         QCOMPARE(f->camera.Commands().size(), std::size_t{42});
         QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
         QVERIFY(f->Doc().IsModified());
 
         QVERIFY(f->Doc().DoSave(PathOf("read.zr")));
-        f->camera.Clear();
+        f->camera.Forget();
         Command(ID_WRITE_TO_CAMERA);
         QCOMPARE(f->camera.Commands().size(), std::size_t{18});
         QVERIFY(!f->Doc().IsModified());
@@ -225,7 +225,7 @@ private slots:
 
     // A read that fails part-way leaves the flag and the panel as they were.
     void failedReadChangesNothingShown() {
-        f->camera.SetRegister(0x01, 0x17, {200, 0, 0});
+        f->camera.SetRegister(zrsim::Area::Common, 0x17, {200, 0, 0});
         f->camera.SetRefusing(true);
         Command(ID_READ_FROM_CAMERA);
         QCOMPARE(f->messages.Requests().size(), std::size_t{1});

@@ -35,7 +35,7 @@ private slots:
     // Each case starts from a camera in trigger FIXED, so every group is enabled.
     void init() {
         f = std::make_unique<AppOnCamera>();
-        f->camera.SetRegister(0x01, 0x04, {1, 0, 0});
+        f->camera.SetRegister(zrsim::Area::Common, 0x04, {1, 0, 0});
         QVERIFY(f->Start());
     }
     void cleanup() { f.reset(); }
@@ -138,7 +138,7 @@ private slots:
     void failedRadioWriteSetsTheGroupBack() {
         Click(f->Button(IDC_POLARITY_NEGA));
         f->camera.SetRefusing(true);
-        f->camera.Clear();
+        f->camera.Forget();
         Click(f->Button(IDC_POLARITY_POSI));
         QCOMPARE(f->messages.Texts(),
                  QStringList{QStringLiteral("ERROR - Unexpected character received from camera unit.")});

@@ -56,8 +56,8 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(int, storedPort);
         AppOnCamera f;
-        f.camera.SetRegister(0x01, 0x04, {1, 0, 0});  // trigger FIXED
-        f.camera.SetRegister(0x01, 0x0F, {1, 0, 0});  // polarity NEGA
+        f.camera.SetRegister(zrsim::Area::Common, 0x04, {1, 0, 0});  // trigger FIXED
+        f.camera.SetRegister(zrsim::Area::Common, 0x0F, {1, 0, 0});  // polarity NEGA
         f.app = std::make_unique<CZRQ40App>(QStringList{QStringLiteral("zr-vt300dlc")});
 
         // What the window shows once the event loop runs; then it is closed.

@@ -56,10 +56,10 @@ public:
 
 // Puts a text into the INFO registers the way the camera keeps it: two
 // characters per register, the first in d1.
-void SetCameraText(PtyCamera& camera, uint8_t firstAddress, int registers, const std::string& text) {
+void SetCameraText(zrsim::PtyCamera& camera, uint8_t firstAddress, int registers, const std::string& text) {
     for (int k = 0; k < registers; ++k) {
         auto at = [&](std::size_t i) { return i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{0}; };
-        camera.SetRegister(0x10, static_cast<uint8_t>(firstAddress + k), {at(2 * k), at(2 * k + 1), 0});
+        camera.SetRegister(zrsim::Area::Info, static_cast<uint8_t>(firstAddress + k), {at(2 * k), at(2 * k + 1), 0});
     }
 }
 
@@ -333,7 +333,7 @@ private slots:
         Click(f->Button(IDC_BINNING_ON));
         Click(f->Button(IDC_SCAN_VGA));
         QCOMPARE(theCamera.GetValue(PI_BINNING, false), 1);
-        f->camera.Clear();
+        f->camera.Forget();
 
         Click(f->Button(IDC_FACTORY_SET));
         const Commands commands = f->camera.Commands();
