@@ -2,9 +2,9 @@
 // RS-232C path of the camera link.
 //
 // PtyPair opens a pseudo-terminal in raw mode (no echo, no signals, no flow
-// control) and keeps one descriptor of its slave side open, so the master
-// never sees a hang-up while the program under test closes and reopens the
-// slave. Point the program at SlavePath() (CCommPort::OpenDevice, or
+// control; sim/PtyPair.h) and keeps one descriptor of its slave side open, so
+// the master never sees a hang-up while the program under test closes and
+// reopens the slave. Point the program at SlavePath() (CCommPort::OpenDevice, or
 // CCommPort::SetPortDevice(n, path) and COM n).
 //
 // PtyPeer runs on its own thread: it reads the master, records every byte
@@ -24,11 +24,11 @@
 #pragma once
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "PtyPair.h"
 #endif
 
 #include <atomic>
@@ -152,60 +152,20 @@ inline std::string Printable(const Bytes& bytes) {
 namespace zrtest {
 
 // ---------------------------------------------------------------------------
-// Pseudo-terminal pair in raw mode.
+// Pseudo-terminal pair in raw mode (sim/PtyPair.h), whose slave reads an empty
+// queue as end of file (VMIN 0, VTIME 0) until the program under test sets
+// its own line settings: a port that leaves VMIN alone would take that for a
+// hang-up, and the tests would see it.
 
-class PtyPair {
+class PtyPair : public zrsim::PtyPair {
 public:
     PtyPair() {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0)
-            throw std::runtime_error(std::string("posix_openpt: ") + std::strerror(errno));
-        ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        char name[128];
-        if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
-            ::ptsname_r(m_master, name, sizeof name) != 0) {
-            ::close(m_master);
-            throw std::runtime_error("cannot set up the pseudo-terminal slave");
-        }
-        m_slavePath = name;
-        m_keeper = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (m_keeper < 0) {
-            ::close(m_master);
-            throw std::runtime_error(std::string("open ") + name + ": " + std::strerror(errno));
-        }
         termios tio{};
-        ::tcgetattr(m_keeper, &tio);
-        ::cfmakeraw(&tio);
+        ::tcgetattr(Keeper(), &tio);
         tio.c_cc[VMIN] = 0;
         tio.c_cc[VTIME] = 0;
-        ::tcsetattr(m_keeper, TCSANOW, &tio);
+        ::tcsetattr(Keeper(), TCSANOW, &tio);
     }
-    ~PtyPair() {
-        CloseMaster();
-        if (m_keeper >= 0)
-            ::close(m_keeper);
-    }
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-
-    int Master() const { return m_master; }
-    // A descriptor of the slave side held by the test itself.
-    int Keeper() const { return m_keeper; }
-    const std::string& SlavePath() const { return m_slavePath; }
-
-    // The device goes away for whoever has the slave open.
-    void CloseMaster() {
-        if (m_master >= 0) {
-            ::close(m_master);
-            m_master = -1;
-        }
-    }
-
-private:
-    int m_master = -1;
-    int m_keeper = -1;
-    std::string m_slavePath;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
-// The simulated camera (sim/CameraModel, sim/ProtocolEngine) answering on a
-// pseudo-terminal, for tests of the RS-232C path against a whole camera.
+// The simulated camera (sim/SerialCamera.h) answering through the scripted
+// peer (PtyPeer.h), for tests of the RS-232C path against a whole camera. The
+// peer records what the host sent, and plays the camera on a COM port under
+// Windows as well.
 //
 //   zrtest::SimPeer sim;                     // default identity, 3 factory polls
 //   camera.OpenDevice(sim.Path(), 9600, 8, 0, 0);
@@ -8,11 +10,12 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
 
-#include "CameraModel.h"
-#include "ProtocolEngine.h"
 #include "PtyPeer.h"
+#include "SerialCamera.h"
 
 namespace zrtest {
 
@@ -26,7 +29,7 @@ public:
     explicit SimPeer(const zrsim::Identity& identity = zrsim::Identity{},
                      int factoryPolls = zrsim::CameraModel::kDefaultFactoryPolls,
                      Intercept intercept = {})
-        : m_model(identity, factoryPolls), m_engine(m_model), m_intercept(std::move(intercept)),
+        : m_camera(identity, factoryPolls), m_intercept(std::move(intercept)),
           m_peer([this](std::uint8_t b) { return OnByte(b); }) {}
 
     ~SimPeer() { m_peer.Stop(); }
@@ -36,37 +39,30 @@ public:
 
     // Runs fn on the model while the camera is not handling a byte.
     template <typename Fn> auto WithModel(Fn&& fn) {
-        std::lock_guard lock(m_mutex);
-        return fn(m_model);
+        return m_camera.WithModel(std::forward<Fn>(fn));
     }
 
-    void SetFaults(const zrsim::Faults& faults) {
-        std::lock_guard lock(m_mutex);
-        m_engine.faults() = faults;
-    }
+    void SetFaults(const zrsim::Faults& faults) { m_camera.SetFaults(faults); }
 
 private:
+    // On the peer thread.
     Bytes OnByte(std::uint8_t b) {
-        std::lock_guard lock(m_mutex);
-        if (m_intercept) {
-            m_pending.push_back(b);
-            std::optional<HostEvent> e = m_parser.Feed(b);
-            if (!e)
-                return {}; // inside a frame: decide when it is complete
-            Bytes event;
-            event.swap(m_pending);
-            if (std::optional<Bytes> answer = m_intercept(*e)) {
-                m_engine.Reset();
-                return *answer;
-            }
-            return m_engine.Feed(event);
+        if (!m_intercept)
+            return m_camera.Answer(std::span(&b, 1));
+        m_pending.push_back(b);
+        std::optional<HostEvent> e = m_parser.Feed(b);
+        if (!e)
+            return {}; // inside a frame: decide when it is complete
+        Bytes event;
+        event.swap(m_pending);
+        if (std::optional<Bytes> answer = m_intercept(*e)) {
+            m_camera.Reset();
+            return *answer;
         }
-        return m_engine.Feed(b);
+        return m_camera.Answer(event);
     }
 
-    std::mutex m_mutex;
-    zrsim::CameraModel m_model;
-    zrsim::ProtocolEngine m_engine;
+    zrsim::SerialCamera m_camera;
     Intercept m_intercept;
     HostEventParser m_parser;
     Bytes m_pending;
