@@ -5,13 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,10 +22,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CameraModel.h"
 #include "ProtocolEngine.h"
+#include "PtyPair.h"
 
 namespace {
 
@@ -279,47 +279,6 @@ private:
     std::deque<InFlight> outgoing_; // to the host, not yet written
 };
 
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-};
-
-std::optional<Pty> OpenPty() {
-    Pty pty;
-    pty.master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) {
-        std::perror("zrsim: pseudo-terminal");
-        return std::nullopt;
-    }
-    const char* name = ptsname(pty.master);
-    if (name == nullptr) {
-        std::perror("zrsim: ptsname");
-        return std::nullopt;
-    }
-    pty.path = name;
-    // Keeping the slave open ourselves means a client that closes and reopens the
-    // device does not leave the master with a hang-up.
-    pty.slave = ::open(name, O_RDWR | O_NOCTTY);
-    if (pty.slave < 0) {
-        std::perror("zrsim: open slave");
-        return std::nullopt;
-    }
-    termios tio{};
-    if (tcgetattr(pty.slave, &tio) != 0) {
-        std::perror("zrsim: tcgetattr");
-        return std::nullopt;
-    }
-    cfmakeraw(&tio);
-    if (tcsetattr(pty.slave, TCSANOW, &tio) != 0) {
-        std::perror("zrsim: tcsetattr");
-        return std::nullopt;
-    }
-    const int flags = fcntl(pty.master, F_GETFL);
-    fcntl(pty.master, F_SETFL, flags | O_NONBLOCK);
-    return pty;
-}
-
 // Replaces an existing symbolic link, but never another kind of file.
 bool MakeLink(const std::string& link, const std::string& target) {
     struct stat st {};
@@ -346,15 +305,15 @@ void RemoveLink(const std::string& link, const std::string& target) {
     }
 }
 
-int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log, const Pty& pty,
-          int sigFd) {
+int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log,
+          const zrsim::PtyPair& pty, int sigFd) {
     // Paced bytes are due at 10 bit times each, both ways (87 us at 115200 baud);
     // the kernel's default timer slack of 50 us would make every one of them late.
     if (opt.baud > 0)
         prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    Port port(pty.master, opt.delayMs, opt.baud);
+    Port port(pty.Master(), opt.delayMs, opt.baud);
 
-    pollfd fds[2] = {{pty.master, POLLIN, 0}, {sigFd, POLLIN, 0}};
+    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {sigFd, POLLIN, 0}};
     for (;;) {
         port.Run(engine, log);
         // Sleeps until the next byte is due, or until the host writes or a signal comes.
@@ -467,18 +426,21 @@ int main(int argc, char** argv) {
         engine.SetLogger([&log](zrsim::Direction d, const std::string& t) { log.Add(d, t); });
     }
 
-    const std::optional<Pty> pty = OpenPty();
-    if (!pty) {
+    std::optional<zrsim::PtyPair> pty;
+    try {
+        pty.emplace();
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "zrsim: %s\n", e.what());
         return 1;
     }
-    if (!opt.linkPath.empty() && !MakeLink(opt.linkPath, pty->path)) {
+    if (!opt.linkPath.empty() && !MakeLink(opt.linkPath, pty->SlavePath())) {
         return 1;
     }
-    std::cout << pty->path << std::endl;
+    std::cout << pty->SlavePath() << std::endl;
 
     const int rc = Serve(opt, engine, log, *pty, sigFd);
     if (!opt.linkPath.empty()) {
-        RemoveLink(opt.linkPath, pty->path);
+        RemoveLink(opt.linkPath, pty->SlavePath());
     }
     return rc;
 }
