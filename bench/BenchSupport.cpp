@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -55,68 +54,31 @@ void MakeRaw(int fd) {
     }
 }
 
-}  // namespace
-
-ZrsimChild::ZrsimChild(const std::string& program, const std::vector<std::string>& options) {
-    int out[2];
-    if (pipe(out) != 0)
-        throw std::runtime_error("pipe");
-    m_pid = fork();
-    if (m_pid < 0)
-        throw std::runtime_error("fork");
-    if (m_pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::vector<std::string> args{program, "--exit-with-parent"};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        std::perror(program.c_str());
-        _exit(127);
-    }
-    close(out[1]);
-    std::FILE* in = fdopen(out[0], "r");
-    char line[256] = {};
-    bool ok = std::fgets(line, sizeof line, in) != nullptr;
-    std::fclose(in);
-    if (!ok) {
-        StopChild(m_pid);
-        throw std::runtime_error("zrsim did not start: " + program);
-    }
-    m_device = line;
-    while (!m_device.empty() && (m_device.back() == '\n' || m_device.back() == '\r'))
-        m_device.pop_back();
+std::vector<std::string> ExitingWithParent(const std::vector<std::string>& options) {
+    std::vector<std::string> args{"--exit-with-parent"};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
 }
 
-ZrsimChild::~ZrsimChild() { StopChild(m_pid); }
+}  // namespace
+
+ZrsimChild::ZrsimChild(const std::string& program, const std::vector<std::string>& options)
+    : zrtest::ZrsimChild(program, ExitingWithParent(options)) {
+    if (!Started())
+        throw std::runtime_error("zrsim did not start: " + program);
+}
 
 PtyPeer::PtyPeer(bool echo) {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-        throw std::runtime_error("pseudo-terminal");
-    m_device = ptsname(m_master);
-    m_slave = open(m_device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // no hang-up between opens
-    if (m_slave < 0)
-        throw std::runtime_error("open " + m_device);
-    MakeRaw(m_slave);
     if (!echo)
         return;
     m_pid = fork();
     if (m_pid < 0)
         throw std::runtime_error("fork");
     if (m_pid == 0)
-        EchoForever(m_master);
+        EchoForever(m_pty.Master());
 }
 
-PtyPeer::~PtyPeer() {
-    StopChild(m_pid);
-    close(m_slave);
-    close(m_master);
-}
+PtyPeer::~PtyPeer() { StopChild(m_pid); }
 
 double ProcessCpuSeconds() {
     timespec t{};

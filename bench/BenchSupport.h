@@ -7,21 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "PtyPair.h"
+#include "ZrsimChild.h"
+
 namespace zrbench {
 
-// zrsim as a child process; DevicePath() is the slave side to open.
-class ZrsimChild {
+// zrsim as a child process (ZrsimChild.h in tests/support) that ends with the
+// benchmark; DevicePath() is the slave side to open. Throws when zrsim does not
+// start.
+class ZrsimChild : public zrtest::ZrsimChild {
 public:
     ZrsimChild(const std::string& program, const std::vector<std::string>& options);
-    ~ZrsimChild();
-    ZrsimChild(const ZrsimChild&) = delete;
-    ZrsimChild& operator=(const ZrsimChild&) = delete;
-
-    const std::string& DevicePath() const { return m_device; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_device;
 };
 
 // A pseudo-terminal in raw mode whose master is served by a child process
@@ -34,13 +30,11 @@ public:
     PtyPeer(const PtyPeer&) = delete;
     PtyPeer& operator=(const PtyPeer&) = delete;
 
-    const std::string& DevicePath() const { return m_device; }
+    const std::string& DevicePath() const { return m_pty.SlavePath(); }
 
 private:
-    int m_master = -1;
-    int m_slave = -1;
+    zrsim::PtyPair m_pty;
     pid_t m_pid = -1;
-    std::string m_device;
 };
 
 // Wall and process CPU time from construction (or Restart) on.

@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -19,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "HostDevice.h"
 #include "PtyCamera.h"
 #include "WireHelpers.h"
 
@@ -27,53 +25,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Only a guard against hanging the test run; nothing here measures time.
-constexpr auto kGuard = 5s;
+constexpr std::chrono::milliseconds kGuard{kGuardMs};
 
-// The host's end: the slave device, opened as a program opens a serial port.
-class Host {
-public:
-    explicit Host(const std::string& device, int flags = 0)
-        : fd_(open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | flags)) {
-        termios t{};
-        if (fd_ >= 0 && tcgetattr(fd_, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(fd_, TCSANOW, &t);
-        }
-    }
+// The host's end of the camera's device, closed at the end of the scope.
+struct Host {
+    explicit Host(const std::string& device, int flags = 0) : fd(OpenRaw(device, flags)) {}
     ~Host() {
-        if (fd_ >= 0) {
-            close(fd_);
+        if (fd >= 0) {
+            close(fd);
         }
     }
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    int fd() const { return fd_; }
+    void Send(const Bytes& bytes) const { Write(fd, bytes); }
+    Bytes Read(std::size_t n) const { return ReadUpTo(fd, n); }
 
-    void Send(const Bytes& bytes) const {
-        ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // Up to n bytes, fewer only when the guard runs out.
-    Bytes Read(std::size_t n) const {
-        Bytes got;
-        while (got.size() < n) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kGuard).count())) <= 0) {
-                break;
-            }
-            std::uint8_t buf[64];
-            const ssize_t r = read(fd_, buf, std::min(sizeof buf, n - got.size()));
-            if (r <= 0) {
-                break;
-            }
-            got.insert(got.end(), buf, buf + r);
-        }
-        return got;
-    }
-
-private:
-    int fd_;
+    const int fd;
 };
 
 // Until the camera has taken n bytes from the line (and so answered them).
@@ -115,7 +83,7 @@ TEST(PtyCamera, RefusingAndSilentSwitches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Host host(camera.DevicePath()); // a new open each time: the device outlives its users
-        ASSERT_GE(host.fd(), 0);
+        ASSERT_GE(host.fd, 0);
         camera.Forget();
         host.Send({kEnq});
         ASSERT_EQ(host.Read(1), Bytes{kAck});
@@ -137,7 +105,7 @@ TEST(PtyCamera, RefusingAndSilentSwitches) {
 TEST(PtyCamera, RecordsTheFramesTheHostSent) {
     zrsim::PtyCamera camera;
     Host host(camera.DevicePath());
-    ASSERT_GE(host.fd(), 0);
+    ASSERT_GE(host.fd, 0);
     const Bytes sent = Cat({
         Bytes{kEnq}, kReadInfo13, Bytes{kAck},        // run
         Bytes{kEnq}, Framed("01FF9013000000", "00"), // bad checksum: not taken
@@ -163,7 +131,7 @@ TEST(PtyCamera, RecordsTheFramesTheHostSent) {
 TEST(PtyCamera, ModelAndFaultsReachTheLine) {
     zrsim::PtyCamera camera;
     Host host(camera.DevicePath());
-    ASSERT_GE(host.fd(), 0);
+    ASSERT_GE(host.fd, 0);
     camera.SetRegister(zrsim::Area::Info, 0x13, {'A', 'B', 0x00});
     zrsim::Faults faults;
     faults.ignoreEnq = 1;
@@ -190,7 +158,7 @@ TEST(PtyCamera, LoggerSeesEveryEventBothWays) {
         events.emplace_back(dir, event);
     });
     Host host(camera.DevicePath());
-    ASSERT_GE(host.fd(), 0);
+    ASSERT_GE(host.fd, 0);
     host.Send(Cat({Bytes{kEnq}, kReadInfo13}));
     EXPECT_EQ(host.Read(1 + kInfo13Answer.size()), Cat({Bytes{kAck}, kInfo13Answer}));
     using enum zrsim::Direction;
@@ -209,11 +177,11 @@ TEST(PtyCamera, LoggerSeesEveryEventBothWays) {
 TEST(PtyCamera, StopsWhileTheHostLeavesItsAnswersUnread) {
     auto camera = std::make_unique<zrsim::PtyCamera>();
     Host host(camera->DevicePath(), O_NONBLOCK);
-    ASSERT_GE(host.fd(), 0);
+    ASSERT_GE(host.fd, 0);
     const Bytes enqs(4096, kEnq);
     int fullInARow = 0;
     for (int i = 0; i < 10000 && fullInARow < 5; ++i) {
-        const ssize_t n = write(host.fd(), enqs.data(), enqs.size());
+        const ssize_t n = write(host.fd, enqs.data(), enqs.size());
         if (n < 0 && errno == EAGAIN) {
             ++fullInARow;
             std::this_thread::sleep_for(20ms);

@@ -2,15 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -18,94 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "HostDevice.h"
 #include "WireHelpers.h"
+#include "ZrsimChild.h"
 
 using namespace simtest;
 
 namespace {
-
-// Only a guard against hanging the test run; nothing here measures time.
-constexpr int kGuardMs = 5000;
-
-struct Child {
-    pid_t pid = -1;
-    int out = -1; // its standard output
-};
-
-Child Spawn(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ZRSIM_PATH));
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(ZRSIM_PATH, argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    return {pid, pipeFds[0]};
-}
-
-// Up to n bytes, or fewer when the guard runs out or the other side closes.
-Bytes ReadUpTo(int fd, std::size_t n) {
-    Bytes got;
-    while (got.size() < n) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, kGuardMs) <= 0) {
-            break;
-        }
-        std::uint8_t buf[64];
-        const ssize_t r = read(fd, buf, std::min(sizeof buf, n - got.size()));
-        if (r <= 0) {
-            break;
-        }
-        got.insert(got.end(), buf, buf + r);
-    }
-    return got;
-}
-
-std::string ReadLine(int fd) {
-    std::string line;
-    for (;;) {
-        const Bytes b = ReadUpTo(fd, 1);
-        if (b.empty() || b[0] == '\n') {
-            return line;
-        }
-        line += static_cast<char>(b[0]);
-    }
-}
-
-int WaitExit(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int OpenRaw(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    if (fd >= 0) {
-        termios t{};
-        tcgetattr(fd, &t);
-        cfmakeraw(&t);
-        tcsetattr(fd, TCSANOW, &t);
-    }
-    return fd;
-}
-
-void Write(int fd, const Bytes& b) {
-    ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size()));
-}
 
 class ZrsimProcess : public ::testing::Test {
 protected:
@@ -115,20 +28,12 @@ protected:
         dir = tmpl;
     }
     void TearDown() override {
-        if (child.pid > 0) {
-            kill(child.pid, SIGKILL);
-            waitpid(child.pid, nullptr, 0);
-        }
-        if (child.out >= 0) {
-            close(child.out);
-        }
         unlink((dir + "/cam").c_str());
         unlink((dir + "/frames.log").c_str());
         rmdir(dir.c_str());
     }
 
     std::string dir;
-    Child child;
 };
 
 } // namespace
@@ -136,9 +41,10 @@ protected:
 TEST_F(ZrsimProcess, ServesTheCameraOnAPtyAndCleansUpOnSigterm) {
     const std::string link = dir + "/cam";
     const std::string logPath = dir + "/frames.log";
-    child = Spawn({"--serial", "12X34567", "--link", link, "--log", logPath, "--exit-with-parent"});
-    ASSERT_GT(child.pid, 0);
-    const std::string slave = ReadLine(child.out);
+    zrtest::ZrsimChild zrsim(ZRSIM_PATH, {"--serial", "12X34567", "--link", link, "--log", logPath,
+                                          "--exit-with-parent"});
+    ASSERT_GT(zrsim.Pid(), 0);
+    const std::string slave = zrsim.DevicePath();
     ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
 
     char target[256] = {};
@@ -162,9 +68,7 @@ TEST_F(ZrsimProcess, ServesTheCameraOnAPtyAndCleansUpOnSigterm) {
     EXPECT_EQ(ReadUpTo(fd, 1), Bytes{kAck});
     close(fd);
 
-    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(child.pid), 0);
-    child.pid = -1;
+    EXPECT_EQ(zrsim.Stop(), 0);
     struct stat st {};
     EXPECT_NE(lstat(link.c_str(), &st), 0) << "link must be removed on exit";
 
@@ -183,11 +87,10 @@ TEST_F(ZrsimProcess, RefusesUnusableOptions) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);
-        Child c = Spawn(args);
-        ASSERT_GT(c.pid, 0);
-        EXPECT_EQ(ReadLine(c.out), "") << "no device must be announced";
-        EXPECT_NE(WaitExit(c.pid), 0);
-        close(c.out);
+        zrtest::ZrsimChild c(ZRSIM_PATH, args);
+        ASSERT_GT(c.Pid(), 0);
+        EXPECT_EQ(c.DevicePath(), "") << "no device must be announced";
+        EXPECT_NE(c.Wait(), 0);
     }
 }
 
@@ -200,9 +103,10 @@ TEST_F(ZrsimProcess, AnswersNoSoonerThanTheLineCarriesBothWays) {
     constexpr long long kBaud = 4800;
     constexpr std::chrono::nanoseconds kByte{10LL * 1000000000LL / kBaud};
     constexpr std::chrono::milliseconds kDelay{5};
-    child = Spawn({"--baud", std::to_string(kBaud), "--delay", "5", "--exit-with-parent"});
-    ASSERT_GT(child.pid, 0);
-    const int fd = OpenRaw(ReadLine(child.out));
+    zrtest::ZrsimChild zrsim(ZRSIM_PATH,
+                             {"--baud", std::to_string(kBaud), "--delay", "5", "--exit-with-parent"});
+    ASSERT_GT(zrsim.Pid(), 0);
+    const int fd = OpenRaw(zrsim.DevicePath());
     ASSERT_GE(fd, 0);
 
     struct Exchange {
