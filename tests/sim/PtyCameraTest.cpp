@@ -107,17 +107,16 @@ TEST(PtyCamera, RecordsTheFramesTheHostSent) {
     Host host(camera.DevicePath());
     ASSERT_GE(host.fd, 0);
     const Bytes sent = Cat({
-        Bytes{kEnq}, kReadInfo13, Bytes{kAck},        // run
+        Bytes{kEnq}, kReadInfo13, Bytes{kAck},       // run
         Bytes{kEnq}, Framed("01FF9013000000", "00"), // bad checksum: not taken
-        Bytes{kEnq}, Framed("12"),                    // taken, but not a command
-        Bytes{kEnq}, Framed("01FF0117800000"),        // run
+        Bytes{kEnq}, Framed("12"),                   // taken, but not a command
+        Bytes{kEnq}, Framed("01FF0117800000"),       // run
     });
     host.Send(sent);
     ASSERT_TRUE(WaitForReceived(camera, sent.size()));
     EXPECT_EQ(camera.FrameTexts(), (std::vector<std::string>{"01FF9013000000", "01FF9013000000",
                                                              "12", "01FF0117800000"}));
-    EXPECT_EQ(camera.Commands(),
-              (std::vector<std::string>{"01FF9013000000", "01FF0117800000"}));
+    EXPECT_EQ(camera.Commands(), (std::vector<std::string>{"01FF9013000000", "01FF0117800000"}));
     EXPECT_EQ(camera.BytesReceived(), sent.size());
 
     camera.Forget();
@@ -145,8 +144,9 @@ TEST(PtyCamera, ModelAndFaultsReachTheLine) {
 
     host.Send(Cat({Bytes{kAck, kEnq}, Framed("01FF0117800000")}));
     EXPECT_EQ(host.Read(2), (Bytes{kAck, kAck}));
-    EXPECT_EQ(camera.WithModel([](zrsim::CameraModel& m) { return m.Get(zrsim::Area::Common, 0x17); }),
-              (zrsim::RegBytes{0x80, 0x00, 0x00}));
+    EXPECT_EQ(
+        camera.WithModel([](zrsim::CameraModel& m) { return m.Get(zrsim::Area::Common, 0x17); }),
+        (zrsim::RegBytes{0x80, 0x00, 0x00}));
 }
 
 TEST(PtyCamera, LoggerSeesEveryEventBothWays) {

@@ -103,8 +103,8 @@ TEST_F(ZrsimProcess, AnswersNoSoonerThanTheLineCarriesBothWays) {
     constexpr long long kBaud = 4800;
     constexpr std::chrono::nanoseconds kByte{10LL * 1000000000LL / kBaud};
     constexpr std::chrono::milliseconds kDelay{5};
-    zrtest::ZrsimChild zrsim(ZRSIM_PATH,
-                             {"--baud", std::to_string(kBaud), "--delay", "5", "--exit-with-parent"});
+    zrtest::ZrsimChild zrsim(
+        ZRSIM_PATH, {"--baud", std::to_string(kBaud), "--delay", "5", "--exit-with-parent"});
     ASSERT_GT(zrsim.Pid(), 0);
     const int fd = OpenRaw(zrsim.DevicePath());
     ASSERT_GE(fd, 0);
