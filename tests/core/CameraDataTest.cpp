@@ -1,4 +1,4 @@
-// Part 2.2: the camera object's transfers over a pseudo-terminal, against a
+// The camera object's transfers over a pseudo-terminal, against a
 // scripted peer or the simulated camera; the user-facing wrappers with their
 // progress texts and error boxes.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 4.3's decoding of the identification texts from the kept values.
+// Decoding of the identification texts from the kept values.
 #include <gtest/gtest.h>
 
 #include <string>

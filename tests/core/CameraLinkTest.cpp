@@ -1,4 +1,4 @@
-// Part 1.2's Camera Link path through the simulated board library
+// The Camera Link path through the simulated board library
 // libclsersim.so, a library that lacks an entry point, and a board whose
 // clSerialInit fails.
 #include <gtest/gtest.h>

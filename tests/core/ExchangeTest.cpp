@@ -1,4 +1,4 @@
-// Part 1.1 on the wire: byte-exact exchanges over a real pseudo-terminal
+// The frame protocol on the wire: byte-exact exchanges over a real pseudo-terminal
 // against a scripted peer. Every test here is quick: the peer always
 // answers, so no time-out runs out.
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
     WireLog wire;
 };
 
-// Part 1.1: the complete write of Common register 0x17 holding 128.
+// The complete write of Common register 0x17 holding 128.
 TEST_F(Exchange, WriteIsByteExact) {
     PtyPeer peer(ScriptHandler(zrtest::AckAll()));
     Open(peer);
@@ -69,7 +69,7 @@ TEST_F(Exchange, WriteIsByteExact) {
     EXPECT_EQ(cam.GetStatus(), 0);
 }
 
-// Part 1.1: the complete read of Common register 0x17 holding 128.
+// The complete read of Common register 0x17 holding 128.
 TEST_F(Exchange, ReadIsByteExact) {
     PtyPeer peer(ScriptHandler([](const HostEvent& e) -> Bytes {
         if (e.kind == Kind::Enq)

@@ -1,4 +1,4 @@
-// Part 4.4's factory set as the core provides it: the procedure over its
+// The factory set as the core provides it: the procedure over its
 // steps, and on a camera object against the simulated camera.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 1.1 without a wire: command texts, the byte-order rule, the checksum,
+// The frame protocol without a wire: command texts, the byte-order rule, the checksum,
 // hexadecimal decoding and the reply check.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::string Build(int mode, int fixed, int area, int address, int min, int max, 
     return buffer;
 }
 
-// Part 1.1's worked examples.
+// The camera's documented example frames.
 TEST(FrameText, WorkedExamples) {
     EXPECT_EQ(Build(0x01, 0xFF, 0x01, 0x0B, 0, 6, 3), "01FF010B030000");
     EXPECT_EQ(Build(0x01, 0xFF, 0x01, 0x11, 0, 65535, 2044), "01FF011107FC00");

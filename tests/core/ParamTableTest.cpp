@@ -1,4 +1,4 @@
-// Part 2.1: the parameter table; Part 2.2: table accessors, kept values and
+// The parameter table; the table accessors, kept values and
 // the camera character codes.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct Row {
     const char* name;
 };
 
-// Rows of Part 2.1's table, as the spec gives them.
+// Rows of the camera's parameter table, as documented.
 const Row kRows[] = {
     {0, 3, 0x81, 0x01, 0x04, 0, 0, 4, 62202, "Trigger Mode"},
     {1, 3, 0x81, 0x01, 0x08, 0, 0, 255, 62201, "Shutter Speed"},

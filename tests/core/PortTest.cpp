@@ -1,4 +1,4 @@
-// Part 1.2's RS-232C transport on Linux: port numbers and the port-to-device
+// The RS-232C transport on Linux: port numbers and the port-to-device
 // map, exclusive open, line settings, reads and writes with their time-outs,
 // a device that goes away, and the error-mask mapping.
 #include <gtest/gtest.h>
@@ -240,7 +240,7 @@ TEST(Port, ErrorMaskToStatus) {
         {zr::CE_OOP, 19},
         {0, 5},
         {0x4000, 5},
-        // The first matching bit in the order of Part 1.2 decides.
+        // The first matching bit in the mapping's order decides.
         {zr::CE_MODE | zr::CE_BREAK, 12},
         {zr::CE_BREAK | zr::CE_FRAME, 9},
         {zr::CE_FRAME | zr::CE_IOE, 10},

@@ -1,4 +1,4 @@
-// Part 1.1's time-out paths, waited out in real time. Each test is its own
+// The frame protocol's time-out paths, waited out in real time. Each test is its own
 // ctest entry (gtest_discover_tests), so they run side by side; the comment
 // on each says how long it takes.
 #include <gtest/gtest.h>

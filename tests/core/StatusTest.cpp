@@ -1,4 +1,4 @@
-// Part 1.3: the status store, the message texts and the composed message;
+// The status store, the message texts and the composed message;
 // the string table's other texts the core uses.
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ struct CodeText {
     const char* message;
 };
 
-// Part 1.3's table, quoted from the spec.
+// The status codes with their string ids and texts, quoted exactly.
 const CodeText kCodeTexts[] = {
     {0, 62101, "OK, No error present!"},
     {1, 62102, "This should be a software error."},

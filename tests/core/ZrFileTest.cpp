@@ -1,4 +1,4 @@
-// Part 3.2's ".zr" file format as the core provides it: encoding, decoding
+// The ".zr" file format as the core provides it: encoding, decoding
 // with all header forms, refusals, and the round trip through a file.
 #include <gtest/gtest.h>
 
