@@ -15,6 +15,7 @@
 #include "CameraData.h"
 #include "CameraInfo.h"
 #include "PtyPeer.h"
+#include "WireLog.h"
 #include "RecordingUi.h"
 
 #ifndef ZR_CLSERSIM_PATH
@@ -57,16 +58,7 @@ private:
     std::map<std::string, std::optional<std::string>> m_old;
 };
 
-struct WireLog {
-    Bytes toCamera;
-    Bytes fromCamera;
-    void Attach(CCommPort& port) {
-        port.SetWireObserver([this](zr::WireDirection d, const uint8_t* b, std::size_t n, auto) {
-            Bytes& into = d == zr::WireDirection::ToCamera ? toCamera : fromCamera;
-            into.insert(into.end(), b, b + n);
-        });
-    }
-};
+using zrtest::WireLog;
 
 class CameraLink : public ::testing::Test {
 protected:

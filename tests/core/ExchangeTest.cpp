@@ -9,6 +9,7 @@
 #include "CameraComm.h"
 #include "CameraData.h"
 #include "PtyPeer.h"
+#include "WireLog.h"
 
 namespace {
 
@@ -27,17 +28,7 @@ using zrtest::ScriptHandler;
 using zrtest::ToBytes;
 using Kind = zrtest::HostEvent::Kind;
 
-// Records what the host wrote and read as the port itself saw it.
-struct WireLog {
-    Bytes toCamera;
-    Bytes fromCamera;
-    void Attach(CCommPort& port) {
-        port.SetWireObserver([this](zr::WireDirection d, const uint8_t* b, std::size_t n, auto) {
-            Bytes& into = d == zr::WireDirection::ToCamera ? toCamera : fromCamera;
-            into.insert(into.end(), b, b + n);
-        });
-    }
-};
+using zrtest::WireLog;
 
 class Exchange : public ::testing::Test {
 protected:
