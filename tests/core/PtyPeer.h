@@ -31,6 +31,8 @@
 #include "PtyPair.h"
 #endif
 
+#include "ReceivedBytes.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -190,30 +192,16 @@ public:
     int Keeper() const { return m_pty.Keeper(); }
 
     // Every byte the host wrote so far, in order.
-    Bytes Received() const {
-        std::lock_guard lock(m_mutex);
-        return m_received;
-    }
-    std::size_t ReceivedCount() const {
-        std::lock_guard lock(m_mutex);
-        return m_received.size();
-    }
+    Bytes Received() const { return m_received.All(); }
+    std::size_t ReceivedCount() const { return m_received.Count(); }
     // Waits until the peer has seen at least n bytes.
     bool WaitForReceived(std::size_t n,
                          std::chrono::milliseconds timeout = std::chrono::seconds(3)) const {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, timeout, [&] { return m_received.size() >= n; });
+        return m_received.WaitFor(n, timeout);
     }
     // Waits until no byte has arrived for the given quiet time.
     void WaitForQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(100)) const {
-        std::size_t last = ReceivedCount();
-        for (;;) {
-            std::this_thread::sleep_for(quiet);
-            std::size_t now = ReceivedCount();
-            if (now == last)
-                return;
-            last = now;
-        }
+        m_received.WaitForQuiet(quiet);
     }
 
     // Sends bytes to the host from any thread.
@@ -258,16 +246,13 @@ private:
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     continue;
                 }
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_received.insert(m_received.end(), buffer, buffer + n);
-                }
+                m_received.Append(buffer, static_cast<std::size_t>(n));
                 for (ssize_t i = 0; i < n; ++i) {
                     Bytes answer = m_handler ? m_handler(buffer[i]) : Bytes{};
                     if (!answer.empty())
                         WriteToMaster(answer);
                 }
-                m_cv.notify_all();
+                m_received.Notify();
             } else if (r == 0) {
                 if (m_idle) {
                     Bytes out = m_idle();
@@ -302,9 +287,7 @@ private:
     PtyPair m_pty;
     Handler m_handler;
     IdleHandler m_idle;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_cv;
-    Bytes m_received;
+    ReceivedBytes m_received;
     std::mutex m_writeMutex;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hangUpRequested{false};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ComPort.h"
+#include "ReceivedBytes.h"
 
 namespace zrtest {
 
@@ -40,28 +41,14 @@ public:
 
     const std::string& Path() const { return m_hostDevice; }
 
-    Bytes Received() const {
-        std::lock_guard lock(m_mutex);
-        return m_received;
-    }
-    std::size_t ReceivedCount() const {
-        std::lock_guard lock(m_mutex);
-        return m_received.size();
-    }
+    Bytes Received() const { return m_received.All(); }
+    std::size_t ReceivedCount() const { return m_received.Count(); }
     bool WaitForReceived(std::size_t n,
                          std::chrono::milliseconds timeout = std::chrono::seconds(3)) const {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, timeout, [&] { return m_received.size() >= n; });
+        return m_received.WaitFor(n, timeout);
     }
     void WaitForQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(100)) const {
-        std::size_t last = ReceivedCount();
-        for (;;) {
-            std::this_thread::sleep_for(quiet);
-            std::size_t now = ReceivedCount();
-            if (now == last)
-                return;
-            last = now;
-        }
+        m_received.WaitForQuiet(quiet);
     }
 
     void Send(const Bytes& bytes) { WriteToHost(bytes); }
@@ -90,14 +77,11 @@ private:
                 }
                 continue;
             }
-            {
-                std::lock_guard lock(m_mutex);
-                m_received.push_back(byte);
-            }
+            m_received.Append(&byte, 1);
             Bytes answer = m_handler ? m_handler(byte) : Bytes{};
             if (!answer.empty())
                 WriteToHost(answer);
-            m_cv.notify_all();
+            m_received.Notify();
         }
     }
 
@@ -111,9 +95,7 @@ private:
     ComPort m_port;
     Handler m_handler;
     IdleHandler m_idle;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_cv;
-    Bytes m_received;
+    ReceivedBytes m_received;
     std::mutex m_writeMutex;
     std::atomic<bool> m_stop{false};
     std::thread m_thread; // last: starts after everything else is built
