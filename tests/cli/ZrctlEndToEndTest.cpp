@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -259,7 +260,8 @@ TEST_F(ZrctlTest, PermissionDeniedNamesTheDevicesGroup) {
         << r.err;
 }
 
-TEST_F(ZrctlTest, FailedSaveKeepsTheOldFile) {
+// An unwritable folder is found before the camera is read.
+TEST_F(ZrctlTest, UnwritableFolderIsFoundBeforeTheCameraIsRead) {
     fs::path file = Dir() / "settings.zr";
     WriteFile(file, "old contents");
     RunOptions options;
@@ -274,9 +276,65 @@ TEST_F(ZrctlTest, FailedSaveKeepsTheOldFile) {
 
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_NE(r.err.find("zrctl: cannot save " + file.string()), std::string::npos) << r.err;
-    EXPECT_EQ(CountLines(r.out), 43);
+    EXPECT_EQ(r.err.find("Uploading"), std::string::npos) << r.err;  // nothing read
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(file), "old contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 1);
+}
+
+// Saving: the one save routine of the core, as zrctl uses it.
+TEST_F(ZrctlTest, ReadAllSavesOnlyWhereASaveCanWork) {
+    ASSERT_EQ(mkfifo((Dir() / "fifo").c_str(), 0600), 0);
+    fs::create_directory(Dir() / "folder");
+    fs::create_directory(Dir() / "real");
+    WriteFile(Dir() / "real" / "kept.zr", "old");
+    ASSERT_EQ(chmod((Dir() / "real" / "kept.zr").c_str(), 0640), 0);
+    fs::create_symlink("real/kept.zr", Dir() / "link.zr");
+    struct Case {
+        std::string target;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"", 2, "zrctl: -o needs a file name"},
+        {(Dir() / "fifo").string(), 3, "is a FIFO"},
+        {(Dir() / "folder").string(), 3, "is a directory"},
+        {"/dev/null", 3, "is a device"},
+        {(Dir() / "link.zr").string(), 0, ""},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Zrctl({"--sim", "read-all", "-o", c.target});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.target << ": " << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.target << ": " << r.err;
+            EXPECT_EQ(r.out, "") << c.target;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(Dir() / "fifo"));
+    EXPECT_TRUE(fs::is_empty(Dir() / "folder"));
+    EXPECT_TRUE(fs::is_symlink(Dir() / "link.zr"));
+    EXPECT_EQ(fs::file_size(Dir() / "real" / "kept.zr"), 196u);
+    struct stat st {};
+    ASSERT_EQ(stat((Dir() / "real" / "kept.zr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir() / "real"), fs::directory_iterator()), 1);
+}
+
+// A directory, an endless device or a FIFO without a writer is refused at
+// once (the run's time limit would turn a hang into a kill).
+TEST_F(ZrctlTest, FilesThatAreNoRegularFilesExitWith3) {
+    ASSERT_EQ(mkfifo((Dir() / "fifo").c_str(), 0600), 0);
+    RunOptions quick;
+    quick.timeLimit = std::chrono::seconds(5);
+    for (const std::string& path : {Dir().string(), std::string("/dev/zero"), std::string("/dev/urandom"),
+                                    (Dir() / "fifo").string()}) {
+        for (const Args& args : {Args{"show", path}, Args{"--sim", "write-all", path}}) {
+            RunResult r = Zrctl(args, quick);
+            EXPECT_EQ(r.exitCode, 3) << args[0] << ' ' << path << ": " << r.err;
+            EXPECT_NE(r.err.find("zrctl: cannot read " + path + ": "), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
 }
 
 TEST_F(ZrctlTest, JsonOutputParses) {
