@@ -14,7 +14,8 @@ namespace {
 
 const char* const kDescription =
     "Reads and writes the settings of a ZR-VT300DLC camera over its serial line.\n"
-    "Exit status: 0 success, 1 camera or communication failure, 2 usage error, 3 file error.";
+    "Exit status: 0 success, 1 camera or communication failure, 2 usage error, 3 file error,\n"
+    "130 stopped by Ctrl+C, 143 by SIGTERM (the exchange in progress is finished, nothing is saved).";
 
 struct Arguments {
     ConnectionOptions connection;
@@ -116,7 +117,7 @@ void DeclareGlobalOptions(CLI::App& app, Arguments& args) {
 CliError Interrupted() {
     int signal = InterruptSignal();
     return {static_cast<ExitCode>(InterruptExitStatus(signal)),
-            signal == 0 ? "zrctl: stopped" : "zrctl: stopped by signal " + std::to_string(signal) + "; nothing saved"};
+            signal == 0 ? "zrctl: stopped" : "zrctl: stopped by signal " + std::to_string(signal)};
 }
 
 int RunCommandLine(int argc, char** argv, std::ostream& out) {
