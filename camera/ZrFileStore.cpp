@@ -261,15 +261,20 @@ ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes
         return ZrFileError::NotRegularFile;
     }
     bytes.resize(kZrReadLimit);
-    DWORD got = 0;
     std::size_t total = 0;
-    while (total < bytes.size() &&
-           ReadFile(file, bytes.data() + total, static_cast<DWORD>(bytes.size() - total), &got, nullptr) && got > 0)
+    DWORD error = ERROR_SUCCESS;
+    while (total < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + total, static_cast<DWORD>(bytes.size() - total), &got, nullptr)) {
+            error = GetLastError();
+            break;
+        }
+        if (got == 0)
+            break;  // end of the file
         total += got;
-    DWORD error = GetLastError();
-    bool failed = total < bytes.size() && got != 0;
+    }
     CloseHandle(file);
-    if (failed) {
+    if (error != ERROR_SUCCESS) {
         why = WindowsErrorText(error);
         bytes.clear();
         return ZrFileError::CannotRead;
