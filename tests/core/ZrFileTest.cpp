@@ -2,10 +2,12 @@
 // with all header forms, refusals, and the round trip through a file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -367,6 +369,7 @@ TEST(ZrFile, LengthFormsEndingEarlyAreTruncated) {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 class ZrDisk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -530,5 +533,33 @@ TEST_F(ZrDisk, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(Contents(Path("settings.zr")), "old contents");
     EXPECT_EQ(Names(), (std::vector<std::string>{"settings.zr"}));
 }
+
+#else // _WIN32
+
+// The Windows branch: a directory and a device name are refused, a save
+// makes a new file and replaces an existing one, nothing else is left.
+TEST(ZrDiskWindows, ReadsRegularFilesOnlyAndReplacesInOneStep) {
+    fs::path dir = fs::temp_directory_path() / ("zr-disk-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Bytes bytes;
+    std::string why;
+    EXPECT_EQ(zr::ReadZrFileBytes(dir.string(), bytes, why), zr::ZrFileError::NotRegularFile);
+    EXPECT_EQ(zr::ReadZrFileBytes((dir / "missing.zr").string(), bytes, why),
+              zr::ZrFileError::CannotRead);
+    EXPECT_EQ(zr::CheckSaveTarget(dir.string(), why), zr::ZrFileError::NotRegularFile);
+    std::string path = (dir / "settings.zr").string();
+    for (int value : {1, 2}) {
+        zr::ZrValues values = SampleValues();
+        values[8] = value;
+        ASSERT_EQ(zr::WriteFileAtomically(path, zr::EncodeZr(values), why), zr::ZrFileError::None)
+            << why;
+        ASSERT_EQ(zr::ReadZrFileBytes(path, bytes, why), zr::ZrFileError::None) << why;
+        EXPECT_EQ(zr::DecodeZr(bytes).values[8], value);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+#endif
 
 } // namespace
