@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 #include <algorithm>
@@ -473,12 +474,18 @@ TEST_F(ZrDisk, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "real"), fs::directory_iterator()), 1);
 }
 
+// The device is a null device made in the test's own folder: a save that
+// wrongly replaced it harms nothing outside the folder.
 TEST_F(ZrDisk, SaveRefusesTargetsThatAreNoRegularFiles) {
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
     fs::create_directory(m_dir / "folder");
-    fs::create_symlink("/dev/null", m_dir / "null-link");
+    std::vector<std::string> names{"fifo", "folder"};
+    if (::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        fs::create_symlink("device", m_dir / "device-link");
+        names.insert(names.end(), {"device", "device-link"});
+    }
     Bytes file = zr::EncodeZr(SampleValues());
-    for (const char* name : {"fifo", "folder", "null-link"}) {
+    for (const std::string& name : names) {
         std::string why;
         EXPECT_EQ(zr::CheckSaveTarget(Path(name), why), zr::ZrFileError::NotRegularFile) << name;
         EXPECT_EQ(zr::WriteFileAtomically(Path(name), file, why), zr::ZrFileError::NotRegularFile)
@@ -487,8 +494,12 @@ TEST_F(ZrDisk, SaveRefusesTargetsThatAreNoRegularFiles) {
     }
     EXPECT_TRUE(fs::is_fifo(Path("fifo")));
     EXPECT_TRUE(fs::is_directory(Path("folder")));
-    EXPECT_TRUE(fs::is_symlink(Path("null-link")));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "folder", "null-link"}));
+    if (names.size() > 2) {
+        EXPECT_TRUE(fs::is_character_file(Path("device")));
+        EXPECT_TRUE(fs::is_symlink(Path("device-link")));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(), names);
 }
 
 TEST_F(ZrDisk, SaveTargetsThatCannotWork) {
