@@ -466,7 +466,8 @@ TEST_F(ZrDisk, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
     std::string why;
     for (const char* link : {"relative.zr", "chain.zr"}) {
         Put(Path("real/settings.zr"), "old");
-        ASSERT_EQ(zr::WriteFileAtomically(Path(link), file, why), zr::ZrFileError::None) << link << why;
+        ASSERT_EQ(zr::WriteFileAtomically(Path(link), file, why), zr::ZrFileError::None)
+            << link << why;
         EXPECT_TRUE(fs::is_symlink(Path(link))) << link;
         EXPECT_EQ(Contents(Path("real/settings.zr")).size(), 196u) << link;
     }
@@ -526,7 +527,8 @@ TEST_F(ZrDisk, SaveTargetsThatCannotWork) {
 TEST_F(ZrDisk, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     Put(Path("settings.zr"), "old contents");
     Bytes file = zr::EncodeZr(SampleValues());
-    struct sigaction ignore {}, previousAction {};
+    struct sigaction ignore {
+    }, previousAction{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previousAction);
     rlimit previousLimit{};
