@@ -24,8 +24,9 @@ struct FactorySetSteps {
 enum class FactorySetResult {
     WriteFailed, // the factory-set write failed
     PollFailed,  // a poll read failed
-    StillBusy, // the camera still reported busy after the whole wait; everything was read back all
-               // the same
+    // The camera still reported busy after the whole wait; everything was
+    // read back all the same.
+    StillBusy,
     ReloadFailed, // the camera finished but the full read failed
     Stopped,      // the user asked to stop while the camera was busy
     Done,         // finished and every parameter read back
