@@ -1,5 +1,6 @@
 #include "CameraComm.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,9 @@ constexpr int kFrameAckTimeoutMs = 3000;
 constexpr int kWriteTimeoutMs = 1000;
 constexpr int kFirstReplyByteMs = 4000;
 constexpr int kReplyByteMs = 1000;
+constexpr int kBitsPerByte = 10;     // start bit, 8 data bits, stop bit
+constexpr int kCameraLinkBaud = 9600; // the Camera Link serial default
+constexpr int kTurnaroundMs = 50;    // allowance for the camera to start answering
 
 bool IsHexDigit(uint8_t c) { return std::isxdigit(c) != 0; }
 
@@ -121,7 +125,7 @@ int CCameraComm::SendCommand(const char* pszText) {
 // wait is bounded by the first-byte time-out, also when the port keeps
 // reporting something other than a time-out or the device keeps talking.
 CCameraComm::ReplyWait CCameraComm::WaitForReplyStart() {
-    auto deadline = zr::Clock::now() + std::chrono::milliseconds(kFirstReplyByteMs);
+    auto deadline = GetClock().Now() + std::chrono::milliseconds(kFirstReplyByteMs);
     int timeout = kFirstReplyByteMs;
     for (;;) {
         uint8_t byte = 0;
@@ -132,23 +136,41 @@ CCameraComm::ReplyWait CCameraComm::WaitForReplyStart() {
             return ReplyWait::TimedOut;
         if (n == 1 && byte == STX)
             return ReplyWait::Stx;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - zr::Clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - GetClock().Now()).count();
         if (left <= 0)
             return ReplyWait::TimedOut;
         timeout = static_cast<int>(left);
     }
 }
 
+// The camera answers every NAK, the last one too: before the request goes out
+// again its answer is taken in and thrown away, or it would meet the new
+// handshake. The purge alone does not do it, as the answer is still on its way
+// (and a Camera Link channel has no purge). Quiet means: for one reply's time
+// at the line's rate plus the camera's turnaround, never longer than the
+// per-byte time-out.
+void CCameraComm::DrainAnswers() {
+    int baud = IsCameraLinkOpen() || m_nBaudRate <= 0 ? kCameraLinkBaud : m_nBaudRate;
+    int replyMs = (REPLY_LENGTH * kBitsPerByte * 1000 + baud - 1) / baud;
+    Drain(std::min(replyMs + kTurnaroundMs, kReplyByteMs), kFirstReplyByteMs);
+}
+
 int CCameraComm::Transact(const char* pszText, char* pszReply) {
+    bool lineBusy = false;  // the camera may still be sending
     for (int send = 0; send < kSends; ++send) {
+        if (send > 0 && lineBusy)
+            DrainAnswers();
         if (SendCommand(pszText) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
+        lineBusy = true;
         for (int reply = 0; reply < kRepliesPerSend; ++reply) {
             ReplyWait wait = WaitForReplyStart();
             if (wait == ReplyWait::DeviceLost)
                 return SetStatus(COMM_SOFTWARE_ERROR);
-            if (wait == ReplyWait::TimedOut)
+            if (wait == ReplyWait::TimedOut) {
+                lineBusy = false;
                 break;
+            }
             uint8_t buffer[REPLY_LENGTH] = {STX};
             if (Read(buffer + 1, REPLY_LENGTH - 1, kReplyByteMs) < REPLY_LENGTH - 1) {
                 if (IsDeviceLost())
@@ -161,13 +183,16 @@ int CCameraComm::Transact(const char* pszText, char* pszReply) {
                 continue;
             }
             const uint8_t ack = ACK;
-            if (Write(&ack, 1, kWriteTimeoutMs) >= 0) {
+            if (Write(&ack, 1, kWriteTimeoutMs) == 1) {
                 std::memcpy(pszReply, buffer + 1, REPLY_DATA_LENGTH);
                 pszReply[REPLY_DATA_LENGTH] = '\0';
                 return REPLY_DATA_LENGTH;
             }
         }
     }
+    // Leaves a quiet line to the next exchange.
+    if (lineBusy)
+        DrainAnswers();
     return SetStatus(COMM_SOFTWARE_ERROR);
 }
 

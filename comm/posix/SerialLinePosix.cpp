@@ -171,6 +171,8 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock:
             continue;
         if (n < 0 && errno != EAGAIN) {
             r.deviceLost = IsDeviceGone(errno);
+            r.failed = !r.deviceLost;
+            r.errors = CE_IOE;  // the driver refused the bytes
             return r;
         }
         int wait = RemainingMs(deadline);
