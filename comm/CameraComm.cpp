@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,6 +20,14 @@ constexpr int kCameraLinkBaud = 9600; // the Camera Link serial default
 constexpr int kTurnaroundMs = 50;    // allowance for the camera to start answering
 
 bool IsHexDigit(uint8_t c) { return std::isxdigit(c) != 0; }
+
+// The low 8 bits of v as two upper-case hexadecimal characters, as "%02X"
+// writes them (without the cost of formatting: this runs for every frame).
+void PutHexPair(char* out, unsigned v) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out[0] = kDigits[(v >> 4) & 0xF];
+    out[1] = kDigits[v & 0xF];
+}
 
 }  // namespace
 
@@ -61,13 +68,16 @@ int CCameraComm::OrderBytes(int nArea, int nMin, int nMax, int nValue) {
 
 char* CCameraComm::BuildCommand(char* pszBuffer, int nMode, int nFixed, int nArea, int nAddress,
                                 int nMin, int nMax, int nValue) {
-    std::snprintf(pszBuffer, 9, "%02X%02X%02X%02X", nMode & 0xFF, nFixed & 0xFF, nArea & 0xFF,
-                  nAddress & 0xFF);
+    PutHexPair(pszBuffer, static_cast<unsigned>(nMode));
+    PutHexPair(pszBuffer + 2, static_cast<unsigned>(nFixed));
+    PutHexPair(pszBuffer + 4, static_cast<unsigned>(nArea));
+    PutHexPair(pszBuffer + 6, static_cast<unsigned>(nAddress));
     int h = OrderBytes(nArea, nMin, nMax, nValue);
     for (int i = 0; i < 3; ++i) {
-        std::snprintf(pszBuffer + 8 + 2 * i, 3, "%02X", h & 0xFF);
+        PutHexPair(pszBuffer + 8 + 2 * i, static_cast<unsigned>(h & 0xFF));
         h /= 256;
     }
+    pszBuffer[14] = '\0';
     return pszBuffer;
 }
 
@@ -91,8 +101,8 @@ int CCameraComm::SendCommand(const char* pszText) {
     frame[0] = STX;
     std::memcpy(frame + 1, pszText, length);
     frame[length + 1] = ETX;
-    char sum[3];
-    std::snprintf(sum, sizeof sum, "%0*X", 2, CheckSum(frame, static_cast<int>(length) + 2));
+    char sum[2];
+    PutHexPair(sum, static_cast<unsigned>(CheckSum(frame, static_cast<int>(length) + 2)));
     frame[length + 2] = static_cast<uint8_t>(sum[0]);
     frame[length + 3] = static_cast<uint8_t>(sum[1]);
 
