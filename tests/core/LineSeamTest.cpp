@@ -3,6 +3,7 @@
 // produce, and time-outs that cost no real time.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "CameraComm.h"
