@@ -54,6 +54,49 @@ void MakeRaw(int fd) {
     }
 }
 
+// The answering loop of the AnsweringPeer process.
+[[noreturn]] void AnswerForever(int master) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEnq = 0x05, kAck = 0x06;
+    // STX 800000 ETX and its checksum "D2".
+    static const unsigned char kAckAndReply[] = {kAck, kStx, '8', '0', '0', '0', '0', '0', kEtx, 'D', '2'};
+    unsigned char buffer[256];
+    int inFrame = 0;    // characters of the frame's text seen, from STX on
+    int sumLeft = -1;   // checksum characters still to come after ETX
+    bool isRead = false;  // the frame's area code has bit 7 set
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, -1) <= 0)
+            continue;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            _exit(0);
+        for (ssize_t i = 0; i < n; ++i) {
+            unsigned char b = buffer[i];
+            std::size_t answer = 0;
+            if (sumLeft > 0) {
+                if (--sumLeft == 0) {
+                    answer = isRead ? sizeof kAckAndReply : 1;
+                    inFrame = 0;
+                    sumLeft = -1;
+                }
+            } else if (inFrame > 0) {
+                if (b == kEtx)
+                    sumLeft = 2;
+                else if (++inFrame == 6)  // the area code's first character
+                    isRead = b >= '8';
+            } else if (b == kStx) {
+                inFrame = 1;
+                isRead = false;
+            } else if (b == kEnq) {
+                answer = 1;
+            }
+            if (answer > 0 && write(master, kAckAndReply, answer) != static_cast<ssize_t>(answer))
+                _exit(1);
+        }
+    }
+}
+
 std::vector<std::string> ExitingWithParent(const std::vector<std::string>& options) {
     std::vector<std::string> args{"--exit-with-parent"};
     args.insert(args.end(), options.begin(), options.end());
@@ -79,6 +122,16 @@ PtyPeer::PtyPeer(bool echo) {
 }
 
 PtyPeer::~PtyPeer() { StopChild(m_pid); }
+
+AnsweringPeer::AnsweringPeer() {
+    m_pid = fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork");
+    if (m_pid == 0)
+        AnswerForever(m_pty.Master());
+}
+
+AnsweringPeer::~AnsweringPeer() { StopChild(m_pid); }
 
 double ProcessCpuSeconds() {
     timespec t{};

@@ -37,6 +37,25 @@ private:
     pid_t m_pid = -1;
 };
 
+// A pseudo-terminal in raw mode whose master is served by a child process
+// that answers the camera's protocol as cheaply as the echo peer answers a
+// byte: ACK to every ENQ and every frame, and after a read request's ACK
+// one fixed reply frame. No register model, no checks: against it a
+// transaction costs the host's own work plus the pseudo-terminal's.
+class AnsweringPeer {
+public:
+    AnsweringPeer();
+    ~AnsweringPeer();
+    AnsweringPeer(const AnsweringPeer&) = delete;
+    AnsweringPeer& operator=(const AnsweringPeer&) = delete;
+
+    const std::string& DevicePath() const { return m_pty.SlavePath(); }
+
+private:
+    zrsim::PtyPair m_pty;
+    pid_t m_pid = -1;
+};
+
 // Wall and process CPU time from construction (or Restart) on.
 class Stopwatch {
 public:

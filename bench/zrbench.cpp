@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,12 +49,12 @@ struct TransactionFigures {
 
 // Blocks of echo, writes, reads and echo again, so that both sides see the
 // same load on the machine; each block gives its own ratios and the medians
-// stand.
-TransactionFigures MeasureTransactions(const std::string& zrsim, int perBlock, int blocks) {
-    ZrsimChild sim(zrsim, {});
+// stand. The camera is zrsim, or the answering peer (no camera model) for the
+// host's own share.
+TransactionFigures MeasureTransactions(const std::string& device, int perBlock, int blocks) {
     PtyPeer echoPeer(true);
     CCameraData camera;
-    Open(camera, sim.DevicePath(), 115200);
+    Open(camera, device, 115200);
     for (int i = 0; i < 100; ++i)  // warm-up
         Check(camera.ReadParam(PI_BLACK_LEVEL), camera, "read");
 
@@ -76,6 +77,29 @@ TransactionFigures MeasureTransactions(const std::string& zrsim, int perBlock, i
         readRatio.push_back(r / (kTurnaroundsPerTransaction * e));
     }
     return {Median(echo), Median(write), Median(read), Median(writeRatio), Median(readRatio)};
+}
+
+// Only the transactions, for a profiler (valgrind --tool=callgrind) to count
+// the instructions of one side: the host's against the answering peer, or
+// zrsim's when --zrsim names a wrapper that runs zrsim under the profiler.
+void RunTransactionsOnly(const std::string& zrsim, const std::string& peer, int count) {
+    std::optional<ZrsimChild> sim;
+    std::optional<zrbench::AnsweringPeer> answering;
+    std::string device;
+    if (peer == "zrsim") {
+        sim.emplace(zrsim, std::vector<std::string>{});
+        device = sim->DevicePath();
+    } else {
+        answering.emplace();
+        device = answering->DevicePath();
+    }
+    CCameraData camera;
+    Open(camera, device, 115200);
+    for (int i = 0; i < count; ++i) {
+        Check(camera.WriteParam(PI_BLACK_LEVEL, i & 0xFF), camera, "write");
+        Check(camera.ReadParam(PI_BLACK_LEVEL), camera, "read");
+    }
+    std::printf("%d write and %d read transactions against %s\n", count, count, peer.c_str());
 }
 
 struct ReadAllFigures {
@@ -176,13 +200,28 @@ int main(int argc, char** argv) {
     app.add_option("--transactions", perBlock, "transactions (and echoes) per block")->check(CLI::PositiveNumber);
     app.add_option("--blocks", blocks, "blocks of transactions; the median block is reported")->check(CLI::PositiveNumber);
     app.add_option("--read-alls", readAllRounds, "unpaced read-alls to time")->check(CLI::PositiveNumber);
+    std::string profilePeer;
+    app.add_option("--only-transactions", profilePeer,
+                   "only run --transactions write and read transactions against this peer, for a profiler")
+        ->check(CLI::IsMember({"zrsim", "answering"}));
     CLI11_PARSE(app, argc, argv);
 
     try {
         std::string zrsim = FindZrsim(zrsimPath);
+        if (!profilePeer.empty()) {
+            RunTransactionsOnly(zrsim, profilePeer, perBlock);
+            return 0;
+        }
         std::printf("zrbench: zrsim %s, %d blocks of %d transactions\n\n", zrsim.c_str(), blocks, perBlock);
 
-        TransactionFigures t = MeasureTransactions(zrsim, perBlock, blocks);
+        TransactionFigures t = [&] {
+            ZrsimChild sim(zrsim, {});
+            return MeasureTransactions(sim.DevicePath(), perBlock, blocks);
+        }();
+        TransactionFigures host = [&] {
+            zrbench::AnsweringPeer answering;
+            return MeasureTransactions(answering.DevicePath(), perBlock, blocks);
+        }();
         ReadAllFigures ra = MeasureReadAll(zrsim, readAllRounds);
         SilentFigures silent = MeasureSilentWait();
         std::vector<PacedFigures> paced{MeasurePacedReadAll(zrsim, 9600, 5),
@@ -200,6 +239,13 @@ int main(int argc, char** argv) {
                     turnarounds * 1e6, t.writeRatio, Verdict(t.writeRatio <= 1.5));
         std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction", t.read * 1e6,
                     turnarounds * 1e6, t.readRatio, Verdict(t.readRatio <= 1.5));
+        std::printf("%-50s %9.1f us\n", "pty one-byte echo, around the answering peer", host.echo * 1e6);
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "write transaction, answering peer",
+                    host.write * 1e6, kTurnaroundsPerTransaction * host.echo * 1e6, host.writeRatio,
+                    Verdict(host.writeRatio <= 1.5));
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction, answering peer",
+                    host.read * 1e6, kTurnaroundsPerTransaction * host.echo * 1e6, host.readRatio,
+                    Verdict(host.readRatio <= 1.5));
         std::printf("%-50s %9.2f ms\n", "read-all (42 reads), wall", ra.wall * 1e3);
         std::printf("%-50s %9.2f ms %27.2f ms %7.0f%%\n", "read-all, CPU", ra.cpu * 1e3, ra.wall * 1e3,
                     100 * ra.cpu / ra.wall);

@@ -1,7 +1,7 @@
 #include "CameraComm.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -15,8 +15,19 @@ constexpr int kFrameAckTimeoutMs = 3000;
 constexpr int kWriteTimeoutMs = 1000;
 constexpr int kFirstReplyByteMs = 4000;
 constexpr int kReplyByteMs = 1000;
+constexpr int kBitsPerByte = 10;     // start bit, 8 data bits, stop bit
+constexpr int kCameraLinkBaud = 9600; // the Camera Link serial default
+constexpr int kTurnaroundMs = 50;    // allowance for the camera to start answering
 
 bool IsHexDigit(uint8_t c) { return std::isxdigit(c) != 0; }
+
+// The low 8 bits of v as two upper-case hexadecimal characters, as "%02X"
+// writes them (without the cost of formatting: this runs for every frame).
+void PutHexPair(char* out, unsigned v) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out[0] = kDigits[(v >> 4) & 0xF];
+    out[1] = kDigits[v & 0xF];
+}
 
 }  // namespace
 
@@ -57,13 +68,16 @@ int CCameraComm::OrderBytes(int nArea, int nMin, int nMax, int nValue) {
 
 char* CCameraComm::BuildCommand(char* pszBuffer, int nMode, int nFixed, int nArea, int nAddress,
                                 int nMin, int nMax, int nValue) {
-    std::snprintf(pszBuffer, 9, "%02X%02X%02X%02X", nMode & 0xFF, nFixed & 0xFF, nArea & 0xFF,
-                  nAddress & 0xFF);
+    PutHexPair(pszBuffer, static_cast<unsigned>(nMode));
+    PutHexPair(pszBuffer + 2, static_cast<unsigned>(nFixed));
+    PutHexPair(pszBuffer + 4, static_cast<unsigned>(nArea));
+    PutHexPair(pszBuffer + 6, static_cast<unsigned>(nAddress));
     int h = OrderBytes(nArea, nMin, nMax, nValue);
     for (int i = 0; i < 3; ++i) {
-        std::snprintf(pszBuffer + 8 + 2 * i, 3, "%02X", h & 0xFF);
+        PutHexPair(pszBuffer + 8 + 2 * i, static_cast<unsigned>(h & 0xFF));
         h /= 256;
     }
+    pszBuffer[14] = '\0';
     return pszBuffer;
 }
 
@@ -87,8 +101,8 @@ int CCameraComm::SendCommand(const char* pszText) {
     frame[0] = STX;
     std::memcpy(frame + 1, pszText, length);
     frame[length + 1] = ETX;
-    char sum[3];
-    std::snprintf(sum, sizeof sum, "%0*X", 2, CheckSum(frame, static_cast<int>(length) + 2));
+    char sum[2];
+    PutHexPair(sum, static_cast<unsigned>(CheckSum(frame, static_cast<int>(length) + 2)));
     frame[length + 2] = static_cast<uint8_t>(sum[0]);
     frame[length + 3] = static_cast<uint8_t>(sum[1]);
 
@@ -121,7 +135,7 @@ int CCameraComm::SendCommand(const char* pszText) {
 // wait is bounded by the first-byte time-out, also when the port keeps
 // reporting something other than a time-out or the device keeps talking.
 CCameraComm::ReplyWait CCameraComm::WaitForReplyStart() {
-    auto deadline = zr::Clock::now() + std::chrono::milliseconds(kFirstReplyByteMs);
+    auto deadline = GetClock().Now() + std::chrono::milliseconds(kFirstReplyByteMs);
     int timeout = kFirstReplyByteMs;
     for (;;) {
         uint8_t byte = 0;
@@ -132,23 +146,41 @@ CCameraComm::ReplyWait CCameraComm::WaitForReplyStart() {
             return ReplyWait::TimedOut;
         if (n == 1 && byte == STX)
             return ReplyWait::Stx;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - zr::Clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - GetClock().Now()).count();
         if (left <= 0)
             return ReplyWait::TimedOut;
         timeout = static_cast<int>(left);
     }
 }
 
+// The camera answers every NAK, the last one too: before the request goes out
+// again its answer is taken in and thrown away, or it would meet the new
+// handshake. The purge alone does not do it, as the answer is still on its way
+// (and a Camera Link channel has no purge). Quiet means: for one reply's time
+// at the line's rate plus the camera's turnaround, never longer than the
+// per-byte time-out.
+void CCameraComm::DrainAnswers() {
+    int baud = IsCameraLinkOpen() || m_nBaudRate <= 0 ? kCameraLinkBaud : m_nBaudRate;
+    int replyMs = (REPLY_LENGTH * kBitsPerByte * 1000 + baud - 1) / baud;
+    Drain(std::min(replyMs + kTurnaroundMs, kReplyByteMs), kFirstReplyByteMs);
+}
+
 int CCameraComm::Transact(const char* pszText, char* pszReply) {
+    bool lineBusy = false;  // the camera may still be sending
     for (int send = 0; send < kSends; ++send) {
+        if (send > 0 && lineBusy)
+            DrainAnswers();
         if (SendCommand(pszText) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
+        lineBusy = true;
         for (int reply = 0; reply < kRepliesPerSend; ++reply) {
             ReplyWait wait = WaitForReplyStart();
             if (wait == ReplyWait::DeviceLost)
                 return SetStatus(COMM_SOFTWARE_ERROR);
-            if (wait == ReplyWait::TimedOut)
+            if (wait == ReplyWait::TimedOut) {
+                lineBusy = false;
                 break;
+            }
             uint8_t buffer[REPLY_LENGTH] = {STX};
             if (Read(buffer + 1, REPLY_LENGTH - 1, kReplyByteMs) < REPLY_LENGTH - 1) {
                 if (IsDeviceLost())
@@ -161,13 +193,16 @@ int CCameraComm::Transact(const char* pszText, char* pszReply) {
                 continue;
             }
             const uint8_t ack = ACK;
-            if (Write(&ack, 1, kWriteTimeoutMs) >= 0) {
+            if (Write(&ack, 1, kWriteTimeoutMs) == 1) {
                 std::memcpy(pszReply, buffer + 1, REPLY_DATA_LENGTH);
                 pszReply[REPLY_DATA_LENGTH] = '\0';
                 return REPLY_DATA_LENGTH;
             }
         }
     }
+    // Leaves a quiet line to the next exchange.
+    if (lineBusy)
+        DrainAnswers();
     return SetStatus(COMM_SOFTWARE_ERROR);
 }
 

@@ -39,4 +39,5 @@ public:
 private:
     enum class ReplyWait { Stx, TimedOut, DeviceLost };
     ReplyWait WaitForReplyStart();
+    void DrainAnswers();
 };

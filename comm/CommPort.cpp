@@ -30,11 +30,27 @@ std::map<unsigned int, std::string>& PortMap() {
     return map;
 }
 
-zr::Clock::time_point DeadlineAfter(long long ms) {
-    return zr::Clock::now() + std::chrono::milliseconds(ms);
-}
+class SystemClock : public zr::IClock {
+public:
+    zr::Clock::time_point Now() const override { return zr::Clock::now(); }
+};
 
 }  // namespace
+
+const zr::IClock& zr::IClock::System() {
+    static const SystemClock clock;
+    return clock;
+}
+
+zr::Clock::time_point CCommPort::DeadlineAfter(long long ms) const {
+    return m_pClock->Now() + std::chrono::milliseconds(ms);
+}
+
+void CCommPort::AttachLine(zr::ILine* pLine) {
+    m_hComm.Close();
+    m_pLine = pLine ? pLine : &m_hComm;
+    m_bDeviceLost = false;
+}
 
 CCommPort::CCommPort() = default;
 
@@ -104,6 +120,11 @@ int CCommPort::OpenCameraLink(const std::string& strLibrary) {
 }
 
 int CCommPort::Close() {
+    if (m_pLine != &m_hComm) {
+        if (m_pLine->IsOpen())
+            m_pLine->Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
+        m_pLine = &m_hComm;  // the attached line is not ours to close
+    }
     if (m_hComm.IsOpen()) {
         m_hComm.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
         m_hComm.Close();
@@ -136,21 +157,21 @@ int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
     }
     if (nCount <= 0)
         return SetStatus(COMM_BAD_SIZE);
-    if (!m_hComm.IsOpen())
+    if (!m_pLine->IsOpen())
         return SetStatus(COMM_NOT_OPEN);
     if (m_bDeviceLost)
         return SetStatus(COMM_IO_ERROR);
     auto deadline = DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
-    m_hComm.ResetLineErrors();
-    zr::SerialIoResult r = m_hComm.Write(static_cast<const uint8_t*>(pBytes),
-                                         static_cast<std::size_t>(nCount), deadline);
+    zr::SerialIoResult r = m_pLine->Write(static_cast<const uint8_t*>(pBytes),
+                                          static_cast<std::size_t>(nCount), deadline);
     Observe(zr::WireDirection::ToCamera, pBytes, static_cast<int>(r.count));
     if (r.deviceLost)
         return DeviceLost();
-    uint32_t errors = m_hComm.TakeLineErrors();
-    if (errors) {
-        m_hComm.Purge(zr::PURGE_TXCLEAR);
-        SetStatus(CommErrorToStatus(errors));
+    // Only the write's own failure fails it: line errors that the receiver
+    // counted meanwhile belong to the next read.
+    if (r.failed) {
+        m_pLine->Purge(zr::PURGE_TXCLEAR);
+        SetStatus(CommErrorToStatus(r.errors));
         return 0;
     }
     // The time-out ran out before every byte was taken: a time-out, stored
@@ -165,34 +186,71 @@ int CCommPort::Read(void* pBuffer, int nCount, int nTimeoutMs) {
         unsigned int n = static_cast<unsigned int>(nCount);
         g_cameraLink.read(g_cameraLink.serialRef, static_cast<char*>(pBuffer), &n,
                           static_cast<unsigned int>(nTimeoutMs));
-        Observe(zr::WireDirection::FromCamera, pBuffer, std::min(static_cast<int>(n), nCount));
+        int got = std::min(static_cast<int>(n), nCount);
+        Observe(zr::WireDirection::FromCamera, pBuffer, got);
+        // The library's own result codes differ from maker to maker; what
+        // counts is the bytes that came within the time-out.
+        if (nCount > 0 && got < nCount)
+            return SetStatus(COMM_TIMEOUT);
         return static_cast<int>(n);
     }
     if (nCount <= 0)
         return SetStatus(COMM_BAD_SIZE);
-    if (!m_hComm.IsOpen())
+    if (!m_pLine->IsOpen())
         return SetStatus(COMM_NOT_OPEN);
     if (m_bDeviceLost)
         return SetStatus(COMM_IO_ERROR);
     auto deadline = DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
-    m_hComm.ResetLineErrors();
+    m_pLine->ResetLineErrors();
     zr::SerialIoResult r =
-        m_hComm.Read(static_cast<uint8_t*>(pBuffer), static_cast<std::size_t>(nCount), deadline);
+        m_pLine->Read(static_cast<uint8_t*>(pBuffer), static_cast<std::size_t>(nCount), deadline);
     Observe(zr::WireDirection::FromCamera, pBuffer, static_cast<int>(r.count));
     if (r.deviceLost)
         return DeviceLost();
     if (r.count == static_cast<std::size_t>(nCount))
         return nCount;
     // Deadline passed: bytes already received stay in the buffer but are not reported.
-    m_hComm.Purge(zr::PURGE_RXCLEAR);
-    uint32_t errors = m_hComm.TakeLineErrors();
+    m_pLine->Purge(zr::PURGE_RXCLEAR);
+    uint32_t errors = m_pLine->TakeLineErrors() | r.errors;
     return SetStatus(errors ? CommErrorToStatus(errors) : COMM_TIMEOUT);
 }
 
+int CCommPort::Drain(int nQuietMs, int nLimitMs) {
+    const zr::Clock::time_point limit = DeadlineAfter(nLimitMs);
+    int discarded = 0;
+    for (;;) {
+        zr::Clock::time_point now = m_pClock->Now();
+        if (now >= limit)
+            break;
+        zr::Clock::time_point quietEnd = std::min(now + std::chrono::milliseconds(nQuietMs), limit);
+        uint8_t byte = 0;
+        std::size_t got = 0;
+        if (g_cameraLink.serialRef) {
+            unsigned int n = 1;
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(quietEnd - now).count();
+            g_cameraLink.read(g_cameraLink.serialRef, reinterpret_cast<char*>(&byte), &n,
+                              static_cast<unsigned int>(wait));
+            got = std::min(n, 1u);
+        } else if (m_pLine->IsOpen() && !m_bDeviceLost) {
+            zr::SerialIoResult r = m_pLine->Read(&byte, 1, quietEnd);
+            if (r.deviceLost) {
+                DeviceLost();
+                break;
+            }
+            got = std::min<std::size_t>(r.count, 1);
+        }
+        if (got == 0)
+            break;
+        Observe(zr::WireDirection::FromCamera, &byte, 1);
+        ++discarded;
+    }
+    return discarded;
+}
+
 int CCommPort::Purge(unsigned int nFlags) {
-    if (!m_hComm.IsOpen())
+    if (!m_pLine->IsOpen())
         return SetStatus(COMM_NOT_OPEN);
-    if (!m_hComm.Purge(nFlags))
+    if (!m_pLine->Purge(nFlags))
         return SetStatus(COMM_PURGE_FAILED);
     return 0;
 }

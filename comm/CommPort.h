@@ -42,8 +42,21 @@ public:
 
     static int CommErrorToStatus(uint32_t nErrors);
 
+    // Takes in and throws away what the camera sends until the line has been
+    // quiet for nQuietMs, for nLimitMs at most; stores no status unless the
+    // device goes away. The number of bytes thrown away.
+    int Drain(int nQuietMs, int nLimitMs);
+
+    // Talks over pLine instead of a device of its own until the next Open,
+    // OpenDevice or Close (nullptr: back to the own device). The port neither
+    // owns nor closes the line, which must outlive its use here.
+    void AttachLine(zr::ILine* pLine);
+    // Takes every deadline from pClock (nullptr: the system's steady clock).
+    void SetClock(const zr::IClock* pClock) { m_pClock = pClock ? pClock : &zr::IClock::System(); }
+    const zr::IClock& GetClock() const { return *m_pClock; }
+
     // True while an RS-232C port is open (the open-port test of the callers).
-    bool IsPortOpen() const { return m_hComm.IsOpen(); }
+    bool IsPortOpen() const { return m_pLine->IsOpen(); }
     // True while a Camera Link serial reference is held (process-wide).
     static bool IsCameraLinkOpen();
     // True after the device went away; every exchange then fails at once.
@@ -72,8 +85,11 @@ private:
                          int nParity);
     void Observe(zr::WireDirection direction, const void* bytes, int count) const;
     int DeviceLost();
+    zr::Clock::time_point DeadlineAfter(long long ms) const;
 
     std::string m_strDevice;
     bool m_bDeviceLost = false;
     zr::WireObserver m_observer;
+    zr::ILine* m_pLine = &m_hComm;
+    const zr::IClock* m_pClock = &zr::IClock::System();
 };

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace zr {
+#include "Line.h"
 
-using Clock = std::chrono::steady_clock;
+namespace zr {
 
 // Line-error bits in the classic serial error-mask layout; the port turns
 // them into status codes.
@@ -34,17 +33,12 @@ enum SerialPurgeFlags { PURGE_TXABORT = 1, PURGE_RXABORT = 2, PURGE_TXCLEAR = 4,
 // How a serial device open failed, for messages that help the user.
 enum class SerialOpenError { None, NotFound, Busy, PermissionDenied, NotATerminal, Other };
 
-struct SerialIoResult {
-    std::size_t count = 0;   // bytes transferred before the call returned
-    bool deviceLost = false; // the device went away (hang-up, EOF, I/O error)
-};
-
 // One open serial device of the operating system. Each platform supplies its
 // own implementation file; everything above this class is platform neutral.
-class SerialLine {
+class SerialLine : public ILine {
 public:
     SerialLine();
-    ~SerialLine();
+    ~SerialLine() override;
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
@@ -54,7 +48,7 @@ public:
     // Opens the device for reading and writing, exclusively, as no
     // controlling terminal. Raw mode is set by Configure.
     bool Open(const std::string& device);
-    bool IsOpen() const;
+    bool IsOpen() const override;
     void Close();
 
     SerialOpenError LastOpenError() const { return m_openError; }
@@ -65,20 +59,20 @@ public:
     bool Configure(int baudRate, int dataBits, int stopBits, int parity);
 
     // Writes until all bytes are out or the deadline passes.
-    SerialIoResult Write(const uint8_t* bytes, std::size_t count, Clock::time_point deadline);
+    SerialIoResult Write(const uint8_t* bytes, std::size_t count, Clock::time_point deadline) override;
 
     // Reads until count bytes have arrived or the deadline passes; waits
     // without spinning.
-    SerialIoResult Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline);
+    SerialIoResult Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline) override;
 
     // Discards the input queue and/or the output queue (PURGE_* flags);
     // bytes a completed Write has handed over are not taken back.
-    bool Purge(unsigned flags);
+    bool Purge(unsigned flags) override;
 
     // Starts a new line-error observation window.
-    void ResetLineErrors();
+    void ResetLineErrors() override;
     // Line errors (CE_* bits) seen since the last reset, then resets.
-    uint32_t TakeLineErrors();
+    uint32_t TakeLineErrors() override;
 
 private:
     struct Impl;

@@ -12,13 +12,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zr {
 
 struct SerialLine::Impl {
     int fd = -1;
+    bool countersSupported = false;  // a pseudo-terminal has none
     bool haveCounters = false;
     serial_icounter_struct counters{};
+    // Right after a write, the answer has not come yet: a read then waits
+    // first instead of trying, which saves a system call per answer.
+    bool answerAwaited = false;
 };
 
 namespace {
@@ -107,7 +112,10 @@ bool SerialLine::Open(const std::string& device) {
     }
     ioctl(fd, TIOCEXCL);
     m_impl->fd = fd;
+    m_impl->countersSupported = true;
+    m_impl->answerAwaited = false;
     ResetLineErrors();
+    m_impl->countersSupported = m_impl->haveCounters;
     return true;
 }
 
@@ -161,6 +169,7 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
 SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock::time_point deadline) {
     SerialIoResult r;
     int fd = m_impl->fd;
+    m_impl->answerAwaited = true;
     while (r.count < count) {
         ssize_t n = ::write(fd, bytes + r.count, count - r.count);
         if (n > 0) {
@@ -171,6 +180,8 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock:
             continue;
         if (n < 0 && errno != EAGAIN) {
             r.deviceLost = IsDeviceGone(errno);
+            r.failed = !r.deviceLost;
+            r.errors = CE_IOE;  // the driver refused the bytes
             return r;
         }
         int wait = RemainingMs(deadline);
@@ -189,6 +200,10 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock:
 SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline) {
     SerialIoResult r;
     int fd = m_impl->fd;
+    if (std::exchange(m_impl->answerAwaited, false)) {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, RemainingMs(deadline));  // what it found, the read below finds
+    }
     while (r.count < count) {
         ssize_t n = ::read(fd, buffer + r.count, count - r.count);
         if (n > 0) {
@@ -244,7 +259,8 @@ bool SerialLine::Purge(unsigned flags) {
 }
 
 void SerialLine::ResetLineErrors() {
-    m_impl->haveCounters = m_impl->fd >= 0 && ReadCounters(m_impl->fd, m_impl->counters);
+    m_impl->haveCounters =
+        m_impl->countersSupported && m_impl->fd >= 0 && ReadCounters(m_impl->fd, m_impl->counters);
 }
 
 uint32_t SerialLine::TakeLineErrors() {

@@ -189,7 +189,15 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count,
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - r.count, MAXDWORD));
         if (!WriteFile(m_impl->handle, bytes + r.count, chunk, &written, nullptr)) {
             r.deviceLost = IsDeviceGone(GetLastError());
+            r.failed = !r.deviceLost;
             r.count += written;
+            if (r.failed) {
+                // The port's error mask says why; reading it clears it.
+                DWORD errors = 0;
+                ClearCommError(m_impl->handle, &errors, nullptr);
+                r.errors = errors | m_impl->pendingErrors;
+                m_impl->pendingErrors = 0;
+            }
             return r;
         }
         r.count += written;

@@ -135,18 +135,35 @@ TEST_F(CameraLink, BadReplyIsNakedThroughTheLibrary) {
     EXPECT_EQ(cam.GetStatus(), 25);
 }
 
-TEST_F(CameraLink, CameraThatNeverAnswersIsReportedAsStatus3) {
+// A read that gets fewer bytes than asked is a time-out, whatever the
+// library's own result says; "port not opened" is for a channel that is not.
+TEST_F(CameraLink, CameraThatNeverAnswersIsATimeOut) {
     // Short reads return at once, so the four ENQ waits cost nothing.
     SimEnvironment env({{"ZRSIM_IGNORE_ENQ", "4"}, {"ZRSIM_READ_WAIT", "0"}});
     zrtest::RecordingUi ui;
     ASSERT_EQ(cam.ConnectCameraLink(ZR_CLSERSIM_PATH), 0);
     EXPECT_TRUE(ui.messages.empty());
     wire.Attach(cam);
-    EXPECT_EQ(cam.SendParam(8, 1), -3);
+    EXPECT_EQ(cam.SendParam(8, 1), -5);
     EXPECT_EQ(Printable(wire.toCamera), "<ENQ><ENQ><ENQ><ENQ>");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "ERROR - Communication port not opened.");
+    EXPECT_EQ(ui.messages[0].text,
+              "ERROR - Communication time out detected.\nCheck the connection.");
     EXPECT_EQ(cam.GetValue(8, false), 128);
+}
+
+// The camera answers the fourth NAK too; there is no purge on this channel,
+// so only taking that answer in keeps it from the re-sent request.
+TEST_F(CameraLink, FourthBadReplyResendsThroughTheLibrary) {
+    SimEnvironment env({{"ZRSIM_CORRUPT_REPLIES", "4"}});
+    ASSERT_EQ(cam.OpenCameraLink(ZR_CLSERSIM_PATH), 0);
+    cam.SetValue(8, 0, false);
+    wire.Attach(cam);
+    EXPECT_EQ(cam.ReadParam(8), 1);
+    EXPECT_EQ(cam.GetValue(8, false), 128);
+    Bytes request = FrameOf("01FF8117000000");
+    EXPECT_EQ(Printable(wire.toCamera),
+              Printable(Concat({{kENQ}, request, {kNAK, kNAK, kNAK, kNAK, kENQ}, request, {kACK}})));
 }
 
 TEST_F(CameraLink, ThreeBadRepliesThenAGoodOne) {

@@ -1,6 +1,7 @@
 // The frame protocol on the wire: byte-exact exchanges over a real pseudo-terminal
 // against a scripted peer. Every test here is quick: the peer always
-// answers, so no time-out runs out.
+// answers, so no time-out runs out. Where the timing of the camera's answers
+// matters, the peer sends them at the pace of a 9600-baud line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -305,25 +306,30 @@ TEST_F(Exchange, EveryKindOfBadReplyIsNaked) {
     }
 }
 
-// After the fourth bad reply the whole request is sent again. (The peer
-// answers only the first three NAKs: a reply to the fourth would meet the
-// host's purge before the new request, and the race would decide.)
-TEST_F(Exchange, FourthBadReplyResendsTheRequest) {
-    int frames = 0;
-    int naks = 0;
-    PtyPeer peer(ScriptHandler([frames, naks](const HostEvent& e) mutable -> Bytes {
+// A camera at 9600 baud whose first `badSends` requests get only replies with
+// a wrong checksum, NAKs included: it answers every NAK, the fourth one too,
+// as a real camera does. That answer is still on its way when the host gives
+// up on the request, so it must not be taken for the answer to the new one.
+PtyPeer::Handler CorruptingCamera(int badSends) {
+    return ScriptHandler([badSends, frames = 0](const HostEvent& e) mutable -> Bytes {
         if (e.kind == Kind::Enq)
             return {kACK};
-        if (e.kind == Kind::Frame) {
+        if (e.kind == Kind::Frame)
             ++frames;
-            naks = 0;
-            return Concat(
-                {{kACK}, frames == 1 ? zrtest::BadSumFrameOf("800000") : FrameOf("7F0000")});
-        }
-        if (e.kind == Kind::Nak && frames == 1 && ++naks < 4)
-            return zrtest::BadSumFrameOf("800000");
+        bool bad = frames <= badSends;
+        if (e.kind == Kind::Frame)
+            return Concat({{kACK}, bad ? zrtest::BadSumFrameOf("800000") : FrameOf("7F0000")});
+        if (e.kind == Kind::Nak)
+            return bad ? zrtest::BadSumFrameOf("800000") : FrameOf("7F0000");
         return {};
-    }));
+    });
+}
+
+// After the fourth bad reply the whole request is sent again, and the read
+// succeeds with the answer to it.
+TEST_F(Exchange, FourthBadReplyResendsTheRequest) {
+    PtyPeer peer(CorruptingCamera(1));
+    peer.PaceAt(9600);
     Open(peer);
     int value = 0;
     EXPECT_EQ(cam.ReadCommand(0x01, 0xFF, 0x81, 0x17, 0, 255, value), 0);
@@ -333,20 +339,11 @@ TEST_F(Exchange, FourthBadReplyResendsTheRequest) {
                     Concat({{kENQ}, request, {kNAK, kNAK, kNAK, kNAK}, {kENQ}, request, {kACK}}));
 }
 
-// Four sends of four bad replies each: the read fails with the reply's code.
+// Four sends of four bad replies each: the read fails with the reply's code,
+// and the camera's answer to the last NAK does not spoil the next exchange.
 TEST_F(Exchange, SixteenBadRepliesFailTheRead) {
-    int naks = 0;
-    PtyPeer peer(ScriptHandler([naks](const HostEvent& e) mutable -> Bytes {
-        if (e.kind == Kind::Enq)
-            return {kACK};
-        if (e.kind == Kind::Frame) {
-            naks = 0;
-            return Concat({{kACK}, zrtest::BadSumFrameOf("800000")});
-        }
-        if (e.kind == Kind::Nak && ++naks < 4)
-            return zrtest::BadSumFrameOf("800000");
-        return {};
-    }));
+    PtyPeer peer(CorruptingCamera(4));
+    peer.PaceAt(9600);
     Open(peer);
     int value = 9;
     EXPECT_EQ(cam.ReadCommand(0x01, 0xFF, 0x81, 0x17, 0, 255, value), -25);
@@ -355,6 +352,8 @@ TEST_F(Exchange, SixteenBadRepliesFailTheRead) {
     Bytes request = FrameOf("01FF8117000000");
     Bytes once = Concat({{kENQ}, request, {kNAK, kNAK, kNAK, kNAK}});
     ExpectHostWrote(peer, Concat({once, once, once, once}));
+    EXPECT_EQ(cam.ReadCommand(0x01, 0xFF, 0x81, 0x17, 0, 255, value), 0);
+    EXPECT_EQ(value, 0x7F);
 }
 
 // An answer other than ACK to the frame: one ENQ, four frames, status 20.

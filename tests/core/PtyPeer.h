@@ -207,6 +207,10 @@ public:
     // Sends bytes to the host from any thread.
     void Send(const Bytes& bytes) { WriteToMaster(bytes); }
 
+    // Sends answers at the pace of a line at this rate (10 bit times a byte,
+    // the first one byte time after the host's byte came), as a camera does.
+    void PaceAt(int baud) { m_byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud); }
+
     // Closes the master: the device goes away. From the handler it takes
     // effect after the handler returns; from another thread it waits.
     void HangUp() {
@@ -268,6 +272,19 @@ private:
 
     void WriteToMaster(const Bytes& bytes) {
         std::lock_guard lock(m_writeMutex);
+        if (m_byteTime.count() > 0 && bytes.size() > 0) {
+            auto due = std::chrono::steady_clock::now();
+            for (std::uint8_t b : bytes) {
+                due += m_byteTime;
+                std::this_thread::sleep_until(due);
+                WriteNow(Bytes{b});
+            }
+            return;
+        }
+        WriteNow(bytes);
+    }
+
+    void WriteNow(const Bytes& bytes) {
         std::size_t done = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (done < bytes.size() && m_pty.Master() >= 0 &&
@@ -289,6 +306,7 @@ private:
     IdleHandler m_idle;
     ReceivedBytes m_received;
     std::mutex m_writeMutex;
+    std::chrono::nanoseconds m_byteTime{0}; // set before the host writes
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hangUpRequested{false};
     std::atomic<bool> m_hungUp{false};

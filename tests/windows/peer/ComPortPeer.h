@@ -53,6 +53,9 @@ public:
 
     void Send(const Bytes& bytes) { WriteToHost(bytes); }
 
+    // Sends answers at the pace of a line at this rate (10 bit times a byte).
+    void PaceAt(int baud) { m_byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud); }
+
     void Stop() {
         m_stop = true;
         if (m_thread.joinable())
@@ -87,6 +90,15 @@ private:
 
     void WriteToHost(const Bytes& bytes) {
         std::lock_guard lock(m_writeMutex);
+        if (m_byteTime.count() > 0) {
+            auto due = std::chrono::steady_clock::now();
+            for (std::uint8_t b : bytes) {
+                due += m_byteTime;
+                std::this_thread::sleep_until(due);
+                m_port.Write(&b, 1);
+            }
+            return;
+        }
         m_port.Write(bytes.data(), bytes.size());
     }
 
@@ -97,6 +109,7 @@ private:
     IdleHandler m_idle;
     ReceivedBytes m_received;
     std::mutex m_writeMutex;
+    std::chrono::nanoseconds m_byteTime{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread; // last: starts after everything else is built
 };

@@ -1,0 +1,163 @@
+// The port and the frame protocol over a line and a clock the test plays
+// (FakeLine.h): write failures and line errors that a pseudo-terminal cannot
+// produce, and time-outs that cost no real time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CameraComm.h"
+#include "FakeLine.h"
+
+namespace {
+
+using zrtest::FakeLine;
+using Bytes = FakeLine::Bytes;
+
+Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// STX, text, ETX and the two checksum characters.
+Bytes Frame(const std::string& text) {
+    Bytes f;
+    f.reserve(text.size() + 4);
+    f.push_back(STX);
+    f.insert(f.end(), text.begin(), text.end());
+    f.push_back(ETX);
+    char sum[3];
+    std::snprintf(sum, sizeof sum, "%02X", CCameraComm::CheckSum(f.data(), static_cast<int>(f.size())));
+    f.push_back(static_cast<uint8_t>(sum[0]));
+    f.push_back(static_cast<uint8_t>(sum[1]));
+    return f;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// A camera that acknowledges ENQ and every frame, and answers a frame with
+// the reply `data`.
+FakeLine::Camera ReplyingCamera(const std::string& data) {
+    return [data](const Bytes& w) -> Bytes {
+        if (w == Bytes{ENQ})
+            return {ACK};
+        if (w.size() > 4 && w[0] == STX)
+            return Concat({{ACK}, Frame(data)});
+        return {};
+    };
+}
+
+class OverAFakeLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        comm.AttachLine(&line);
+        comm.SetClock(&line);
+    }
+    FakeLine line;  // outlives the port, which purges it when it closes
+    CCameraComm comm;
+};
+
+TEST_F(OverAFakeLine, LineErrorsCountedWhileWritingDoNotFailTheWrite) {
+    line.errorsDuringWrite = zr::CE_FRAME;
+    const uint8_t bytes[3] = {1, 2, 3};
+    EXPECT_EQ(comm.Write(bytes, 3, 1000), 3);
+    EXPECT_EQ(comm.GetStatus(), 0);
+    EXPECT_EQ(line.written, Bytes({1, 2, 3}));
+}
+
+// A failed platform write: the output is purged, the error's code stored,
+// and 0 returned.
+TEST_F(OverAFakeLine, FailedWritePurgesTheOutputAndStoresTheErrorsCode) {
+    const struct {
+        uint32_t errors;
+        int status;
+    } cases[] = {{zr::CE_TXFULL, 16}, {zr::CE_BREAK | zr::CE_TXFULL, 9}, {0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        FakeLine failing;
+        failing.failWrite = [](const Bytes&) { return true; };
+        failing.writeErrors = c.errors;
+        CCameraComm port;
+        port.AttachLine(&failing);
+        const uint8_t byte = ENQ;
+        EXPECT_EQ(port.Write(&byte, 1, 1000), 0);
+        EXPECT_EQ(port.GetStatus(), c.status);
+        ASSERT_EQ(failing.purges.size(), 1u);
+        EXPECT_EQ(failing.purges[0], static_cast<unsigned>(zr::PURGE_TXCLEAR));
+    }
+}
+
+// The ACK that ends a read must go out: if it does not, the camera has not
+// taken the reply, and the read goes on (here: the request is sent again).
+TEST_F(OverAFakeLine, ReplyWhoseAckIsNotWrittenIsNoSuccess) {
+    line.camera = ReplyingCamera("800000");
+    int acks = 0;
+    line.failWrite = [&acks](const Bytes& w) { return w == Bytes{ACK} && ++acks == 1; };
+    char reply[7] = {};
+    EXPECT_EQ(comm.Transact("01FF8117000000", reply), 6);
+    EXPECT_STREQ(reply, "800000");
+    Bytes request = Frame("01FF8117000000");
+    EXPECT_EQ(line.written, Concat({{ENQ}, request, {ENQ}, request, {ACK}}));
+}
+
+TEST_F(OverAFakeLine, AckThatIsNeverWrittenFailsTheRead) {
+    line.camera = ReplyingCamera("800000");
+    line.failWrite = [](const Bytes& w) { return w == Bytes{ACK}; };
+    char reply[7] = {};
+    EXPECT_LT(comm.Transact("01FF8117000000", reply), 0);
+}
+
+// The clock the port is given decides the time-outs: a camera that never
+// answers costs the four ENQ waits of the handshake in that clock's time.
+TEST_F(OverAFakeLine, TimeOutsRunOnTheGivenClock) {
+    auto start = line.Now();
+    EXPECT_EQ(comm.SendCommand("01FF0117800000"), -5);
+    EXPECT_EQ(line.written, Bytes({ENQ, ENQ, ENQ, ENQ}));
+    EXPECT_EQ(line.Now() - start, std::chrono::milliseconds(4 * 1000));
+}
+
+// A camera that never stops talking does not hold the read forever: the
+// wait for the quiet line before each re-send is bounded.
+TEST(OverATalkingLine, WaitForTheQuietLineIsBounded) {
+    struct Babbler : FakeLine {
+        zr::SerialIoResult Read(uint8_t* buffer, std::size_t count,
+                                zr::Clock::time_point deadline) override {
+            if (input.empty()) {  // a noise byte every millisecond
+                Advance(std::chrono::milliseconds(1));
+                input.push_back('~');
+            }
+            return FakeLine::Read(buffer, count, deadline);
+        }
+    };
+    Babbler line;
+    // Every reply has a bad checksum; after each one the camera babbles.
+    const Bytes badReply = Concat({{STX}, ToBytes("800000"), {ETX}, ToBytes("00")});
+    line.camera = [badReply](const Bytes& w) -> Bytes {
+        if (w == Bytes{ENQ})
+            return {ACK};
+        if (w.size() > 4 && w[0] == STX)
+            return Concat({{ACK}, badReply});
+        if (w == Bytes{NAK})
+            return badReply;
+        return {};
+    };
+    CCameraComm comm;
+    comm.AttachLine(&line);
+    comm.SetClock(&line);
+    auto start = line.Now();
+    char reply[7] = {};
+    EXPECT_EQ(comm.Transact("01FF8117000000", reply), -25);
+    EXPECT_LT(line.Now() - start, std::chrono::minutes(1));
+}
+
+TEST_F(OverAFakeLine, CloseDetachesTheLine) {
+    EXPECT_TRUE(comm.IsPortOpen());
+    EXPECT_EQ(comm.Close(), 0);
+    EXPECT_FALSE(comm.IsPortOpen());
+    EXPECT_EQ(comm.SendCommand("00"), -3);
+    EXPECT_TRUE(line.written.empty());
+}
+
+}  // namespace
