@@ -20,8 +20,24 @@ QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return QRect(X(x), Y(y), X(width), Y(height));
 }
 
+QFont WithJapaneseFallback(QFont font) {
+    // Without a Japanese family behind the Latin one, the register editor's
+    // half-width katakana captions would show as empty boxes.
+    static const QStringList kJapaneseFamilies = {QStringLiteral("IPAGothic"),
+                                                  QStringLiteral("IPAPGothic"),
+                                                  QStringLiteral("Noto Sans CJK JP")};
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families.append(font.family());
+    for (const QString& family : kJapaneseFamilies)
+        if (!families.contains(family))
+            families.append(family);
+    font.setFamilies(families);
+    return font;
+}
+
 QFont TemplateFont(int points) {
-    QFont font = QApplication::font();
+    QFont font = WithJapaneseFallback(QApplication::font());
     font.setPointSize(points);
     return font;
 }
