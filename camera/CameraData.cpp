@@ -3,6 +3,7 @@
 #include "StringIds.h"
 #include "StringTable.h"
 #include "UserInterface.h"
+#include "WireValue.h"
 
 CCameraData theCamera;
 
@@ -11,8 +12,36 @@ constexpr int kEepromMode = 0x01;
 constexpr int kFixedByte = 0xFF;
 }  // namespace
 
+bool CCameraData::CanSend(int nIndex, int nValue) {
+    const CameraParamDef& def = g_ParamDefs[nIndex];
+    return zr::ValueTravels(def.writeArea, def.minimum, def.maximum, ToCamera(nIndex, nValue));
+}
+
+std::string CCameraData::RefusedValueText(int nIndex, int nValue) {
+    const CameraParamDef& def = g_ParamDefs[nIndex];
+    return GetParamName(nIndex) + " (row " + std::to_string(nIndex) + "): the value " + std::to_string(nValue) +
+           " cannot be sent to the camera, which takes 0 to " +
+           std::to_string(zr::LargestWireValue(def.writeArea, def.minimum, def.maximum)) +
+           " there. Nothing was sent.";
+}
+
+int CCameraData::BulkWriteValue(int nIndex) const {
+    // A settings file saved while the camera was busy would otherwise start
+    // a factory set in the middle of the write and wipe what it restores.
+    return nIndex == PI_FACTORY_SET ? 0 : GetValue(nIndex, false);
+}
+
+int CCameraData::FirstUnsendableRow() const {
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        if ((g_ParamDefs[i].flags & PARAM_WRITE_ALL) && !CanSend(i, BulkWriteValue(i)))
+            return i;
+    return -1;
+}
+
 int CCameraData::WriteParam(int nIndex, int nValue) {
     const CameraParamDef& def = g_ParamDefs[nIndex];
+    if (!CanSend(nIndex, nValue))
+        return VALUE_REFUSED;
     int raw = ToCamera(nIndex, nValue);
     if (WriteCommand(kEepromMode, kFixedByte, def.writeArea, def.address, def.minimum, def.maximum, raw) < 0)
         return SetStatus(COMM_SOFTWARE_ERROR);
@@ -29,26 +58,58 @@ int CCameraData::ReadParam(int nIndex) {
     return SetValue(nIndex, FromCamera(nIndex, raw), false);
 }
 
+namespace {
+
+int CountRows(unsigned char flag) {
+    int n = 0;
+    for (const CameraParamDef& def : g_ParamDefs)
+        n += (def.flags & flag) ? 1 : 0;
+    return n;
+}
+
+void ReportStep(zr::ProgressActivity activity, int stringId, int index, int done, int total) {
+    std::string name = CCameraParams::GetParamName(index);
+    zr::ReportProgress({activity, zr::FormatStringRes(stringId, {name}), name, index, done, total});
+}
+
+}  // namespace
+
 int CCameraData::WriteAllParams() {
+    if (FirstUnsendableRow() >= 0)
+        return VALUE_REFUSED;
+    const int total = CountRows(PARAM_WRITE_ALL);
+    int done = 0;
     for (int i = 0; i < PARAM_COUNT; ++i) {
         if (!(g_ParamDefs[i].flags & PARAM_WRITE_ALL))
             continue;
-        if (WriteParam(i, GetValue(i, false)) < 0)
+        if (zr::StopRequested())
+            return STOPPED;
+        ReportStep(zr::ProgressActivity::WritingAll, zr::ids::IDS_SENDING, i, ++done, total);
+        if (WriteParam(i, BulkWriteValue(i)) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
     }
     return 0;
 }
 
 int CCameraData::ReadAllParams() {
-    for (int i = 0; i < PARAM_COUNT; ++i)
+    const int total = CountRows(PARAM_READABLE);
+    int done = 0;
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        if (!(g_ParamDefs[i].flags & PARAM_READABLE))
+            continue;
+        if (zr::StopRequested())
+            return STOPPED;
+        ReportStep(zr::ProgressActivity::ReadingAll, zr::ids::IDS_UPLOADING, i, ++done, total);
         if (ReadParam(i) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
+    }
     return 1;
 }
 
 namespace {
+// A stop asked for by the user is no error; a refused value has its own text.
 int ShowIfFailed(const CCameraData& camera, int result) {
-    if (result < 0)
+    if (result < 0 && result != CCameraData::STOPPED && result != CCameraData::VALUE_REFUSED)
         camera.ShowCommError();
     return result;
 }
@@ -67,6 +128,10 @@ int CCameraData::ConnectCameraLink(const std::string& strLibrary) {
 }
 
 int CCameraData::SendParam(int nIndex, int nValue) {
+    if (!CanSend(nIndex, nValue)) {
+        ShowValueRefused(nIndex, nValue);
+        return VALUE_REFUSED;
+    }
     ShowProgress(nIndex, zr::ids::IDS_SENDING);
     return ShowIfFailed(*this, WriteParam(nIndex, nValue));
 }
@@ -76,13 +141,24 @@ int CCameraData::UploadParam(int nIndex) {
     return ShowIfFailed(*this, ReadParam(nIndex));
 }
 
-int CCameraData::SendAllParams() { return ShowIfFailed(*this, WriteAllParams()); }
+int CCameraData::SendAllParams() {
+    if (int row = FirstUnsendableRow(); row >= 0) {
+        ShowValueRefused(row, BulkWriteValue(row));
+        return VALUE_REFUSED;
+    }
+    return ShowIfFailed(*this, WriteAllParams());
+}
 
 int CCameraData::UploadAllParams() { return ShowIfFailed(*this, ReadAllParams()); }
 
 void CCameraData::ShowCommError() const {
     zr::ShowUserMessage(GetErrorText(), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
                         zr::MessageIcon::Error);
+}
+
+void CCameraData::ShowValueRefused(int nIndex, int nValue) {
+    zr::ShowUserMessage(RefusedValueText(nIndex, nValue), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
+                        zr::MessageIcon::Exclamation);
 }
 
 void CCameraData::ShowProgress(int nIndex, int nStringId) const {

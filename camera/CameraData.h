@@ -9,11 +9,29 @@
 // status store.
 class CCameraData : public CCameraParams, public CCameraComm {
 public:
+    // Failure results besides minus a status code; neither stores a status.
+    static constexpr int VALUE_REFUSED = -1000;  // a value that cannot travel: nothing was sent
+    static constexpr int STOPPED = -1001;        // the user asked to stop between two transactions
+
     CCameraData() = default;
     ~CCameraData() override = default;
 
+    // Whether a value (program units) of a row reaches the camera unchanged.
+    static bool CanSend(int nIndex, int nValue);
+    // "Black Level (row 8): the value -5 cannot be sent to the camera ..."
+    static std::string RefusedValueText(int nIndex, int nValue);
+    // What the bulk write sends for a row: the kept value, but never a
+    // factory set (row 15 goes as 0).
+    int BulkWriteValue(int nIndex) const;
+    // The first row the bulk write would send whose value cannot travel, or -1.
+    int FirstUnsendableRow() const;
+
     int WriteParam(int nIndex, int nValue);
     int ReadParam(int nIndex);
+    // Both report every step through zr::ReportProgress and end early, with
+    // STOPPED, when zr::StopRequested says so between two transactions. The
+    // bulk write checks every value first: one that cannot travel refuses
+    // the whole write (VALUE_REFUSED) before anything is sent.
     int WriteAllParams();
     int ReadAllParams();
 
@@ -28,6 +46,8 @@ public:
 
     void ShowCommError() const;
     void ShowProgress(int nIndex, int nStringId) const;
+    // Shows RefusedValueText in the application's box with the exclamation icon.
+    static void ShowValueRefused(int nIndex, int nValue);
 };
 
 // The one camera object of the program.

@@ -1,11 +1,6 @@
 #include "ZrFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
+#include "CameraData.h"
 #include "CameraParams.h"
 
 namespace zr {
@@ -151,49 +146,15 @@ void ApplyZrValues(CCameraParams& params, const ZrValues& values) {
         params.SetValue(i, values[i], true);
 }
 
-ZrFileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return ZrFileError::CannotRead;
+std::string UnsendableZrValueText(const ZrValues& values) {
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        if (!(g_ParamDefs[i].flags & PARAM_WRITE_ALL) || i == PI_FACTORY_SET)
+            continue;  // not sent, or sent as 0
+        int value = CCameraParams::FromCamera(i, values[i]);
+        if (!CCameraData::CanSend(i, value))
+            return CCameraData::RefusedValueText(i, value);
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "read error";
-        return ZrFileError::CannotRead;
-    }
-    return ZrFileError::None;
-}
-
-ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& why) {
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    fs::path temp = target;
-    temp += ".tmp~";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            why = std::strerror(errno);
-            return ZrFileError::CannotWrite;
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            why = "write failed";
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return ZrFileError::CannotWrite;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        why = ec.message();
-        fs::remove(temp, ec);
-        return ZrFileError::CannotWrite;
-    }
-    return ZrFileError::None;
+    return {};
 }
 
 }  // namespace zr

@@ -42,12 +42,46 @@ ZrParseResult DecodeZr(std::span<const uint8_t> bytes);
 ZrValues CollectZrValues(const CCameraParams& params);
 void ApplyZrValues(CCameraParams& params, const ZrValues& values);
 
-enum class ZrFileError { None, CannotRead, CannotWrite };
+// The refusal text (CCameraData::RefusedValueText) for the first value of a
+// file that the bulk write could not send unchanged; empty when they all
+// travel. Lets a caller refuse a file before its values are applied.
+std::string UnsendableZrValueText(const ZrValues& values);
 
-// Reads a whole file. On failure returns CannotRead with errno-style text.
-ZrFileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
-// Writes through a temporary file and a rename, so a failed save never
-// destroys the old file.
+enum class ZrFileError {
+    None,
+    CannotRead,      // missing, no permission, or a read error
+    CannotWrite,     // the folder or the file cannot be written
+    NotRegularFile,  // a directory, FIFO, device or socket: never read, never replaced
+};
+
+// The most a ".zr" parse can need: the longest header form (16-bit
+// characters announced, a 32-bit length) of the 23-character text, then the
+// 43 values. Nothing beyond is ever read.
+constexpr std::size_t kZrReadLimit = 1 + 2 + 1 + 2 + 4 + 2 * kZrHeader.size() + 4 * PARAM_COUNT;
+
+// Reads the start of a regular file, at most kZrReadLimit bytes: enough for
+// DecodeZr, whatever the file's size. The file is opened without blocking,
+// so a FIFO or a device is refused (NotRegularFile) at once instead of
+// hanging or reading without end. `why` gets an errno-style text.
+ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
+// The older name of ReadZrFileBytes.
+inline ZrFileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+    return ReadZrFileBytes(path, bytes, why);
+}
+
+// Whether a save to `path` can work, checked before anything else is done
+// (before the camera is read): an empty name, a folder that is missing or not
+// writable (CannotWrite), or a target that exists but is not a regular file
+// (NotRegularFile). A symbolic link is judged by the file it points to.
+ZrFileError CheckSaveTarget(const std::string& path, std::string& why);
+
+// The one save routine of the program. Writes a temporary file with a unique
+// name in the target's folder, flushes it to disk, and renames it over the
+// target, so a failed save never damages the old file and leaves no
+// temporary file behind. An existing file keeps its permissions (a new one
+// gets the usual ones, after the umask); a symbolic link stays a link and
+// the file it points to is replaced. A FIFO, device or directory target is
+// refused and left as it was.
 ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& why);
 
 }  // namespace zr

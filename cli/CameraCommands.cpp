@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "FactorySet.h"
 #include "ParamKeys.h"
-#include "Progress.h"
+#include "UserInterface.h"
 #include "StringIds.h"
 #include "StringTable.h"
 #include "ZrFileIo.h"
@@ -27,26 +27,19 @@ std::vector<ParamValue> AllValues(const CCameraParams& camera) {
     return values;
 }
 
-// Reads every readable row in order, as the bulk read does, with a progress
-// line per row; stops at the first failure, whose message has then been shown.
-bool ReadAllWithProgress(CCameraData& camera) {
-    int total = 0;
-    for (int i = 0; i < PARAM_COUNT; ++i)
-        total += IsReadable(i) ? 1 : 0;
-    Progress progress;
-    int done = 0;
-    for (int i = 0; i < PARAM_COUNT; ++i) {
-        if (!IsReadable(i))
-            continue;
-        progress.Step(++done, total,
-                      ParamKey(i) + ": " + zr::FormatStringRes(zr::ids::IDS_UPLOADING, {CCameraParams::GetParamName(i)}));
-        if (camera.ReadParam(i) < 0) {
-            progress.Finish();
-            camera.ShowCommError();
-            return false;
-        }
-    }
-    return true;
+// After Ctrl+C or SIGTERM the exchange in progress has ended; stop here,
+// before the next one, and save nothing.
+void StopIfInterrupted() {
+    if (zr::StopRequested())
+        throw Interrupted();
+}
+
+// The result of a bulk operation of the camera object: a stop asked for by
+// the user ends the command; any other failure has shown its message.
+bool Succeeded(int result) {
+    if (result == CCameraData::STOPPED)
+        throw Interrupted();
+    return result >= 0;
 }
 
 }  // namespace
@@ -64,6 +57,7 @@ ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs)
     std::vector<ParamValue> values;
     ExitCode result = ExitCode::Ok;
     for (int index : indices) {
+        StopIfInterrupted();
         if (session.Camera().UploadParam(index) < 0) {
             result = ExitCode::CameraFailure;
             break;
@@ -83,6 +77,7 @@ ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assig
     std::vector<ParamValue> written;
     ExitCode result = ExitCode::Ok;
     for (const ParamAssignment& a : parsed) {
+        StopIfInterrupted();
         if (session.Camera().SendParam(a.index, a.value) < 0) {
             std::cerr << "zrctl: stopped at " << ParamKey(a.index) << '\n';
             result = ExitCode::CameraFailure;
@@ -96,9 +91,15 @@ ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assig
 
 ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>& saveTo) {
     RequireConnection(ctx);
+    if (saveTo) {
+        if (saveTo->empty())
+            throw UsageError("-o needs a file name");
+        CheckZrSaveTarget(*saveTo);  // before the camera is read, not after
+    }
     CameraSession session(theCamera, ctx.connection);
-    if (!ReadAllWithProgress(session.Camera()))
+    if (!Succeeded(session.Camera().UploadAllParams()))
         return ExitCode::CameraFailure;
+    StopIfInterrupted();
     ctx.results.Values(AllValues(session.Camera()));
     if (saveTo)
         SaveZrFile(*saveTo, zr::CollectZrValues(session.Camera()));
@@ -108,9 +109,14 @@ ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>&
 ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file) {
     RequireConnection(ctx);
     zr::ZrValues values = LoadZrFile(file);  // a bad file sends nothing
+    if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
+        throw FileError(file + ": " + refused);
     CameraSession session(theCamera, ctx.connection);
     zr::ApplyZrValues(session.Camera(), values);
-    if (session.Camera().SendAllParams() < 0)
+    int result = session.Camera().SendAllParams();
+    if (result == CCameraData::VALUE_REFUSED)
+        return ExitCode::FileError;  // the camera object has said which value
+    if (!Succeeded(result))
         return ExitCode::CameraFailure;
     std::vector<ParamValue> sent;
     for (int i = 0; i < PARAM_COUNT; ++i)
@@ -123,9 +129,11 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file) {
 ExitCode RunInfo(const CommandContext& ctx) {
     RequireConnection(ctx);
     CameraSession session(theCamera, ctx.connection);
-    for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i)
+    for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i) {
+        StopIfInterrupted();
         if (session.Camera().UploadParam(i) < 0)
             return ExitCode::CameraFailure;
+    }
     ctx.results.Info(zr::DecodeCameraInfo(session.Camera()));
     return ExitCode::Ok;
 }
@@ -133,26 +141,24 @@ ExitCode RunInfo(const CommandContext& ctx) {
 ExitCode RunFactoryReset(const CommandContext& ctx) {
     RequireConnection(ctx);
     CameraSession session(theCamera, ctx.connection);
-    CCameraData& camera = session.Camera();
-    zr::FactorySetSteps steps{
-        [&](int i, int v) { return camera.SendParam(i, v); },
-        [&](int i) { return camera.UploadParam(i); },
-        [&] { return ReadAllWithProgress(camera) ? 1 : -1; },
-        [&](int i) { return camera.GetValue(i, false); },
-    };
-    switch (zr::RunFactorySet(steps)) {
+    zr::FactorySetResult result = zr::RunFactorySet(session.Camera());
+    switch (result) {
     case zr::FactorySetResult::Done:
-        ctx.results.Values(AllValues(camera));
+        ctx.results.Values(AllValues(session.Camera()));
         return ExitCode::Ok;
+    case zr::FactorySetResult::Stopped:
+        throw Interrupted();
     case zr::FactorySetResult::StillBusy:
-        throw CameraError("the camera still reports a factory set in progress after " +
-                          std::to_string(zr::kFactorySetMaxPolls) + " reads of factory_set");
+        // Given up, but read back: show what the camera holds now.
+        ctx.results.Values(AllValues(session.Camera()));
+        break;
     case zr::FactorySetResult::WriteFailed:
     case zr::FactorySetResult::PollFailed:
     case zr::FactorySetResult::ReloadFailed:
         break;
     }
-    return ExitCode::CameraFailure;
+    StopIfInterrupted();
+    throw CameraError(zr::FactorySetFailureText(result));
 }
 
 ExitCode RunSend(const CommandContext& ctx, const std::string& text) {

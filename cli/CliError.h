@@ -28,6 +28,8 @@ private:
 // own texts ("Unexpected file format." and the like) are used as they are.
 inline CliError UsageError(const std::string& message) { return {ExitCode::Usage, "zrctl: " + message}; }
 inline CliError FileError(const std::string& message) { return {ExitCode::FileError, "zrctl: " + message}; }
+// Ctrl+C or SIGTERM stopped the command (exit status 128 + the signal).
+CliError Interrupted();
 inline CliError CameraError(const std::string& message) {
     return {ExitCode::CameraFailure, message.empty() ? message : "zrctl: " + message};
 }

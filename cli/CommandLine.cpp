@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "Interrupt.h"
 #include "StderrUserInterface.h"
 
 namespace zrctl {
@@ -13,14 +14,15 @@ namespace {
 
 const char* const kDescription =
     "Reads and writes the settings of a ZR-VT300DLC camera over its serial line.\n"
-    "Exit status: 0 success, 1 camera or communication failure, 2 usage error, 3 file error.";
+    "Exit status: 0 success, 1 camera or communication failure, 2 usage error, 3 file error,\n"
+    "130 stopped by Ctrl+C, 143 by SIGTERM (the exchange in progress is finished, nothing is saved).";
 
 struct Arguments {
     ConnectionOptions connection;
     bool json = false;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
-    std::string saveTo;
+    std::optional<std::string> saveTo;
     std::string file;
     std::string text;
 };
@@ -45,7 +47,7 @@ public:
             ->required();
         Add("read-all", "read every readable parameter, print all 43, optionally save them",
             [this](const CommandContext& c) {
-                return RunReadAll(c, m_args.saveTo.empty() ? std::nullopt : std::optional(m_args.saveTo));
+                return RunReadAll(c, m_args.saveTo);
             })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
         Add("write-all", "load a .zr file and write it to the camera",
@@ -112,6 +114,12 @@ void DeclareGlobalOptions(CLI::App& app, Arguments& args) {
 
 }  // namespace
 
+CliError Interrupted() {
+    int signal = InterruptSignal();
+    return {static_cast<ExitCode>(InterruptExitStatus(signal)),
+            signal == 0 ? "zrctl: stopped" : "zrctl: stopped by signal " + std::to_string(signal)};
+}
+
 int RunCommandLine(int argc, char** argv, std::ostream& out) {
     CLI::App app{kDescription, "zrctl"};
     app.fallthrough();  // global options may also follow the command
@@ -135,13 +143,17 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         return code == 0 ? 0 : static_cast<int>(ExitCode::Usage);
     }
 
+    InterruptHandler interrupts;
     ScopedStderrUserInterface ui;
     try {
         ExitCode code = commands.RunChosen(out);
         out.flush();
+        if (InterruptSignal() != 0)
+            throw Interrupted();  // the command finished its last exchange first
         return static_cast<int>(code);
     } catch (const CliError& e) {
         out.flush();
+        ui.Ui().EndProgress();
         if (*e.what())
             std::cerr << e.what() << '\n';
         return static_cast<int>(e.Code());

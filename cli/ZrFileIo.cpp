@@ -12,7 +12,7 @@ namespace zrctl {
 zr::ZrValues LoadZrFile(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (zr::ReadWholeFile(path, bytes, why) != zr::ZrFileError::None)
+    if (zr::ReadZrFileBytes(path, bytes, why) != zr::ZrFileError::None)
         throw FileError("cannot read " + path + ": " + why);
     zr::ZrParseResult parsed = zr::DecodeZr(bytes);
     switch (parsed.status) {
@@ -30,6 +30,12 @@ zr::ZrValues LoadZrFile(const std::string& path) {
         break;
     }
     throw CliError(ExitCode::FileError, "Unexpected file format.");
+}
+
+void CheckZrSaveTarget(const std::string& path) {
+    std::string why;
+    if (zr::CheckSaveTarget(path, why) != zr::ZrFileError::None)
+        throw FileError("cannot save " + path + ": " + why);
 }
 
 void SaveZrFile(const std::string& path, const zr::ZrValues& values) {

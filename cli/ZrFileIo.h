@@ -11,6 +11,10 @@ namespace zrctl {
 // or ending early ("Unexpected file format.").
 zr::ZrValues LoadZrFile(const std::string& path);
 
+// Throws a file error when a save to the path cannot work (folder missing or
+// not writable, target not a regular file), before any work is done for it.
+void CheckZrSaveTarget(const std::string& path);
+
 // Saves the 43 values atomically; the old file stays when saving fails.
 // Throws a file error.
 void SaveZrFile(const std::string& path, const zr::ZrValues& values);

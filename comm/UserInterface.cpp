@@ -20,4 +20,11 @@ void ShowStatusText(const std::string& text) {
         g_userInterface->SetStatusText(text);
 }
 
+void ReportProgress(const Progress& progress) {
+    if (g_userInterface)
+        g_userInterface->ReportProgress(progress);
+}
+
+bool StopRequested() { return g_userInterface && g_userInterface->StopRequested(); }
+
 }  // namespace zr

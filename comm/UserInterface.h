@@ -6,6 +6,22 @@ namespace zr {
 
 enum class MessageIcon { None, Error, Exclamation, Information };
 
+// What a long operation is doing, step by step.
+enum class ProgressActivity {
+    ReadingAll,        // the whole-camera read: one step per readable row
+    WritingAll,        // the whole-camera write: one step per row sent
+    WaitingForFactorySet,  // the factory set's polls: done and total are seconds
+};
+
+struct Progress {
+    ProgressActivity activity = ProgressActivity::ReadingAll;
+    std::string text;  // what is being done, ready to show
+    std::string item;  // the parameter's display name; empty when the step has none
+    int index = -1;    // the parameter row, -1 when the step has none
+    int done = 0;      // n of N, counting this step
+    int total = 0;     // N
+};
+
 // What the core needs from whoever shows things to the user: the desktop
 // program shows message boxes and status-bar text, zrctl prints to stderr,
 // tests record. With none installed, messages go nowhere.
@@ -21,6 +37,14 @@ public:
 
     // Puts a progress text where the user sees it at once, before the caller blocks.
     virtual void SetStatusText(const std::string& text) = 0;
+
+    // One step of a long operation, reported before the step blocks. The
+    // core reports each step once; showing it is the interface's choice.
+    virtual void ReportProgress(const Progress& progress) { (void)progress; }
+
+    // Asked between camera transactions of a long operation: true ends it
+    // there, without starting another exchange.
+    virtual bool StopRequested() const { return false; }
 };
 
 void InstallUserInterface(IUserInterface* ui);
@@ -30,5 +54,7 @@ IUserInterface* InstalledUserInterface();
 void ShowUserMessage(const std::string& text, const std::string& caption, MessageIcon icon);
 bool HasProgressDisplay();
 void ShowStatusText(const std::string& text);
+void ReportProgress(const Progress& progress);
+bool StopRequested();
 
 }  // namespace zr

@@ -28,6 +28,10 @@ struct RunOptions {
     std::map<std::string, std::string> env;  // added to the child's environment
     std::optional<uid_t> runAsUser;          // drop to this user (and its group) first; needs root
     std::chrono::seconds timeLimit{30};
+    // Once stderr contains this text, the child gets these signals in turn
+    // (as a user pressing Ctrl+C, perhaps twice).
+    std::string signalWhenErrContains;
+    std::vector<int> signals;
 };
 
 inline RunResult Run(const std::string& program, const std::vector<std::string>& args,
@@ -65,6 +69,7 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     bool killed = false;
+    bool signalled = options.signals.empty();
     while (open > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 && !killed) {
@@ -80,6 +85,13 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                if (!signalled && result.err.find(options.signalWhenErrContains) != std::string::npos) {
+                    signalled = true;
+                    for (int signal : options.signals) {
+                        kill(pid, signal);
+                        poll(nullptr, 0, 50);
+                    }
+                }
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;

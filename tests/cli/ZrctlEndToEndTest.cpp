@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -259,7 +260,8 @@ TEST_F(ZrctlTest, PermissionDeniedNamesTheDevicesGroup) {
         << r.err;
 }
 
-TEST_F(ZrctlTest, FailedSaveKeepsTheOldFile) {
+// An unwritable folder is found before the camera is read.
+TEST_F(ZrctlTest, UnwritableFolderIsFoundBeforeTheCameraIsRead) {
     fs::path file = Dir() / "settings.zr";
     WriteFile(file, "old contents");
     RunOptions options;
@@ -274,9 +276,65 @@ TEST_F(ZrctlTest, FailedSaveKeepsTheOldFile) {
 
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_NE(r.err.find("zrctl: cannot save " + file.string()), std::string::npos) << r.err;
-    EXPECT_EQ(CountLines(r.out), 43);
+    EXPECT_EQ(r.err.find("Uploading"), std::string::npos) << r.err;  // nothing read
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(file), "old contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 1);
+}
+
+// Saving: the one save routine of the core, as zrctl uses it.
+TEST_F(ZrctlTest, ReadAllSavesOnlyWhereASaveCanWork) {
+    ASSERT_EQ(mkfifo((Dir() / "fifo").c_str(), 0600), 0);
+    fs::create_directory(Dir() / "folder");
+    fs::create_directory(Dir() / "real");
+    WriteFile(Dir() / "real" / "kept.zr", "old");
+    ASSERT_EQ(chmod((Dir() / "real" / "kept.zr").c_str(), 0640), 0);
+    fs::create_symlink("real/kept.zr", Dir() / "link.zr");
+    struct Case {
+        std::string target;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"", 2, "zrctl: -o needs a file name"},
+        {(Dir() / "fifo").string(), 3, "is a FIFO"},
+        {(Dir() / "folder").string(), 3, "is a directory"},
+        {"/dev/null", 3, "is a device"},
+        {(Dir() / "link.zr").string(), 0, ""},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Zrctl({"--sim", "read-all", "-o", c.target});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.target << ": " << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.target << ": " << r.err;
+            EXPECT_EQ(r.out, "") << c.target;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(Dir() / "fifo"));
+    EXPECT_TRUE(fs::is_empty(Dir() / "folder"));
+    EXPECT_TRUE(fs::is_symlink(Dir() / "link.zr"));
+    EXPECT_EQ(fs::file_size(Dir() / "real" / "kept.zr"), 196u);
+    struct stat st {};
+    ASSERT_EQ(stat((Dir() / "real" / "kept.zr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir() / "real"), fs::directory_iterator()), 1);
+}
+
+// A directory, an endless device or a FIFO without a writer is refused at
+// once (the run's time limit would turn a hang into a kill).
+TEST_F(ZrctlTest, FilesThatAreNoRegularFilesExitWith3) {
+    ASSERT_EQ(mkfifo((Dir() / "fifo").c_str(), 0600), 0);
+    RunOptions quick;
+    quick.timeLimit = std::chrono::seconds(5);
+    for (const std::string& path : {Dir().string(), std::string("/dev/zero"), std::string("/dev/urandom"),
+                                    (Dir() / "fifo").string()}) {
+        for (const Args& args : {Args{"show", path}, Args{"--sim", "write-all", path}}) {
+            RunResult r = Zrctl(args, quick);
+            EXPECT_EQ(r.exitCode, 3) << args[0] << ' ' << path << ": " << r.err;
+            EXPECT_NE(r.err.find("zrctl: cannot read " + path + ": "), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
 }
 
 TEST_F(ZrctlTest, JsonOutputParses) {
@@ -376,6 +434,110 @@ TEST_F(ZrctlTest, SendAndQueryPassRawTexts) {
     RunResult tooLong = Zrctl({"-p", Link(), "send", std::string(23, '0')});
     EXPECT_EQ(tooLong.exitCode, 1);
     EXPECT_EQ(tooLong.err, "ERROR - Illegal message size of transmission data. \n");
+}
+
+// A file holding a value that cannot travel is refused before the first
+// frame; a factory-set row of 1 is sent as 0, so the write never wipes what
+// it restores.
+TEST_F(ZrctlTest, WriteAllSendsOnlyValuesThatArriveUnchanged) {
+    fs::path log = Dir() / "wire.log";
+    ZrsimProcess camera(Link(), {"--log", log.string()});
+    fs::path saved = Dir() / "saved.zr";
+    ASSERT_EQ(Zrctl({"-p", Link(), "read-all", "-o", saved.string()}).exitCode, 0);
+    std::string file = ReadFile(saved);
+    auto withValue = [&](int index, uint32_t value) {
+        std::string bytes = file;
+        for (int i = 0; i < 4; ++i)
+            bytes[24 + 4 * index + i] = static_cast<char>(value >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        int index;
+        uint32_t value;
+        std::string message;
+    } cases[] = {
+        {8, 0x7FFFFFFF, "Black Level (row 8): the value 2147483647 cannot be sent"},
+        {11, static_cast<uint32_t>(-5), "Virtual Start (row 11): the value -5 cannot be sent"},
+    };
+    std::size_t logBefore = ReadFile(log).size();
+    for (const Case& c : cases) {
+        fs::path bad = Dir() / "bad.zr";
+        WriteFile(bad, withValue(c.index, c.value));
+        RunResult r = Zrctl({"-p", Link(), "write-all", bad.string()});
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(ReadFile(log).substr(logBefore).find("host>cam"), std::string::npos);
+
+    fs::path busy = Dir() / "busy.zr";
+    WriteFile(busy, withValue(15, 1));
+    RunResult r = Zrctl({"-p", Link(), "write-all", busy.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(CountLines(r.out), 18);
+    EXPECT_NE(r.out.find("factory_set=0\n"), std::string::npos) << r.out;
+    std::string wire = ReadFile(log).substr(logBefore);
+    EXPECT_NE(wire.find("01FF0145000000"), std::string::npos) << wire;
+    EXPECT_EQ(wire.find("01FF0145010000"), std::string::npos) << wire;
+}
+
+// A camera that stays busy: zrctl waits ten seconds of the camera's time,
+// says that it gave up, and still shows what it read back.
+TEST_F(ZrctlTest, FactoryResetThatNeverFinishesSaysSo) {
+    ZrsimProcess camera(Link(), {"--factory-polls", "1000000"});
+    RunResult r = Zrctl({"-p", Link(), "factory-reset"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("zrctl: The camera did not finish the factory set within 10 seconds."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Waiting for the camera to finish the factory set"), std::string::npos) << r.err;
+    EXPECT_EQ(CountLines(r.out), 43);
+    EXPECT_NE(r.out.find("factory_set=1\n"), std::string::npos) << r.out;
+}
+
+// Ctrl+C or SIGTERM in the middle of a read at line speed: the exchange in
+// progress ends cleanly, nothing is saved, and the next run finds the camera
+// ready (no stray bytes, no time-outs).
+TEST_F(ZrctlTest, InterruptFinishesTheExchangeAndSavesNothing) {
+    struct Case {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const Case& c : cases) {
+        ZrsimProcess camera(Link(), {"--baud", "9600"});
+        fs::path file = Dir() / "never.zr";
+        RunOptions options;
+        options.signalWhenErrContains = "[ 5/42]";
+        options.signals = {c.signal};
+        RunResult r = Zrctl({"-p", Link(), "read-all", "-o", file.string()}, options);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find("zrctl: stopped by signal " + std::to_string(c.signal)),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[42/42]"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 1);  // the link
+
+        RunResult next = Zrctl({"-p", Link(), "get", "black_level", "v_width"});
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_EQ(next.err, "");
+        EXPECT_EQ(next.out, "black_level=128\nv_width=1024\n");
+    }
+}
+
+// A second Ctrl+C does not wait for the exchange: against a camera that
+// never answers, the first would let the handshake run out its attempts.
+TEST_F(ZrctlTest, SecondInterruptEndsAtOnce) {
+    ZrsimProcess camera(Link(), {"--ignore-enq", "1000"});
+    RunOptions options;
+    options.signalWhenErrContains = "<ENQ>";
+    options.signals = {SIGINT, SIGINT};
+    RunResult r = Zrctl({"-p", Link(), "--trace", "get", "flip"}, options);
+    EXPECT_EQ(r.exitCode, 130);
+    EXPECT_EQ(r.err.find("ERROR - Communication time out"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -417,4 +417,147 @@ TEST_F(CameraData, ConnectSuccessShowsNothing) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// ---------------------------------------------------------------------------
+// Values that cannot travel, the factory-set row in bulk, progress and stop.
+
+// A value is refused when the three data bytes would not carry it unchanged:
+// negative anywhere, above 0xFFFF in a two-byte Common row, above 0xFFFFFF
+// elsewhere. The bulk write checks every row before its first frame.
+TEST_F(CameraData, BulkWriteRefusesAValueThatCannotTravelAndSendsNothing) {
+    struct Case {
+        int index;
+        int value;
+        const char* name;
+    } cases[] = {
+        {8, 0x7FFFFFFF, "Black Level"},      // one-byte Common row
+        {8, 0x1000000, "Black Level"},
+        {11, -5, "Virtual Start"},           // two-byte Common row
+        {5, 0x10000, "Programable Shutter"},
+        {18, -1, "FLIP OFF/ON"},
+    };
+    ScriptedCamera camera;
+    PtyPeer peer(camera.Handler());
+    Open(peer.Path());
+    for (const Case& c : cases) {
+        CCameraData& bulk = cam;
+        bulk.SetValue(c.index, c.value, false);
+        zrtest::RecordingUi ui(true);
+        EXPECT_EQ(bulk.WriteAllParams(), CCameraData::VALUE_REFUSED) << c.index;
+        EXPECT_EQ(bulk.SendAllParams(), CCameraData::VALUE_REFUSED) << c.index;
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string& text = ui.messages[0].text;
+        EXPECT_NE(text.find(c.name), std::string::npos) << text;
+        EXPECT_NE(text.find(std::to_string(c.value)), std::string::npos) << text;
+        EXPECT_EQ(ui.messages[0].icon, zr::MessageIcon::Exclamation);
+        EXPECT_EQ(bulk.GetStatus(), 0) << "a refusal is no communication failure";
+        EXPECT_TRUE(ui.progress.empty());
+        bulk.ResetValue(c.index);
+    }
+    peer.WaitForQuiet(50ms);
+    EXPECT_EQ(peer.ReceivedCount(), 0u);
+}
+
+// The widest values that still arrive unchanged are sent, also outside the
+// table's range; 259 read from a one-byte Common row (reply 030100) goes
+// back as it came.
+TEST_F(CameraData, ValuesWithinTheWireWidthAreSentUnchanged) {
+    ScriptedCamera camera;
+    camera.SetReply(ReadText(8), "030100");
+    PtyPeer peer(camera.Handler());
+    Open(peer.Path());
+    ASSERT_EQ(cam.ReadParam(8), 1);
+    ASSERT_EQ(cam.GetValue(8, false), 259);
+    EXPECT_EQ(cam.WriteParam(8, cam.GetValue(8, false)), 0);
+    EXPECT_EQ(cam.WriteParam(8, 0xFFFFFF), 1);
+    EXPECT_EQ(cam.WriteParam(11, 0xFFFF), 1);
+    EXPECT_EQ(cam.WriteParam(20, 0xFFFFFF), 1); // INFO rows carry three bytes
+    EXPECT_EQ(cam.WriteParam(11, 0x10000), CCameraData::VALUE_REFUSED);
+    EXPECT_EQ(cam.WriteParam(20, -1), CCameraData::VALUE_REFUSED);
+    EXPECT_EQ(cam.GetValue(11, false), 0xFFFF);
+    peer.WaitForQuiet(50ms);
+    std::vector<std::string> texts = FrameTexts(peer.Received());
+    EXPECT_EQ(texts, (std::vector<std::string>{ReadText(8), "01FF0117030100", "01FF0117FFFFFF",
+                                               "01FF011FFFFF00", "01FF1001FFFFFF"}));
+}
+
+TEST_F(CameraData, SendParamRefusesAValueThatCannotTravel) {
+    ScriptedCamera camera;
+    PtyPeer peer(camera.Handler());
+    Open(peer.Path());
+    zrtest::RecordingUi ui(true);
+    EXPECT_EQ(cam.SendParam(11, -5), CCameraData::VALUE_REFUSED);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Virtual Start (row 11): the value -5 cannot be sent to the "
+                                   "camera, which takes 0 to 65535 there. Nothing was sent.");
+    EXPECT_EQ(cam.GetValue(11, false), 1);
+    peer.WaitForQuiet(50ms);
+    EXPECT_EQ(peer.ReceivedCount(), 0u);
+}
+
+// A file saved while a factory set ran holds 1 in row 15: the bulk write
+// sends 0 there, so its bytes are those of a file from an idle camera.
+TEST_F(CameraData, BulkWriteNeverStartsAFactorySet) {
+    ScriptedCamera camera;
+    PtyPeer peer(camera.Handler());
+    Open(peer.Path());
+    cam.SetValue(15, 0, false);
+    ASSERT_EQ(cam.WriteAllParams(), 0);
+    peer.WaitForQuiet(50ms);
+    Bytes idle = peer.Received();
+
+    cam.SetValue(15, 1, false);
+    ASSERT_EQ(cam.WriteAllParams(), 0);
+    peer.WaitForQuiet(50ms);
+    Bytes all = peer.Received();
+    Bytes busy(all.begin() + static_cast<std::ptrdiff_t>(idle.size()), all.end());
+    std::vector<std::string> texts = FrameTexts(busy);
+    ASSERT_EQ(texts.size(), 18u);
+    EXPECT_EQ(texts[14], "01FF0145000000");
+    EXPECT_EQ(Printable(busy), Printable(idle));
+    EXPECT_EQ(cam.GetValue(15, false), 0);
+}
+
+TEST_F(CameraData, BulkTransfersReportEveryStep) {
+    zrtest::SimPeer sim;
+    Open(sim.Path());
+    zrtest::RecordingUi ui(false);
+    ASSERT_EQ(cam.UploadAllParams(), 1);
+    ASSERT_EQ(ui.progress.size(), 42u);
+    for (int i = 0; i < 42; ++i) {
+        EXPECT_EQ(ui.progress[i].activity, zr::ProgressActivity::ReadingAll);
+        EXPECT_EQ(ui.progress[i].index, i);
+        EXPECT_EQ(ui.progress[i].done, i + 1);
+        EXPECT_EQ(ui.progress[i].total, 42);
+    }
+    EXPECT_EQ(ui.progress[8].text, "Uploading Black Level data from camera...");
+    EXPECT_EQ(ui.progress[8].item, "Black Level");
+    ui.progress.clear();
+    ASSERT_EQ(cam.SendAllParams(), 0);
+    ASSERT_EQ(ui.progress.size(), 18u);
+    EXPECT_EQ(ui.progress[9].index, 10); // row 9 is not sent in bulk
+    EXPECT_EQ(ui.progress[9].text, "Sending Partial Scan ON/OFF data to camera...");
+    EXPECT_EQ(ui.progress.back().done, 18);
+    EXPECT_EQ(ui.progress.back().total, 18);
+    EXPECT_TRUE(ui.statusTexts.empty());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A stop asked for between transactions ends a bulk transfer there, with
+// no error box: the transaction in progress is finished, no further one begins.
+TEST_F(CameraData, BulkTransfersStopBetweenTransactions) {
+    ScriptedCamera camera;
+    PtyPeer peer(camera.Handler());
+    Open(peer.Path());
+    zrtest::RecordingUi ui(true);
+    ui.stopAfterSteps = 3;
+    EXPECT_EQ(cam.UploadAllParams(), CCameraData::STOPPED);
+    ui.progress.clear();
+    EXPECT_EQ(cam.SendAllParams(), CCameraData::STOPPED);
+    EXPECT_TRUE(ui.messages.empty());
+    peer.WaitForQuiet(50ms);
+    EXPECT_EQ(FrameTexts(peer.Received()),
+              (std::vector<std::string>{ReadText(0), ReadText(1), ReadText(2), WriteText(0, 0),
+                                        WriteText(1, 0), WriteText(2, 0)}));
+}
+
 } // namespace

@@ -18,24 +18,34 @@ using namespace std::chrono_literals;
 using zrtest::Bytes;
 using Kind = zrtest::HostEvent::Kind;
 
-// The procedure over recorded steps.
+// The procedure over recorded steps, on a simulated clock: a poll costs
+// 40 ms of camera time, a pause costs what it asks for.
 struct FakeSteps {
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kPollCost = 40ms;
+
     std::vector<std::string> calls;
     int sendResult = 1;
     int pollResult = 1;
     int uploadAllResult = 1;
-    int busyPolls = 0; // polls that still read 1
+    Clock::duration busyFor{}; // the camera reads 1 until this long after the write
     int polls = 0;
+    Clock::time_point t{};
+    Clock::time_point written{};
+    std::vector<Clock::duration> pollTimes; // after the write
 
     zr::FactorySetSteps Steps() {
         return {
             [this](int i, int v) {
                 calls.push_back("send " + std::to_string(i) + "=" + std::to_string(v));
+                written = t;
                 return sendResult;
             },
             [this](int i) {
                 calls.push_back("poll " + std::to_string(i));
                 ++polls;
+                t += kPollCost;
+                pollTimes.push_back(t - written);
                 return pollResult;
             },
             [this] {
@@ -44,7 +54,12 @@ struct FakeSteps {
             },
             [this](int i) {
                 EXPECT_EQ(i, 15);
-                return polls <= busyPolls ? 1 : 0;
+                return t - written < busyFor ? 1 : 0;
+            },
+            [this] { return t; },
+            [this](std::chrono::milliseconds d) {
+                calls.push_back("pause " + std::to_string(d.count()));
+                t += d;
             },
         };
     }
@@ -56,27 +71,44 @@ TEST(FactorySetSteps, ClearsAtOnce) {
     EXPECT_EQ(f.calls, (std::vector<std::string>{"send 15=1", "poll 15", "reload"}));
 }
 
-TEST(FactorySetSteps, ClearsAfterAFewPolls) {
+TEST(FactorySetSteps, PollsArePacedUntilTheCameraFinishes) {
     FakeSteps f;
-    f.busyPolls = 3;
+    f.busyFor = 600ms;
     EXPECT_EQ(zr::RunFactorySet(f.Steps()), zr::FactorySetResult::Done);
-    EXPECT_EQ(f.polls, 4);
-    EXPECT_EQ(f.calls.back(), "reload");
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"send 15=1", "poll 15", "pause 250", "poll 15",
+                                                 "pause 250", "poll 15", "reload"}));
 }
 
-TEST(FactorySetSteps, StillBusyAfterFiftyPolls) {
-    FakeSteps f;
-    f.busyPolls = 1000;
-    EXPECT_EQ(zr::RunFactorySet(f.Steps()), zr::FactorySetResult::StillBusy);
-    EXPECT_EQ(f.polls, 50);
-    EXPECT_EQ(f.calls.back(), "poll 15"); // no reload
+// A camera busy for 9.9 s of its own time is still waited for; one that
+// stays busy is given up on after 10 s, and everything is read back.
+TEST(FactorySetSteps, TheWaitCoversTenSecondsOfCameraTime) {
+    struct Case {
+        std::chrono::milliseconds busyFor;
+        zr::FactorySetResult expected;
+    } cases[] = {
+        {9900ms, zr::FactorySetResult::Done},
+        {100000ms, zr::FactorySetResult::StillBusy},
+    };
+    for (const Case& c : cases) {
+        FakeSteps f;
+        f.busyFor = c.busyFor;
+        EXPECT_EQ(zr::RunFactorySet(f.Steps()), c.expected) << c.busyFor.count();
+        EXPECT_EQ(f.calls.back(), "reload") << c.busyFor.count();
+        ASSERT_GE(f.pollTimes.size(), 2u);
+        if (c.expected == zr::FactorySetResult::StillBusy) {
+            EXPECT_GE(f.pollTimes.back(), zr::kFactorySetWait);
+            EXPECT_LT(f.pollTimes[f.pollTimes.size() - 2], zr::kFactorySetWait);
+        }
+    }
 }
 
-TEST(FactorySetSteps, ClearsAtTheFiftiethPoll) {
-    FakeSteps f;
-    f.busyPolls = 49;
-    EXPECT_EQ(zr::RunFactorySet(f.Steps()), zr::FactorySetResult::Done);
-    EXPECT_EQ(f.polls, 50);
+TEST(FactorySetSteps, FailureTextsSayWhatHappened) {
+    EXPECT_EQ(zr::FactorySetFailureText(zr::FactorySetResult::Done), "");
+    EXPECT_NE(zr::FactorySetFailureText(zr::FactorySetResult::StillBusy).find("10 seconds"),
+              std::string::npos);
+    for (auto r : {zr::FactorySetResult::WriteFailed, zr::FactorySetResult::PollFailed,
+                   zr::FactorySetResult::ReloadFailed, zr::FactorySetResult::Stopped})
+        EXPECT_FALSE(zr::FactorySetFailureText(r).empty());
 }
 
 TEST(FactorySetSteps, WriteFails) {
@@ -94,7 +126,7 @@ TEST(FactorySetSteps, WriteOfAnUnchangedValueIsNoFailure) {
 
 TEST(FactorySetSteps, PollFails) {
     FakeSteps f;
-    f.busyPolls = 10;
+    f.busyFor = 10s;
     f.pollResult = -25;
     EXPECT_EQ(zr::RunFactorySet(f.Steps()), zr::FactorySetResult::PollFailed);
     EXPECT_EQ(f.polls, 1);
@@ -153,23 +185,42 @@ TEST(FactorySet, AgainstTheSimulatedCameraThatClearsAtOnce) {
     EXPECT_EQ(CountFrames(sim.Peer().Received(), kPoll), 1 + 1);
 }
 
-// A camera that never clears the register: 50 polls, then the procedure
-// gives up without a message and without a reload.
+// A camera that never clears the register: polls for ten seconds of camera
+// time (a simulated clock: each pause moves it on), reports the wait, gives
+// up and still reads everything back.
 TEST(FactorySet, AgainstTheSimulatedCameraThatNeverClears) {
     zrtest::SimPeer sim(zrsim::Identity{}, 1000000);
     CCameraData cam;
     ASSERT_EQ(cam.OpenDevice(sim.Path(), 9600, 8, 0, 0), 0);
     ASSERT_EQ(cam.WriteParam(8, 50), 1);
     zrtest::RecordingUi ui(false);
-    EXPECT_EQ(zr::RunFactorySet(cam), zr::FactorySetResult::StillBusy);
+    auto paused = std::chrono::steady_clock::duration::zero();
+    zr::FactorySetSteps steps{
+        [&](int i, int v) { return cam.SendParam(i, v); },
+        [&](int i) { return cam.UploadParam(i); },
+        [&] { return cam.UploadAllParams(); },
+        [&](int i) { return cam.GetValue(i, false); },
+        [&] { return std::chrono::steady_clock::now() + paused; },
+        [&](std::chrono::milliseconds d) { paused += d; },
+    };
+    EXPECT_EQ(zr::RunFactorySet(steps), zr::FactorySetResult::StillBusy);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(ui.statusTexts.empty());
-    EXPECT_EQ(cam.GetValue(15, false), 1);
-    EXPECT_EQ(cam.GetValue(8, false), 50); // no reload
+    EXPECT_EQ(cam.GetValue(15, false), 1); // read back while still busy
+    EXPECT_GE(paused, zr::kFactorySetWait - 1s);
+    ASSERT_FALSE(ui.progress.empty());
+    int waits = 0;
+    for (const zr::Progress& p : ui.progress)
+        if (p.activity == zr::ProgressActivity::WaitingForFactorySet) {
+            ++waits;
+            EXPECT_EQ(p.total, 10);
+        }
+    EXPECT_EQ(ui.progress.back().activity, zr::ProgressActivity::ReadingAll);
+    EXPECT_EQ(ui.progress.back().done, 42);
     sim.Peer().WaitForQuiet(50ms);
     Bytes wire = sim.Peer().Received();
-    EXPECT_EQ(CountFrames(wire, kPoll), 50);
-    EXPECT_EQ(CountFrames(wire, "01FF8117000000"), 0);
+    EXPECT_EQ(CountFrames(wire, kPoll), waits + 1); // every poll reported, then the full read
+    EXPECT_EQ(CountFrames(wire, "01FF8117000000"), 1); // the full read: row 8 ...
+    EXPECT_EQ(CountFrames(wire, "01FF8160000000"), 1); // ... to row 41
 }
 
 TEST(FactorySet, WriteFailureShowsOneErrorBox) {

@@ -2,8 +2,12 @@
 // with all header forms, refusals, and the round trip through a file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -143,7 +147,9 @@ TEST(ZrFile, RoundTripThroughAFileAndTheCameraValues) {
               zr::ZrFileError::None)
         << why;
     EXPECT_EQ(std::filesystem::file_size(path), 196u);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1); // no temporary file left
 
     Bytes bytes;
     ASSERT_EQ(zr::ReadWholeFile(path, bytes, why), zr::ZrFileError::None) << why;
@@ -354,6 +360,175 @@ TEST(ZrFile, LengthFormsEndingEarlyAreTruncated) {
     PutU16(b, 0xFFFE);
     b.push_back(23);
     EXPECT_NE(zr::DecodeZr(b).status, zr::ZrParseStatus::Ok);
+}
+
+// ---------------------------------------------------------------------------
+// Files on the disk: what is read, what a save replaces, what it leaves.
+
+namespace fs = std::filesystem;
+
+class ZrDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zr-disk-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void Put(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(ZrDisk, OnlyRegularFilesAreRead) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0); // no writer: opening it would block
+    struct Case {
+        std::string path;
+        zr::ZrFileError expected;
+    } cases[] = {
+        {m_dir.string(), zr::ZrFileError::NotRegularFile},
+        {"/dev/zero", zr::ZrFileError::NotRegularFile},
+        {"/dev/urandom", zr::ZrFileError::NotRegularFile},
+        {Path("fifo"), zr::ZrFileError::NotRegularFile},
+        {Path("missing.zr"), zr::ZrFileError::CannotRead},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes{1, 2, 3};
+        std::string why;
+        EXPECT_EQ(zr::ReadZrFileBytes(c.path, bytes, why), c.expected) << c.path;
+        EXPECT_FALSE(why.empty()) << c.path;
+        EXPECT_TRUE(bytes.empty()) << c.path;
+    }
+}
+
+// A huge file is read only as far as the format goes, and still decodes.
+TEST_F(ZrDisk, ReadingStopsWhereTheFormatEnds) {
+    Bytes file = zr::EncodeZr(SampleValues());
+    std::string contents(file.begin(), file.end());
+    contents += std::string(4 << 20, 'x');
+    Put(Path("big.zr"), contents);
+    Bytes bytes;
+    std::string why;
+    ASSERT_EQ(zr::ReadWholeFile(Path("big.zr"), bytes, why), zr::ZrFileError::None) << why;
+    EXPECT_EQ(bytes.size(), zr::kZrReadLimit);
+    EXPECT_EQ(zr::DecodeZr(bytes).values, SampleValues());
+}
+
+TEST_F(ZrDisk, SaveKeepsTheFilesPermissionsAndANewFileFollowsTheUmask) {
+    Bytes file = zr::EncodeZr(SampleValues());
+    std::string why;
+    Put(Path("old.zr"), "old");
+    ASSERT_EQ(::chmod(Path("old.zr").c_str(), 0604), 0);
+    ASSERT_EQ(zr::WriteFileAtomically(Path("old.zr"), file, why), zr::ZrFileError::None) << why;
+    EXPECT_EQ(ModeOf(Path("old.zr")), 0604u);
+    EXPECT_EQ(Contents(Path("old.zr")).size(), 196u);
+
+    mode_t previous = ::umask(027);
+    zr::ZrFileError e = zr::WriteFileAtomically(Path("new.zr"), file, why);
+    ::umask(previous);
+    ASSERT_EQ(e, zr::ZrFileError::None) << why;
+    EXPECT_EQ(ModeOf(Path("new.zr")), 0640u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"new.zr", "old.zr"}));
+}
+
+// The link stays a link, relative or absolute, and the file it names is
+// replaced.
+TEST_F(ZrDisk, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
+    fs::create_directory(m_dir / "real");
+    Put(Path("real/settings.zr"), "old");
+    fs::create_symlink("real/settings.zr", m_dir / "relative.zr");
+    fs::create_symlink(m_dir / "relative.zr", m_dir / "chain.zr");
+    Bytes file = zr::EncodeZr(SampleValues());
+    std::string why;
+    for (const char* link : {"relative.zr", "chain.zr"}) {
+        Put(Path("real/settings.zr"), "old");
+        ASSERT_EQ(zr::WriteFileAtomically(Path(link), file, why), zr::ZrFileError::None) << link << why;
+        EXPECT_TRUE(fs::is_symlink(Path(link))) << link;
+        EXPECT_EQ(Contents(Path("real/settings.zr")).size(), 196u) << link;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"chain.zr", "real", "relative.zr"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "real"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ZrDisk, SaveRefusesTargetsThatAreNoRegularFiles) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directory(m_dir / "folder");
+    fs::create_symlink("/dev/null", m_dir / "null-link");
+    Bytes file = zr::EncodeZr(SampleValues());
+    for (const char* name : {"fifo", "folder", "null-link"}) {
+        std::string why;
+        EXPECT_EQ(zr::CheckSaveTarget(Path(name), why), zr::ZrFileError::NotRegularFile) << name;
+        EXPECT_EQ(zr::WriteFileAtomically(Path(name), file, why), zr::ZrFileError::NotRegularFile)
+            << name;
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+    EXPECT_TRUE(fs::is_directory(Path("folder")));
+    EXPECT_TRUE(fs::is_symlink(Path("null-link")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "folder", "null-link"}));
+}
+
+TEST_F(ZrDisk, SaveTargetsThatCannotWork) {
+    Put(Path("plain"), "x");
+    struct Case {
+        std::string path;
+        zr::ZrFileError expected;
+    } cases[] = {
+        {"", zr::ZrFileError::CannotWrite},
+        {Path("missing/x.zr"), zr::ZrFileError::CannotWrite},
+        {Path("plain/x.zr"), zr::ZrFileError::CannotWrite},
+        {Path("x.zr"), zr::ZrFileError::None},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(zr::CheckSaveTarget(c.path, why), c.expected) << c.path;
+        EXPECT_EQ(why.empty(), c.expected == zr::ZrFileError::None) << c.path << why;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"plain"}));
+}
+
+// A write that fails part-way (the file size limit stops it) leaves the old
+// file and no temporary file.
+TEST_F(ZrDisk, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    Put(Path("settings.zr"), "old contents");
+    Bytes file = zr::EncodeZr(SampleValues());
+    struct sigaction ignore {}, previousAction {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previousAction);
+    rlimit previousLimit{};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    rlimit small = previousLimit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string why;
+    zr::ZrFileError e = zr::WriteFileAtomically(Path("settings.zr"), file, why);
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    EXPECT_EQ(e, zr::ZrFileError::CannotWrite);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(Contents(Path("settings.zr")), "old contents");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"settings.zr"}));
 }
 
 } // namespace

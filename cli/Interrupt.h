@@ -1,0 +1,24 @@
+#pragma once
+
+namespace zrctl {
+
+// Ctrl+C and SIGTERM while zrctl talks to the camera. The first one lets the
+// exchange in progress finish (the camera is never left mid-exchange, so the
+// next run finds it ready), after which the command stops before its next
+// transaction and saves nothing. A second one ends zrctl at once. Installed
+// for the lifetime of the object (the platform's part: posix/, win/).
+class InterruptHandler {
+public:
+    InterruptHandler();
+    ~InterruptHandler();
+    InterruptHandler(const InterruptHandler&) = delete;
+    InterruptHandler& operator=(const InterruptHandler&) = delete;
+};
+
+// The signal that asked zrctl to stop (SIGINT 2, SIGTERM 15), 0 when none.
+int InterruptSignal();
+
+// The exit status of a run stopped by the signal: 128 + its number.
+inline int InterruptExitStatus(int signal) { return 128 + signal; }
+
+}  // namespace zrctl
