@@ -356,8 +356,14 @@ void CZRQ40View::OnFactorySet() {
         [this] { return m_document.UploadAllFromCamera(); },
         [this](int param) { return m_document.GetParamValue(param); },
     };
-    if (zr::RunFactorySet(steps) == zr::FactorySetResult::Done)
+    const zr::FactorySetResult result = zr::RunFactorySet(steps);
+    // A camera that never reported the end has been read back all the same.
+    if (result == zr::FactorySetResult::Done || result == zr::FactorySetResult::StillBusy)
         m_document.UpdateAllViews();
+    const std::string failure = zr::FactorySetFailureText(result);
+    if (!failure.empty())
+        zr::ShowMessageBox(QString::fromStdString(failure), zr::AppTitle(),
+                           zr::MessageIcon::Exclamation, this);
 }
 
 void CZRQ40View::ShowPanelMessage(const zr::UserMessage& message) {
