@@ -1,6 +1,7 @@
 #include "DialogUnits.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 namespace zr {
@@ -26,9 +27,10 @@ QFont WithJapaneseFallback(QFont font) {
     static const QStringList kJapaneseFamilies = {QStringLiteral("IPAGothic"),
                                                   QStringLiteral("IPAPGothic"),
                                                   QStringLiteral("Noto Sans CJK JP")};
-    QStringList families = font.families();
-    if (families.isEmpty())
-        families.append(font.family());
+    // The family the font really resolves to stays first: a generic name
+    // such as "Sans Serif" would otherwise give way to the Japanese family,
+    // whose Latin letters are fixed-width.
+    QStringList families{QFontInfo(font).family()};
     for (const QString& family : kJapaneseFamilies)
         if (!families.contains(family))
             families.append(family);

@@ -1,5 +1,6 @@
 // The register editor against the simulated camera on a pseudo-terminal.
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
@@ -355,6 +356,8 @@ private slots:
     // when a font draws them: no character may fall back to the empty box.
     void japaneseCaptionsAreDrawn() {
         Open();
+        // ... while the Latin texts keep the platform's own family.
+        QCOMPARE(QFontInfo(m_dlg->font()).family(), QFontInfo(QApplication::font()).family());
         QStringList seen;
         for (QWidget* w : m_dlg->findChildren<QWidget*>()) {
             QString text;
