@@ -1,5 +1,6 @@
 #include "ZRQ40Doc.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -110,9 +111,17 @@ bool CZRQ40Doc::OnNewDocument() {
     return true;
 }
 
+// The whole path, since "zero" alone would not say which file was meant, and
+// the reason as a sentence: "Is a FIFO, not a file."
 void CZRQ40Doc::ShowFileError(const QString& format, const QString& path, const QString& reason) const {
-    zr::ShowMessageBox(format.arg(QFileInfo(path).fileName(), reason), zr::AppTitle(), zr::MessageIcon::Exclamation,
-                       m_dialogParent);
+    QString sentence = reason;
+    if (!sentence.isEmpty()) {
+        sentence[0] = sentence[0].toUpper();
+        if (!sentence.endsWith(QLatin1Char('.')))
+            sentence += QLatin1Char('.');
+    }
+    zr::ShowMessageBox(format.arg(QDir::toNativeSeparators(path), sentence), zr::AppTitle(),
+                       zr::MessageIcon::Exclamation, m_dialogParent);
 }
 
 bool CZRQ40Doc::OnOpenDocument(const QString& path) {

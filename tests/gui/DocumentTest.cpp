@@ -279,10 +279,10 @@ private slots:
             << FileKind::Unsendable << false
             << QString::fromStdString(CCameraParams::GetParamName(PI_BLACK_LEVEL) +
                                       " (row 8): the value 2147483647");
-        QTest::newRow("directory") << FileKind::Directory << false << "Cannot open \"notsettings";
-        QTest::newRow("FIFO without writer")
-            << FileKind::Fifo << false << "Cannot open \"notsettings";
-        QTest::newRow("endless device") << FileKind::Endless << false << "Cannot open \"zero\".";
+        QTest::newRow("directory") << FileKind::Directory << false << "Is a directory.";
+        QTest::newRow("FIFO without writer") << FileKind::Fifo << false << "Is a FIFO, not a file.";
+        QTest::newRow("endless device")
+            << FileKind::Endless << false << "Cannot open \"/dev/zero\".\nIs a device, not a file.";
     }
 
     // A file that was not loaded never takes the document's name nor a place
@@ -310,7 +310,7 @@ private slots:
             Command(ID_FILE_OPEN);
         }
         QCOMPARE(f->messages.Texts().size(), 2); // the save prompt ("No"), then the refusal
-        QVERIFY2(f->messages.Texts().back().startsWith(message),
+        QVERIFY2(f->messages.Texts().back().contains(message),
                  qPrintable(f->messages.Texts().back()));
         QCOMPARE(KeptValues(), before);
         QVERIFY(f->camera.Commands().empty());

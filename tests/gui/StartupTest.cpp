@@ -149,7 +149,7 @@ private slots:
     void namedFileThatDoesNotLoad_data() {
         QTest::addColumn<QByteArray>("contents"); // empty: no such file
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << QByteArray() << "Cannot open \"named.zr\".";
+        QTest::newRow("missing") << QByteArray() << "named.zr\".\nNo such file or directory.";
         QTest::newRow("other kind")
             << QByteArrayLiteral("\x05hello, not settings at all")
             << "File type mismatch.\nFile \"named.zr\" does not contain data for "
@@ -171,7 +171,7 @@ private slots:
         AppOnCamera f;
         QVERIFY(f.Start({QStringLiteral("zr-vt300dlc"), path}));
         QVERIFY(f.Frame().isVisible());
-        QVERIFY2(f.messages.Texts().size() == 1 && f.messages.Texts().front().startsWith(message),
+        QVERIFY2(f.messages.Texts().size() == 1 && f.messages.Texts().front().contains(message),
                  qPrintable(f.messages.Texts().join(QLatin1Char('|'))));
         QCOMPARE(f.Doc().GetTitle(), QStringLiteral("Untitled"));
         QVERIFY(f.Doc().GetPathName().isEmpty());
