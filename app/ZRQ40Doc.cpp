@@ -132,16 +132,11 @@ bool CZRQ40Doc::OnOpenDocument(const QString& path) {
         ShowFileError(QStringLiteral("Cannot open \"%1\".\n%2"), path, QString::fromStdString(why));
         return false;
     }
-    // An empty file holds nothing to load and is not an error.
-    if (bytes.empty()) {
-        SetModifiedFlag(false);
-        return true;
-    }
     const zr::ZrParseResult parsed = zr::DecodeZr(bytes);
     switch (parsed.status) {
     case zr::ZrParseStatus::Ok:
         break;
-    case zr::ZrParseStatus::Empty:
+    case zr::ZrParseStatus::Empty: // nothing to load, and no error
         SetModifiedFlag(false);
         return true;
     case zr::ZrParseStatus::HeaderMismatch: {
