@@ -12,20 +12,22 @@ using Clock = std::chrono::steady_clock;
 
 void ReportWait(Clock::duration waited) {
     auto total = static_cast<int>(kFactorySetWait.count());
-    auto seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+    auto seconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
     if (seconds > total)
         seconds = total;
     ReportProgress({ProgressActivity::WaitingForFactorySet,
-                    "Waiting for the camera to finish the factory set (" + std::to_string(seconds) + " of " +
-                        std::to_string(total) + " s)...",
+                    "Waiting for the camera to finish the factory set (" + std::to_string(seconds) +
+                        " of " + std::to_string(total) + " s)...",
                     CCameraParams::GetParamName(PI_FACTORY_SET), PI_FACTORY_SET, seconds, total});
 }
 
-}  // namespace
+} // namespace
 
 FactorySetResult RunFactorySet(const FactorySetSteps& steps) {
     auto now = steps.now ? steps.now : [] { return Clock::now(); };
-    auto sleep = steps.sleep ? steps.sleep : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+    auto sleep = steps.sleep ? steps.sleep
+                             : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
 
     if (steps.sendParam(PI_FACTORY_SET, 1) < 0)
         return FactorySetResult::WriteFailed;
@@ -43,7 +45,7 @@ FactorySetResult RunFactorySet(const FactorySetSteps& steps) {
             break;
         sleep(kFactorySetPollInterval);
     }
-    steps.uploadAll();  // a failure has shown its own message
+    steps.uploadAll(); // a failure has shown its own message
     return FactorySetResult::StillBusy;
 }
 
@@ -67,14 +69,17 @@ std::string FactorySetFailureText(FactorySetResult result) {
         return "The camera could not be asked whether the factory set has finished. "
                "Read the settings from the camera once it answers again.";
     case FactorySetResult::StillBusy:
-        return "The camera did not finish the factory set within " + std::to_string(kFactorySetWait.count()) +
-               " seconds. The settings shown were read back from the camera; read them again later.";
+        return "The camera did not finish the factory set within " +
+               std::to_string(kFactorySetWait.count()) +
+               " seconds. The settings shown were read back from the camera; read them again "
+               "later.";
     case FactorySetResult::ReloadFailed:
-        return "The factory set has finished, but the settings could not be read back from the camera.";
+        return "The factory set has finished, but the settings could not be read back from the "
+               "camera.";
     case FactorySetResult::Stopped:
         return "Stopped while the camera was still busy with the factory set.";
     }
     return {};
 }
 
-}  // namespace zr
+} // namespace zr

@@ -22,12 +22,14 @@ struct FactorySetSteps {
 };
 
 enum class FactorySetResult {
-    WriteFailed,   // the factory-set write failed
-    PollFailed,    // a poll read failed
-    StillBusy,     // the camera still reported busy after the whole wait; everything was read back all the same
-    ReloadFailed,  // the camera finished but the full read failed
-    Stopped,       // the user asked to stop while the camera was busy
-    Done,          // finished and every parameter read back
+    WriteFailed, // the factory-set write failed
+    PollFailed,  // a poll read failed
+    // The camera still reported busy after the whole wait; everything was
+    // read back all the same.
+    StillBusy,
+    ReloadFailed, // the camera finished but the full read failed
+    Stopped,      // the user asked to stop while the camera was busy
+    Done,         // finished and every parameter read back
 };
 
 // A camera restores its factory settings within this much of its own time;
@@ -53,4 +55,4 @@ FactorySetResult RunFactorySet(CCameraData& camera);
 // factory set.
 std::string FactorySetFailureText(FactorySetResult result);
 
-}  // namespace zr
+} // namespace zr

@@ -25,7 +25,9 @@ namespace zr {
 #ifndef _WIN32
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 const char* KindOf(mode_t mode) {
     if (S_ISDIR(mode))
@@ -68,7 +70,8 @@ bool ResolveLinks(const std::string& path, std::string& target, std::string& why
         std::string next(buffer.data(), static_cast<std::size_t>(n));
         if (next.empty() || next[0] != '/') {
             std::size_t slash = current.rfind('/');
-            next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+            next =
+                (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
         }
         current = next;
     }
@@ -110,9 +113,10 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-}  // namespace
+} // namespace
 
-ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
+                            std::string& why) {
     bytes.clear();
     // Looked at before it is opened, so a device is never opened at all.
     struct stat st {};
@@ -186,7 +190,8 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why) {
     return ZrFileError::None;
 }
 
-ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& why) {
+ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                std::string& why) {
     if (ZrFileError e = CheckSaveTarget(path, why); e != ZrFileError::None)
         return e;
     std::string target;
@@ -213,7 +218,7 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
     if (::fchmod(fd, mode) != 0)
         return fail(errno);
     if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid()))
-        (void)!::fchown(fd, old.st_uid, old.st_gid);  // only a privileged user may; the mode stays
+        (void)!::fchown(fd, old.st_uid, old.st_gid); // only a privileged user may; the mode stays
     if (!WriteAll(fd, bytes))
         return fail(errno ? errno : EIO);
     if (::fsync(fd) != 0)
@@ -228,15 +233,18 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
     return ZrFileError::None;
 }
 
-#else  // _WIN32
+#else // _WIN32
 
 namespace {
 
-std::string WindowsErrorText(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+std::string WindowsErrorText(DWORD error) {
+    return std::system_category().message(static_cast<int>(error));
+}
 
-}  // namespace
+} // namespace
 
-ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
+                            std::string& why) {
     namespace fs = std::filesystem;
     bytes.clear();
     std::error_code ec;
@@ -249,8 +257,9 @@ ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes
         why = fs::is_directory(status) ? "is a directory" : "is not a regular file";
         return ZrFileError::NotRegularFile;
     }
-    HANDLE file = CreateFileW(fs::path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(fs::path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         why = WindowsErrorText(GetLastError());
         return ZrFileError::CannotRead;
@@ -261,15 +270,21 @@ ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes
         return ZrFileError::NotRegularFile;
     }
     bytes.resize(kZrReadLimit);
-    DWORD got = 0;
     std::size_t total = 0;
-    while (total < bytes.size() &&
-           ReadFile(file, bytes.data() + total, static_cast<DWORD>(bytes.size() - total), &got, nullptr) && got > 0)
+    DWORD error = ERROR_SUCCESS;
+    while (total < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + total, static_cast<DWORD>(bytes.size() - total), &got,
+                      nullptr)) {
+            error = GetLastError();
+            break;
+        }
+        if (got == 0)
+            break; // end of the file
         total += got;
-    DWORD error = GetLastError();
-    bool failed = total < bytes.size() && got != 0;
+    }
     CloseHandle(file);
-    if (failed) {
+    if (error != ERROR_SUCCESS) {
         why = WindowsErrorText(error);
         bytes.clear();
         return ZrFileError::CannotRead;
@@ -292,7 +307,7 @@ std::filesystem::path SaveTargetOf(const std::string& path) {
     return fs::absolute(p, ec);
 }
 
-}  // namespace
+} // namespace
 
 ZrFileError CheckSaveTarget(const std::string& path, std::string& why) {
     namespace fs = std::filesystem;
@@ -322,7 +337,8 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why) {
     return ZrFileError::None;
 }
 
-ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& why) {
+ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                std::string& why) {
     namespace fs = std::filesystem;
     if (ZrFileError e = CheckSaveTarget(path, why); e != ZrFileError::None)
         return e;
@@ -337,7 +353,8 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
         DeleteFileW(temp);
         return ZrFileError::CannotWrite;
     };
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return fail(GetLastError());
     DWORD written = 0;
@@ -350,8 +367,8 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
     std::error_code ec;
     // ReplaceFileW keeps the old file's attributes and security; a new file
     // is moved into place with the move written through to the disk.
-    if (fs::exists(target, ec) &&
-        ReplaceFileW(target.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    if (fs::exists(target, ec) && ReplaceFileW(target.c_str(), temp, nullptr,
+                                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return ZrFileError::None;
     if (!MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail(GetLastError());
@@ -360,4 +377,4 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
 
 #endif
 
-}  // namespace zr
+} // namespace zr

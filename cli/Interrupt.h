@@ -19,6 +19,8 @@ public:
 int InterruptSignal();
 
 // The exit status of a run stopped by the signal: 128 + its number.
-inline int InterruptExitStatus(int signal) { return 128 + signal; }
+inline int InterruptExitStatus(int signal) {
+    return 128 + signal;
+}
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -15,4 +15,4 @@ bool ValueTravels(int area, int min, int max, int value) {
     return value >= 0 && value <= LargestWireValue(area, min, max);
 }
 
-}  // namespace zr
+} // namespace zr

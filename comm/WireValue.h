@@ -12,4 +12,4 @@ namespace zr {
 int LargestWireValue(int area, int min, int max);
 bool ValueTravels(int area, int min, int max, int value);
 
-}  // namespace zr
+} // namespace zr

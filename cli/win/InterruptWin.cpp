@@ -17,7 +17,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     int signal = (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ? SIGINT : SIGTERM;
     int first = 0;
     if (!g_signal.compare_exchange_strong(first, signal))
-        ExitProcess(static_cast<UINT>(InterruptExitStatus(first)));  // the second: at once
+        ExitProcess(static_cast<UINT>(InterruptExitStatus(first))); // the second: at once
     if (signal == SIGTERM) {
         // Windows ends the process when this handler returns from a close
         // event: give the exchange in progress its time first.
@@ -26,15 +26,19 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 InterruptHandler::InterruptHandler() {
     g_signal = 0;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-InterruptHandler::~InterruptHandler() { SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }
+InterruptHandler::~InterruptHandler() {
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+}
 
-int InterruptSignal() { return g_signal.load(); }
+int InterruptSignal() {
+    return g_signal.load();
+}
 
-}  // namespace zrctl
+} // namespace zrctl

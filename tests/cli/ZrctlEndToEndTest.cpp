@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,8 @@ TEST_F(ZrctlTest, ReadAllSavesOnlyWhereASaveCanWork) {
     WriteFile(Dir() / "real" / "kept.zr", "old");
     ASSERT_EQ(chmod((Dir() / "real" / "kept.zr").c_str(), 0640), 0);
     fs::create_symlink("real/kept.zr", Dir() / "link.zr");
+    // A device of the test's own, never a system one: a wrong save would replace it.
+    bool device = mknod((Dir() / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     struct Case {
         std::string target;
         int exitCode;
@@ -298,10 +301,12 @@ TEST_F(ZrctlTest, ReadAllSavesOnlyWhereASaveCanWork) {
         {"", 2, "zrctl: -o needs a file name"},
         {(Dir() / "fifo").string(), 3, "is a FIFO"},
         {(Dir() / "folder").string(), 3, "is a directory"},
-        {"/dev/null", 3, "is a device"},
+        {(Dir() / "device").string(), 3, "is a device"},
         {(Dir() / "link.zr").string(), 0, ""},
     };
     for (const Case& c : cases) {
+        if (!device && c.target == (Dir() / "device").string())
+            continue;
         RunResult r = Zrctl({"--sim", "read-all", "-o", c.target});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.target << ": " << r.err;
         if (c.exitCode != 0) {
@@ -316,7 +321,10 @@ TEST_F(ZrctlTest, ReadAllSavesOnlyWhereASaveCanWork) {
     struct stat st {};
     ASSERT_EQ(stat((Dir() / "real" / "kept.zr").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 4);
+    if (device) {
+        EXPECT_TRUE(fs::is_character_file(Dir() / "device"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), device ? 5 : 4);
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir() / "real"), fs::directory_iterator()), 1);
 }
 

@@ -14,6 +14,7 @@
 #include "PtyPeer.h"
 #include "RecordingUi.h"
 #include "SimPeer.h"
+#include "WireValue.h"
 
 namespace {
 
@@ -429,11 +430,9 @@ TEST_F(CameraData, BulkWriteRefusesAValueThatCannotTravelAndSendsNothing) {
         int value;
         const char* name;
     } cases[] = {
-        {8, 0x7FFFFFFF, "Black Level"},      // one-byte Common row
-        {8, 0x1000000, "Black Level"},
-        {11, -5, "Virtual Start"},           // two-byte Common row
-        {5, 0x10000, "Programable Shutter"},
-        {18, -1, "FLIP OFF/ON"},
+        {8, 0x7FFFFFFF, "Black Level"},                                 // one-byte Common row
+        {8, 0x1000000, "Black Level"},       {11, -5, "Virtual Start"}, // two-byte Common row
+        {5, 0x10000, "Programable Shutter"}, {18, -1, "FLIP OFF/ON"},
     };
     ScriptedCamera camera;
     PtyPeer peer(camera.Handler());
@@ -558,6 +557,30 @@ TEST_F(CameraData, BulkTransfersStopBetweenTransactions) {
     EXPECT_EQ(FrameTexts(peer.Received()),
               (std::vector<std::string>{ReadText(0), ReadText(1), ReadText(2), WriteText(0, 0),
                                         WriteText(1, 0), WriteText(2, 0)}));
+}
+
+// The wire limits follow the byte order: a Common row is two bytes wide when
+// its range has bits in 0xFF00 and none in 0xFF0000, three bytes when it has
+// bits in 0xFF0000; other areas, and one-byte Common rows, carry three bytes.
+TEST(WireValue, LimitsFollowTheByteOrder) {
+    struct Case {
+        int area, min, max, largest;
+    } cases[] = {
+        {0x01, 0, 255, 0xFFFFFF},   {0x81, 0, 255, 0xFFFFFF},   {0x01, 0, 65535, 0xFFFF},
+        {0x81, 1, 1280, 0xFFFF},    {0x01, 0, 65536, 0xFFFFFF}, {0x10, 0, 65535, 0xFFFFFF},
+        {0x90, 0, 65535, 0xFFFFFF}, {0x04, 0, 0, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.area << ' ' << c.min << ".." << c.max);
+        EXPECT_EQ(zr::LargestWireValue(c.area, c.min, c.max), c.largest);
+        EXPECT_TRUE(zr::ValueTravels(c.area, c.min, c.max, 0));
+        EXPECT_TRUE(zr::ValueTravels(c.area, c.min, c.max, c.largest));
+        EXPECT_FALSE(zr::ValueTravels(c.area, c.min, c.max, c.largest + 1));
+        EXPECT_FALSE(zr::ValueTravels(c.area, c.min, c.max, -1));
+        // What travels comes back unchanged through the byte order.
+        int wire = CCameraComm::OrderBytes(c.area, c.min, c.max, c.largest) & 0xFFFFFF;
+        EXPECT_EQ(CCameraComm::OrderBytes(c.area, c.min, c.max, wire), c.largest);
+    }
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST(FactorySet, AgainstTheSimulatedCameraThatNeverClears) {
     EXPECT_EQ(ui.progress.back().done, 42);
     sim.Peer().WaitForQuiet(50ms);
     Bytes wire = sim.Peer().Received();
-    EXPECT_EQ(CountFrames(wire, kPoll), waits + 1); // every poll reported, then the full read
+    EXPECT_EQ(CountFrames(wire, kPoll), waits + 1);    // every poll reported, then the full read
     EXPECT_EQ(CountFrames(wire, "01FF8117000000"), 1); // the full read: row 8 ...
     EXPECT_EQ(CountFrames(wire, "01FF8160000000"), 1); // ... to row 41
 }

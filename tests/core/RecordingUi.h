@@ -32,7 +32,9 @@ public:
     bool HasProgressDisplay() const override { return m_hasProgressDisplay; }
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
     void ReportProgress(const zr::Progress& p) override { progress.push_back(p); }
-    bool StopRequested() const override { return stopAfterSteps >= 0 && static_cast<int>(progress.size()) >= stopAfterSteps; }
+    bool StopRequested() const override {
+        return stopAfterSteps >= 0 && static_cast<int>(progress.size()) >= stopAfterSteps;
+    }
 
     std::vector<ShownMessage> messages;
     std::vector<std::string> statusTexts;
