@@ -19,4 +19,9 @@ void AppUserInterface::SetStatusText(const std::string& text) {
         frame->SetStatusText(FromCore(text));
 }
 
+void AppUserInterface::ReportProgress(const Progress& progress) {
+    if (!progress.text.empty())
+        SetStatusText(progress.text);
+}
+
 }  // namespace zr

@@ -20,6 +20,9 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     bool HasProgressDisplay() const override { return m_frame() != nullptr; }
     void SetStatusText(const std::string& text) override;
+    // Each step's text goes to the status bar at once (the factory set's
+    // wait, the whole-camera read and write).
+    void ReportProgress(const Progress& progress) override;
 
 private:
     FrameGetter m_frame;

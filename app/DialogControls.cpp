@@ -31,11 +31,31 @@ Qt::Alignment TextAlignment(unsigned style) {
     return h | Qt::AlignVCenter;
 }
 
-// A checked push-like radio stays pressed in, plainly darker than its neighbours.
-const QString kPushLikeRadioStyle = QStringLiteral(
-    "QPushButton:checked { border: 1px solid palette(shadow); border-radius: 3px;"
-    " background-color: palette(mid); padding-top: 1px; padding-left: 1px; }"
-    "QPushButton:checked:disabled { background-color: palette(midlight); border-color: palette(mid); }");
+QColor Blend(const QColor& a, const QColor& b, double shareOfB) {
+    auto mix = [shareOfB](int x, int y) { return static_cast<int>(x + (y - x) * shareOfB + 0.5); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+// A checked push-like radio stays pressed in, plainly darker than its
+// neighbours. Disabled (POLARITY while the trigger is OFF) it must still say
+// which value the camera holds: a lighter face than when enabled, and text
+// that stays readable on it (about 3.5:1 on the default palette), where the
+// platform's disabled grey would all but vanish.
+QString PushLikeRadioStyle() {
+    const QPalette palette = QApplication::palette();
+    const QColor face = palette.color(QPalette::Active, QPalette::Button);
+    const QColor pressed = palette.color(QPalette::Active, QPalette::Mid);
+    const QColor disabledFace = Blend(face, pressed, 0.5);
+    const QColor disabledText =
+        Blend(palette.color(QPalette::Active, QPalette::ButtonText), face, 0.45);
+    return QStringLiteral(
+               "QPushButton:checked { border: 1px solid palette(shadow); border-radius: 3px;"
+               " background-color: palette(mid); padding-top: 1px; padding-left: 1px; }"
+               "QPushButton:checked:disabled { background-color: %1; border-color: %2; color: %3; "
+               "}")
+        .arg(disabledFace.name(), palette.color(QPalette::Active, QPalette::Dark).name(),
+             disabledText.name());
+}
 
 QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
     const QString text = QString::fromLatin1(c.text);
@@ -43,7 +63,7 @@ QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
         auto* button = new QPushButton(text, parent);
         button->setCheckable(true);
         button->setAutoDefault(false);
-        button->setStyleSheet(kPushLikeRadioStyle);
+        button->setStyleSheet(PushLikeRadioStyle());
         return button;
     }
     auto* radio = new QRadioButton(text, parent);

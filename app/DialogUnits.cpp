@@ -1,6 +1,7 @@
 #include "DialogUnits.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 namespace zr {
@@ -20,8 +21,25 @@ QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return QRect(X(x), Y(y), X(width), Y(height));
 }
 
+QFont WithJapaneseFallback(QFont font) {
+    // Without a Japanese family behind the Latin one, the register editor's
+    // half-width katakana captions would show as empty boxes.
+    static const QStringList kJapaneseFamilies = {QStringLiteral("IPAGothic"),
+                                                  QStringLiteral("IPAPGothic"),
+                                                  QStringLiteral("Noto Sans CJK JP")};
+    // The family the font really resolves to stays first: a generic name
+    // such as "Sans Serif" would otherwise give way to the Japanese family,
+    // whose Latin letters are fixed-width.
+    QStringList families{QFontInfo(font).family()};
+    for (const QString& family : kJapaneseFamilies)
+        if (!families.contains(family))
+            families.append(family);
+    font.setFamilies(families);
+    return font;
+}
+
 QFont TemplateFont(int points) {
-    QFont font = QApplication::font();
+    QFont font = WithJapaneseFallback(QApplication::font());
     font.setPointSize(points);
     return font;
 }

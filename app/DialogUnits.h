@@ -22,8 +22,11 @@ private:
     int m_baseY;
 };
 
+// `font` with Japanese families behind its own, for the texts it lacks.
+QFont WithJapaneseFallback(QFont font);
+
 // The platform's dialog font at the template's point size: the application
-// font's family at `points`.
+// font's family at `points`, Japanese texts taken from a Japanese family.
 QFont TemplateFont(int points);
 
 }  // namespace zr

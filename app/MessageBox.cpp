@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "DialogUnits.h"
 #include "StringIds.h"
 #include "StringTable.h"
 
@@ -36,6 +37,7 @@ void ShowMessageBox(const QString& text, const QString& caption, MessageIcon ico
         return;
     }
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, parent);
+    box.setFont(WithJapaneseFallback(box.font()));
     box.exec();
 }
 
@@ -48,6 +50,7 @@ MessageAnswer AskMessageBox(const QString& text, const QString& caption, Message
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     parent);
     box.setDefaultButton(QMessageBox::Yes);
+    box.setFont(WithJapaneseFallback(box.font()));
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageAnswer::Yes;
     case QMessageBox::No: return MessageAnswer::No;

@@ -117,17 +117,12 @@ bool CZRQ40App::InitInstance() {
         theCamera.UploadAllParams();
 
     CreateDocumentWindow();
-    const bool opened = m_cmdInfo.fileName.isEmpty() ? m_pDocument->OnNewDocument()
-                                                      : OpenDocumentFile(m_cmdInfo.fileName);
-    if (!opened) {
-        m_pMainFrame.reset();
-        m_pView = nullptr;
-        theCamera.Close();
-        m_nExitCode = 1;
-        return false;
-    }
-    if (m_cmdInfo.fileName.isEmpty())
+    // A named file that does not load leaves the untitled document; the
+    // program runs on.
+    if (m_cmdInfo.fileName.isEmpty() || OpenDocument(m_cmdInfo.fileName) != OpenResult::Loaded) {
+        m_pDocument->OnNewDocument();
         m_pDocument->InitialUpdateViews();
+    }
 
     m_pMainFrame->show();
     m_pMainFrame->repaint();
@@ -220,34 +215,33 @@ void CZRQ40App::OnFileOpen() {
         OpenDocumentFile(path);
 }
 
+// A listed file that no longer loads leaves the list; a cancelled save
+// prompt is no failed open.
 void CZRQ40App::OnOpenRecentFile(int index) {
     if (index >= m_recentFiles.Files().size())
         return;
-    if (!OpenDocumentFile(m_recentFiles.Files().at(index))) {
+    if (OpenDocument(m_recentFiles.Files().at(index)) == OpenResult::NotLoaded) {
         m_recentFiles.Remove(index);
         OnRecentFilesChanged();
     }
 }
 
-// Opening replaces the one document. A load that failed half-way leaves an
-// untitled document; one that failed before reading leaves the old one as it was.
 bool CZRQ40App::OpenDocumentFile(const QString& path) {
+    return OpenDocument(path) == OpenResult::Loaded;
+}
+
+// Opening replaces the one document only when the file loads: a file that
+// was refused never takes the document's name, so a later Save cannot
+// overwrite it, and the document in the window stays as it was.
+CZRQ40App::OpenResult CZRQ40App::OpenDocument(const QString& path) {
     CZRQ40Doc& doc = *m_pDocument;
     if (!doc.SaveModified())
-        return false;
-    const bool wasModified = doc.IsModified();
-    doc.SetModifiedFlag(false);
-    if (!doc.OnOpenDocument(path)) {
-        if (doc.IsModified()) {
-            doc.OnNewDocument();
-        } else {
-            doc.SetModifiedFlag(wasModified);
-        }
-        return false;
-    }
+        return OpenResult::Cancelled;
+    if (!doc.OnOpenDocument(path))
+        return OpenResult::NotLoaded;
     doc.SetPathName(path);
     doc.InitialUpdateViews();
-    return true;
+    return OpenResult::Loaded;
 }
 
 void CZRQ40App::OnAppAbout() {

@@ -43,6 +43,7 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnOpenRecentFile(int index);
+    // True when the file was loaded and became the document.
     bool OpenDocumentFile(const QString& path);
     void OnAppAbout();
 
@@ -51,6 +52,9 @@ public:
     CZRQ40View* View() const { return m_pView; }
 
 private:
+    enum class OpenResult { Loaded, NotLoaded, Cancelled };
+    OpenResult OpenDocument(const QString& path);
+
     std::unique_ptr<QSettings> OpenSettings() const;
     void ApplyPortDevices();
     void StartSimulatedCamera();

@@ -1,9 +1,8 @@
 #include "ZRQ40Doc.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <span>
 
 #include "CameraData.h"
 #include "CommandMenuDlg.h"
@@ -112,59 +111,67 @@ bool CZRQ40Doc::OnNewDocument() {
     return true;
 }
 
+// The whole path, since "zero" alone would not say which file was meant, and
+// the reason as a sentence: "Is a FIFO, not a file."
 void CZRQ40Doc::ShowFileError(const QString& format, const QString& path, const QString& reason) const {
-    zr::ShowMessageBox(format.arg(QFileInfo(path).fileName(), reason), zr::AppTitle(), zr::MessageIcon::Exclamation,
-                       m_dialogParent);
+    QString sentence = reason;
+    if (!sentence.isEmpty()) {
+        sentence[0] = sentence[0].toUpper();
+        if (!sentence.endsWith(QLatin1Char('.')))
+            sentence += QLatin1Char('.');
+    }
+    zr::ShowMessageBox(format.arg(QDir::toNativeSeparators(path), sentence), zr::AppTitle(),
+                       zr::MessageIcon::Exclamation, m_dialogParent);
 }
 
 bool CZRQ40Doc::OnOpenDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowFileError(QStringLiteral("Cannot open \"%1\".\n%2"), path, file.errorString());
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (zr::ReadZrFileBytes(QFile::encodeName(path).toStdString(), bytes, why) !=
+        zr::ZrFileError::None) {
+        ShowFileError(QStringLiteral("Cannot open \"%1\".\n%2"), path, QString::fromStdString(why));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    // An empty file holds nothing to load and is not an error.
-    if (!bytes.isEmpty()) {
-        const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size()));
-        const zr::ZrParseResult parsed = zr::DecodeZr(data);
-        switch (parsed.status) {
-        case zr::ZrParseStatus::Ok:
-            zr::ApplyZrValues(theCamera, parsed.values);
-            SendAllToCamera();
-            break;
-        case zr::ZrParseStatus::HeaderMismatch: {
-            const std::string message = zr::FormatStringRes(
-                zr::ids::IDS_FILE_MISMATCH,
-                {QFileInfo(path).fileName().toStdString(), zr::LoadStringRes(zr::ids::IDS_APP_TITLE)});
-            zr::ShowMessageBox(QString::fromStdString(message), zr::AppTitle(), zr::MessageIcon::Exclamation,
-                               m_dialogParent);
-            break;
-        }
-        case zr::ZrParseStatus::Truncated:
-            // Nothing has been applied: the whole file is checked first.
-            zr::ShowMessageBox(QStringLiteral("Unexpected file format."), zr::AppTitle(),
-                               zr::MessageIcon::Exclamation, m_dialogParent);
-            SetModifiedFlag();
-            return false;
-        case zr::ZrParseStatus::Empty: break;
-        }
+    const zr::ZrParseResult parsed = zr::DecodeZr(bytes);
+    switch (parsed.status) {
+    case zr::ZrParseStatus::Ok:
+        break;
+    case zr::ZrParseStatus::Empty: // nothing to load, and no error
+        SetModifiedFlag(false);
+        return true;
+    case zr::ZrParseStatus::HeaderMismatch: {
+        const std::string message = zr::FormatStringRes(
+            zr::ids::IDS_FILE_MISMATCH,
+            {QFileInfo(path).fileName().toStdString(), zr::LoadStringRes(zr::ids::IDS_APP_TITLE)});
+        zr::ShowMessageBox(QString::fromStdString(message), zr::AppTitle(),
+                           zr::MessageIcon::Exclamation, m_dialogParent);
+        return false;
     }
+    case zr::ZrParseStatus::Truncated:
+        // Nothing has been applied: the whole file is checked first.
+        zr::ShowMessageBox(QStringLiteral("Unexpected file format."), zr::AppTitle(),
+                           zr::MessageIcon::Exclamation, m_dialogParent);
+        return false;
+    }
+    // A value the camera would not receive unchanged refuses the whole file
+    // before anything is kept or sent.
+    if (const std::string refused = zr::UnsendableZrValueText(parsed.values); !refused.empty()) {
+        zr::ShowMessageBox(QString::fromStdString(refused), zr::AppTitle(),
+                           zr::MessageIcon::Exclamation, m_dialogParent);
+        return false;
+    }
+    zr::ApplyZrValues(theCamera, parsed.values);
+    SendAllToCamera();
     SetModifiedFlag(false);
     return true;
 }
 
 bool CZRQ40Doc::OnSaveDocument(const QString& path) {
     const std::vector<uint8_t> bytes = zr::EncodeZr(zr::CollectZrValues(theCamera));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        ShowFileError(QStringLiteral("Cannot save \"%1\".\n%2"), path, file.errorString());
+    std::string why;
+    if (zr::WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes, why) !=
+        zr::ZrFileError::None) {
+        ShowFileError(QStringLiteral("Cannot save \"%1\".\n%2"), path, QString::fromStdString(why));
         return false;
     }
     SetModifiedFlag(false);

@@ -51,8 +51,9 @@ public:
 
     // File operations.
     bool OnNewDocument();
-    // Loads a file into theCamera and sends it to the camera. False when the
-    // file could not be read or was cut short (the user has been told).
+    // Loads a file into theCamera and sends it to the camera. False when
+    // nothing was loaded (the user has been told): the document and the
+    // camera's values are then as they were.
     bool OnOpenDocument(const QString& path);
     bool OnSaveDocument(const QString& path);
     // Asks "Save changes to ...?" when modified; false when the user cancels

@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "AdjustLog.h"
 #include "CameraInfo.h"
@@ -115,7 +116,25 @@ void CZRQ40View::ConnectScrollBars() {
         // Releasing the thumb reports its final position once more.
         connect(bar, &QScrollBar::sliderReleased, this,
                 [this, &b, bar] { OnScroll(b.barId, zr::ScrollCode::ThumbPosition, bar->sliderPosition()); });
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this, &b, bar](int value) { OnBarValueSet(b, bar, value); });
     }
+}
+
+// A value the panel did not set itself ("Scroll here" of the bar's context
+// menu sets it directly, bypassing the scroll actions) goes to the camera
+// like a released thumb; when the camera does not take it the thumb goes back.
+void CZRQ40View::OnBarValueSet(const zr::ScrollBinding& binding, QScrollBar* bar, int value) {
+    if (m_bSettingBar)
+        return;
+    if (!OnScroll(binding.barId, zr::ScrollCode::ThumbPosition, value))
+        SetBarValue(bar, m_document.GetParamValue(binding.param));
+}
+
+void CZRQ40View::SetBarValue(QScrollBar* bar, int value) {
+    const bool wasSetting = std::exchange(m_bSettingBar, true);
+    bar->setValue(value);
+    m_bSettingBar = wasSetting;
 }
 
 // Runs while the bar has moved its thumb but not yet taken the new value:
@@ -127,6 +146,7 @@ void CZRQ40View::OnScrollAction(const zr::ScrollBinding& binding, QScrollBar* ba
 }
 
 void CZRQ40View::OnInitialUpdate() {
+    const bool wasSetting = std::exchange(m_bSettingBar, true);
     for (const zr::ScrollBinding& b : zr::kScrollBindings)
         m_controls.ScrollBar(b.barId)->setRange(CCameraParams::GetMin(b.param, true),
                                                 CCameraParams::GetMax(b.param, true));
@@ -134,6 +154,7 @@ void CZRQ40View::OnInitialUpdate() {
     for (int id : zr::kPanelHiddenControls)
         m_controls.Show(id, false);
     m_controls.ScrollBar(IDC_DIGITAL_GAIN_BAR)->setRange(0, kDigitalGainBarMax);
+    m_bSettingBar = wasSetting;
     m_controls.SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
     OnUpdate();
 }
@@ -188,28 +209,30 @@ int CZRQ40View::SelectRadioParam(int nIndex, int nValue, int nRadioId) {
 
 void CZRQ40View::ShowParamValue(int nIndex, int nScrollId, int nTextId, int nValue) {
     const zr::ScrollBinding* binding = FindScrollBinding(nScrollId);
-    m_controls.ScrollBar(nScrollId)->setValue(nValue);
+    SetBarValue(m_controls.ScrollBar(nScrollId), nValue);
     if (binding)
         m_controls.SetText(nTextId, zr::FormatValueText(binding->format, nIndex, nValue));
     UpdateControlStates(nScrollId);
 }
 
-void CZRQ40View::OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
+bool CZRQ40View::OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
     const zr::ScrollBinding* binding = FindScrollBinding(nScrollId);
     if (!binding)
-        return;
+        return false;
     QScrollBar* bar = m_controls.ScrollBar(nScrollId);
     const std::optional<int> position =
         zr::NextScrollPosition(code, bar->value(), bar->minimum(), bar->maximum(), nTrackPosition);
     if (!position)
-        return;
+        return false;
     const bool scanArea = zr::FindScanAreaPair(binding->param) != nullptr;
     if (scanArea)
         CoupleScanAreaPartner(*binding, *position);
-    if (m_document.SendParamToCamera(binding->param, *position) >= 0)
+    const bool written = m_document.SendParamToCamera(binding->param, *position) >= 0;
+    if (written)
         ShowParamValue(binding->param, nScrollId, binding->textId, *position);
     if (scanArea)
         DrawScanAreaPreview();
+    return written;
 }
 
 // The window has to end inside the sensor: the other bar of the pair is
@@ -333,8 +356,14 @@ void CZRQ40View::OnFactorySet() {
         [this] { return m_document.UploadAllFromCamera(); },
         [this](int param) { return m_document.GetParamValue(param); },
     };
-    if (zr::RunFactorySet(steps) == zr::FactorySetResult::Done)
+    const zr::FactorySetResult result = zr::RunFactorySet(steps);
+    // A camera that never reported the end has been read back all the same.
+    if (result == zr::FactorySetResult::Done || result == zr::FactorySetResult::StillBusy)
         m_document.UpdateAllViews();
+    const std::string failure = zr::FactorySetFailureText(result);
+    if (!failure.empty())
+        zr::ShowMessageBox(QString::fromStdString(failure), zr::AppTitle(),
+                           zr::MessageIcon::Exclamation, this);
 }
 
 void CZRQ40View::ShowPanelMessage(const zr::UserMessage& message) {

@@ -33,8 +33,9 @@ public:
     int SelectRadioParam(int nIndex, int nValue, int nRadioId);
     void ShowParamValue(int nIndex, int nScrollId, int nTextId, int nValue);
     void UpdateControlStates(int nControlId);
-    // The horizontal and vertical scroll handling of the form.
-    void OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition);
+    // The horizontal and vertical scroll handling of the form. True when a
+    // position was sent and the camera took it.
+    bool OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition);
 
     // Scan area: the picture of the read-out window, redrawn from the controls.
     void DrawScanAreaPreview();
@@ -59,6 +60,8 @@ private:
     void ConnectScrollBars();
     void ConnectGroupControls();
     void OnScrollAction(const zr::ScrollBinding& binding, QScrollBar* bar, int action);
+    void OnBarValueSet(const zr::ScrollBinding& binding, QScrollBar* bar, int value);
+    void SetBarValue(QScrollBar* bar, int value);
     void CheckRadioGroups();
     void CheckShutterRadio();
     void UpdateCaption();
@@ -76,6 +79,7 @@ private:
     QSize m_formSize;
     QBasicTimer m_timer;
     zr::ScanAreaPreview* m_pScanPreview = nullptr;
+    bool m_bSettingBar = false; // the panel itself is moving a scroll bar
 
     // The camera's identification texts, decoded at each refresh.
     QString m_strModelName;

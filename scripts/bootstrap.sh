@@ -10,7 +10,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev
   libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-  xvfb xauth fonts-dejavu-core xdotool imagemagick
+  xvfb xauth fonts-dejavu-core fonts-ipafont-gothic xdotool imagemagick
 )
 if [ -f "$ROOT/scripts/packages-extra.txt" ]; then
   mapfile -t EXTRA < <(grep -v '^#' "$ROOT/scripts/packages-extra.txt" | tr -s ' \t' '\n' | grep -v '^$')

@@ -92,8 +92,7 @@ bool CCommandMenuDlg::Create() {
 
 void CCommandMenuDlg::BuildControls() {
     setWindowTitle(QStringLiteral("Command Menu"));
-    QFont templateFont = QApplication::font();
-    templateFont.setPointSize(kTemplateFontPoints);
+    const QFont templateFont = zr::TemplateFont(kTemplateFontPoints);
     setFont(templateFont);
     const zr::DialogUnits du(templateFont);
     setFixedSize(du.X(kTemplateWidth), du.Y(kTemplateHeight));

@@ -27,8 +27,7 @@ CManualCmdDlg::CManualCmdDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CManualCmdDlg::BuildControls() {
-    QFont templateFont = QApplication::font();
-    templateFont.setPointSize(kTemplateFontPoints);
+    const QFont templateFont = zr::TemplateFont(kTemplateFontPoints);
     setFont(templateFont);
     const zr::DialogUnits du(templateFont);
     setFixedSize(du.X(kTemplateWidth), du.Y(kTemplateHeight));

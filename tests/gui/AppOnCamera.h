@@ -21,7 +21,9 @@ namespace guitest {
 
 class AppOnCamera {
 public:
-    AppOnCamera() {
+    // `factoryPolls`: how many polls the camera answers busy after a factory set.
+    explicit AppOnCamera(int factoryPolls = zrsim::CameraModel::kDefaultFactoryPolls)
+        : camera(zrsim::Identity{}, factoryPolls) {
         QSettings settings = ProgramSettings();
         settings.clear();
         settings.setValue(QStringLiteral("Ports/COM1"), QString::fromStdString(camera.DevicePath()));

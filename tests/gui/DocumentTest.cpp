@@ -1,5 +1,6 @@
 // The settings document: Save and Open of ".zr" files through the File menu,
 // the refused files, the save prompt, and the camera commands.
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -10,6 +11,8 @@
 #include "StringIds.h"
 #include "PanelIds.h"
 #include "ZrFile.h"
+
+#include <sys/stat.h>
 
 using namespace guitest;
 using namespace zr::ids;
@@ -53,9 +56,54 @@ std::array<int, PARAM_COUNT> KeptValues() {
     return values;
 }
 
+enum class FileKind { OtherKind, CutShort, Unsendable, Directory, Fifo, Endless };
+
+// Makes a file of the kind at `path` and returns the path to open.
+QString MakeFile(FileKind kind, const QString& path) {
+    QByteArray values(4 * PARAM_COUNT, '\0');
+    switch (kind) {
+    case FileKind::OtherKind:
+        WriteAll(path, "PNG image, not settings" + values);
+        return path;
+    case FileKind::CutShort:
+        WriteAll(path, kHeader + values.left(10));
+        return path;
+    case FileKind::Unsendable: {
+        zr::ZrValues zr{};
+        for (int i = 0; i < PARAM_COUNT; ++i)
+            zr[i] = CCameraParams::GetDefault(i, false);
+        zr[PI_BLACK_LEVEL] = 0x7FFFFFFF;
+        const std::vector<uint8_t> bytes = zr::EncodeZr(zr);
+        WriteAll(path,
+                 QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        return path;
+    }
+    case FileKind::Directory:
+        QDir().mkpath(path);
+        return path;
+    case FileKind::Fifo:
+        mkfifo(QFile::encodeName(path).constData(), 0600);
+        return path;
+    case FileKind::Endless:
+        return QStringLiteral("/dev/zero");
+    }
+    return path;
+}
+
+// Drops a file on the main window as the shell does.
+void Drop(QWidget* window, const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(zr::MessageAnswer)
+Q_DECLARE_METATYPE(FileKind)
 
 class DocumentTest : public QObject {
     Q_OBJECT
@@ -64,6 +112,14 @@ class DocumentTest : public QObject {
     QTemporaryDir dir;
 
     void Command(int id) { f->Frame().MenuAction(id)->trigger(); }
+    void Drop(const QString& path) { ::Drop(&f->Frame(), path); }
+    QStringList RecentMenu() const {
+        QStringList texts;
+        for (int i = 0; i < zr::RecentFileList::kSize; ++i)
+            if (QAction* action = f->Frame().MenuAction(ID_FILE_MRU_FIRST + i))
+                texts << action->text();
+        return texts;
+    }
     QString PathOf(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
 private slots:
@@ -123,8 +179,9 @@ private slots:
         otherCase[1] = 'z';
         QTest::newRow("header in other letter case")
             << otherCase + values
-            << "File type mismatch.\nFile \"other.zr\" does not contain data for ZR-VT300DLC apprication."
-            << "other.zr";
+            << "File type mismatch.\nFile \"other.zr\" does not contain data for ZR-VT300DLC "
+               "apprication."
+            << "Untitled";
         QTest::newRow("cut short") << kHeader + values.left(100) << "Unexpected file format." << "Untitled";
         QTest::newRow("empty") << QByteArray() << QString() << "other.zr";
     }
@@ -206,6 +263,118 @@ private slots:
         QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST)->text(), QStringLiteral("&1 ") + PathOf("first.zr"));
         QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(), PathOf("first.zr"));
         QVERIFY(!ProgramSettings().contains(QStringLiteral("Recent File List/File2")));
+    }
+
+    void notLoadedFileKeepsTheDocument_data() {
+        QTest::addColumn<FileKind>("kind");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other kind, File > Open")
+            << FileKind::OtherKind << false << "File type mismatch.";
+        QTest::newRow("other kind, dropped")
+            << FileKind::OtherKind << true << "File type mismatch.";
+        QTest::newRow("cut short, dropped")
+            << FileKind::CutShort << true << "Unexpected file format.";
+        QTest::newRow("value that cannot travel")
+            << FileKind::Unsendable << false
+            << QString::fromStdString(CCameraParams::GetParamName(PI_BLACK_LEVEL) +
+                                      " (row 8): the value 2147483647");
+        QTest::newRow("directory") << FileKind::Directory << false << "Is a directory.";
+        QTest::newRow("FIFO without writer") << FileKind::Fifo << false << "Is a FIFO, not a file.";
+        QTest::newRow("endless device")
+            << FileKind::Endless << false << "Cannot open \"/dev/zero\".\nIs a device, not a file.";
+    }
+
+    // A file that was not loaded never takes the document's name nor a place
+    // in the recent files, so Save still writes the user's own file; nothing
+    // hangs on a file that never ends or never opens.
+    void notLoadedFileKeepsTheDocument() {
+        QFETCH(FileKind, kind);
+        QFETCH(bool, dropped);
+        QFETCH(QString, message);
+        theCamera.SetValue(PI_BLACK_LEVEL, 77, false);
+        QVERIFY(f->Doc().DoSave(PathOf("mine.zr")));
+        Click(f->Button(panel::IDC_DATA_BIT_8));
+        f->camera.Forget();
+
+        const QString other =
+            MakeFile(kind, dir.filePath(QStringLiteral("notsettings%1").arg(int(kind))));
+        const bool regular = kind == FileKind::OtherKind || kind == FileKind::CutShort ||
+                             kind == FileKind::Unsendable;
+        const QByteArray otherBytes = regular ? ReadAll(other) : QByteArray();
+        const auto before = KeptValues();
+        if (dropped) {
+            Drop(other);
+        } else {
+            FileDialogAnswer answer(other);
+            Command(ID_FILE_OPEN);
+        }
+        QCOMPARE(f->messages.Texts().size(), 2); // the save prompt ("No"), then the refusal
+        QVERIFY2(f->messages.Texts().back().contains(message),
+                 qPrintable(f->messages.Texts().back()));
+        QCOMPARE(KeptValues(), before);
+        QVERIFY(f->camera.Commands().empty());
+        QCOMPARE(f->Doc().GetTitle(), QStringLiteral("mine.zr"));
+        QVERIFY(f->Doc().IsModified());
+        QCOMPARE(RecentMenu(), QStringList{"&1 " + PathOf("mine.zr")});
+
+        Command(ID_FILE_SAVE);
+        QVERIFY(!f->Doc().IsModified());
+        QCOMPARE(ReadAll(PathOf("mine.zr")).mid(24 + 4 * PI_DATA_BIT, 4),
+                 QByteArrayLiteral("\0\0\0\0"));
+        if (!otherBytes.isEmpty())
+            QCOMPARE(ReadAll(other), otherBytes);
+    }
+
+    void saveAsTargets_data() {
+        QTest::addColumn<FileKind>("kind");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("symbolic link") << FileKind::OtherKind << true; // a link to a file
+        QTest::newRow("directory") << FileKind::Directory << false;
+        QTest::newRow("FIFO without reader") << FileKind::Fifo << false;
+    }
+
+    // Save As follows a link and keeps it a link; a target that is no file is
+    // refused at once, left as it was, and the document keeps its name.
+    void saveAsTargets() {
+        QFETCH(FileKind, kind);
+        QFETCH(bool, saved);
+        QVERIFY(f->Doc().DoSave(PathOf("mine.zr")));
+        Click(f->Button(panel::IDC_DATA_BIT_8));
+        const QString target =
+            MakeFile(kind, dir.filePath(QStringLiteral("target%1.zr").arg(int(kind))));
+        QString name = target;
+        if (kind == FileKind::OtherKind) {
+            name = dir.filePath(QStringLiteral("link.zr"));
+            QVERIFY(QFile::link(target, name));
+        }
+        {
+            FileDialogAnswer answer(name);
+            Command(ID_FILE_SAVE_AS);
+        }
+        QCOMPARE(f->messages.Requests().size(), saved ? std::size_t{0} : std::size_t{1});
+        QCOMPARE(f->Doc().GetTitle(),
+                 saved ? QStringLiteral("link.zr") : QStringLiteral("mine.zr"));
+        QCOMPARE(f->Doc().IsModified(), !saved);
+        if (saved) {
+            QVERIFY(QFileInfo(name).isSymLink());
+            QCOMPARE(ReadAll(target).size(), 196);
+        }
+    }
+
+    // Cancelling the save prompt is no failed open: the list stays as it was.
+    void cancelledPromptKeepsTheRecentFile() {
+        QVERIFY(f->Doc().DoSave(PathOf("first.zr")));
+        QVERIFY(f->Doc().DoSave(PathOf("second.zr")));
+        Click(f->Button(panel::IDC_DATA_BIT_8));
+        f->messages.SetAnswer(zr::MessageAnswer::Cancel);
+        f->Frame().MenuAction(ID_FILE_MRU_FIRST + 1)->trigger();
+        QCOMPARE(f->messages.Texts(), QStringList{QStringLiteral("Save changes to second.zr?")});
+        QCOMPARE(RecentMenu(),
+                 (QStringList{"&1 " + PathOf("second.zr"), "&2 " + PathOf("first.zr")}));
+        QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File2")).toString(),
+                 PathOf("first.zr"));
+        QVERIFY(f->Doc().IsModified());
     }
 
     // Read sets the modified flag and refreshes; Write changes neither.

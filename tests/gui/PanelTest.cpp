@@ -1,7 +1,12 @@
 // The control panel against the camera: each control's frame, the enable
 // rules, the value texts, scroll steps with clamping, failed writes.
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
+#include <cmath>
 
 #include "AppOnCamera.h"
 #include "PanelIds.h"
@@ -17,6 +22,42 @@ const QList<int> kShutterRadios = {IDC_SHUTTER_OFF,    IDC_SHUTTER_1_60,    IDC_
                                    IDC_SHUTTER_1_50000, IDC_SHUTTER_VARIABLE};
 
 std::vector<std::string> Only(const std::string& command) { return {command}; }
+
+double Luminance(QRgb rgb) {
+    auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+// A button's face: its most frequent colour inside the border, and the
+// contrast of the pixel that stands out most from it (the text's stem).
+struct ButtonLook {
+    QRgb background = 0;
+    double contrast = 1.0;
+};
+
+ButtonLook LookOf(const QImage& image) {
+    const QRect inner = image.rect().adjusted(3, 3, -3, -3);
+    QHash<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    ButtonLook look;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), look.background = it.key();
+    const double lb = Luminance(look.background);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = Luminance(it.key());
+        look.contrast =
+            std::max(look.contrast, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return look;
+}
 
 }  // namespace
 
@@ -258,6 +299,67 @@ private slots:
         QCOMPARE(Bar(IDC_BLACK_BAR)->sliderPosition(), 128);
         QCOMPARE(Text(IDC_BLACK_TEXT), QStringLiteral("0/1023"));
         QCOMPARE(f->messages.Requests().size(), std::size_t{1});
+    }
+
+    void scrollBarMenu_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("refusing");
+        QTest::addColumn<bool>("moves");
+        for (const char* entry : {"Scroll here", "Left edge", "Right edge", "Page left",
+                                  "Page right", "Scroll left", "Scroll right"}) {
+            const bool moves =
+                QByteArray(entry) != "Left edge" && QByteArray(entry) != "Right edge";
+            QTest::addRow("%s", entry) << QString::fromLatin1(entry) << false << moves;
+            QTest::addRow("%s, camera refuses", entry)
+                << QString::fromLatin1(entry) << true << false;
+        }
+    }
+
+    // Whatever entry of the bar's own menu is chosen, the thumb ends where the
+    // camera's kept value is: a move is sent, or the thumb goes back.
+    void scrollBarMenu() {
+        QFETCH(QString, entry);
+        QFETCH(bool, refusing);
+        QFETCH(bool, moves);
+        f->ShowStored(PI_BLACK_LEVEL, 128);
+        f->camera.SetRefusing(refusing);
+        QScrollBar* bar = Bar(IDC_BLACK_BAR);
+        const auto choose =
+            WhenReady([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+                      [entry] {
+                          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                          for (QAction* action : menu->actions())
+                              if (action->text() == entry)
+                                  QTest::mouseClick(menu, Qt::LeftButton, {},
+                                                    menu->actionGeometry(action).center());
+                      });
+        const QPoint at(bar->width() * 4 / 5, bar->height() / 2); // well right of the thumb
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &event);
+
+        const int kept = theCamera.GetValue(PI_BLACK_LEVEL, false);
+        QCOMPARE(bar->value(), kept);
+        QCOMPARE(bar->sliderPosition(), kept);
+        QCOMPARE(Text(IDC_BLACK_TEXT), QStringLiteral("%1/1023").arg(kept - 128));
+        QCOMPARE(kept != 128, moves);
+        if (moves)
+            QCOMPARE(f->camera.Commands().back().substr(8, 2),
+                     QByteArray::number(kept, 16).toUpper().toStdString());
+    }
+
+    // POLARITY while the trigger is OFF: the checked button stays readable
+    // and still stands apart from the unchecked one.
+    void checkedDisabledPushRadioStaysReadable() {
+        theCamera.SetValue(PI_TRIGGER_POLARITY, 1, false);
+        f->ShowStored(PI_TRIGGER_MODE, 0);
+        QAbstractButton* nega = f->Button(IDC_POLARITY_NEGA);
+        QAbstractButton* posi = f->Button(IDC_POLARITY_POSI);
+        QVERIFY(nega->isChecked() && !nega->isEnabled() && !posi->isEnabled());
+        const ButtonLook checked = LookOf(nega->grab().toImage());
+        const ButtonLook unchecked = LookOf(posi->grab().toImage());
+        QVERIFY2(checked.contrast >= 3.0,
+                 qPrintable(QStringLiteral("contrast %1").arg(checked.contrast)));
+        QVERIFY(checked.background != unchecked.background);
     }
 };
 

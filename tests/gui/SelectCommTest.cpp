@@ -109,6 +109,28 @@ private slots:
         QCOMPARE(dialog.Controls().Control(IDC_COM1 + 3)->toolTip(), QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(dialog.Controls().Control(IDC_COM1 + 4)->toolTip(), QStringLiteral("/dev/ttyS4"));
     }
+
+    // Every button clears the frame lines of the box that holds it.
+    void buttonsStandInsideTheirBox() {
+        CSelectCommDlg dialog;
+        dialog.show();
+        const std::pair<int, QList<int>> boxes[] = {
+            {IDC_OPEN_PORT_BOX, {IDC_COM1, IDC_COM1 + 4, IDC_COM1 + 5, IDC_COM10}},
+            {IDC_BAUD_BOX, {IDC_BAUD_9600, IDC_BAUD_115200}},
+            {IDC_BOARD_MAKER_BOX, {IDC_EURESYS, IDC_MATROX, IDC_OTHER_FACTORY, IDC_BROWSE}},
+        };
+        for (const auto& [boxId, ids] : boxes) {
+            const QRect box = dialog.Controls().Control(boxId)->geometry();
+            const QRect inside = box.adjusted(3, 3, -3, -3); // the 2-pixel frame and a pixel of air
+            for (int id : ids) {
+                const QRect button = dialog.Controls().Control(id)->geometry();
+                QVERIFY2(inside.contains(button),
+                         qPrintable(
+                             QStringLiteral("%1 on the frame of %2")
+                                 .arg(dialog.Controls().Text(id), dialog.Controls().Text(boxId))));
+            }
+        }
+    }
 };
 
 ZR_GUI_TEST_MAIN(SelectCommTest)

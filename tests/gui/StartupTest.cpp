@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include "AppOnCamera.h"
+#include "CommandIds.h"
+#include "FileNamePrompt.h"
 #include "PanelIds.h"
 #include "ZrFile.h"
 
@@ -144,17 +146,49 @@ private slots:
         QVERIFY(f.Button(panel::IDC_POLARITY_NEGA)->isChecked());
     }
 
-    // A named file that cannot be loaded ends the program before any window shows.
-    void unreadableNamedFileEndsTheRun() {
+    void namedFileThatDoesNotLoad_data() {
+        QTest::addColumn<QByteArray>("contents"); // empty: no such file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << "named.zr\".\nNo such file or directory.";
+        QTest::newRow("other kind")
+            << QByteArrayLiteral("\x05hello, not settings at all")
+            << "File type mismatch.\nFile \"named.zr\" does not contain data for "
+               "ZR-VT300DLC apprication.";
+    }
+
+    // The refused file never becomes the document: the program runs on with
+    // an untitled document, and Save asks for a name instead of overwriting it.
+    void namedFileThatDoesNotLoad() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("named.zr"));
+        if (!contents.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
         AppOnCamera f;
-        f.app = std::make_unique<CZRQ40App>(
-            QStringList{QStringLiteral("zr-vt300dlc"), QStringLiteral("/nonexistent/missing.zr")});
-        WhenModal<CSelectCommDlg>(
-            [](CSelectCommDlg* dialog) { Click(dialog->Controls().Button(selectcomm::IDC_OPEN)); });
-        QCOMPARE(f.app->Run(), 1);
-        QCOMPARE(f.messages.Requests().size(), std::size_t{1});
-        QVERIFY(f.app->MainFrame() == nullptr);
-        QVERIFY(!theCamera.IsPortOpen());
+        QVERIFY(f.Start({QStringLiteral("zr-vt300dlc"), path}));
+        QVERIFY(f.Frame().isVisible());
+        QVERIFY2(f.messages.Texts().size() == 1 && f.messages.Texts().front().contains(message),
+                 qPrintable(f.messages.Texts().join(QLatin1Char('|'))));
+        QCOMPARE(f.Doc().GetTitle(), QStringLiteral("Untitled"));
+        QVERIFY(f.Doc().GetPathName().isEmpty());
+        QVERIFY(!ProgramSettings().contains(QStringLiteral("Recent File List/File1")));
+        QVERIFY(theCamera.IsPortOpen());
+
+        bool askedForName = false;
+        const zr::FileNamePrompter previous =
+            zr::SetFileNamePrompter([&](const zr::FileNameRequest&) {
+                askedForName = true;
+                return QString();
+            });
+        f.Frame().MenuAction(ID_FILE_SAVE)->trigger();
+        zr::SetFileNamePrompter(previous);
+        QVERIFY(askedForName);
+        QFile file(path);
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), contents);
     }
 
     // --simulate starts zrsim and maps COM 1 to it for this run.

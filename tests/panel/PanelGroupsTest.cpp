@@ -1,10 +1,14 @@
 // The panel's scan area, camera information, serial number, adjustment-data
 // log and factory set, in the running program against the simulated camera.
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <algorithm>
 
 #include "AppOnCamera.h"
+#include "FactorySet.h"
 #include "PanelIds.h"
 #include "ScanAreaGeometry.h"
 #include "ScanAreaPreview.h"
@@ -23,6 +27,27 @@ const QList<int> kScanWindowControls = {
 const std::string kEnableCode = "01FF01603B7100";
 
 using Commands = std::vector<std::string>;
+
+// Records each text the status bar's message pane paints, as the user sees it
+// while the program is busy.
+class StatusPaneWatch : public QObject {
+public:
+    StatusPaneWatch(CMainFrame& frame, QStringList& shown) : m_frame(frame), m_shown(shown) {
+        for (QLabel* label : frame.statusBar()->findChildren<QLabel*>())
+            label->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (event->type() == QEvent::Paint && label->text() == m_frame.StatusText() &&
+            (m_shown.isEmpty() || m_shown.last() != label->text()))
+            m_shown << label->text();
+        return false;
+    }
+
+private:
+    CMainFrame& m_frame;
+    QStringList& m_shown;
+};
 
 // A panel on a document that keeps its values in memory, for failures the
 // simulated camera cannot stage one write at a time.
@@ -351,6 +376,39 @@ private slots:
         QVERIFY(f->Button(IDC_SCAN_OFF)->isChecked());
         QVERIFY(!Enabled(IDC_H_START_BAR));
         QVERIFY(f->messages.Requests().empty());
+    }
+
+    // A camera that stays busy: the wait covers ten seconds, shown in the
+    // status bar as it goes; then the panel says so and shows what the
+    // camera holds, read back all the same.
+    void factorySetThatNeverEndsSaysSo() {
+        f = std::make_unique<AppOnCamera>(1000000);
+        QVERIFY(f->Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&f->Frame()));
+        QStringList shown;
+        StatusPaneWatch watch(f->Frame(), shown);
+        f->camera.SetRegister(zrsim::Area::Common, 0x17,
+                              {200, 0, 0}); // black level changed on the camera
+        f->camera.Forget();
+
+        QElapsedTimer clock;
+        clock.start();
+        Click(f->Button(IDC_FACTORY_SET));
+        QVERIFY(clock.elapsed() >= 10000);
+
+        const Commands commands = f->camera.Commands();
+        const auto polls =
+            std::count(commands.begin(), commands.end(), std::string("01FF8145000000"));
+        QVERIFY2(polls >= 10, qPrintable(QString::number(polls)));
+        QCOMPARE(commands.back(), std::string("01FF8160000000")); // the full read ran to its end
+        QCOMPARE(f->View().Controls().Text(IDC_BLACK_TEXT), QStringLiteral("72/1023"));
+
+        const QStringList waits = shown.filter(QStringLiteral("factory set"));
+        QVERIFY2(waits.size() >= 5, qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(waits.last().contains(QStringLiteral("10 of 10")));
+        QCOMPARE(f->messages.Texts(), QStringList{QString::fromStdString(zr::FactorySetFailureText(
+                                          zr::FactorySetResult::StillBusy))});
+        QCOMPARE(f->messages.Requests().front().icon, zr::MessageIcon::Exclamation);
     }
 };
 

@@ -1,7 +1,13 @@
 // The register editor against the simulated camera on a pseudo-terminal.
 #include <QAbstractButton>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 #include <memory>
 
@@ -344,6 +350,38 @@ private slots:
         QVERIFY(m_dlg);  // hidden, never destroyed
         QCOMPARE(m_dlg->isVisible(), !hides);
         QCOMPARE(m_sim->CommandTexts(), hides ? QStringList() : QStringList{"00FF0300000000"});
+    }
+
+    // The Japanese captions (mode, area, address) tell the buttons apart only
+    // when a font draws them: no character may fall back to the empty box.
+    void japaneseCaptionsAreDrawn() {
+        Open();
+        // ... while the Latin texts keep the platform's own family.
+        QCOMPARE(QFontInfo(m_dlg->font()).family(), QFontInfo(QApplication::font()).family());
+        QStringList seen;
+        for (QWidget* w : m_dlg->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                text = button->text();
+            else if (auto* box = qobject_cast<QGroupBox*>(w))
+                text = box->title();
+            else if (auto* label = qobject_cast<QLabel*>(w))
+                text = label->text();
+            if (!std::any_of(text.cbegin(), text.cend(),
+                             [](QChar c) { return c.unicode() > 0xFF; }))
+                continue;
+            seen << text;
+            QTextLayout layout(text, w->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns())
+                for (quint32 glyph : run.glyphIndexes())
+                    QVERIFY2(glyph != 0, qPrintable(text + QStringLiteral(" in ") +
+                                                    run.rawFont().familyName()));
+        }
+        for (const char* caption : {"ﾓｰﾄﾞ", "ｴﾘｱ", "ｺﾓﾝ", "全ﾃﾞｰﾀ", "読み出し", "書き込み"})
+            QVERIFY(seen.contains(QString::fromUtf8(caption)));
     }
 };
 
