@@ -186,8 +186,10 @@ TEST_F(ZrctlTest, SetStopsAtTheFirstFailure) {
     RunResult r = Zrctl({"-L", CLSERSIM_PATH, "set", "trigger_mode=1", "black_level=7"},
                         LibraryEnv({{"ZRSIM_DROP_FRAMES", "4"}, {"ZRSIM_LOG", log.string()}}));
     EXPECT_EQ(r.exitCode, 1);
-    // Camera Link mode: the purge before every frame has stored "port not opened".
-    EXPECT_EQ(r.err, "ERROR - Communication port not opened.\nzrctl: stopped at trigger_mode\n");
+    // Camera Link mode: a camera that does not acknowledge is a time-out,
+    // though the purge before every frame stored "port not opened".
+    EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n"
+                     "zrctl: stopped at trigger_mode\n");
     EXPECT_EQ(r.out, "");
     std::string wire = ReadFile(log);
     EXPECT_NE(wire.find("01FF0104010000"), std::string::npos) << wire;
