@@ -8,8 +8,9 @@
 #
 # ZR_FUZZ_SECONDS: how long each harness runs (default 8).
 # FUZZ_BUILD_DIR, SANITIZE_BUILD_DIR: the two builds (build-fuzz/, build-sanitize/).
-# A harness's new inputs go to FUZZ_BUILD_DIR/corpus/NAME/ (kept between runs),
-# what it finds to FUZZ_BUILD_DIR/findings/NAME-crash-... with its log beside.
+# Every seed corpus fuzz/corpus/NAME/ belongs to the harness NAME_fuzzer. Its
+# new inputs go to FUZZ_BUILD_DIR/corpus/NAME/ (kept between runs), what it
+# finds to FUZZ_BUILD_DIR/findings/NAME-crash-... with its log beside.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,9 +32,9 @@ cmake --build "$FUZZ_BUILD_DIR" --target fuzzers --parallel "$JOBS"
 mkdir -p "$FUZZ_BUILD_DIR/findings"
 for seeds in "$ROOT"/fuzz/corpus/*/; do
     name="$(basename "$seeds")"
-    harness="$FUZZ_BUILD_DIR/fuzz/$name"
+    harness="$FUZZ_BUILD_DIR/fuzz/${name}_fuzzer"
     if [ ! -x "$harness" ]; then
-        echo "FAILED $name: no harness built for fuzz/corpus/$name"
+        echo "FAILED $name: no ${name}_fuzzer built for fuzz/corpus/$name"
         status=1
         continue
     fi
