@@ -30,13 +30,15 @@ cd "$ROOT"
 cmake --preset fuzz -B "$FUZZ_BUILD_DIR" >/dev/null
 cmake --build "$FUZZ_BUILD_DIR" --target fuzzers --parallel "$JOBS"
 mkdir -p "$FUZZ_BUILD_DIR/findings"
-for seeds in "$ROOT"/fuzz/corpus/*/; do
+
+# Runs one harness on its seeds; prints one line, and the report on a finding.
+fuzz_one() {
+    local seeds="$1" name harness corpus log
     name="$(basename "$seeds")"
     harness="$FUZZ_BUILD_DIR/fuzz/${name}_fuzzer"
     if [ ! -x "$harness" ]; then
         echo "FAILED $name: no ${name}_fuzzer built for fuzz/corpus/$name"
-        status=1
-        continue
+        return 1
     fi
     corpus="$FUZZ_BUILD_DIR/corpus/$name"
     log="$FUZZ_BUILD_DIR/findings/$name.log"
@@ -45,12 +47,27 @@ for seeds in "$ROOT"/fuzz/corpus/*/; do
     if "$harness" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="$FUZZ_BUILD_DIR/findings/$name-" \
             "$corpus" "$seeds" >"$log" 2>&1; then
-        echo "passed $name: $(grep -m1 '^stat::number_of_executed_units' "$log" | awk '{print $2}') inputs"
+        echo "passed $name: $(awk '/^stat::number_of_executed_units/ {print $2}' "$log") inputs"
     else
         echo "FAILED $name (log: $log)"
-        grep -E 'property failed|ERROR: |SUMMARY: |runtime error|Test unit written' "$log" | head -20 || tail -30 "$log"
-        status=1
+        grep -E 'property failed|ERROR: |SUMMARY: |runtime error|Test unit written' "$log" | head -20 ||
+            tail -30 "$log"
+        return 1
     fi
+}
+
+# As many harnesses at a time as there are cores.
+running=()
+for seeds in "$ROOT"/fuzz/corpus/*/; do
+    fuzz_one "$seeds" &
+    running+=("$!")
+    if [ "${#running[@]}" -ge "$JOBS" ]; then
+        wait "${running[0]}" || status=1
+        running=("${running[@]:1}")
+    fi
+done
+for pid in "${running[@]}"; do
+    wait "$pid" || status=1
 done
 
 echo "== Sanitizers: non-GUI targets and their tests under ASan/UBSan"
