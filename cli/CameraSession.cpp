@@ -1,6 +1,9 @@
 #include "CameraSession.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <stdexcept>
 
 #include "CliError.h"
@@ -12,8 +15,18 @@
 namespace zrctl {
 
 CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& options) : m_camera(camera) {
+    if (!options.logPath.empty()) {
+        m_log.reset(std::fopen(options.logPath.c_str(), "a"));
+        if (!m_log)
+            throw FileError("cannot write the log " + options.logPath + ": " + std::strerror(errno));
+    }
+    std::vector<std::FILE*> traceTo;
     if (options.trace)
-        m_camera.SetWireObserver(MakeTraceObserver(stderr));
+        traceTo.push_back(stderr);
+    if (m_log)
+        traceTo.push_back(m_log.get());
+    if (!traceTo.empty())
+        m_camera.SetWireObserver(MakeTraceObserver(traceTo));
     try {
         if (options.simulated) {
             try {
