@@ -8,6 +8,7 @@
 
 #include "CliError.h"
 #include "DeviceAdvice.h"
+#include "InstalledLibraries.h"
 #include "PortList.h"
 #include "SimulatedCamera.h"
 #include "WireTrace.h"
@@ -39,7 +40,7 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
             else
                 OpenDevice(m_simulated->DevicePath(), options.baud);
         } else if (!options.library.empty()) {
-            OpenLibrary(options.library);
+            OpenLibrary(ResolveLibrary(options.library));
         } else {
             OpenDevice(options.device, options.baud);
         }

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "InstalledLibraries.h"
 #include "Progress.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
@@ -102,6 +103,11 @@ public:
             [](const CommandContext& c) { return RunInfo(c); });
         Add("factory-reset", "factory set, wait for the camera, read everything back",
             [](const CommandContext& c) { return RunFactoryReset(c); });
+        // For the shell's completion: the labels a KEY=... may take, spaces dropped.
+        Add("__labels", "", [this](const CommandContext& c) { return RunLabels(c, m_args.refs); })
+            ->group("")
+            ->add_option("KEY", m_args.refs, "a key")
+            ->required();
         Add("send", "send a raw command text and wait for the camera's acknowledgement",
             [this](const CommandContext& c) { return RunSend(c, m_args.text); })
             ->add_option("TEXT", m_args.text, "the command text, e.g. 01FF0117800000")
@@ -149,8 +155,12 @@ struct GlobalOptions {
 GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
     auto* port = app.add_option("-p,--port", args.connection.device,
                                 "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows");
+    std::string installed = InstalledLibraryDir();
     auto* lib = app.add_option("-L,--cl-lib", args.connection.library,
-                               "a Camera Link serial library (path or loader name)");
+                               "a Camera Link serial library (path or loader name)" +
+                                   (installed.empty() ? std::string()
+                                                      : "; libclsersim.so, the simulated camera's, is " + installed +
+                                                            "/libclsersim.so"));
     auto* sim = app.add_flag("--sim", args.connection.simulated, "a built-in simulated camera");
     port->excludes(lib)->excludes(sim);
     lib->excludes(sim);

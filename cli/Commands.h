@@ -25,6 +25,7 @@ struct CommandContext {
 ExitCode RunPorts(const CommandContext& ctx);
 ExitCode RunParams(const CommandContext& ctx);
 ExitCode RunShow(const CommandContext& ctx, const std::string& file);
+ExitCode RunLabels(const CommandContext& ctx, const std::vector<std::string>& refs);
 ExitCode RunDiff(const CommandContext& ctx, const std::string& fileA, const std::string& fileB);
 ExitCode RunEdit(const CommandContext& ctx, const std::string& file, const std::vector<std::string>& assignments);
 

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "PortList.h"
 #include "ParamKeys.h"
+#include "ValueLabels.h"
 #include "ZrCompare.h"
 #include "ZrFileIo.h"
 
@@ -32,6 +33,19 @@ ExitCode RunShow(const CommandContext& ctx, const std::string& file) {
     for (int i = 0; i < PARAM_COUNT; ++i)
         list.push_back({i, params.GetValue(i, false)});
     ctx.results.Values(list);
+    return ExitCode::Ok;
+}
+
+ExitCode RunLabels(const CommandContext& ctx, const std::vector<std::string>& refs) {
+    for (const std::string& ref : refs) {
+        for (const ValueLabel& label : RadioLabels(ParseParamRef(ref))) {
+            std::string word;
+            for (char c : label.label)
+                if (c != ' ')
+                    word += c;
+            ctx.results.Word(word);
+        }
+    }
     return ExitCode::Ok;
 }
 

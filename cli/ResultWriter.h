@@ -33,6 +33,8 @@ public:
     void Info(const zr::CameraInfo& info);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);
+    // One word on a line of its own, for the shell's completion.
+    void Word(const std::string& word) { m_out << word << '\n'; }
 
 private:
     std::ostream& m_out;
