@@ -7,6 +7,7 @@ source "$(dirname "$0")/scripts/bootstrap.sh"
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
+BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/package-tests.sh" || status=$?
 if [ "${ZR_WINDOWS_TESTS:-1}" != 0 ]; then
     BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/windows-tests.sh" || status=$?
 fi
