@@ -46,6 +46,8 @@ done
 # The installed zrctl finds the simulated camera's library by its bare name.
 ZRSIM_READ_WAIT=0 "$unpacked/usr/bin/zrctl" -L libclsersim.so get v_width | grep -qx 'v_width=1024' ||
     fail "the unpacked zrctl does not find libclsersim.so by its bare name"
+"$unpacked/usr/bin/zrctl" --help | grep -qF "$unpacked/usr/lib/zr-vt300dlc/camera-link/libclsersim.so" ||
+    fail "zrctl --help does not name the installed libclsersim.so"
 
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$unpacked/usr/share/metainfo/zr-vt300dlc.metainfo.xml" >/dev/null ||
