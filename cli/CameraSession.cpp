@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "CliError.h"
 #include "DeviceAdvice.h"

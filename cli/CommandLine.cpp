@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <iostream>
+#include <optional>
 
 #include "Commands.h"
 #include "InstalledLibraries.h"

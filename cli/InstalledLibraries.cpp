@@ -16,4 +16,4 @@ std::string ResolveLibrary(const std::string& name) {
     return fs::is_regular_file(installed, ec) ? installed.string() : name;
 }
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -13,4 +13,4 @@ std::string InstalledLibraryDir();
 // is used from there; any other name is passed on to the loader as given.
 std::string ResolveLibrary(const std::string& name);
 
-}  // namespace zrctl
+} // namespace zrctl

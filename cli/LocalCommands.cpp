@@ -4,8 +4,8 @@
 
 #include "CameraParams.h"
 #include "Commands.h"
-#include "PortList.h"
 #include "ParamKeys.h"
+#include "PortList.h"
 #include "ValueLabels.h"
 #include "ZrCompare.h"
 #include "ZrFileIo.h"

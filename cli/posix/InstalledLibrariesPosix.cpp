@@ -14,4 +14,4 @@ std::string InstalledLibraryDir() {
     return fs::is_directory(dir, ec) ? dir.string() : std::string();
 }
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -3,6 +3,8 @@
 namespace zrctl {
 
 // The loader looks next to zrctl.exe first, where its DLLs are installed.
-std::string InstalledLibraryDir() { return {}; }
+std::string InstalledLibraryDir() {
+    return {};
+}
 
-}  // namespace zrctl
+} // namespace zrctl

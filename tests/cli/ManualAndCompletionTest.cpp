@@ -39,7 +39,7 @@ std::vector<std::string> OptionsAndCommands(const std::string& help) {
         std::string line;
         std::getline(lines, line);
         while (std::getline(lines, line) && line.rfind("  ", 0) == 0)
-            if (line[2] != ' ')  // not a description's second line
+            if (line[2] != ' ') // not a description's second line
                 words.push_back(line.substr(2, line.find(' ', 2) - 2));
     }
     return words;
@@ -72,14 +72,16 @@ TEST(Manuals, ZrctlsPageHasEveryKeyMeaningExitStatusAndVariable) {
     for (int i = 0; i < PARAM_COUNT; ++i) {
         std::string key = zrctl::ParamKey(i);
         if (i >= PI_INFO_FIRST && i <= PI_INFO_LAST)
-            key = "info_00 to info_21";  // one line for the range
+            key = "info_00 to info_21"; // one line for the range
         EXPECT_NE(page.find("|  " + key), std::string::npos) << key;
         std::string meaning;
         for (const zrctl::ValueLabel& label : zrctl::RadioLabels(i))
-            meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
+            meaning +=
+                (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
         EXPECT_NE(page.find(meaning), std::string::npos) << key << ": " << meaning;
     }
-    for (const char* word : {"*0*", "*1*", "*2*", "*3*", "*4*", "*ZRCTL_PORT*", "*ZRCTL_BAUD*", "# EXAMPLES"})
+    for (const char* word :
+         {"*0*", "*1*", "*2*", "*3*", "*4*", "*ZRCTL_PORT*", "*ZRCTL_BAUD*", "# EXAMPLES"})
         EXPECT_NE(page.find(word), std::string::npos) << word;
 }
 
@@ -94,9 +96,12 @@ _zrctl
 printf '%s\n' "${COMPREPLY[@]}"
 )";
     clitest::RunOptions options;
-    options.env = {{"PATH", std::filesystem::path(ZRCTL_PATH).parent_path().string() + ":/usr/bin:/bin"}};
-    RunResult r = clitest::Run("/bin/bash", {"-c", script, "bash", std::string(ZR_SOURCE_DIR) + "/cli/completion/zrctl", line},
-                               options);
+    options.env = {
+        {"PATH", std::filesystem::path(ZRCTL_PATH).parent_path().string() + ":/usr/bin:/bin"}};
+    RunResult r = clitest::Run(
+        "/bin/bash",
+        {"-c", script, "bash", std::string(ZR_SOURCE_DIR) + "/cli/completion/zrctl", line},
+        options);
     EXPECT_EQ(r.exitCode, 0) << line << ": " << r.err;
     std::vector<std::string> words;
     std::istringstream lines(r.out);
@@ -128,4 +133,4 @@ TEST(BashCompletion, CompletesCommandsOptionsKeysAndLabels) {
         EXPECT_EQ(Complete(c.line), c.expected) << c.line;
 }
 
-}  // namespace
+} // namespace
