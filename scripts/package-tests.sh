@@ -54,7 +54,7 @@ if command -v appstreamcli >/dev/null; then
         fail "AppStream metainfo does not validate"
 fi
 
-# Errors fail the run; warnings are shown (their reasons are in packaging/README.md).
+# Errors fail the run; warnings and notes are shown (none are expected today).
 lintian_out=$(lintian --allow-root --tag-display-limit 0 "$deb" 2>&1 || true)
 [ -n "$lintian_out" ] && echo "$lintian_out"
 if grep -q '^E: ' <<<"$lintian_out"; then
