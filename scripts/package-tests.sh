@@ -55,6 +55,7 @@ if command -v appstreamcli >/dev/null; then
 fi
 
 # Errors fail the run; warnings and notes are shown (none are expected today).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/packages-extra.txt)"
 lintian_out=$(lintian --allow-root --tag-display-limit 0 "$deb" 2>&1 || true)
 [ -n "$lintian_out" ] && echo "$lintian_out"
 if grep -q '^E: ' <<<"$lintian_out"; then
