@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian machine and runs the whole test suite:
 # the Linux build, then the fuzzers and the sanitizer build
-# (scripts/fuzz-and-sanitize.sh; ZR_FUZZ_TESTS=0 leaves it out), then the
-# Windows build under Wine (scripts/windows-tests.sh; ZR_WINDOWS_TESTS=0 leaves
+# (scripts/fuzz-and-sanitize.sh; ZR_FUZZ_TESTS=0 leaves it out), the Debian
+# package (scripts/package-tests.sh), then the Windows build under Wine (scripts/windows-tests.sh; ZR_WINDOWS_TESTS=0 leaves
 # it out).
 set -euo pipefail
 source "$(dirname "$0")/scripts/bootstrap.sh"
@@ -12,6 +12,7 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeou
 if [ "${ZR_FUZZ_TESTS:-1}" != 0 ]; then
     "$ROOT/scripts/fuzz-and-sanitize.sh" || status=$?
 fi
+BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/package-tests.sh" || status=$?
 if [ "${ZR_WINDOWS_TESTS:-1}" != 0 ]; then
     BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/windows-tests.sh" || status=$?
 fi

@@ -8,6 +8,7 @@
 #include "UserInterface.h"
 #include "StringIds.h"
 #include "StringTable.h"
+#include "ZrCompare.h"
 #include "ZrFileIo.h"
 
 namespace zrctl {
@@ -124,6 +125,32 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file) {
             sent.push_back({i, session.Camera().GetValue(i, false)});
     ctx.results.Values(sent);
     return ExitCode::Ok;
+}
+
+ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
+    RequireConnection(ctx);
+    zr::ZrValues expected = LoadZrFile(file);  // a bad file reads nothing
+    CameraSession session(theCamera, ctx.connection);
+    CCameraData& camera = session.Camera();
+    std::vector<int> rows;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        if (zr::IsComparedRow(i))
+            rows.push_back(i);
+    Progress progress;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        int i = rows[n];
+        progress.Step(static_cast<int>(n + 1), static_cast<int>(rows.size()),
+                      ParamKey(i) + ": " + zr::FormatStringRes(zr::ids::IDS_UPLOADING, {CCameraParams::GetParamName(i)}));
+        if (camera.ReadParam(i) < 0) {
+            progress.Finish();
+            camera.ShowCommError();
+            return ExitCode::CameraFailure;
+        }
+    }
+    progress.Finish();
+    std::vector<zr::ZrDifference> differences = zr::CompareSettings(expected, zr::CollectZrValues(camera));
+    ctx.results.Differences(differences, "file", "camera");
+    return differences.empty() ? ExitCode::Ok : ExitCode::Differ;
 }
 
 ExitCode RunInfo(const CommandContext& ctx) {

@@ -1,10 +1,14 @@
 #include "CameraSession.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "CliError.h"
 #include "DeviceAdvice.h"
+#include "InstalledLibraries.h"
 #include "PortList.h"
 #include "SimulatedCamera.h"
 #include "WireTrace.h"
@@ -12,8 +16,18 @@
 namespace zrctl {
 
 CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& options) : m_camera(camera) {
+    if (!options.logPath.empty()) {
+        m_log.reset(std::fopen(options.logPath.c_str(), "a"));
+        if (!m_log)
+            throw FileError("cannot write the log " + options.logPath + ": " + std::strerror(errno));
+    }
+    std::vector<std::FILE*> traceTo;
     if (options.trace)
-        m_camera.SetWireObserver(MakeTraceObserver(stderr));
+        traceTo.push_back(stderr);
+    if (m_log)
+        traceTo.push_back(m_log.get());
+    if (!traceTo.empty())
+        m_camera.SetWireObserver(MakeTraceObserver(traceTo));
     try {
         if (options.simulated) {
             try {
@@ -26,7 +40,7 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
             else
                 OpenDevice(m_simulated->DevicePath(), options.baud);
         } else if (!options.library.empty()) {
-            OpenLibrary(options.library);
+            OpenLibrary(ResolveLibrary(options.library));
         } else {
             OpenDevice(options.device, options.baud);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,8 @@ struct ConnectionOptions {
     std::string library;  // -L: a Camera Link serial library
     bool simulated = false;  // --sim
     int baud = 9600;
-    bool trace = false;
+    bool trace = false;      // the byte trace on stderr
+    std::string logPath;     // --log: the byte trace appended to this file
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
 };
@@ -39,6 +41,7 @@ private:
 
     CCameraData& m_camera;
     std::unique_ptr<SimulatedCamera> m_simulated;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_log{nullptr, &std::fclose};
 };
 
 }  // namespace zrctl

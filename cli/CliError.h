@@ -11,6 +11,7 @@ enum class ExitCode : int {
     CameraFailure = 1,  // the camera or the channel to it failed; "ERROR - ..." is on stderr
     Usage = 2,          // unknown key, bad number, missing or conflicting option
     FileError = 3,      // a .zr file that cannot be read, written or used
+    Differ = 4,         // verify, diff: the settings are not the same
 };
 
 // A failure that ends the command with its exit status. The message is

@@ -2,30 +2,60 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "Commands.h"
 #include "Interrupt.h"
+#include "InstalledLibraries.h"
+#include "Progress.h"
 #include "StderrUserInterface.h"
+#include "ZrVersion.h"
 
 namespace zrctl {
 namespace {
 
 const char* const kDescription =
-    "Reads and writes the settings of a ZR-VT300DLC camera over its serial line.\n"
-    "Exit status: 0 success, 1 camera or communication failure, 2 usage error, 3 file error,\n"
-    "130 stopped by Ctrl+C, 143 by SIGTERM (the exchange in progress is finished, nothing is saved).";
+    "Reads and writes the settings of a ZR-VT300DLC camera over its serial line.";
+
+const char* const kFooter =
+    "The camera is the one given by -p, -L or --sim; without any of them, the\n"
+    "environment's ZRCTL_PORT (a serial device) at ZRCTL_BAUD (9600 or 115200;\n"
+    "-b still wins). Options come first, then the environment.\n"
+    "\n"
+    "Exit status: 0 success (verify, diff: the settings are equal),\n"
+    "1 camera or communication failure, 2 usage error, 3 file error,\n"
+    "4 verify, diff: the settings differ, 130 stopped by Ctrl+C, 143 by SIGTERM\n"
+    "(the exchange in progress is finished, nothing is saved).";
+
+// A command text longer than this is refused before any port is opened: it
+// does not fit the frame the camera link builds.
+constexpr std::size_t kMaxCommandText = 22;
 
 struct Arguments {
     ConnectionOptions connection;
     bool json = false;
+    bool quiet = false;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
     std::optional<std::string> saveTo;
     std::string file;
+    std::string otherFile;
     std::string text;
 };
+
+CLI::Validator CommandTextLength() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            return text.size() <= kMaxCommandText
+                       ? std::string{}
+                       : "a command text has at most " + std::to_string(kMaxCommandText) + " characters, \"" +
+                             text + "\" has " + std::to_string(text.size());
+        },
+        "TEXT");
+}
 
 // Declares the sub-commands; each records what runs when it is chosen.
 class CommandTable {
@@ -35,7 +65,8 @@ public:
     void Declare() {
         Add("ports", "the serial devices present (/dev/serial/by-id names and the devices they point to)",
             [](const CommandContext& c) { return RunPorts(c); });
-        Add("params", "the parameter table (index, key, name, area, address, default, min, max, flags)",
+        Add("params", "the parameter table (index, key, description, area, address, default, min, max, flags,\n"
+            "what the values mean)",
             [](const CommandContext& c) { return RunParams(c); });
         Add("get", "read parameters from the camera, print KEY=VALUE lines",
             [this](const CommandContext& c) { return RunGet(c, m_args.refs); })
@@ -58,18 +89,37 @@ public:
             [this](const CommandContext& c) { return RunShow(c, m_args.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
             ->required();
+        Add("verify", "read the camera and compare it with a .zr file; exit 4 when they differ",
+            [this](const CommandContext& c) { return RunVerify(c, m_args.file); })
+            ->add_option("FILE", m_args.file, "the .zr file the camera should match")
+            ->required();
+        CLI::App* diff = Add("diff", "compare two .zr files; exit 4 when they differ; no camera",
+                             [this](const CommandContext& c) { return RunDiff(c, m_args.file, m_args.otherFile); });
+        diff->add_option("A", m_args.file, "a .zr settings file")->required();
+        diff->add_option("B", m_args.otherFile, "a .zr settings file")->required();
+        CLI::App* edit = Add("edit", "change values in a .zr file, or make one from the defaults; no camera",
+                             [this](const CommandContext& c) { return RunEdit(c, m_args.file, m_args.assignments); });
+        edit->add_option("FILE", m_args.file, "the .zr file to change or make")->required();
+        edit->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE, as for set")->required();
         Add("info", "vendor, model, serial number, version",
             [](const CommandContext& c) { return RunInfo(c); });
         Add("factory-reset", "factory set, wait for the camera, read everything back",
             [](const CommandContext& c) { return RunFactoryReset(c); });
+        // For the shell's completion: the labels a KEY=... may take, spaces dropped.
+        Add("__labels", "", [this](const CommandContext& c) { return RunLabels(c, m_args.refs); })
+            ->group("")
+            ->add_option("KEY", m_args.refs, "a key")
+            ->required();
         Add("send", "send a raw command text and wait for the camera's acknowledgement",
             [this](const CommandContext& c) { return RunSend(c, m_args.text); })
             ->add_option("TEXT", m_args.text, "the command text, e.g. 01FF0117800000")
-            ->required();
+            ->required()
+            ->check(CommandTextLength());
         Add("query", "send a raw command text and print the camera's 6-character reply",
             [this](const CommandContext& c) { return RunQuery(c, m_args.text); })
             ->add_option("TEXT", m_args.text, "the command text, e.g. 01FF8117000000")
-            ->required();
+            ->required()
+            ->check(CommandTextLength());
     }
 
     ExitCode RunChosen(std::ostream& out) const {
@@ -77,7 +127,7 @@ public:
             if (!sub->parsed())
                 continue;
             ResultWriter results(out, m_args.json ? OutputFormat::Json : OutputFormat::Text);
-            CommandContext ctx{sub->get_name(), m_args.connection, results};
+            CommandContext ctx{sub->get_name(), m_args.connection, results, m_args.quiet};
             return run(ctx);
         }
         throw UsageError("no command given");
@@ -97,19 +147,60 @@ private:
     std::vector<std::pair<CLI::App*, Runner>> m_commands;
 };
 
-void DeclareGlobalOptions(CLI::App& app, Arguments& args) {
+struct GlobalOptions {
+    CLI::Option* port;
+    CLI::Option* library;
+    CLI::Option* simulated;
+    CLI::Option* baud;
+};
+
+GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
     auto* port = app.add_option("-p,--port", args.connection.device,
                                 "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows");
+    std::string installed = InstalledLibraryDir();
     auto* lib = app.add_option("-L,--cl-lib", args.connection.library,
-                               "a Camera Link serial library (path or loader name)");
+                               "a Camera Link serial library (path or loader name)" +
+                                   (installed.empty() ? std::string()
+                                                      : "; libclsersim.so, the simulated camera's, is " + installed +
+                                                            "/libclsersim.so"));
     auto* sim = app.add_flag("--sim", args.connection.simulated, "a built-in simulated camera");
     port->excludes(lib)->excludes(sim);
     lib->excludes(sim);
-    app.add_option("-b,--baud", args.connection.baud, "9600 (default) or 115200")
-        ->check(CLI::IsMember(std::vector<int>{9600, 115200}));
+    auto* baud = app.add_option("-b,--baud", args.connection.baud, "9600 (default) or 115200; a serial device only")
+                     ->check(CLI::IsMember(std::vector<int>{9600, 115200}));
+    baud->excludes(lib);
     app.add_flag("--trace", args.connection.trace,
                  "every byte on stderr: time, direction, hex and printable text");
+    app.add_option("--log", args.connection.logPath, "append the byte trace (as --trace shows it) to FILE")
+        ->type_name("FILE");
+    app.add_flag("-q,--quiet", args.quiet, "no progress lines");
     app.add_flag("--json", args.json, "results as JSON on stdout");
+    app.set_version_flag("--version", zr::VersionLine("zrctl"), "print the version and the platform, then exit");
+    return {port, lib, sim, baud};
+}
+
+std::optional<std::string> Environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+// Without -p, -L or --sim the camera is the environment's serial device.
+void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection) {
+    if (given.port->count() || given.library->count() || given.simulated->count())
+        return;
+    std::optional<std::string> port = Environment("ZRCTL_PORT");
+    if (!port)
+        return;
+    connection.device = *port;
+    std::optional<std::string> baud = Environment("ZRCTL_BAUD");
+    if (!baud || given.baud->count())
+        return;
+    if (*baud == "9600" || *baud == "115200")
+        connection.baud = std::stoi(*baud);
+    else
+        throw UsageError("ZRCTL_BAUD=" + *baud + " is not a baud rate of the camera (9600 or 115200)");
 }
 
 }  // namespace
@@ -122,14 +213,19 @@ CliError Interrupted() {
 
 int RunCommandLine(int argc, char** argv, std::ostream& out) {
     CLI::App app{kDescription, "zrctl"};
+    app.footer(kFooter);
     app.fallthrough();  // global options may also follow the command
     app.allow_windows_style_options(false);  // on Windows too: /path is a file, not an option
     app.require_subcommand(1);
     Arguments args;
-    DeclareGlobalOptions(app, args);
+    GlobalOptions given = DeclareGlobalOptions(app, args);
     CommandTable commands(app, args);
     commands.Declare();
 
+    if (argc <= 1) {
+        std::cerr << app.help();
+        return static_cast<int>(ExitCode::Usage);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -145,7 +241,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
 
     InterruptHandler interrupts;
     ScopedStderrUserInterface ui;
+    Progress::SetQuiet(args.quiet);
     try {
+        ApplyEnvironment(given, args.connection);
         ExitCode code = commands.RunChosen(out);
         out.flush();
         if (InterruptSignal() != 0)

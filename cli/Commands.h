@@ -18,18 +18,23 @@ struct CommandContext {
     std::string commandName;
     ConnectionOptions connection;
     ResultWriter& results;
+    bool quiet = false;  // no progress lines
 };
 
 // No camera needed.
 ExitCode RunPorts(const CommandContext& ctx);
 ExitCode RunParams(const CommandContext& ctx);
 ExitCode RunShow(const CommandContext& ctx, const std::string& file);
+ExitCode RunLabels(const CommandContext& ctx, const std::vector<std::string>& refs);
+ExitCode RunDiff(const CommandContext& ctx, const std::string& fileA, const std::string& fileB);
+ExitCode RunEdit(const CommandContext& ctx, const std::string& file, const std::vector<std::string>& assignments);
 
 // On the camera.
 ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs);
 ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments);
 ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>& saveTo);
 ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file);
+ExitCode RunVerify(const CommandContext& ctx, const std::string& file);
 ExitCode RunInfo(const CommandContext& ctx);
 ExitCode RunFactoryReset(const CommandContext& ctx);
 ExitCode RunSend(const CommandContext& ctx, const std::string& text);

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "CameraParams.h"
 #include "CliError.h"
 #include "ParamTable.h"
+#include "ValueLabels.h"
 
 namespace zrctl {
 namespace {
@@ -29,6 +31,31 @@ bool ParseInt(std::string_view text, int base, long long& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// A value as typed: decimal, or hexadecimal with 0x; nothing, with the
+// reason in why, for anything else.
+std::optional<int> ParseNumber(std::string_view text, std::string& why) {
+    bool negative = !text.empty() && text.front() == '-';
+    std::string_view digits = negative ? text.substr(1) : text;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    long long number = 0;
+    // from_chars takes no sign of its own here, so "--1" and "0x-1" stay errors.
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+' || !ParseInt(digits, base, number)) {
+        why = "bad number \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    if (negative)
+        number = -number;
+    if (number < INT32_MIN || number > INT32_MAX) {
+        why = "bad number \"" + std::string(text) + "\" (out of range)";
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
+}
+
 }  // namespace
 
 std::string ParamKey(int index) {
@@ -40,6 +67,14 @@ std::string ParamKey(int index) {
         return key;
     }
     return index == PI_INFO_ENABLE ? "info_enable" : "reserved";
+}
+
+std::string ParamDescription(int index) {
+    switch (index) {
+    case PI_ANALOG_GAIN: return "Gain Level (analog)";
+    case PI_DIGITAL_GAIN: return "Gain Level (digital)";
+    default: return CCameraParams::GetParamName(index);
+    }
 }
 
 int ParseParamRef(std::string_view text) {
@@ -56,22 +91,11 @@ int ParseParamRef(std::string_view text) {
 }
 
 int ParseParamValue(std::string_view text) {
-    bool negative = !text.empty() && text.front() == '-';
-    std::string_view digits = negative ? text.substr(1) : text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        base = 16;
-        digits.remove_prefix(2);
-    }
-    long long number = 0;
-    // from_chars takes no sign of its own here, so "--1" and "0x-1" stay errors.
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+' || !ParseInt(digits, base, number))
-        throw UsageError("bad number \"" + std::string(text) + "\"");
-    if (negative)
-        number = -number;
-    if (number < INT32_MIN || number > INT32_MAX)
-        throw UsageError("bad number \"" + std::string(text) + "\" (out of range)");
-    return static_cast<int>(number);
+    std::string why;
+    std::optional<int> number = ParseNumber(text, why);
+    if (!number)
+        throw UsageError(why);
+    return *number;
 }
 
 ParamAssignment ParseAssignment(std::string_view text) {
@@ -80,7 +104,18 @@ ParamAssignment ParseAssignment(std::string_view text) {
         throw UsageError("expected KEY=VALUE, got \"" + std::string(text) + "\"");
     ParamAssignment a;
     a.index = ParseParamRef(text.substr(0, eq));
-    a.value = ParseParamValue(text.substr(eq + 1));
+    if (a.index == PI_RESERVED)
+        throw UsageError("reserved is not a camera setting and cannot be set");
+    std::string_view valueText = text.substr(eq + 1);
+    if (std::optional<int> labelled = ValueOfLabel(a.index, valueText)) {
+        a.value = *labelled;
+        return a;
+    }
+    std::string why;
+    std::optional<int> number = ParseNumber(valueText, why);
+    if (!number)
+        throw UsageError(ParamKey(a.index) + ": " + why);
+    a.value = *number;
     int min = CCameraParams::GetMin(a.index, true);
     int max = CCameraParams::GetMax(a.index, true);
     if (a.value < min || a.value > max)

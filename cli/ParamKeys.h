@@ -9,6 +9,10 @@ namespace zrctl {
 // info_21, info_enable, reserved.
 std::string ParamKey(int index);
 
+// What the row is, for people: the string table's name, made distinct where
+// two rows share one (the analog and the digital "Gain Level").
+std::string ParamDescription(int index);
+
 // A parameter named by key or by row number (0..42). Throws a usage error.
 int ParseParamRef(std::string_view text);
 
@@ -20,7 +24,9 @@ struct ParamAssignment {
     int value = 0;
 };
 
-// KEY=VALUE or INDEX=VALUE; the value must lie within the row's range.
+// KEY=VALUE or INDEX=VALUE; the value is a number within the row's range
+// or the caption of one of its panel buttons (trigger_mode=FIXED). The
+// reserved row cannot be assigned.
 // Throws a usage error.
 ParamAssignment ParseAssignment(std::string_view text);
 

@@ -1,12 +1,19 @@
 #include "Progress.h"
 
 namespace zrctl {
+namespace {
+bool g_quiet = false;
+}
 
-Progress::Progress(std::FILE* stream) : m_stream(stream), m_inPlace(CanRewriteLine(stream)) {}
+void Progress::SetQuiet(bool quiet) { g_quiet = quiet; }
+
+Progress::Progress(std::FILE* stream) : m_stream(stream), m_shown(!g_quiet), m_inPlace(CanRewriteLine(stream)) {}
 
 Progress::~Progress() { Finish(); }
 
 void Progress::Step(int done, int total, const std::string& text) {
+    if (!m_shown)
+        return;
     if (m_inPlace) {
         std::fprintf(m_stream, "\r\033[K[%2d/%d] %s", done, total, text.c_str());
         m_lineOpen = true;

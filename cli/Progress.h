@@ -21,8 +21,12 @@ public:
     // sequence (the platform's part: posix/, win/).
     static bool CanRewriteLine(std::FILE* stream);
 
+    // --quiet: no progress at all, for the whole run.
+    static void SetQuiet(bool quiet);
+
 private:
     std::FILE* m_stream;
+    bool m_shown;
     bool m_inPlace;
     bool m_lineOpen = false;
 };

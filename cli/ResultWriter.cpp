@@ -6,6 +6,7 @@
 #include "CameraParams.h"
 #include "ParamKeys.h"
 #include "ParamTable.h"
+#include "ValueLabels.h"
 
 namespace zrctl {
 namespace {
@@ -71,13 +72,39 @@ std::string CameraTextToUtf8(const std::string& text) {
 void ResultWriter::Values(const std::vector<ParamValue>& values) {
     if (m_format == OutputFormat::Json) {
         Json object = Json::object();
-        for (const ParamValue& v : values)
-            object[ParamKey(v.index)] = v.value;
+        for (const ParamValue& v : values) {
+            Json entry{{"value", v.value}};
+            if (std::optional<std::string> label = LabelOf(v.index, v.value))
+                entry["label"] = *label;
+            object[ParamKey(v.index)] = entry;
+        }
         m_out << Dump(object) << '\n';
         return;
     }
-    for (const ParamValue& v : values)
-        m_out << ParamKey(v.index) << '=' << v.value << '\n';
+    for (const ParamValue& v : values) {
+        m_out << ParamKey(v.index) << '=' << v.value;
+        if (std::optional<std::string> label = LabelOf(v.index, v.value))
+            m_out << "  # " << *label;
+        m_out << '\n';
+    }
+}
+
+void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences, const std::string& expectedName,
+                               const std::string& actualName) {
+    if (m_format == OutputFormat::Json) {
+        Json list = Json::array();
+        for (const zr::ZrDifference& d : differences)
+            list.push_back({{"key", ParamKey(d.index)}, {expectedName, d.expected}, {actualName, d.actual}});
+        m_out << Dump(Json{{"equal", differences.empty()}, {"differences", list}}) << '\n';
+        return;
+    }
+    auto valueText = [](int index, int value) {
+        std::optional<std::string> label = LabelOf(index, value);
+        return std::to_string(value) + (label ? " (" + *label + ")" : "");
+    };
+    for (const zr::ZrDifference& d : differences)
+        m_out << ParamKey(d.index) << ": " << expectedName << '=' << valueText(d.index, d.expected) << "  "
+              << actualName << '=' << valueText(d.index, d.actual) << '\n';
 }
 
 void ResultWriter::ParamTable() {
@@ -85,9 +112,13 @@ void ResultWriter::ParamTable() {
         Json rows = Json::array();
         for (int i = 0; i < PARAM_COUNT; ++i) {
             const CameraParamDef& def = g_ParamDefs[i];
+            Json labels = Json::array();
+            for (const ValueLabel& label : RadioLabels(i))
+                labels.push_back({{"value", label.value}, {"label", label.label}});
             rows.push_back({{"index", i},
                             {"key", ParamKey(i)},
                             {"name", CCameraParams::GetParamName(i)},
+                            {"description", ParamDescription(i)},
                             {"area", AreaName(def.writeArea)},
                             {"read_area", def.readArea},
                             {"write_area", def.writeArea},
@@ -96,22 +127,31 @@ void ResultWriter::ParamTable() {
                             {"min", CCameraParams::GetMin(i, true)},
                             {"max", CCameraParams::GetMax(i, true)},
                             {"write_all", (def.flags & PARAM_WRITE_ALL) != 0},
-                            {"readable", (def.flags & PARAM_READABLE) != 0}});
+                            {"readable", (def.flags & PARAM_READABLE) != 0},
+                            {"labels", labels},
+                            {"unit", ShownUnit(i)}});
         }
         m_out << Dump(rows) << '\n';
         return;
     }
     char line[200];
-    std::snprintf(line, sizeof line, "%5s  %-17s  %-24s  %-6s  %-7s  %7s  %5s  %5s  %s\n", "index", "key",
-                  "name", "area", "address", "default", "min", "max", "flags");
+    std::snprintf(line, sizeof line, "%5s  %-17s  %-24s  %-6s  %-7s  %7s  %5s  %5s  %-18s  %s\n", "index", "key",
+                  "description", "area", "address", "default", "min", "max", "flags", "meaning");
     m_out << line;
     for (int i = 0; i < PARAM_COUNT; ++i) {
         const CameraParamDef& def = g_ParamDefs[i];
-        std::snprintf(line, sizeof line, "%5d  %-17s  %-24s  %-6s  %-7s  %7d  %5d  %5d  %s\n", i,
-                      ParamKey(i).c_str(), CCameraParams::GetParamName(i).c_str(), AreaName(def.writeArea).c_str(),
+        std::string meaning;
+        for (const ValueLabel& label : RadioLabels(i))
+            meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
+        if (!ShownUnit(i).empty())
+            meaning = "unit " + ShownUnit(i) + ", the default shows as " + LabelOf(i, CCameraParams::GetDefault(i, true)).value();
+        std::snprintf(line, sizeof line, "%5d  %-17s  %-24s  %-6s  %-7s  %7d  %5d  %5d  %-18s  ", i,
+                      ParamKey(i).c_str(), ParamDescription(i).c_str(), AreaName(def.writeArea).c_str(),
                       Hex2(def.address).c_str(), CCameraParams::GetDefault(i, true), CCameraParams::GetMin(i, true),
                       CCameraParams::GetMax(i, true), FlagsText(def.flags).c_str());
-        m_out << line;
+        std::string text = line + meaning;
+        text.erase(text.find_last_not_of(' ') + 1);
+        m_out << text << '\n';
     }
 }
 

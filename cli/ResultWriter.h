@@ -6,6 +6,7 @@
 
 #include "CameraInfo.h"
 #include "PortList.h"
+#include "ZrCompare.h"
 
 namespace zrctl {
 
@@ -21,12 +22,19 @@ class ResultWriter {
 public:
     ResultWriter(std::ostream& out, OutputFormat format) : m_out(out), m_format(format) {}
 
+    // KEY=VALUE lines, each followed by "  # LABEL" where the value has a
+    // meaning of its own; in JSON {"KEY": {"value": N, "label": "..."}}.
     void Values(const std::vector<ParamValue>& values);
+    // The rows that differ, each with both values under the given names.
+    void Differences(const std::vector<zr::ZrDifference>& differences, const std::string& expectedName,
+                     const std::string& actualName);
     void ParamTable();
     void Ports(const std::vector<SerialPortEntry>& ports);
     void Info(const zr::CameraInfo& info);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);
+    // One word on a line of its own, for the shell's completion.
+    void Word(const std::string& word) { m_out << word << '\n'; }
 
 private:
     std::ostream& m_out;

@@ -52,13 +52,15 @@ std::string FormatTraceLine(zr::WireDirection direction, const uint8_t* bytes, s
     return line;
 }
 
-zr::WireObserver MakeTraceObserver(std::FILE* stream) {
-    return [stream](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
-                    std::chrono::system_clock::time_point when) {
+zr::WireObserver MakeTraceObserver(std::vector<std::FILE*> streams) {
+    return [streams](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+                     std::chrono::system_clock::time_point when) {
         std::string line = FormatTraceLine(direction, bytes, count, when);
         line += '\n';
-        std::fputs(line.c_str(), stream);
-        std::fflush(stream);
+        for (std::FILE* stream : streams) {
+            std::fputs(line.c_str(), stream);
+            std::fflush(stream);
+        }
     };
 }
 

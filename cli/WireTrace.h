@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CommPort.h"
 
@@ -20,7 +21,7 @@ std::string FormatTraceLine(zr::WireDirection direction, const uint8_t* bytes, s
 // printable ASCII as <XX>.
 std::string PrintableBytes(const uint8_t* bytes, std::size_t count);
 
-// A wire observer that writes every transfer to a stream.
-zr::WireObserver MakeTraceObserver(std::FILE* stream);
+// A wire observer that writes every transfer to each of the streams.
+zr::WireObserver MakeTraceObserver(std::vector<std::FILE*> streams);
 
 }  // namespace zrctl

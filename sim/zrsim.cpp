@@ -28,6 +28,7 @@
 #include "CameraModel.h"
 #include "ProtocolEngine.h"
 #include "PtyPair.h"
+#include "ZrVersion.h"
 
 namespace {
 
@@ -365,7 +366,8 @@ int main(int argc, char** argv) {
                                                       : std::string("7 or 8 characters");
             },
             "7 or 8 characters"));
-    app.add_option("--version", opt.identity.version, "Firmware version (up to 4 characters)")
+    app.set_version_flag("--version", zr::VersionLine("zrsim"), "Print the version and the platform, then exit");
+    app.add_option("--firmware", opt.identity.version, "Firmware version the camera reports (up to 4 characters)")
         ->check(maxLen(4));
     app.add_option("--factory-polls", opt.factoryPolls,
                    "Reads of the factory-set register that still answer 1")

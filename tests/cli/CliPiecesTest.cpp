@@ -3,12 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "CameraParams.h"
 #include "CliError.h"
 #include "ParamKeys.h"
 #include "ParamTable.h"
 #include "PortList.h"
 #include "ResultWriter.h"
+#include "ValueLabels.h"
 
 namespace {
 
@@ -50,13 +53,34 @@ TEST(ParamKeys, MalformedInputIsAUsageError) {
     const char* assignments[] = {"flip",          "flip=",     "flip=1x",      "flip=0x",
                                  "flip=--1",      "flip=+1",   "flip=1.0",     "flip=4",
                                  "v_start=0",     "black_level=-1", "info_00=65536", "nope=1",
-                                 "black_level=99999999999"};
+                                 "black_level=99999999999", "reserved=0", "42=0", "flip=UP",
+                                 "trigger_mode=POSI"};
     for (const char* a : assignments) {
         try {
             zrctl::ParseAssignment(a);
             ADD_FAILURE() << "accepted \"" << a << "\"";
         } catch (const CliError& e) {
             EXPECT_EQ(e.Code(), ExitCode::Usage) << a;
+        }
+    }
+}
+
+TEST(ParamKeys, ErrorsNameTheKey) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"black_level=abc", "zrctl: black_level: bad number \"abc\""},
+        {"8=0x", "zrctl: black_level: bad number \"0x\""},
+        {"flip=UP", "zrctl: flip: bad number \"UP\""},
+        {"reserved=0", "zrctl: reserved is not a camera setting and cannot be set"},
+    };
+    for (const Case& c : cases) {
+        try {
+            zrctl::ParseAssignment(c.text);
+            ADD_FAILURE() << "accepted \"" << c.text << "\"";
+        } catch (const CliError& e) {
+            EXPECT_STREQ(e.what(), c.message);
         }
     }
 }
@@ -69,12 +93,38 @@ TEST(ParamKeys, AssignmentTakesDecimalOrHexWithinTheRowsRange) {
     } cases[] = {
         {"info_enable=0x3B71", 41, 0x3B71}, {"5=65535", 5, 65535}, {"v_start=1", 11, 1},
         {"h_width=1280", 14, 1280},         {"flip=0X3", 18, 3},    {"black_level=0", 8, 0},
+        // A button's caption, in any case and spacing.
+        {"trigger_mode=FIXED", 0, 1},       {"shutter_speed=variable", 1, 255}, {"shutter_speed=1/50000", 1, 8},
+        {"analog_gain=x1.5", 2, 1},         {"analog_gain=X 8.0", 2, 6},        {"flip=hv", 18, 3},
+        {"scan_area=OFF(SXGA)", 10, 0},     {"data_bit=8BIT", 7, 0},            {"trigger_polarity=NEGA", 4, 1},
     };
     for (const Case& c : cases) {
         zrctl::ParamAssignment a = zrctl::ParseAssignment(c.text);
         EXPECT_EQ(a.index, c.index) << c.text;
         EXPECT_EQ(a.value, c.value) << c.text;
     }
+}
+
+TEST(ValueLabels, ValuesReadAsThePanelShowsThem) {
+    struct Case {
+        int index;
+        int value;
+        std::optional<std::string> label;
+    } cases[] = {
+        {PI_TRIGGER_MODE, 1, "FIXED"},     {PI_TRIGGER_MODE, 4, std::nullopt}, {PI_SHUTTER_SPEED, 255, "VARIABLE"},
+        {PI_SHUTTER_SPEED, 8, "1/50000"},  {PI_SHUTTER_SPEED, 9, std::nullopt}, {PI_FLIP, 3, "HV"},
+        {PI_BINNING, 1, "ON"},             {PI_BINNING, 2, std::nullopt},     {PI_SCAN_AREA, 3, "VGA"},
+        {PI_BLACK_LEVEL, 128, "0/1023"},   {PI_BLACK_LEVEL, 0, "-128/1023"},   {PI_DIGITAL_GAIN, 0, "x1.000000"},
+        {PI_DIGITAL_GAIN, 96, "x3.000000"}, {PI_VARIABLE_SHUTTER, 2044, "16362 us"},
+        {PI_V_START, 5, std::nullopt},     {PI_INFO_ENABLE, 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zrctl::LabelOf(c.index, c.value), c.label) << zrctl::ParamKey(c.index) << '=' << c.value;
+}
+
+TEST(ValueLabels, TheTwoGainLevelsAreToldApart) {
+    EXPECT_EQ(CCameraParams::GetParamName(PI_ANALOG_GAIN), CCameraParams::GetParamName(PI_DIGITAL_GAIN));
+    EXPECT_NE(zrctl::ParamDescription(PI_ANALOG_GAIN), zrctl::ParamDescription(PI_DIGITAL_GAIN));
 }
 
 class PortListTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "Subprocess.h"
+#include "ZrVersion.h"
 #include "ZrsimProcess.h"
 
 namespace {
@@ -72,11 +73,11 @@ TEST_F(ZrctlTest, SetThenGetRoundTripsThroughZrsim) {
     ZrsimProcess camera(Link());
     RunResult set = Zrctl({"-p", Link(), "set", "black_level=7", "variable_shutter=0x1234", "info_03=513"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
-    EXPECT_EQ(set.out, "black_level=7\nvariable_shutter=4660\ninfo_03=513\n");
+    EXPECT_EQ(set.out, "black_level=7  # -121/1023\nvariable_shutter=4660  # 37290 us\ninfo_03=513\n");
 
     RunResult get = Zrctl({"-p", Link(), "get", "black_level", "5", "info_03", "h_width"});
     ASSERT_EQ(get.exitCode, 0) << get.err;
-    EXPECT_EQ(get.out, "black_level=7\nvariable_shutter=4660\ninfo_03=513\nh_width=1280\n");
+    EXPECT_EQ(get.out, "black_level=7  # -121/1023\nvariable_shutter=4660  # 37290 us\ninfo_03=513\nh_width=1280\n");
 
     // A two-byte Common register holds its value most significant byte first.
     RunResult raw = Zrctl({"-p", Link(), "query", "01FF8111000000"});
@@ -90,7 +91,7 @@ TEST_F(ZrctlTest, SetChecksEveryAssignmentBeforeSendingAny) {
     EXPECT_EQ(set.exitCode, 2);
     EXPECT_NE(set.err.find("flip: 9 is outside 0..3"), std::string::npos) << set.err;
     EXPECT_EQ(set.out, "");
-    EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level"}).out, "black_level=128\n");
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level"}).out, "black_level=128  # 0/1023\n");
 }
 
 TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
@@ -101,7 +102,7 @@ TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
     RunResult read = Zrctl({"-p", Link(), "read-all", "-o", file.string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(CountLines(read.out), 43);
-    EXPECT_NE(read.out.find("black_level=42\n"), std::string::npos);
+    EXPECT_NE(read.out.find("black_level=42  # -86/1023\n"), std::string::npos);
     EXPECT_NE(read.err.find("[42/42] info_enable: Uploading Camera Information data from camera..."), std::string::npos)
         << read.err;
     EXPECT_EQ(fs::file_size(file), 196u);
@@ -115,7 +116,7 @@ TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
     ASSERT_EQ(write.exitCode, 0) << write.err;
     EXPECT_EQ(CountLines(write.out), 18);  // the rows of a bulk write
     EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level", "shutter_speed", "h_start"}).out,
-              "black_level=42\nshutter_speed=17\nh_start=3\n");
+              "black_level=42  # -86/1023\nshutter_speed=17\nh_start=3\n");
 }
 
 TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
@@ -127,19 +128,28 @@ TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {{"--sim", "get", "nope"}, "unknown key \"nope\""},
         {{"--sim", "get", "43"}, "no parameter 43"},
         {{"--sim", "get", "reserved"}, "reserved cannot be read from the camera"},
-        {{"--sim", "set", "black_level=12x"}, "bad number \"12x\""},
+        {{"--sim", "set", "black_level=12x"}, "black_level: bad number \"12x\""},
+        {{"--sim", "set", "reserved=0"}, "reserved is not a camera setting"},
+        {{"-b", "115200", "-L", CLSERSIM_PATH, "info"}, "--cl-lib excludes --baud"},
+        // Refused before the port is opened: that would fail with 1.
+        {{"-p", "/nonexistent/tty", "send", std::string(23, '0')}, "at most 22 characters"},
+        {{"-p", "/nonexistent/tty", "query", std::string(30, '0')}, "at most 22 characters"},
+        {{"edit", "x.zr", "flip=7"}, "flip: 7 is outside 0..3"},
+        {{"diff", "only-one.zr"}, "B is required"},
         {{"--sim", "set", "black_level=256"}, "black_level: 256 is outside 0..255"},
         {{"--sim", "set", "black_level"}, "expected KEY=VALUE"},
         {{"-b", "4800", "--sim", "get", "flip"}, "--baud"},
         {{"-p", "/dev/null", "--sim", "info"}, "excludes"},
         {{"--sim"}, "A subcommand is required"},
+        {{}, "Subcommands:\n  ports"},
         {{"--sim", "frobnicate"}, "unknown command \"frobnicate\""},
     };
     for (const Case& c : cases) {
         RunResult r = Zrctl(c.args);
-        EXPECT_EQ(r.exitCode, 2) << c.args.back();
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args.back() << ": " << r.err;
-        EXPECT_EQ(r.out, "") << c.args.back();
+        std::string what = c.args.empty() ? "no arguments" : c.args.back();
+        EXPECT_EQ(r.exitCode, 2) << what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << what;
     }
 }
 
@@ -204,7 +214,7 @@ TEST_F(ZrctlTest, CameraLinkLibraryServesGetAndSet) {
 
     RunResult get = Zrctl({"-L", CLSERSIM_PATH, "get", "variable_shutter", "v_width", "info_enable"}, LibraryEnv());
     ASSERT_EQ(get.exitCode, 0) << get.err;
-    EXPECT_EQ(get.out, "variable_shutter=2044\nv_width=1024\ninfo_enable=0\n");
+    EXPECT_EQ(get.out, "variable_shutter=2044  # 16362 us\nv_width=1024\ninfo_enable=0\n");
 }
 
 TEST_F(ZrctlTest, ChannelsThatDoNotOpenExitWith1) {
@@ -363,22 +373,31 @@ TEST_F(ZrctlTest, JsonOutputParses) {
              EXPECT_EQ(j[12]["max"], 1024);
              EXPECT_EQ(j[9]["write_all"], false);
              EXPECT_EQ(j[42]["readable"], false);
+             EXPECT_EQ(j[0]["labels"], (Json{{{"value", 0}, {"label", "OFF"}}, {{"value", 1}, {"label", "FIXED"}}}));
+             EXPECT_EQ(j[8]["unit"], "1/1023");
+             EXPECT_NE(j[2]["description"], j[3]["description"]);
          }},
-        {{"--sim", "get", "black_level", "v_width"}, [](const Json& j) { EXPECT_EQ(j, (Json{{"black_level", 128}, {"v_width", 1024}})); }},
+        {{"--sim", "get", "black_level", "v_width"}, [](const Json& j) {
+             EXPECT_EQ(j, (Json{{"black_level", {{"value", 128}, {"label", "0/1023"}}}, {"v_width", {{"value", 1024}}}}));
+         }},
+        {{"--sim", "get", "trigger_mode", "shutter_speed"},
+         [](const Json& j) {
+             EXPECT_EQ(j, (Json{{"trigger_mode", {{"value", 0}, {"label", "OFF"}}}, {"shutter_speed", {{"value", 0}, {"label", "OFF"}}}}));
+         }},
         {{"--sim", "read-all"},
          [](const Json& j) {
              EXPECT_EQ(j.size(), 43u);
-             EXPECT_EQ(j["h_width"], 1280);
+             EXPECT_EQ(j["h_width"]["value"], 1280);
          }},
         {{"show", file.string()},
          [](const Json& j) {
              EXPECT_EQ(j.size(), 43u);
-             EXPECT_EQ(j["variable_shutter"], 2044);
+             EXPECT_EQ(j["variable_shutter"], (Json{{"value", 2044}, {"label", "16362 us"}}));
          }},
         {{"--sim", "info"},
          [](const Json& j) { EXPECT_EQ(j, (Json{{"vendor", "MORVALE"}, {"model", "ZR-VT300DLC"}, {"serial", "1234567"}, {"version", "1.0.0.0"}})); }},
         {{"--sim", "query", "01FF8117000000"}, [](const Json& j) { EXPECT_EQ(j["reply"], "800000"); }},
-        {{"--sim", "set", "flip=2"}, [](const Json& j) { EXPECT_EQ(j, (Json{{"flip", 2}})); }},
+        {{"--sim", "set", "flip=2"}, [](const Json& j) { EXPECT_EQ(j, (Json{{"flip", {{"value", 2}, {"label", "V"}}}})); }},
     };
     for (const Case& c : cases) {
         Args args = c.args;
@@ -393,7 +412,7 @@ TEST_F(ZrctlTest, JsonOutputParses) {
 TEST_F(ZrctlTest, TraceShowsEveryByteWithTimeAndDirection) {
     RunResult r = Zrctl({"--sim", "--trace", "get", "black_level"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "black_level=128\n");
+    EXPECT_EQ(r.out, "black_level=128  # 0/1023\n");
     std::string stamp = R"(\d\d:\d\d:\d\d\.\d{6} )";
     const char* expected[] = {
         "TX  05  <ENQ>",
@@ -420,13 +439,13 @@ TEST_F(ZrctlTest, FactoryResetBringsBackTheFactoryValues) {
     RunResult r = Zrctl({"-p", Link(), "factory-reset"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(CountLines(r.out), 43);
-    EXPECT_NE(r.out.find("black_level=128\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("black_level=128  # 0/1023\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("factory_set=0\n"), std::string::npos) << r.out;
     EXPECT_EQ(Zrctl({"-p", Link(), "get", "v_width"}).out, "v_width=1024\n");
 }
 
 TEST_F(ZrctlTest, InfoDecodesTheIdentification) {
-    ZrsimProcess camera(Link(), {"--vendor", "ACME OPTICS", "--model", "ZR-VT300DLC-X", "--serial", "12X34567", "--version", "2103"});
+    ZrsimProcess camera(Link(), {"--vendor", "ACME OPTICS", "--model", "ZR-VT300DLC-X", "--serial", "12X34567", "--firmware", "2103"});
     RunResult r = Zrctl({"-p", Link(), "info"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "vendor=ACME OPTICS\nmodel=ZR-VT300DLC-X\nserial=12X34567\nversion=2.1.0.3\n");
@@ -440,10 +459,6 @@ TEST_F(ZrctlTest, SendAndQueryPassRawTexts) {
     RunResult query = Zrctl({"-p", Link(), "query", "01FF8117000000"});
     ASSERT_EQ(query.exitCode, 0) << query.err;
     EXPECT_EQ(query.out, "050000\n");
-
-    RunResult tooLong = Zrctl({"-p", Link(), "send", std::string(23, '0')});
-    EXPECT_EQ(tooLong.exitCode, 1);
-    EXPECT_EQ(tooLong.err, "ERROR - Illegal message size of transmission data. \n");
 }
 
 // A file holding a value that cannot travel is refused before the first
@@ -549,5 +564,166 @@ TEST_F(ZrctlTest, SecondInterruptEndsAtOnce) {
     EXPECT_EQ(r.err.find("ERROR - Communication time out"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
+
+TEST_F(ZrctlTest, ValuesAreSetByTheirButtonsCaption) {
+    ZrsimProcess camera(Link());
+    RunResult set = Zrctl({"-p", Link(), "set", "trigger_mode=FIXED", "shutter_speed=1/1000", "flip=hv"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(Zrctl({"-p", Link(), "query", "01FF8104000000"}).out, "010000\n");
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "trigger_mode", "shutter_speed", "flip"}).out,
+              "trigger_mode=1  # FIXED\nshutter_speed=4  # 1/1000\nflip=3  # HV\n");
+}
+
+TEST_F(ZrctlTest, EditMakesAndChangesFilesWithoutACamera) {
+    fs::path file = Dir() / "golden.zr";
+    RunResult made = Zrctl({"edit", file.string(), "black_level=40", "trigger_mode=FIXED"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.out, "black_level=40  # -88/1023\ntrigger_mode=1  # FIXED\n");
+    RunResult shown = Zrctl({"show", file.string()});
+    EXPECT_NE(shown.out.find("black_level=40  #"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("variable_shutter=2044  #"), std::string::npos) << shown.out;  // the defaults
+
+    ASSERT_EQ(Zrctl({"edit", file.string(), "flip=2"}).exitCode, 0);
+    std::string before = ReadFile(file);
+    EXPECT_NE(Zrctl({"show", file.string()}).out.find("black_level=40  #"), std::string::npos);  // kept
+
+    // A refused assignment leaves the file as it was, even after good ones.
+    RunResult refused = Zrctl({"edit", file.string(), "v_width=5", "h_start=0"});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_EQ(ReadFile(file), before);
+
+    WriteFile(Dir() / "other.zr", "not a settings file");
+    RunResult notZr = Zrctl({"edit", (Dir() / "other.zr").string(), "flip=1"});
+    EXPECT_EQ(notZr.exitCode, 3) << notZr.err;
+    EXPECT_EQ(ReadFile(Dir() / "other.zr"), "not a settings file");
+}
+
+TEST_F(ZrctlTest, DiffAndVerifyCompareTheSettingsOfABulkWrite) {
+    fs::path a = Dir() / "a.zr";
+    fs::path b = Dir() / "b.zr";
+    ASSERT_EQ(Zrctl({"edit", a.string(), "black_level=40"}).exitCode, 0);
+    // adjust_gain and the identification rows are not settings a bulk write sends.
+    ASSERT_EQ(Zrctl({"edit", b.string(), "black_level=40", "adjust_gain=3", "info_00=7"}).exitCode, 0);
+    ZrsimProcess camera(Link());
+    ASSERT_EQ(Zrctl({"-p", Link(), "write-all", a.string()}).exitCode, 0);
+    ASSERT_EQ(Zrctl({"-p", Link(), "set", "flip=1"}).exitCode, 0);
+
+    struct Case {
+        Args args;
+        int exitCode;
+        std::string out;
+    } cases[] = {
+        {{"diff", a.string(), b.string()}, 0, ""},
+        {{"diff", a.string(), (Dir() / "missing.zr").string()}, 3, ""},
+        {{"-p", Link(), "verify", b.string()}, 4, "flip: file=0 (OFF)  camera=1 (H)\n"},
+        {{"-p", Link(), "verify", (Dir() / "missing.zr").string()}, 3, ""},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Zrctl(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+
+    ASSERT_EQ(Zrctl({"edit", b.string(), "flip=H", "trigger_mode=1"}).exitCode, 0);
+    RunResult diff = Zrctl({"--json", "diff", a.string(), b.string()});
+    EXPECT_EQ(diff.exitCode, 4);
+    EXPECT_EQ(nlohmann::json::parse(diff.out),
+              (nlohmann::json{{"equal", false},
+                              {"differences",
+                               {{{"key", "trigger_mode"}, {"a", 0}, {"b", 1}}, {{"key", "flip"}, {"a", 0}, {"b", 1}}}}}));
+    RunResult verify = Zrctl({"-p", Link(), "--quiet", "verify", a.string()});
+    EXPECT_EQ(verify.exitCode, 4);
+    EXPECT_EQ(verify.out, "flip: file=0 (OFF)  camera=1 (H)\n");
+    ASSERT_EQ(Zrctl({"-p", Link(), "set", "flip=0"}).exitCode, 0);
+    verify = Zrctl({"-p", Link(), "verify", a.string()});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_EQ(verify.out, "");
+}
+
+TEST_F(ZrctlTest, ProgressAndTraceGoWhereTheyAreAsked) {
+    fs::path log = Dir() / "trace.log";
+    RunResult logged = Zrctl({"--sim", "--log", log.string(), "read-all"});
+    ASSERT_EQ(logged.exitCode, 0) << logged.err;
+    EXPECT_NE(logged.err.find("[42/42] info_enable"), std::string::npos) << logged.err;
+    EXPECT_EQ(logged.err.find("<ENQ>"), std::string::npos) << logged.err;
+    std::string trace = ReadFile(log);
+    EXPECT_NE(trace.find("TX  02 30 31 46 46 38 31 31 37 30 30 30 30 30 30 03 31 43  <STX>01FF8117000000<ETX>1C"),
+              std::string::npos);
+    EXPECT_EQ(trace.find("[42/42]"), std::string::npos);
+
+    RunResult quiet = Zrctl({"--sim", "-q", "read-all"});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(CountLines(quiet.out), 43);
+
+    // A log that cannot be written is found before the camera is reached.
+    fs::path camLog = Dir() / "wire.log";
+    ZrsimProcess camera(Link(), {"--log", camLog.string()});
+    RunResult unwritable = Zrctl({"-p", Link(), "--log", (Dir() / "no/such/dir.log").string(), "set", "flip=1"});
+    EXPECT_EQ(unwritable.exitCode, 3);
+    EXPECT_NE(unwritable.err.find("cannot write the log"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(ReadFile(camLog).find("host>cam"), std::string::npos);
+}
+
+TEST_F(ZrctlTest, EnvironmentNamesTheCameraWhenOptionsDoNot) {
+    ZrsimProcess camera(Link());
+    struct Case {
+        const char* what;
+        Args args;
+        std::map<std::string, std::string> env;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"port from the environment", {"get", "v_width"}, {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "115200"}}, 0, ""},
+        {"-p wins", {"-p", Link(), "get", "v_width"}, {{"ZRCTL_PORT", "/nonexistent/tty"}}, 0, ""},
+        {"-b wins", {"-b", "9600", "get", "v_width"}, {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "300"}}, 0, ""},
+        {"bad baud", {"get", "v_width"}, {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "300"}}, 2, "ZRCTL_BAUD=300"},
+        {"not for a library", {"-L", CLSERSIM_PATH, "get", "v_width"}, {{"ZRCTL_BAUD", "300"}, {"ZRSIM_READ_WAIT", "0"}}, 0, ""},
+        {"no camera at all", {"get", "v_width"}, {{"ZRCTL_BAUD", "9600"}}, 2, "get needs a camera"},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.env = c.env;
+        RunResult r = Zrctl(c.args, options);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.out, "v_width=1024\n") << c.what;
+        }
+    }
+}
+
+TEST(Programs, PrintTheirVersionAndPlatform) {
+    std::string version = " " ZR_VERSION " (" ZR_BUILD_PLATFORM ")\n";
+    struct Case {
+        std::string program;
+        Args args;
+        std::string out;
+    } cases[] = {
+        {ZRCTL_PATH, {"--version"}, "zrctl" + version},
+        {ZRCTL_PATH, {"--sim", "--version"}, "zrctl" + version},
+        {ZRSIM_PATH, {"--version"}, "zrsim" + version},
+#ifdef ZR_GUI_PATH
+        {ZR_GUI_PATH, {"--version"}, "zr-vt300dlc" + version},
+#endif
+    };
+    for (const Case& c : cases) {
+        RunResult r = clitest::Run(c.program, c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.program << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.program;
+    }
+}
+
+#ifdef ZR_GUI_PATH
+TEST(Programs, DesktopProgramAnswersHelpAndVersionWithoutADisplay) {
+    RunOptions noDisplay;
+    noDisplay.env = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", ""}};
+    for (const char* option : {"--version", "--help"}) {
+        RunResult r = clitest::Run(ZR_GUI_PATH, {option}, noDisplay);
+        EXPECT_EQ(r.exitCode, 0) << option << ": " << r.err;
+        EXPECT_NE(r.out.find("zr-vt300dlc"), std::string::npos) << option;
+    }
+}
+#endif
 
 }  // namespace

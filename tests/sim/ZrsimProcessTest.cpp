@@ -82,7 +82,7 @@ TEST_F(ZrsimProcess, ServesTheCameraOnAPtyAndCleansUpOnSigterm) {
 TEST_F(ZrsimProcess, RefusesUnusableOptions) {
     const std::vector<std::vector<std::string>> cases = {
         {"--serial", "123456"}, {"--vendor", std::string(17, 'V')},
-        {"--version", "10000"}, {"--factory-polls", "-1"},
+        {"--firmware", "10000"}, {"--factory-polls", "-1"},
         {"--no-such-option"},
     };
     for (const auto& args : cases) {

@@ -71,26 +71,26 @@ start_camera 3 --ignore-enq 1000000
 
 saved="$work/saved.zr"
 check "ports lists the mapped COM ports" 0 '^COM2$' '' -- ports
-check "COM2 by its short name" 0 '^black_level=64$' '' -- -p COM2 set black_level=0x40
-check "the same camera as \\\\.\\COM2" 0 '^black_level=64$' '' -- -p '\\.\COM2' get black_level
-check "port names ignore case" 0 '^variable_shutter=2044$' '' -- -p com2 get variable_shutter
-check "read-all saves a .zr file" 0 '^black_level=64$' '' -- -p COM2 read-all -o "$(winpath "$saved")"
+check "COM2 by its short name" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 set black_level=0x40
+check "the same camera as \\\\.\\COM2" 0 '^black_level=64  # -64/1023$' '' -- -p '\\.\COM2' get black_level
+check "port names ignore case" 0 '^variable_shutter=2044  # 16362 us$' '' -- -p com2 get variable_shutter
+check "read-all saves a .zr file" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 read-all -o "$(winpath "$saved")"
 [ "$(stat -c %s "$saved" 2>/dev/null)" = 196 ] && passed=$((passed + 1)) && echo "ok: the .zr file has 196 bytes" ||
     { failed=$((failed + 1)); echo "FAILED: the .zr file has $(stat -c %s "$saved" 2>/dev/null) bytes, not 196"; }
-check "saving over an existing file" 0 '^black_level=64$' '' -- -p COM2 read-all -o "$(winpath "$saved")"
-check "show reads the file back" 0 '^black_level=64$' '' -- show "$(winpath "$saved")"
-check "the camera is changed" 0 '^black_level=16$' '' -- -p COM2 set black_level=0x10
+check "saving over an existing file" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 read-all -o "$(winpath "$saved")"
+check "show reads the file back" 0 '^black_level=64  # -64/1023$' '' -- show "$(winpath "$saved")"
+check "the camera is changed" 0 '^black_level=16  # -112/1023$' '' -- -p COM2 set black_level=0x10
 check "write-all restores the file's values" 0 '' '' -- -p COM2 write-all "$(winpath "$saved")"
-check "and they read back" 0 '^black_level=64$' '' -- -p COM2 get black_level
+check "and they read back" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 get black_level
 check "raw query" 0 '^400000$' '' -- -p COM2 query 01FF8117000000
 check "trace shows both directions" 0 '' 'TX +05 +<ENQ>' -- -p COM2 --trace get black_level
 check "a camera that never answers" 1 '' 'ERROR - Communication time out detected' -- -p COM3 get black_level
 check "a COM port mapped to nothing" 1 '' 'ERROR - Can not open communciation port' -- -p COM9 get black_level
-check "Camera Link DLL by its bare name" 0 '^variable_shutter=2044$' '' -- -L clsersim.dll get black_level variable_shutter
+check "Camera Link DLL by its bare name" 0 '^variable_shutter=2044  # 16362 us$' '' -- -L clsersim.dll get black_level variable_shutter
 check "Camera Link DLL by path" 0 '^model=ZR-VT300DLC$' '' -- -L "$(winpath "$bin")\\clsersim.dll" info
 check "a DLL without clSerialClose is refused" 1 '' 'cannot use clsersim_noclose.dll' -- -L clsersim_noclose.dll get black_level
 check "a DLL that is not there" 1 '' 'cannot use no-such-board.dll' -- -L no-such-board.dll get black_level
-check "--sim" 0 '^black_level=128$' '' -- --sim get black_level
+check "--sim" 0 '^black_level=128  # 0/1023$' '' -- --sim get black_level
 check "--sim with JSON" 0 '"model": *"ZR-VT300DLC"' '' -- --sim --json info
 check "usage error" 2 '' '' -- -p COM2 get
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ZrFile.h"
+
+namespace zr {
+
+// True for the rows a comparison of two settings looks at: the rows a bulk
+// write sends, less the factory-set row, which is a command rather than a
+// setting (a bulk write never starts a factory set).
+bool IsComparedRow(int index);
+
+// One row whose values differ, in file units (as a .zr file holds them).
+struct ZrDifference {
+    int index = 0;
+    int32_t expected = 0;
+    int32_t actual = 0;
+};
+
+// The compared rows whose values differ, in row order; empty when the two
+// settings are equal.
+std::vector<ZrDifference> CompareSettings(const ZrValues& expected, const ZrValues& actual);
+
+} // namespace zr

@@ -1,0 +1,80 @@
+# The Debian package: `cpack -G DEB` in the build directory makes
+# zr-vt300dlc_VERSION_ARCH.deb with the programs, the simulated camera, the
+# manual pages, the bash completion, the desktop entry, the MIME type, the
+# icons, the AppStream metainfo, the copyright file and the changelog.
+include_guard(GLOBAL)
+
+set(ZR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zr-vt300dlc)
+set(ZR_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(ZR_PACKAGING_BINARY_DIR ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${ZR_PACKAGING_BINARY_DIR})
+
+# Debian wants the changelog compressed, reproducibly (no name, no time stamp).
+find_program(ZR_GZIP gzip)
+if(ZR_GZIP)
+  add_custom_command(
+    OUTPUT ${ZR_PACKAGING_BINARY_DIR}/changelog.gz
+    COMMAND ${ZR_GZIP} -9 -n -c ${ZR_PACKAGING_DIR}/changelog > ${ZR_PACKAGING_BINARY_DIR}/changelog.gz
+    DEPENDS ${ZR_PACKAGING_DIR}/changelog
+    VERBATIM)
+  add_custom_target(zr_changelog ALL DEPENDS ${ZR_PACKAGING_BINARY_DIR}/changelog.gz)
+  install(FILES ${ZR_PACKAGING_BINARY_DIR}/changelog.gz DESTINATION ${ZR_DOC_DIR})
+endif()
+install(FILES ${ZR_PACKAGING_DIR}/copyright DESTINATION ${ZR_DOC_DIR})
+
+# The manual pages, written for scdoc (docs/man).
+find_program(ZR_SCDOC scdoc)
+if(ZR_SCDOC AND ZR_GZIP)
+  set(manuals zrctl zrsim)
+  if(ZR_BUILD_GUI)
+    list(APPEND manuals zr-vt300dlc)
+  endif()
+  set(manual_files)
+  foreach(page ${manuals})
+    set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1.scd)
+    set(output ${ZR_PACKAGING_BINARY_DIR}/${page}.1.gz)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND sh -c "${ZR_SCDOC} < '${source}' | ${ZR_GZIP} -9 -n > '${output}'"
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND manual_files ${output})
+  endforeach()
+  add_custom_target(zr_manuals ALL DEPENDS ${manual_files})
+  install(FILES ${manual_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  message(STATUS "scdoc not found: no manual pages (the Debian package needs them)")
+endif()
+install(FILES ${ZR_PACKAGING_DIR}/zr-vt300dlc.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/cli/completion/zrctl
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+set(CPACK_PACKAGE_NAME zr-vt300dlc)
+set(CPACK_PACKAGE_VENDOR "Morvale Ltd.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control program for the ZR-VT300DLC industrial camera")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Sets up the ZR-VT300DLC area-scan camera over its serial line (RS-232C or\n"
+    "a Camera Link frame grabber's serial library): trigger, shutter, gain,\n"
+    "black level, binning, data bit width, flip and scan area. Settings are\n"
+    "read back, written in bulk and kept in .zr files.\n"
+    "\n"
+    "The package holds the desktop program zr-vt300dlc, the command-line tool\n"
+    "zrctl for scripts and production lines, and the simulated camera zrsim\n"
+    "with its Camera Link serial library, for trying everything without\n"
+    "hardware.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "ZR-VT300DLC maintainers <zr-vt300dlc@morvale.example>")
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The register editor's captions and messages are Japanese.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Only the programs' own files: the test programs and benchmarks install nothing.
+include(CPack)

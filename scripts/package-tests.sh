@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the Debian package in the build directory and checks it: lintian
+# reports no errors, the AppStream metainfo validates, and the package holds
+# what an installed system needs. Called by test.sh after the build.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+cd "$BUILD_DIR"
+rm -f zr-vt300dlc_*.deb
+cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+deb=$(ls zr-vt300dlc_*.deb)
+echo "package-tests: $deb"
+
+status=0
+fail() { echo "package-tests: $*" >&2; status=1; }
+
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
+for path in \
+    ./usr/bin/zrctl ./usr/bin/zrsim ./usr/bin/zr-vt300dlc \
+    ./usr/lib/zr-vt300dlc/camera-link/libclsersim.so \
+    ./usr/share/man/man1/zrctl.1.gz ./usr/share/man/man1/zrsim.1.gz ./usr/share/man/man1/zr-vt300dlc.1.gz \
+    ./usr/share/bash-completion/completions/zrctl \
+    ./usr/share/applications/zr-vt300dlc.desktop \
+    ./usr/share/mime/packages/zr-vt300dlc.xml \
+    ./usr/share/icons/hicolor/scalable/apps/zr-vt300dlc.svg \
+    ./usr/share/metainfo/zr-vt300dlc.metainfo.xml \
+    ./usr/share/doc/zr-vt300dlc/copyright ./usr/share/doc/zr-vt300dlc/changelog.gz; do
+    grep -qxF "$path" <<<"$contents" || fail "missing $path"
+done
+
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
+grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks Qt: $depends"
+[ "$(dpkg-deb --field "$deb" Recommends)" = fonts-ipafont-gothic ] || fail "Recommends is not the Japanese font"
+
+# Stripped: no debug sections left in the programs.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb --extract "$deb" "$unpacked"
+for elf in usr/bin/zrctl usr/bin/zrsim usr/lib/zr-vt300dlc/camera-link/libclsersim.so; do
+    file "$unpacked/$elf" | grep -q 'not stripped' && fail "$elf is not stripped"
+done
+
+# The installed zrctl finds the simulated camera's library by its bare name.
+ZRSIM_READ_WAIT=0 "$unpacked/usr/bin/zrctl" -L libclsersim.so get v_width | grep -qx 'v_width=1024' ||
+    fail "the unpacked zrctl does not find libclsersim.so by its bare name"
+"$unpacked/usr/bin/zrctl" --help | grep -qF "$unpacked/usr/lib/zr-vt300dlc/camera-link/libclsersim.so" ||
+    fail "zrctl --help does not name the installed libclsersim.so"
+
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$unpacked/usr/share/metainfo/zr-vt300dlc.metainfo.xml" >/dev/null ||
+        fail "AppStream metainfo does not validate"
+fi
+
+# Errors fail the run; warnings and notes are shown (none are expected today).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/packages-extra.txt)"
+lintian_out=$(lintian --allow-root --tag-display-limit 0 "$deb" 2>&1 || true)
+[ -n "$lintian_out" ] && echo "$lintian_out"
+if grep -q '^E: ' <<<"$lintian_out"; then
+    fail "lintian reports errors"
+fi
+
+[ "$status" = 0 ] && echo "package-tests: ok"
+exit "$status"

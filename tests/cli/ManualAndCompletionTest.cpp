@@ -1,0 +1,136 @@
+// The manual pages and the bash completion against the programs themselves:
+// every command, option and key zrctl knows is documented and completed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "ParamKeys.h"
+#include "ParamTable.h"
+#include "Subprocess.h"
+#include "ValueLabels.h"
+
+namespace {
+
+using clitest::RunResult;
+
+std::string ReadSource(const std::string& relative) {
+    std::ifstream in(std::string(ZR_SOURCE_DIR) + "/" + relative);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Help(const std::string& program) {
+    RunResult r = clitest::Run(program, {"--help"});
+    EXPECT_EQ(r.exitCode, 0) << program;
+    return r.out;
+}
+
+// The long options ("--name") and the sub-commands a CLI11 help text lists.
+std::vector<std::string> OptionsAndCommands(const std::string& help) {
+    std::vector<std::string> words;
+    std::regex option(R"(--[a-z][a-z-]*)");
+    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
+        words.push_back(it->str());
+    auto subcommands = help.find("Subcommands:\n");
+    if (subcommands != std::string::npos) {
+        std::istringstream lines(help.substr(subcommands));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line) && line.rfind("  ", 0) == 0)
+            if (line[2] != ' ') // not a description's second line
+                words.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    return words;
+}
+
+TEST(Manuals, EveryOptionAndCommandIsDocumented) {
+    struct Case {
+        std::string program;
+        std::string page;
+    } cases[] = {
+        {ZRCTL_PATH, "docs/man/zrctl.1.scd"},
+        {ZRSIM_PATH, "docs/man/zrsim.1.scd"},
+    };
+    for (const Case& c : cases) {
+        std::string page = ReadSource(c.page);
+        ASSERT_FALSE(page.empty()) << c.page;
+        std::vector<std::string> words = OptionsAndCommands(Help(c.program));
+        EXPECT_GT(words.size(), 10u) << c.program;
+        // In bold: "*verify*", "*-p, --port*", "*--sim*".
+        for (const std::string& word : words) {
+            bool documented = page.find("*" + word + "*") != std::string::npos ||
+                              page.find(", " + word + "*") != std::string::npos;
+            EXPECT_TRUE(documented) << c.page << " lacks " << word;
+        }
+    }
+}
+
+TEST(Manuals, ZrctlsPageHasEveryKeyMeaningExitStatusAndVariable) {
+    std::string page = ReadSource("docs/man/zrctl.1.scd");
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        std::string key = zrctl::ParamKey(i);
+        if (i >= PI_INFO_FIRST && i <= PI_INFO_LAST)
+            key = "info_00 to info_21"; // one line for the range
+        EXPECT_NE(page.find("|  " + key), std::string::npos) << key;
+        std::string meaning;
+        for (const zrctl::ValueLabel& label : zrctl::RadioLabels(i))
+            meaning +=
+                (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
+        EXPECT_NE(page.find(meaning), std::string::npos) << key << ": " << meaning;
+    }
+    for (const char* word :
+         {"*0*", "*1*", "*2*", "*3*", "*4*", "*ZRCTL_PORT*", "*ZRCTL_BAUD*", "# EXAMPLES"})
+        EXPECT_NE(page.find(word), std::string::npos) << word;
+}
+
+// Runs the completion function on a command line as bash would on TAB.
+std::vector<std::string> Complete(const std::string& line) {
+    std::string script = R"(. /usr/share/bash-completion/bash_completion || exit 90
+. "$1" || exit 91
+read -ra COMP_WORDS <<< "$2"
+[[ $2 == *" " ]] && COMP_WORDS+=("")
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$2 COMP_POINT=${#2}
+_zrctl
+printf '%s\n' "${COMPREPLY[@]}"
+)";
+    clitest::RunOptions options;
+    options.env = {
+        {"PATH", std::filesystem::path(ZRCTL_PATH).parent_path().string() + ":/usr/bin:/bin"}};
+    RunResult r = clitest::Run(
+        "/bin/bash",
+        {"-c", script, "bash", std::string(ZR_SOURCE_DIR) + "/cli/completion/zrctl", line},
+        options);
+    EXPECT_EQ(r.exitCode, 0) << line << ": " << r.err;
+    std::vector<std::string> words;
+    std::istringstream lines(r.out);
+    for (std::string word; std::getline(lines, word);)
+        if (!word.empty())
+            words.push_back(word);
+    return words;
+}
+
+TEST(BashCompletion, CompletesCommandsOptionsKeysAndLabels) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        std::string line;
+        Words expected;
+    } cases[] = {
+        {"zrctl ver", {"verify"}},
+        {"zrctl --sim f", {"factory-reset"}},
+        {"zrctl --q", {"--quiet"}},
+        {"zrctl -b ", {"9600", "115200"}},
+        {"zrctl get v_", {"v_start", "v_width"}},
+        {"zrctl -p /dev/null get info_2", {"info_20", "info_21"}},
+        {"zrctl set trig", {"trigger_mode=", "trigger_polarity="}},
+        {"zrctl set trigger_mode=", {"trigger_mode=OFF", "trigger_mode=FIXED"}},
+        {"zrctl --sim set shutter_speed=v", {"shutter_speed=VARIABLE"}},
+        {"zrctl edit a.zr analog_gain=x1", {"analog_gain=x1.0", "analog_gain=x1.5"}},
+        {"zrctl -p /dev/nul", {"/dev/null"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Complete(c.line), c.expected) << c.line;
+}
+
+} // namespace
