@@ -136,18 +136,18 @@ ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
     for (int i = 0; i < PARAM_COUNT; ++i)
         if (zr::IsComparedRow(i))
             rows.push_back(i);
-    Progress progress;
     for (std::size_t n = 0; n < rows.size(); ++n) {
+        StopIfInterrupted();
         int i = rows[n];
-        progress.Step(static_cast<int>(n + 1), static_cast<int>(rows.size()),
-                      ParamKey(i) + ": " + zr::FormatStringRes(zr::ids::IDS_UPLOADING, {CCameraParams::GetParamName(i)}));
+        std::string name = CCameraParams::GetParamName(i);
+        zr::ReportProgress({zr::ProgressActivity::ReadingAll,
+                            zr::FormatStringRes(zr::ids::IDS_UPLOADING, {name}), name, i,
+                            static_cast<int>(n + 1), static_cast<int>(rows.size())});
         if (camera.ReadParam(i) < 0) {
-            progress.Finish();
             camera.ShowCommError();
             return ExitCode::CameraFailure;
         }
     }
-    progress.Finish();
     std::vector<zr::ZrDifference> differences = zr::CompareSettings(expected, zr::CollectZrValues(camera));
     ctx.results.Differences(differences, "file", "camera");
     return differences.empty() ? ExitCode::Ok : ExitCode::Differ;

@@ -7,12 +7,14 @@ bool g_quiet = false;
 
 void Progress::SetQuiet(bool quiet) { g_quiet = quiet; }
 
-Progress::Progress(std::FILE* stream) : m_stream(stream), m_shown(!g_quiet), m_inPlace(CanRewriteLine(stream)) {}
+Progress::Progress(std::FILE* stream) : m_stream(stream), m_inPlace(CanRewriteLine(stream)) {}
 
 Progress::~Progress() { Finish(); }
 
+// --quiet is looked at on every step: the progress line of the installed
+// user interface exists before the options are parsed.
 void Progress::Step(int done, int total, const std::string& text) {
-    if (!m_shown)
+    if (g_quiet)
         return;
     if (m_inPlace) {
         std::fprintf(m_stream, "\r\033[K[%2d/%d] %s", done, total, text.c_str());

@@ -26,7 +26,6 @@ public:
 
 private:
     std::FILE* m_stream;
-    bool m_shown;
     bool m_inPlace;
     bool m_lineOpen = false;
 };

@@ -548,7 +548,7 @@ TEST_F(ZrctlTest, InterruptFinishesTheExchangeAndSavesNothing) {
         RunResult next = Zrctl({"-p", Link(), "get", "black_level", "v_width"});
         EXPECT_EQ(next.exitCode, 0) << next.err;
         EXPECT_EQ(next.err, "");
-        EXPECT_EQ(next.out, "black_level=128\nv_width=1024\n");
+        EXPECT_EQ(next.out, "black_level=128  # 0/1023\nv_width=1024\n");
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(ZrctlOnALine, FourBadRepliesAtNineThousandSixHundredBaud) {
     clitest::ZrsimProcess camera(Link(), {"--baud", "9600", "--corrupt-replies", "4"});
     RunResult get = clitest::Run(ZRCTL_PATH, {"-p", Link(), "get", "black_level"});
     EXPECT_EQ(get.exitCode, 0) << get.err;
-    EXPECT_EQ(get.out, "black_level=128\n");
+    EXPECT_EQ(get.out, "black_level=128  # 0/1023\n");
 }
 
 TEST_F(ZrctlOnALine, FourBadRepliesThroughTheCameraLinkLibrary) {
@@ -44,7 +44,7 @@ TEST_F(ZrctlOnALine, FourBadRepliesThroughTheCameraLinkLibrary) {
     options.env = {{"ZRSIM_CORRUPT_REPLIES", "4"}};
     RunResult get = clitest::Run(ZRCTL_PATH, {"-L", CLSERSIM_PATH, "get", "black_level"}, options);
     EXPECT_EQ(get.exitCode, 0) << get.err;
-    EXPECT_EQ(get.out, "black_level=128\n");
+    EXPECT_EQ(get.out, "black_level=128  # 0/1023\n");
 }
 
 }  // namespace
