@@ -81,6 +81,6 @@ inline constexpr std::array<ControlTemplate, kControlCount> kControls = BuildCon
 }  // namespace command_menu_template_detail
 
 inline constexpr DialogTemplate kCommandMenuTemplate{ids::IDD_COMMAND_MENU, "Command Menu", 286, 296, 8,
-                                                     "MS Sans Serif", command_menu_template_detail::kControls};
+                                                     command_menu_template_detail::kControls, "MS Sans Serif"};
 
 }  // namespace zr

@@ -52,8 +52,8 @@ struct DialogTemplate {
     const char* title;
     int cx, cy;  // dialog units
     int fontPoints;
-    const char* fontFace;  // the template's font; the dialog units follow from it
     std::span<const ControlTemplate> controls;
+    const char* fontFace = "MS Sans Serif";  // the dialog units follow from the font
 };
 
 }  // namespace zr

@@ -26,6 +26,6 @@ inline constexpr ControlTemplate kControls[] = {
 }  // namespace manual_cmd_template_detail
 
 inline constexpr DialogTemplate kManualCmdTemplate{ids::IDD_MANUAL_COMMAND, "Manual Command", 212, 111, 8,
-                                                   "MS Sans Serif", manual_cmd_template_detail::kControls};
+                                                   manual_cmd_template_detail::kControls, "MS Sans Serif"};
 
 }  // namespace zr

@@ -69,7 +69,7 @@ inline constexpr ControlTemplate kControls[] = {
 }  // namespace select_comm_template_detail
 
 inline constexpr DialogTemplate kSelectCommTemplate{ids::selectcomm::IDD_SELECT_COMM,
-                                                    "Select Communication System", 318, 111, 8, "MS Shell Dlg",
-                                                    select_comm_template_detail::kControls};
+                                                    "Select Communication System", 318, 111, 8,
+                                                    select_comm_template_detail::kControls, "MS Shell Dlg"};
 
 }  // namespace zr
