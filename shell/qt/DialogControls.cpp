@@ -152,6 +152,7 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
     parent->setFont(TemplateFont(dialog.fontPoints));
     const DialogUnits units(parent->font());
     QButtonGroup* group = nullptr;
+    bool previousWasRadio = false;
     std::vector<QWidget*> boxes;
     for (const ControlTemplate& c : dialog.controls) {
         QWidget* w = MakeControl(units, c, parent);
@@ -161,11 +162,13 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
         if (c.kind == ControlKind::GroupBox)
             boxes.push_back(w);
         if (c.kind == ControlKind::RadioButton) {
-            if (!group || (c.style & CS_GROUP))
+            // A group starts at CS_GROUP, or at a radio after any other control.
+            if (!group || !previousWasRadio || (c.style & CS_GROUP))
                 group = new QButtonGroup(parent);
             group->addButton(static_cast<QAbstractButton*>(w), c.id);
             m_radioGroups.insert(c.id, group);
         }
+        previousWasRadio = c.kind == ControlKind::RadioButton;
         if (c.id != IDC_STATIC) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_controls.insert(c.id, w);
