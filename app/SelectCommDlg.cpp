@@ -10,7 +10,9 @@ namespace {
 constexpr int kComPorts = 10;
 
 // The thirteen buttons of the port group, by index: COM 1..COM10, then the board makers.
-int PortButtonId(int index) { return index < kComPorts ? IDC_COM1 + index : IDC_EURESYS + (index - kComPorts); }
+int PortButtonId(int index) {
+    return index < kComPorts ? IDC_COM1 + index : IDC_EURESYS + (index - kComPorts);
+}
 
 int PortIndexOf(int buttonId) {
     if (buttonId >= IDC_COM1 && buttonId <= IDC_COM10)
@@ -19,7 +21,7 @@ int PortIndexOf(int buttonId) {
         return kComPorts + (buttonId - IDC_EURESYS);
     return -1;
 }
-}  // namespace
+} // namespace
 
 int CSelectCommDlg::DoModal() {
     std::unique_ptr<zr::ui::IDialog> dialog =

@@ -31,4 +31,4 @@ struct WindowParts {
     std::function<void(ui::IShell&)> addCommunicationLog;
 };
 
-}  // namespace zr
+} // namespace zr

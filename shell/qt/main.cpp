@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zr-vt300dlc.png")));
     zr::qt::QtShell shell(QCoreApplication::arguments());
     std::unique_ptr<zr::SimulatedCameraProcess> simulatedCamera;
-    CZRQ40App app(shell, zr::qt::ToStdArguments(QCoreApplication::arguments()), zr::qt::QtWindowParts(shell));
+    CZRQ40App app(shell, zr::qt::ToStdArguments(QCoreApplication::arguments()),
+                  zr::qt::QtWindowParts(shell));
     app.SetSimulatedCameraStarter([&] { zr::qt::StartSimulatedCamera(simulatedCamera, shell); });
     return app.Run();
 }

@@ -24,7 +24,9 @@ std::string ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 std::array<int, PARAM_COUNT> KeptValues() {
     std::array<int, PARAM_COUNT> values{};
@@ -64,13 +66,14 @@ protected:
 
 // Save writes the 196 bytes; opening the file again restores and sends them.
 TEST_F(DocumentRules, SaveThenOpenReproducesTheFile) {
-    theCamera.SetValue(PI_BLACK_LEVEL, -1, false);  // kept in two's complement
+    theCamera.SetValue(PI_BLACK_LEVEL, -1, false); // kept in two's complement
     ASSERT_TRUE(f.Doc().DoSave(PathOf("negative.zr"), false));
-    EXPECT_EQ(ReadAll(PathOf("negative.zr")).substr(24 + 4 * PI_BLACK_LEVEL, 4), std::string(4, '\xFF'));
+    EXPECT_EQ(ReadAll(PathOf("negative.zr")).substr(24 + 4 * PI_BLACK_LEVEL, 4),
+              std::string(4, '\xFF'));
 
     theCamera.SetValue(PI_TRIGGER_POLARITY, 1, false);
     theCamera.SetValue(PI_BLACK_LEVEL, 300, false);
-    f.shell.AnswerNextFilePrompt(PathOf("settings"));  // no extension typed
+    f.shell.AnswerNextFilePrompt(PathOf("settings")); // no extension typed
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_SAVE));
     EXPECT_EQ(f.Doc().GetTitle(), "settings.zr");
     const std::string bytes = ReadAll(PathOf("settings.zr"));
@@ -78,7 +81,7 @@ TEST_F(DocumentRules, SaveThenOpenReproducesTheFile) {
     EXPECT_EQ(bytes.substr(0, 24), kHeader);
     EXPECT_EQ(bytes.substr(24 + 4 * PI_BLACK_LEVEL, 2), std::string("\x2C\x01", 2));
     EXPECT_EQ(f.shell.Settings().GetString("Recent File List", "File1"), PathOf("settings.zr"));
-    EXPECT_EQ(f.Frame().Caption(), "ZR-VT300DLC");  // the document's name never goes into the title
+    EXPECT_EQ(f.Frame().Caption(), "ZR-VT300DLC"); // the document's name never goes into the title
 
     theCamera.SetValue(PI_TRIGGER_POLARITY, 0, false);
     theCamera.SetValue(PI_BLACK_LEVEL, 0, false);
@@ -94,7 +97,7 @@ TEST_F(DocumentRules, SaveThenOpenReproducesTheFile) {
 struct Refused {
     const char* name;
     std::string contents;
-    std::string message;  // empty: opens without a message
+    std::string message; // empty: opens without a message
     std::string title;
 };
 
@@ -107,7 +110,8 @@ TEST_P(RefusedFiles, ChangeNothing) {
     theCamera.SetValue(PI_BLACK_LEVEL, 77, false);
     const auto before = KeptValues();
     OpenThroughTheMenu(PathOf("other.zr"));
-    EXPECT_EQ(f.MessageTexts(), r.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.message});
+    EXPECT_EQ(f.MessageTexts(),
+              r.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.message});
     if (!r.message.empty()) {
         EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Exclamation);
         EXPECT_EQ(f.shell.Messages().front().caption, "ZR-VT300DLC");
@@ -124,14 +128,17 @@ std::string OtherCase() {
     return header + std::string(4 * PARAM_COUNT, '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RefusedFiles,
-    testing::Values(Refused{"HeaderInOtherCase", OtherCase(),
-                            "File type mismatch.\nFile \"other.zr\" does not contain data for ZR-VT300DLC apprication.",
-                            "Untitled"},
-                    Refused{"CutShort", kHeader + std::string(100, '\0'), "Unexpected file format.", "Untitled"},
-                    Refused{"Empty", "", "", "other.zr"}),
-    [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedFiles,
+                         testing::Values(Refused{"HeaderInOtherCase", OtherCase(),
+                                                 "File type mismatch.\nFile \"other.zr\" does not "
+                                                 "contain data for ZR-VT300DLC apprication.",
+                                                 "Untitled"},
+                                         Refused{"CutShort", kHeader + std::string(100, '\0'),
+                                                 "Unexpected file format.", "Untitled"},
+                                         Refused{"Empty", "", "", "other.zr"}),
+                         [](const testing::TestParamInfo<Refused>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct Prompt {
     const char* name;
@@ -162,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, SavePrompt,
                          testing::Values(Prompt{"Cancel", zr::ui::MessageAnswer::Cancel, false},
                                          Prompt{"No", zr::ui::MessageAnswer::No, true},
                                          Prompt{"Yes", zr::ui::MessageAnswer::Yes, true}),
-                         [](const testing::TestParamInfo<Prompt>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Prompt>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A file dropped on the window opens as the document.
 TEST_F(DocumentRules, DroppedFileOpens) {
@@ -180,7 +189,8 @@ TEST_F(DocumentRules, RecentFiles) {
     EXPECT_EQ(RecentMenu(), std::vector<std::string>{"Recent File"});
     ASSERT_TRUE(f.Doc().DoSave(PathOf("first.zr")));
     ASSERT_TRUE(f.Doc().DoSave(PathOf("second.zr")));
-    EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"&1 " + PathOf("second.zr"), "&2 " + PathOf("first.zr")}));
+    EXPECT_EQ(RecentMenu(),
+              (std::vector<std::string>{"&1 " + PathOf("second.zr"), "&2 " + PathOf("first.zr")}));
 
     std::filesystem::remove(PathOf("second.zr"));
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_MRU_FIRST));
@@ -198,7 +208,8 @@ TEST_F(DocumentRules, CancelledPromptKeepsTheRecentFile) {
     f.shell.AnswerNextMessage(zr::ui::MessageAnswer::Cancel);
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_MRU_FIRST + 1));
     EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"Save changes to second.zr?"});
-    EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"&1 " + PathOf("second.zr"), "&2 " + PathOf("first.zr")}));
+    EXPECT_EQ(RecentMenu(),
+              (std::vector<std::string>{"&1 " + PathOf("second.zr"), "&2 " + PathOf("first.zr")}));
     EXPECT_EQ(f.shell.Settings().GetString("Recent File List", "File2"), PathOf("first.zr"));
     EXPECT_TRUE(f.Doc().IsModified());
 }
@@ -231,4 +242,4 @@ TEST_F(DocumentRules, FailedReadChangesNothingShown) {
     EXPECT_EQ(f.parts.updates, updates);
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,9 @@
 namespace guitest {
 
 // The controls of the modal dialog that is up.
-inline const zr::DialogControls& ModalControls(zr::qt::DialogWindow* window) { return window->Dialog().Controls(); }
+inline const zr::DialogControls& ModalControls(zr::qt::DialogWindow* window) {
+    return window->Dialog().Controls();
+}
 
 // Runs `act` on the selection dialog once it is up.
 inline void WhenSelectComm(std::function<void(zr::qt::DialogWindow*)> act) {
@@ -43,7 +45,8 @@ public:
         : camera(zrsim::Identity{}, factoryPolls) {
         QSettings settings = ProgramSettings();
         settings.clear();
-        settings.setValue(QStringLiteral("Ports/COM1"), QString::fromStdString(camera.DevicePath()));
+        settings.setValue(QStringLiteral("Ports/COM1"),
+                          QString::fromStdString(camera.DevicePath()));
     }
 
     ~AppOnCamera() {
@@ -59,8 +62,10 @@ public:
     void Create(const QStringList& arguments = {QStringLiteral("zr-vt300dlc")}) {
         app.reset();
         shell = std::make_unique<zr::qt::QtShell>(arguments);
-        app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments), zr::qt::QtWindowParts(*shell));
-        app->SetSimulatedCameraStarter([this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
+        app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments),
+                                          zr::qt::QtWindowParts(*shell));
+        app->SetSimulatedCameraStarter(
+            [this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
     }
 
     // Starts the program as if run with `arguments`; true when it came up.
@@ -93,4 +98,4 @@ public:
     std::unique_ptr<CZRQ40App> app;
 };
 
-}  // namespace guitest
+} // namespace guitest
