@@ -33,8 +33,10 @@ int CSelectCommDlg::DoModal() {
     return result;
 }
 
-// Each COM button names the device it opens.
+// Each COM button names the device it opens; the label after the path names
+// this platform's library extension.
 void CSelectCommDlg::OnInitDialog() {
+    m_pDialog->SetText(IDC_DLL_LABEL, zr::DynamicLibrary::FileName(""));
     for (int i = 0; i < kComPorts; ++i)
         m_pDialog->SetToolTip(IDC_COM1 + i, CCommPort::PortDevice(static_cast<unsigned>(i + 1)));
     FieldsToControls();

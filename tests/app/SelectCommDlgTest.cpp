@@ -32,6 +32,11 @@ TEST(SelectCommDlg, OpensWithComOneAnd9600AndThePathDisabled) {
         EXPECT_EQ(d.CheckedRadio(IDC_BAUD_9600), IDC_BAUD_9600);
         for (int id : kPathControls)
             EXPECT_FALSE(d.IsEnabled(id)) << id;
+#ifdef _WIN32
+        EXPECT_EQ(d.Text(IDC_DLL_LABEL), ".dll");
+#else
+        EXPECT_EQ(d.Text(IDC_DLL_LABEL), ".so");
+#endif
         for (int id : kBaudControls)
             EXPECT_TRUE(d.IsEnabled(id)) << id;
         d.PressEscape();
