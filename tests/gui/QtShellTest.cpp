@@ -70,6 +70,20 @@ private slots:
         QVERIFY(dialog.IsWindowVisible());
     }
 
+    // Arrow keys move through a radio group, checking and reporting as a click.
+    void arrowsMoveThroughARadioGroup() {
+        EventRecorder events;
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        dialog.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
+        dialog.Check(IDC_BAUD_9600, true);
+        dialog.SetFocus(IDC_BAUD_9600);
+        QTest::keyClick(dialog.Controls().Control(IDC_BAUD_9600), Qt::Key_Down);
+        QCOMPARE(dialog.CheckedRadio(IDC_BAUD_9600), int(IDC_BAUD_115200));
+        QCOMPARE(dialog.FocusedControl(), int(IDC_BAUD_115200));
+        QCOMPARE(events.events, std::vector<RecordedEvent>{Clicked(IDC_BAUD_115200)});
+    }
+
     // A rule's Enable greys the real widget; a click on it reaches nobody.
     void enableGreysTheWidget() {
         EventRecorder events;
