@@ -8,6 +8,8 @@
 
 #include "GuiTestSupport.h"
 #include "QtDialog.h"
+#include "QtLogWindow.h"
+#include "uikit/contract/LogWindowContract.h"
 #include "uikit/contract/SeamContract.h"
 
 using namespace zr::ui;
@@ -97,6 +99,23 @@ private slots:
         QtRig rig;
         const std::string failure =
             SeamContractCases().at(static_cast<std::size_t>(index)).run(rig);
+        QVERIFY2(failure.empty(), failure.c_str());
+    }
+
+    void logWindowHolds_data() {
+        QTest::addColumn<int>("index");
+        const auto cases = LogWindowContractCases();
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << static_cast<int>(i);
+    }
+    void logWindowHolds() {
+        QFETCH(int, index);
+        struct NoEvents : ILogWindowEvents {
+            void OnClearClicked() override {}
+            void OnSaveClicked() override {}
+        } events;
+        zr::qt::QtLogWindow window(events, nullptr);
+        const std::string failure = LogWindowContractCases().at(static_cast<std::size_t>(index)).run(window);
         QVERIFY2(failure.empty(), failure.c_str());
     }
 };

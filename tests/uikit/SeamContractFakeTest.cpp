@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "uikit/contract/LogWindowContract.h"
 #include "uikit/contract/SeamContract.h"
 #include "uikit/fake/FakeShell.h"
 
@@ -40,6 +41,21 @@ TEST_P(SeamContractOnFake, Holds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeamContractOnFake,
                          testing::Range<std::size_t>(0, SeamContractCases().size()));
+
+class LogWindowContractOnFake : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(LogWindowContractOnFake, Holds) {
+    struct NoEvents : ILogWindowEvents {
+        void OnClearClicked() override {}
+        void OnSaveClicked() override {}
+    } events;
+    const LogWindowCase c = LogWindowContractCases().at(GetParam());
+    fake::FakeLogWindow window(events);
+    EXPECT_EQ(c.run(window), "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogWindowContractOnFake,
+                         testing::Range<std::size_t>(0, LogWindowContractCases().size()));
 
 // The fake's own promises beyond the table: what a blocked program and a
 // modal dialog without a script do.
