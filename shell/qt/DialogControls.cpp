@@ -10,7 +10,9 @@
 #include <QScrollBar>
 
 #include "DialogUnits.h"
+#include "EditTextValidator.h"
 #include "UpDownControl.h"
+#include "WholeAreaRadioButton.h"
 
 namespace zr {
 namespace {
@@ -58,7 +60,7 @@ QString PushLikeRadioStyle() {
 }
 
 QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
-    const QString text = QString::fromLatin1(c.text);
+    const QString text = QString::fromUtf8(c.text);
     if (c.style & CS_PUSHLIKE) {
         auto* button = new QPushButton(text, parent);
         button->setCheckable(true);
@@ -66,13 +68,13 @@ QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
         button->setStyleSheet(PushLikeRadioStyle());
         return button;
     }
-    auto* radio = new QRadioButton(text, parent);
+    auto* radio = new WholeAreaRadioButton(text, parent);
     radio->setAutoExclusive(false);  // the button group keeps the group exclusive
     return radio;
 }
 
 QWidget* MakeLabel(const ControlTemplate& c, QWidget* parent, bool sunken) {
-    auto* label = new QLabel(QString::fromLatin1(c.text), parent);
+    auto* label = new QLabel(QString::fromUtf8(c.text), parent);
     label->setAlignment(TextAlignment(c.style));
     label->setWordWrap(label->text().contains(QLatin1Char('\n')));
     if (sunken)
@@ -106,8 +108,19 @@ QWidget* MakeIcon(const DialogUnits& units, const ControlTemplate& c, QWidget* p
     return label;
 }
 
+QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
+    auto* edit = new QLineEdit(QString::fromUtf8(c.text), parent);
+    edit->setAlignment(TextAlignment(c.style));
+    edit->setReadOnly(c.style & CS_READONLY);
+    const bool upperCase = c.style & CS_UPPERCASE;
+    const bool fitToWidth = !(c.style & CS_HSCROLL);
+    if (upperCase || fitToWidth)
+        edit->setValidator(new EditTextValidator(edit, upperCase, fitToWidth));
+    return edit;
+}
+
 QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget* parent) {
-    const QString text = QString::fromLatin1(c.text);
+    const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
     case ControlKind::GroupBox: {
         auto* box = new QGroupBox(text, parent);
@@ -123,11 +136,7 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
     case ControlKind::RadioButton: return MakeRadio(c, parent);
     case ControlKind::Label: return MakeLabel(c, parent, false);
     case ControlKind::ValueText: return MakeLabel(c, parent, true);
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(text, parent);
-        edit->setAlignment(TextAlignment(c.style));
-        return edit;
-    }
+    case ControlKind::Edit: return MakeEdit(c, parent);
     case ControlKind::UpDown: return new UpDownControl(parent);
     case ControlKind::HScrollBar: return MakeScrollBar(Qt::Horizontal, parent);
     case ControlKind::VScrollBar: return MakeScrollBar(Qt::Vertical, parent);
@@ -143,6 +152,7 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
     parent->setFont(TemplateFont(dialog.fontPoints));
     const DialogUnits units(parent->font());
     QButtonGroup* group = nullptr;
+    bool previousWasRadio = false;
     std::vector<QWidget*> boxes;
     for (const ControlTemplate& c : dialog.controls) {
         QWidget* w = MakeControl(units, c, parent);
@@ -152,11 +162,13 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
         if (c.kind == ControlKind::GroupBox)
             boxes.push_back(w);
         if (c.kind == ControlKind::RadioButton) {
-            if (!group || (c.style & CS_GROUP))
+            // A group starts at CS_GROUP, or at a radio after any other control.
+            if (!group || !previousWasRadio || (c.style & CS_GROUP))
                 group = new QButtonGroup(parent);
             group->addButton(static_cast<QAbstractButton*>(w), c.id);
             m_radioGroups.insert(c.id, group);
         }
+        previousWasRadio = c.kind == ControlKind::RadioButton;
         if (c.id != IDC_STATIC) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_controls.insert(c.id, w);
