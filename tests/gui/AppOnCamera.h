@@ -20,6 +20,7 @@
 #include "SimulatedCameraProcess.h"
 #include "ZRQ40App.h"
 #include "ZRQ40Doc.h"
+#include "RuleWindowParts.h"
 #include "ZRQ40View.h"
 
 namespace guitest {
@@ -59,7 +60,7 @@ public:
     void Create(const QStringList& arguments = {QStringLiteral("zr-vt300dlc")}) {
         app.reset();
         shell = std::make_unique<zr::qt::QtShell>(arguments);
-        app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments), zr::qt::QtWindowParts(*shell));
+        app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments), zr::RuleWindowParts());
         app->SetSimulatedCameraStarter([this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
     }
 
@@ -75,8 +76,11 @@ public:
     zr::qt::QtFrame& Frame() { return *shell->Frame(); }
     CMainFrame& MainFrame() { return *app->MainFrame(); }
     CZRQ40Doc& Doc() { return *app->Document(); }
-    CZRQ40View& View() { return *zr::qt::QtPanelView(*app); }
-    QAbstractButton* Button(int id) { return View().Controls().Button(id); }
+    CZRQ40View& View() { return *dynamic_cast<CZRQ40View*>(app->View()); }
+    // The panel's widgets on the Qt shell.
+    const zr::DialogControls& Controls() { return dynamic_cast<zr::qt::QtDialog&>(View().Form()).Controls(); }
+    QAbstractButton* Button(int id) { return Controls().Button(id); }
+    QWidget* PanelWidget() { return dynamic_cast<zr::qt::QtDialog&>(View().Form()).Widget(); }
     QString StatusText() { return Frame().Pane(zr::ui::kMessagePane)->text(); }
     QString ComPortText() { return Frame().Pane(zr::ui::kChannelPane)->text(); }
 
