@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "CommandDispatcher.h"
 #include "PanelDocument.h"
 #include "uikit/Shell.h"
 
@@ -27,8 +28,8 @@ struct WindowParts {
     // The register editor, built, opened and shown.
     std::function<std::unique_ptr<IToolWindow>(ui::IShell&)> createCommandMenu;
     // The developer mode's "Communication Log": recording from now on, its
-    // menu item in the Interface menu.
-    std::function<void(ui::IShell&)> addCommunicationLog;
+    // menu item in the Interface menu with its command among the frame's.
+    std::function<void(ui::IShell&, CommandDispatcher&)> addCommunicationLog;
 };
 
 } // namespace zr

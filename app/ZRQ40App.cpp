@@ -117,7 +117,7 @@ void CZRQ40App::CreateDocumentWindow() {
     m_pMainFrame =
         std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
     if (m_pMainFrame->IsDeveloperMode() && m_parts.addCommunicationLog)
-        m_parts.addCommunicationLog(m_shell);
+        m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands());
     if (m_parts.createView)
         m_pView = m_parts.createView(*m_pDocument, m_shell);
     if (m_pView)

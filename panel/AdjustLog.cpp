@@ -1,10 +1,15 @@
 #include "AdjustLog.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +22,70 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 
 // The log file, open and held exclusively for as long as this object lives.
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<std::size_t>(n) : 1u, L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+// Opened without sharing: while the log is held, no other program opens it.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& path) {
+        m_handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~LockedFile() {
+        if (IsOpen())
+            ::CloseHandle(m_handle);
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    std::int64_t End() const {
+        LARGE_INTEGER size{};
+        return ::GetFileSizeEx(m_handle, &size) ? size.QuadPart : -1;
+    }
+    bool WriteAt(const std::string& data, std::int64_t offset) {
+        LARGE_INTEGER at{};
+        at.QuadPart = offset;
+        if (!::SetFilePointerEx(m_handle, at, nullptr, FILE_BEGIN))
+            return Fail();
+        DWORD written = 0;
+        if (!::WriteFile(m_handle, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
+            written != data.size())
+            return Fail();
+        return true;
+    }
+    void Truncate(std::int64_t size) {
+        LARGE_INTEGER at{};
+        at.QuadPart = size;
+        if (::SetFilePointerEx(m_handle, at, nullptr, FILE_BEGIN))
+            ::SetEndOfFile(m_handle);
+    }
+    std::string ErrorText() const { return "system error " + std::to_string(m_error); }
+
+private:
+    bool Fail() {
+        m_error = ::GetLastError();
+        return false;
+    }
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    unsigned long m_error = 0;
+};
+
+std::tm LocalNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_s(&local, &t);
+    return local;
+}
+#else
 // Both lock kinds are taken: programs that keep a file open for editing use
 // one or the other.
 class LockedFile {
@@ -41,39 +110,47 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
-    int Fd() const { return m_fd; }
+    std::int64_t End() const { return ::lseek(m_fd, 0, SEEK_END); }
+
+    // Writes all of `data` at `offset`; on failure ErrorText tells why.
+    bool WriteAt(const std::string& data, std::int64_t offset) {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::pwrite(m_fd, data.data() + done, data.size() - done,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = n == 0 ? EIO : errno;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    void Truncate(std::int64_t size) {
+        if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+            // the half line stays; the caller's message still tells the user
+        }
+    }
+    std::string ErrorText() const { return std::strerror(m_error); }
 
 private:
     int m_fd = -1;
+    int m_error = 0;
 };
-
-// Writes all of `data` at `offset`; on failure errno tells why.
-bool WriteAt(int fd, const std::string& data, off_t offset) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string BaseNameAfterBackslash(const std::string& path) {
-    std::size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::tm LocalNow() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
     return local;
+}
+#endif
+
+std::string BaseNameAfterBackslash(const std::string& path) {
+    std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -104,7 +181,7 @@ AdjustLog::Outcome AdjustLog::Append(const Camera& camera, int serialDigits,
         return {};
     }
 
-    off_t end = ::lseek(file.Fd(), 0, SEEK_END);
+    const std::int64_t end = file.End();
     std::string line;
     if (end == 0)
         line = kHeader + kLineEnd;
@@ -129,11 +206,10 @@ AdjustLog::Outcome AdjustLog::Append(const Camera& camera, int serialDigits,
     line += std::to_string(camera.value(PI_ADJUST_GAIN)) + "," + kLineEnd;
 
     Outcome outcome{false, model};
-    if (end < 0 || !WriteAt(file.Fd(), line, end)) {
-        std::string why = std::strerror(errno);
-        if (end >= 0 && ::ftruncate(file.Fd(), end) != 0) {
-            // the half line stays; the message below still tells the user
-        }
+    if (end < 0 || !file.WriteAt(line, end)) {
+        const std::string why = file.ErrorText();
+        if (end >= 0)
+            file.Truncate(end);
         showMessage({m_path + " cannot be written: " + why + ".\nThe adjustment data of this camera are not logged.",
                      kCaption, MessageIcon::Error});
         return outcome;

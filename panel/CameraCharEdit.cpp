@@ -1,7 +1,5 @@
 #include "CameraCharEdit.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <vector>
 
 #include "CameraParams.h"
@@ -14,12 +12,11 @@ constexpr unsigned int kBackspace = 8;
 // The code page 932 bytes of a typed character. Only ASCII and the
 // half-width katakana are single bytes; anything else stands for a
 // double-byte character (the exact bytes do not matter to the filter).
-std::vector<unsigned int> CameraBytes(QChar c) {
-    char16_t u = c.unicode();
-    if (u < 0x80)
-        return {u};
-    if (u >= 0xFF61 && u <= 0xFF9F)
-        return {static_cast<unsigned int>(u - 0xFF61 + 0xA1)};
+std::vector<unsigned int> CameraBytes(char32_t c) {
+    if (c < 0x80)
+        return {static_cast<unsigned int>(c)};
+    if (c >= 0xFF61 && c <= 0xFF9F)
+        return {static_cast<unsigned int>(c - 0xFF61 + 0xA1)};
     return {0x81, 0x40};
 }
 
@@ -41,36 +38,22 @@ CameraCharFilter::Verdict CameraCharFilter::Filter(unsigned int byte) {
     return Verdict::Refuse;
 }
 
-CCameraCharEdit::CCameraCharEdit(QWidget* parent) : QLineEdit(parent) {}
-
-void CCameraCharEdit::keyPressEvent(QKeyEvent* event) {
-    const QString text = event->text();
-    // Navigation keys carry no text, and control characters other than
-    // backspace come from shortcuts (copy, paste, select all): not typed.
-    if (text.isEmpty() || (text[0].unicode() < 0x20 && text[0].unicode() != kBackspace) || text[0].unicode() == 0x7F) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
+bool CCameraCharEdit::OnChar(char32_t c) {
     bool pass = true;
-    for (QChar c : text) {
-        for (unsigned int byte : CameraBytes(c)) {
-            switch (CameraCharFilter::Filter(byte)) {
-            case CameraCharFilter::Verdict::Pass: break;
-            case CameraCharFilter::Verdict::Drop: pass = false; break;
-            case CameraCharFilter::Verdict::Refuse: Refuse(); event->accept(); return;
-            }
+    for (unsigned int byte : CameraBytes(c)) {
+        switch (CameraCharFilter::Filter(byte)) {
+        case CameraCharFilter::Verdict::Pass: break;
+        case CameraCharFilter::Verdict::Drop: pass = false; break;
+        case CameraCharFilter::Verdict::Refuse: Refuse(); return false;
         }
     }
-    if (pass)
-        QLineEdit::keyPressEvent(event);
-    else
-        event->accept();
+    return pass;
 }
 
 void CCameraCharEdit::Refuse() {
-    int answer = m_refusal ? m_refusal(m_nId, kRefusedNotification) : 0;
-    if (answer != -1)
-        QApplication::beep();
+    const int answer = m_refusal ? m_refusal(m_nId, kRefusedNotification) : 0;
+    if (answer != -1 && m_beep)
+        m_beep();
 }
 
 }  // namespace zr

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLineEdit>
 #include <functional>
 
 namespace zr {
@@ -25,30 +24,31 @@ private:
     static bool s_bAfterLeadByte;
 };
 
-// An edit that takes only characters the camera can store (and backspace).
-// A refused character is reported to the owner, which may answer -1 to
+// The rule of an edit that takes only characters the camera can store (and
+// backspace): each typed character is judged before the edit takes it. A
+// refused character is reported to the owner, which may answer -1 to
 // silence the beep.
-class CCameraCharEdit : public QLineEdit {
-    Q_OBJECT
+class CCameraCharEdit {
 public:
     static constexpr int kRefusedNotification = 0x8000;
 
     // Receives the edit's control id and the notification code.
     using RefusalHandler = std::function<int(int controlId, int code)>;
 
-    explicit CCameraCharEdit(QWidget* parent = nullptr);
+    explicit CCameraCharEdit(std::function<void()> beep = {}) : m_beep(std::move(beep)) {}
 
     void SetControlId(int id) { m_nId = id; }
     void SetRefusalHandler(RefusalHandler handler) { m_refusal = std::move(handler); }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // True when the edit takes the typed character (a code point).
+    bool OnChar(char32_t c);
 
 private:
     void Refuse();
 
     int m_nId = 0;
     RefusalHandler m_refusal;
+    std::function<void()> m_beep;
 };
 
 }  // namespace zr

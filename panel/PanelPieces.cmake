@@ -1,9 +1,7 @@
 # Pieces of the control panel that stand on their own: the scan-area picture
 # and the START/WIDTH coupling, the serial-number rules, the adjustment-data
-# log and the camera-character edit. Included by the panel and by its tests.
+# log and the camera-character rule. Included by the panel and by its tests.
 include_guard(GLOBAL)
-
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_library(zr_panel_extras STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ScanAreaGeometry.cpp ${CMAKE_CURRENT_LIST_DIR}/ScanAreaGeometry.h
@@ -12,6 +10,5 @@ add_library(zr_panel_extras STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SerialNumber.cpp ${CMAKE_CURRENT_LIST_DIR}/SerialNumber.h
   ${CMAKE_CURRENT_LIST_DIR}/AdjustLog.cpp ${CMAKE_CURRENT_LIST_DIR}/AdjustLog.h
   ${CMAKE_CURRENT_LIST_DIR}/CameraCharEdit.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraCharEdit.h)
-set_target_properties(zr_panel_extras PROPERTIES AUTOMOC ON)
 target_include_directories(zr_panel_extras PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zr_panel_extras PUBLIC zr_camera Qt6::Widgets)
+target_link_libraries(zr_panel_extras PUBLIC zr_ui zr_camera)

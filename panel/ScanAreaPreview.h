@@ -1,37 +1,17 @@
 #pragma once
 
-#include <QColor>
-#include <QWidget>
-#include <functional>
-
 #include "ScanAreaGeometry.h"
+#include "uikit/Surface.h"
 
 namespace zr {
 
 // The small picture of the scan area: the full sensor in black, the read-out
-// window filled in colour. It keeps nothing: each paint asks the panel for
-// the checked mode and the four bar positions, so the picture always shows
-// the controls as they stand and survives any repaint.
-class ScanAreaPreview : public QWidget {
-    Q_OBJECT
-public:
-    struct State {
-        ScanAreaMode mode = ScanAreaMode::Full;
-        ScanAreaBars bars;
-    };
-    using StateSource = std::function<State()>;
+// window filled in colour. It keeps nothing: the panel describes it afresh
+// from the checked mode and the four bar positions each time the preview
+// surface paints, so the picture always shows the controls as they stand.
+inline constexpr ui::Rgb kScanWindowColour{150, 200, 190};
+inline constexpr ui::Rgb kScanFrameColour{0, 0, 0};
 
-    static const QColor kWindowColour;  // red 150, green 200, blue 190
-
-    explicit ScanAreaPreview(QWidget* parent = nullptr);
-
-    void SetStateSource(StateSource source);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    StateSource m_source;
-};
+ui::SurfaceFill ScanAreaPicture(int width, int height, ScanAreaMode mode, const ScanAreaBars& bars);
 
 }  // namespace zr

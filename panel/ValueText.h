@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace zr {
 
@@ -12,6 +12,6 @@ enum class ValueFormat {
     Plain,        // " %d " of the to-camera value
 };
 
-QString FormatValueText(ValueFormat format, int nIndex, int nValue);
+std::string FormatValueText(ValueFormat format, int nIndex, int nValue);
 
 }  // namespace zr

@@ -1,25 +1,22 @@
 #include "ZRQ40View.h"
 
-#include <QAbstractButton>
-#include <QScrollBar>
-#include <QTimerEvent>
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 #include "AdjustLog.h"
 #include "CameraInfo.h"
 #include "CameraParams.h"
 #include "CameraText.h"
 #include "FactorySet.h"
-#include "MessageBox.h"
 #include "PanelBindings.h"
 #include "PanelTemplate.h"
 #include "ScanAreaCoupling.h"
 #include "SerialNumber.h"
-#include "UpDownControl.h"
+#include "StringIds.h"
+#include "StringTable.h"
 
 using namespace zr::ids::panel;
+namespace ui = zr::ui;
 
 namespace {
 
@@ -28,19 +25,6 @@ constexpr int kDigitalGainBarMax = 128;
 constexpr int kSerialSpinMax = 9999999;
 constexpr int kShutterVariable = 255;
 constexpr int kShutterRadioCount = IDC_SHUTTER_VARIABLE - IDC_SHUTTER_OFF;  // fixed speeds 0..8
-
-std::optional<zr::ScrollCode> ScrollCodeOf(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return zr::ScrollCode::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return zr::ScrollCode::LineDown;
-    case QAbstractSlider::SliderPageStepSub: return zr::ScrollCode::PageUp;
-    case QAbstractSlider::SliderPageStepAdd: return zr::ScrollCode::PageDown;
-    case QAbstractSlider::SliderMove: return zr::ScrollCode::ThumbTrack;
-    case QAbstractSlider::SliderToMinimum: return zr::ScrollCode::Top;
-    case QAbstractSlider::SliderToMaximum: return zr::ScrollCode::Bottom;
-    default: return std::nullopt;
-    }
-}
 
 const zr::ScrollBinding* FindScrollBinding(int barId) {
     for (const zr::ScrollBinding& b : zr::kScrollBindings)
@@ -56,6 +40,13 @@ const zr::ScrollBinding& ScrollBindingOfParam(int param) {
     throw std::logic_error("no scroll bar for this parameter");
 }
 
+const zr::RadioBinding* FindRadioBinding(int radioId) {
+    for (const zr::RadioBinding& r : zr::kRadioBindings)
+        if (r.radioId == radioId)
+            return &r;
+    return nullptr;
+}
+
 constexpr int kScanAreaRadios[] = {IDC_SCAN_OFF, IDC_SCAN_ON, IDC_SCAN_XGA, IDC_SCAN_VGA};
 
 // The START/WIDTH bars with their labels and texts: usable in mode ON only.
@@ -64,103 +55,75 @@ constexpr int kScanWindowControls[] = {
     IDC_H_START_TEXT, IDC_H_WIDTH_TEXT, IDC_V_START_LABEL, IDC_V_WIDTH_LABEL, IDC_H_START_LABEL, IDC_H_WIDTH_LABEL,
 };
 
-bool IsScanAreaRadio(int id) { return std::ranges::find(kScanAreaRadios, id) != std::end(kScanAreaRadios); }
+constexpr int kHorizontalBars[] = {IDC_DIGITAL_GAIN_BAR, IDC_BLACK_BAR,   IDC_H_START_BAR,
+                                   IDC_H_WIDTH_BAR,      IDC_VARIABLE_BAR, IDC_ADJUST_GAIN_BAR};
+constexpr int kVerticalBars[] = {IDC_V_START_BAR, IDC_V_WIDTH_BAR};
 
-// The camera's characters as the edit holds them: single bytes.
-std::string CameraText(const QString& text) { return zr::Utf8ToCameraBytes(text.toStdString()); }
-
-QString DisplayText(const std::string& cameraBytes) {
-    return QString::fromStdString(zr::CameraBytesToUtf8(cameraBytes));
+template <std::size_t N>
+bool Contains(const int (&ids)[N], int id) {
+    return std::ranges::find(ids, id) != std::end(ids);
 }
+
+std::string AppTitle() { return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)); }
 
 }  // namespace
 
-CZRQ40View::CZRQ40View(zr::IPanelDocument& document, QWidget* parent) : QWidget(parent), m_document(document) {
-    setAutoFillBackground(true);
-    m_formSize = m_controls.Build(this, zr::kPanelTemplate);
-    ConnectRadios();
-    ConnectScrollBars();
-    ConnectGroupControls();
-    m_timer.start(kTimerPeriodMs, this);
-    if (!m_timer.isActive())
-        zr::ShowMessageBox(QStringLiteral("Error: Timer creation failed!"), zr::AppTitle(), zr::MessageIcon::None,
-                           this);
+CZRQ40View::CZRQ40View(zr::IPanelDocument& document, ui::IShell& shell)
+    : m_document(document), m_shell(shell), m_cameraCharEdit([&shell] { shell.Beep(); }) {}
+
+CZRQ40View::~CZRQ40View() = default;
+
+int CZRQ40View::OnCreate(ui::IFrame& frame) {
+    m_pFrame = &frame;
+    m_pForm = frame.CreateFormView(zr::kPanelTemplate, *this);
+    m_pForm->SetSurface(IDC_SCAN_PREVIEW,
+                        [this](int width, int height) { return PaintScanAreaPreview(width, height); });
+    if (!m_pForm->SetTimer(kTimerId, kTimerPeriodMs))
+        m_shell.ShowMessageBox({"Error: Timer creation failed!", AppTitle(), zr::MessageIcon::None});
+    return 0;
 }
 
-void CZRQ40View::ConnectRadios() {
-    for (const zr::RadioBinding& r : zr::kRadioBindings) {
-        connect(m_controls.Button(r.radioId), &QAbstractButton::clicked, this,
-                [this, r] { SelectRadioParam(r.param, r.value, r.radioId); });
-    }
-}
-
-// The preview draws itself inside the black frame of the template; the
-// factory set and the serial-number group have handlers of their own.
-void CZRQ40View::ConnectGroupControls() {
-    QWidget* frame = m_controls.Control(IDC_SCAN_PREVIEW);
-    m_pScanPreview = new zr::ScanAreaPreview(frame);
-    m_pScanPreview->setGeometry(frame->rect());  // the frame's whole surface, its border included
-    m_pScanPreview->SetStateSource([this] { return ScanAreaState(); });
-    for (int id : kScanAreaRadios)
-        connect(m_controls.Button(id), &QAbstractButton::clicked, this, [this] { DrawScanAreaPreview(); });
-
-    connect(m_controls.Button(IDC_FACTORY_SET), &QAbstractButton::clicked, this, [this] { OnFactorySet(); });
-
-    connect(m_controls.Button(IDC_SERIAL_WRITE), &QAbstractButton::clicked, this, [this] { OnWriteSerial(); });
-    connect(static_cast<zr::UpDownControl*>(m_controls.Control(IDC_SERIAL_SPIN)), &zr::UpDownControl::stepRequested,
-            this, [this](int delta) { OnSerialSpin(delta); });
-    for (int id : {IDC_SERIAL_7_DIGITS, IDC_SERIAL_8_DIGITS})
-        connect(m_controls.Button(id), &QAbstractButton::clicked, this, [this] { OnSerialDigits(); });
-}
-
-void CZRQ40View::ConnectScrollBars() {
-    for (const zr::ScrollBinding& b : zr::kScrollBindings) {
-        QScrollBar* bar = m_controls.ScrollBar(b.barId);
-        connect(bar, &QScrollBar::actionTriggered, this,
-                [this, &b, bar](int action) { OnScrollAction(b, bar, action); });
-        // Releasing the thumb reports its final position once more.
-        connect(bar, &QScrollBar::sliderReleased, this,
-                [this, &b, bar] { OnScroll(b.barId, zr::ScrollCode::ThumbPosition, bar->sliderPosition()); });
-        connect(bar, &QScrollBar::valueChanged, this,
-                [this, &b, bar](int value) { OnBarValueSet(b, bar, value); });
-    }
-}
-
-// A value the panel did not set itself ("Scroll here" of the bar's context
-// menu sets it directly, bypassing the scroll actions) goes to the camera
-// like a released thumb; when the camera does not take it the thumb goes back.
-void CZRQ40View::OnBarValueSet(const zr::ScrollBinding& binding, QScrollBar* bar, int value) {
-    if (m_bSettingBar)
+void CZRQ40View::OnCommand(int id, ui::Notify notify) {
+    if (notify != ui::Notify::Clicked)
         return;
-    if (!OnScroll(binding.barId, zr::ScrollCode::ThumbPosition, value))
-        SetBarValue(bar, m_document.GetParamValue(binding.param));
+    if (const zr::RadioBinding* r = FindRadioBinding(id)) {
+        SelectRadioParam(r->param, r->value, r->radioId);
+        if (Contains(kScanAreaRadios, id))
+            DrawScanAreaPreview();
+        return;
+    }
+    switch (id) {
+    case IDC_FACTORY_SET: OnFactorySet(); break;
+    case IDC_SERIAL_WRITE: OnWriteSerial(); break;
+    case IDC_SERIAL_7_DIGITS:
+    case IDC_SERIAL_8_DIGITS: OnSerialDigits(); break;
+    default: break;
+    }
 }
 
-void CZRQ40View::SetBarValue(QScrollBar* bar, int value) {
-    const bool wasSetting = std::exchange(m_bSettingBar, true);
-    bar->setValue(value);
-    m_bSettingBar = wasSetting;
+void CZRQ40View::OnScroll(int id, zr::ScrollCode code, int position) {
+    if (Contains(kVerticalBars, id))
+        OnVScroll(id, code, position);
+    else
+        OnHScroll(id, code, position);
 }
 
-// Runs while the bar has moved its thumb but not yet taken the new value:
-// the thumb is put where the handling leaves the value.
-void CZRQ40View::OnScrollAction(const zr::ScrollBinding& binding, QScrollBar* bar, int action) {
-    if (std::optional<zr::ScrollCode> code = ScrollCodeOf(action))
-        OnScroll(binding.barId, *code, bar->sliderPosition());
-    bar->setSliderPosition(bar->value());
+void CZRQ40View::OnUpDown(int id, int delta) {
+    if (id == IDC_SERIAL_SPIN)
+        OnSerialSpin(delta);
 }
+
+// The panel's timer has no work of its own.
+void CZRQ40View::OnTimer(int /*timerId*/) {}
 
 void CZRQ40View::OnInitialUpdate() {
-    const bool wasSetting = std::exchange(m_bSettingBar, true);
     for (const zr::ScrollBinding& b : zr::kScrollBindings)
-        m_controls.ScrollBar(b.barId)->setRange(CCameraParams::GetMin(b.param, true),
-                                                CCameraParams::GetMax(b.param, true));
-    static_cast<zr::UpDownControl*>(m_controls.Control(IDC_SERIAL_SPIN))->SetRange(0, kSerialSpinMax);
+        m_pForm->SetScrollRange(b.barId, CCameraParams::GetMin(b.param, true), CCameraParams::GetMax(b.param, true));
+    m_pForm->SetScrollRange(IDC_SERIAL_SPIN, 0, kSerialSpinMax);
     for (int id : zr::kPanelHiddenControls)
-        m_controls.Show(id, false);
-    m_controls.ScrollBar(IDC_DIGITAL_GAIN_BAR)->setRange(0, kDigitalGainBarMax);
-    m_bSettingBar = wasSetting;
-    m_controls.SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
+        m_pForm->Show(id, false);
+    m_pForm->SetScrollRange(IDC_DIGITAL_GAIN_BAR, 0, kDigitalGainBarMax);
+    m_pForm->SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
     OnUpdate();
 }
 
@@ -179,7 +142,7 @@ void CZRQ40View::CheckRadioGroups() {
     for (const zr::RadioBinding& r : zr::kRadioBindings) {
         if (r.param == PI_SHUTTER_SPEED)
             continue;
-        m_controls.SetChecked(r.radioId, m_document.GetParamValue(r.param) == r.value);
+        m_pForm->Check(r.radioId, m_document.GetParamValue(r.param) == r.value);
     }
 }
 
@@ -187,16 +150,17 @@ void CZRQ40View::CheckRadioGroups() {
 // radio checked rather than checking a control of another group.
 void CZRQ40View::CheckShutterRadio() {
     for (int id = IDC_SHUTTER_OFF; id <= IDC_SHUTTER_VARIABLE; ++id)
-        m_controls.SetChecked(id, false);
+        m_pForm->Check(id, false);
     const int value = m_document.GetParamValue(PI_SHUTTER_SPEED);
     if (value == kShutterVariable)
-        m_controls.SetChecked(IDC_SHUTTER_VARIABLE, true);
+        m_pForm->Check(IDC_SHUTTER_VARIABLE, true);
     else if (value >= 0 && value < kShutterRadioCount)
-        m_controls.SetChecked(IDC_SHUTTER_OFF + value, true);
+        m_pForm->Check(IDC_SHUTTER_OFF + value, true);
 }
 
 void CZRQ40View::UpdateCaption() {
-    window()->setWindowTitle(m_strModelName.isEmpty() ? zr::AppTitle() : m_strModelName);
+    if (m_pFrame)
+        m_pFrame->SetCaption(m_strModelName.empty() ? AppTitle() : m_strModelName);
 }
 
 int CZRQ40View::SelectRadioParam(int nIndex, int nValue, int nRadioId) {
@@ -214,19 +178,29 @@ int CZRQ40View::SelectRadioParam(int nIndex, int nValue, int nRadioId) {
 
 void CZRQ40View::ShowParamValue(int nIndex, int nScrollId, int nTextId, int nValue) {
     const zr::ScrollBinding* binding = FindScrollBinding(nScrollId);
-    SetBarValue(m_controls.ScrollBar(nScrollId), nValue);
+    m_pForm->SetScrollPos(nScrollId, nValue);
     if (binding)
-        m_controls.SetText(nTextId, zr::FormatValueText(binding->format, nIndex, nValue));
+        m_pForm->SetText(nTextId, zr::FormatValueText(binding->format, nIndex, nValue));
     UpdateControlStates(nScrollId);
 }
 
-bool CZRQ40View::OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
+bool CZRQ40View::OnHScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
+    return Contains(kHorizontalBars, nScrollId) && ScrollParam(nScrollId, code, nTrackPosition);
+}
+
+bool CZRQ40View::OnVScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
+    return Contains(kVerticalBars, nScrollId) && ScrollParam(nScrollId, code, nTrackPosition);
+}
+
+// The bar's thumb is the panel's: it moves only when the camera took the
+// new position, so a refused write leaves it where it was.
+bool CZRQ40View::ScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
     const zr::ScrollBinding* binding = FindScrollBinding(nScrollId);
     if (!binding)
         return false;
-    QScrollBar* bar = m_controls.ScrollBar(nScrollId);
+    const ui::ScrollRange range = m_pForm->GetScrollRange(nScrollId);
     const std::optional<int> position =
-        zr::NextScrollPosition(code, bar->value(), bar->minimum(), bar->maximum(), nTrackPosition);
+        zr::NextScrollPosition(code, m_pForm->ScrollPos(nScrollId), range.minimum, range.maximum, nTrackPosition);
     if (!position)
         return false;
     const bool scanArea = zr::FindScanAreaPair(binding->param) != nullptr;
@@ -246,7 +220,7 @@ void CZRQ40View::CoupleScanAreaPartner(const zr::ScrollBinding& moved, int nPosi
     const zr::ScanAreaPair& pair = *zr::FindScanAreaPair(moved.param);
     const zr::ScrollBinding& partner = ScrollBindingOfParam(pair.PartnerOf(moved.param));
     zr::CouplePartner(
-        pair, moved.param, nPosition, m_controls.ScrollBar(partner.barId)->value(),
+        pair, moved.param, nPosition, m_pForm->ScrollPos(partner.barId),
         [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
         [this, &partner](int param, int value) { ShowParamValue(param, partner.barId, partner.textId, value); });
 }
@@ -257,7 +231,7 @@ void CZRQ40View::UpdateControlStates(int nControlId) {
         UpdateTriggerBlock();
     if (all || (nControlId >= IDC_SHUTTER_OFF && nControlId <= IDC_SHUTTER_VARIABLE))
         UpdateShutterBlock();
-    if (all || IsScanAreaRadio(nControlId))
+    if (all || Contains(kScanAreaRadios, nControlId))
         UpdateScanAreaBlock();
 }
 
@@ -289,16 +263,17 @@ void CZRQ40View::UpdateScanAreaBlock() {
         Enable(id, window);
 }
 
-zr::ScanAreaPreview::State CZRQ40View::ScanAreaState() const {
-    auto position = [this](int barId) { return m_controls.ScrollBar(barId)->value(); };
-    return {zr::ScanAreaModeFromRadios(IsChecked(IDC_SCAN_ON), IsChecked(IDC_SCAN_XGA), IsChecked(IDC_SCAN_VGA)),
-            {position(IDC_H_START_BAR), position(IDC_H_WIDTH_BAR), position(IDC_V_START_BAR),
-             position(IDC_V_WIDTH_BAR)}};
+zr::ui::SurfaceFill CZRQ40View::PaintScanAreaPreview(int width, int height) const {
+    const zr::ScanAreaMode mode =
+        zr::ScanAreaModeFromRadios(IsChecked(IDC_SCAN_ON), IsChecked(IDC_SCAN_XGA), IsChecked(IDC_SCAN_VGA));
+    const zr::ScanAreaBars bars{m_pForm->ScrollPos(IDC_H_START_BAR), m_pForm->ScrollPos(IDC_H_WIDTH_BAR),
+                                m_pForm->ScrollPos(IDC_V_START_BAR), m_pForm->ScrollPos(IDC_V_WIDTH_BAR)};
+    return zr::ScanAreaPicture(width, height, mode, bars);
 }
 
 // The picture paints itself from the controls whenever it is shown again;
 // here it is only told that they changed.
-void CZRQ40View::DrawScanAreaPreview() { m_pScanPreview->update(); }
+void CZRQ40View::DrawScanAreaPreview() { m_pForm->InvalidateSurface(IDC_SCAN_PREVIEW); }
 
 void CZRQ40View::ShowCameraInfo() {
     CCameraParams stored;
@@ -306,17 +281,17 @@ void CZRQ40View::ShowCameraInfo() {
         stored.SetValue(i, m_document.GetParamValue(i), false);
     const zr::CameraInfo info = zr::DecodeCameraInfo(stored);
 
-    m_strVendor = DisplayText(info.vendor);
-    m_strModelName = DisplayText(info.model);
-    m_strSerialText = DisplayText(info.serial);
-    m_strVersion = DisplayText(info.version);
+    m_strVendor = zr::CameraBytesToUtf8(info.vendor);
+    m_strModelName = zr::CameraBytesToUtf8(info.model);
+    m_strSerialText = zr::CameraBytesToUtf8(info.serial);
+    m_strVersion = zr::CameraBytesToUtf8(info.version);
     m_nSerialDigits = info.serialDigits;
-    m_controls.SetChecked(IDC_SERIAL_7_DIGITS, m_nSerialDigits == zr::kSevenDigits);
-    m_controls.SetChecked(IDC_SERIAL_8_DIGITS, m_nSerialDigits == zr::kEightDigits);
-    m_controls.SetText(IDC_VENDOR_TEXT, m_strVendor);
-    m_controls.SetText(IDC_MODEL_TEXT, m_strModelName);
-    m_controls.SetText(IDC_SERIAL_TEXT, m_strSerialText);
-    m_controls.SetText(IDC_VERSION_TEXT, m_strVersion);
+    m_pForm->Check(IDC_SERIAL_7_DIGITS, m_nSerialDigits == zr::kSevenDigits);
+    m_pForm->Check(IDC_SERIAL_8_DIGITS, m_nSerialDigits == zr::kEightDigits);
+    m_pForm->SetText(IDC_VENDOR_TEXT, m_strVendor);
+    m_pForm->SetText(IDC_MODEL_TEXT, m_strModelName);
+    m_pForm->SetText(IDC_SERIAL_TEXT, m_strSerialText);
+    m_pForm->SetText(IDC_VERSION_TEXT, m_strVersion);
 }
 
 void CZRQ40View::OnSerialDigits() {
@@ -324,18 +299,18 @@ void CZRQ40View::OnSerialDigits() {
 }
 
 void CZRQ40View::OnSerialSpin(int nDelta) {
-    m_strSerialEdit = m_controls.Text(IDC_SERIAL_EDIT);
-    m_strSerialEdit =
-        DisplayText(zr::StepSerialNumber(CameraText(m_strSerialEdit), m_nSerialDigits, nDelta > 0));
-    m_controls.SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
+    m_strSerialEdit = m_pForm->Text(IDC_SERIAL_EDIT);
+    m_strSerialEdit = zr::CameraBytesToUtf8(
+        zr::StepSerialNumber(zr::Utf8ToCameraBytes(m_strSerialEdit), m_nSerialDigits, nDelta > 0));
+    m_pForm->SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
 }
 
 void CZRQ40View::OnWriteSerial() {
     zr::SerialWriteSteps steps{
         [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
         [this] {
-            m_strSerialEdit = m_controls.Text(IDC_SERIAL_EDIT);
-            return CameraText(m_strSerialEdit);
+            m_strSerialEdit = m_pForm->Text(IDC_SERIAL_EDIT);
+            return zr::Utf8ToCameraBytes(m_strSerialEdit);
         },
         [this](const zr::UserMessage& message) { ShowPanelMessage(message); },
         [this] { AppendAdjustLog(); },
@@ -351,7 +326,7 @@ void CZRQ40View::AppendAdjustLog() {
     const zr::AdjustLog::Outcome outcome = zr::AdjustLog().Append(
         camera, m_nSerialDigits, [this](const zr::UserMessage& message) { ShowPanelMessage(message); });
     if (outcome.modelName)
-        m_strModelName = DisplayText(*outcome.modelName);
+        m_strModelName = zr::CameraBytesToUtf8(*outcome.modelName);
 }
 
 void CZRQ40View::OnFactorySet() {
@@ -367,16 +342,9 @@ void CZRQ40View::OnFactorySet() {
         m_document.UpdateAllViews();
     const std::string failure = zr::FactorySetFailureText(result);
     if (!failure.empty())
-        zr::ShowMessageBox(QString::fromStdString(failure), zr::AppTitle(),
-                           zr::MessageIcon::Exclamation, this);
+        m_shell.ShowMessageBox({failure, AppTitle(), zr::MessageIcon::Exclamation});
 }
 
 void CZRQ40View::ShowPanelMessage(const zr::UserMessage& message) {
-    const QString caption = message.caption.empty() ? zr::AppTitle() : QString::fromStdString(message.caption);
-    zr::ShowMessageBox(QString::fromStdString(message.text), caption, message.icon, this);
-}
-
-void CZRQ40View::timerEvent(QTimerEvent* event) {
-    // The panel's timer has no work of its own.
-    QWidget::timerEvent(event);
+    m_shell.ShowMessageBox({message.text, message.caption.empty() ? AppTitle() : message.caption, message.icon});
 }

@@ -1,29 +1,33 @@
 #pragma once
 
-#include <QBasicTimer>
-#include <QString>
-#include <QWidget>
+#include <memory>
+#include <string>
 
 #include "CameraCharEdit.h"
-#include "DialogControls.h"
 #include "PanelDocument.h"
 #include "ScanAreaPreview.h"
 #include "ScrollStep.h"
-
-class QScrollBar;
+#include "uikit/Shell.h"
 
 namespace zr {
 struct ScrollBinding;
 struct UserMessage;
-}
+}  // namespace zr
 
 // The control panel: every radio and scroll bar stands for one camera
 // parameter and sends it at once through the document; on every refresh the
-// controls are set again from the camera's kept values.
-class CZRQ40View : public QWidget, public zr::IDocumentView {
-    Q_OBJECT
+// controls are set again from the camera's kept values. The form is dialog
+// template 101 in the main frame; the panel reads and sets it by control id.
+class CZRQ40View : public zr::ui::IDialogEvents, public zr::IDocumentView {
 public:
-    explicit CZRQ40View(zr::IPanelDocument& document, QWidget* parent = nullptr);
+    static constexpr int kTimerId = 1;
+
+    CZRQ40View(zr::IPanelDocument& document, zr::ui::IShell& shell);
+    ~CZRQ40View() override;
+
+    // Builds the form as the frame's view and starts the panel's timer.
+    // Returns 0, also when the timer could not be started (that is shown).
+    int OnCreate(zr::ui::IFrame& frame);
 
     void OnInitialUpdate() override;
     void OnUpdate() override;
@@ -33,12 +37,14 @@ public:
     int SelectRadioParam(int nIndex, int nValue, int nRadioId);
     void ShowParamValue(int nIndex, int nScrollId, int nTextId, int nValue);
     void UpdateControlStates(int nControlId);
-    // The horizontal and vertical scroll handling of the form. True when a
-    // position was sent and the camera took it.
-    bool OnScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition);
+    // The scroll handling of the form's horizontal and vertical bars. True
+    // when a position was sent and the camera took it.
+    bool OnHScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition);
+    bool OnVScroll(int nScrollId, zr::ScrollCode code, int nTrackPosition);
 
-    // Scan area: the picture of the read-out window, redrawn from the controls.
+    // Scan area: asks the preview surface to paint itself from the controls.
     void DrawScanAreaPreview();
+    zr::ui::SurfaceFill PaintScanAreaPreview(int width, int height) const;
 
     // Camera information and the serial number.
     void ShowCameraInfo();
@@ -49,19 +55,18 @@ public:
 
     void OnFactorySet();
 
-    const zr::DialogControls& Controls() const { return m_controls; }
-    QSize sizeHint() const override { return m_formSize; }
+    // Events of the form.
+    void OnCommand(int id, zr::ui::Notify notify) override;
+    void OnScroll(int id, zr::ScrollCode code, int position) override;
+    void OnUpDown(int id, int delta) override;
+    void OnTimer(int timerId) override;
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    zr::ui::IDialog& Form() const { return *m_pForm; }
+    const std::string& ModelName() const { return m_strModelName; }
+    int SerialDigits() const { return m_nSerialDigits; }
 
 private:
-    void ConnectRadios();
-    void ConnectScrollBars();
-    void ConnectGroupControls();
-    void OnScrollAction(const zr::ScrollBinding& binding, QScrollBar* bar, int action);
-    void OnBarValueSet(const zr::ScrollBinding& binding, QScrollBar* bar, int value);
-    void SetBarValue(QScrollBar* bar, int value);
+    bool ScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition);
     void CheckRadioGroups();
     void CheckShutterRadio();
     void UpdateCaption();
@@ -69,24 +74,21 @@ private:
     void UpdateShutterBlock();
     void UpdateScanAreaBlock();
     void CoupleScanAreaPartner(const zr::ScrollBinding& moved, int nPosition);
-    zr::ScanAreaPreview::State ScanAreaState() const;
     void ShowPanelMessage(const zr::UserMessage& message);
-    bool IsChecked(int id) const { return m_controls.IsChecked(id); }
-    void Enable(int id, bool enable) { m_controls.Enable(id, enable); }
+    bool IsChecked(int id) const { return m_pForm->IsChecked(id); }
+    void Enable(int id, bool enable) { m_pForm->Enable(id, enable); }
 
     zr::IPanelDocument& m_document;
-    zr::DialogControls m_controls;
-    QSize m_formSize;
-    QBasicTimer m_timer;
-    zr::ScanAreaPreview* m_pScanPreview = nullptr;
-    bool m_bSettingBar = false; // the panel itself is moving a scroll bar
+    zr::ui::IShell& m_shell;
+    zr::ui::IFrame* m_pFrame = nullptr;
+    std::unique_ptr<zr::ui::IDialog> m_pForm;
 
-    // The camera's identification texts, decoded at each refresh.
-    QString m_strModelName;
-    QString m_strSerialEdit;
-    QString m_strSerialText;
-    QString m_strVersion;
-    QString m_strVendor;
+    // The camera's identification texts (UTF-8), decoded at each refresh.
+    std::string m_strModelName;
+    std::string m_strSerialEdit;
+    std::string m_strSerialText;
+    std::string m_strVersion;
+    std::string m_strVendor;
     int m_nSerialDigits = 1;  // 0: seven digits, 1: eight digits
 
     // Built with the view but attached to no control: the serial-number edit

@@ -1,18 +1,17 @@
 #include "CommandMenuDlg.h"
 
-#include <QAbstractButton>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <cstdio>
 
 #include "CameraData.h"
 #include "CameraText.h"
 #include "CommandMenuTemplate.h"
-#include "MessageBox.h"
+#include "StringIds.h"
+#include "StringTable.h"
 
 using namespace zr::ids;
 using zr::tools::RegisterArea;
 using zr::tools::RegisterMode;
+namespace ui = zr::ui;
 
 namespace {
 
@@ -33,68 +32,73 @@ RegisterArea AreaOfRadio(int id) {
     }
 }
 
+bool IsAreaRadio(int id) { return id == IDC_AREA_COMMON || id == IDC_AREA_TG || id == IDC_AREA_CMOS || id == IDC_AREA_INFO; }
+bool IsPageRadio(int id) { return id >= IDC_PAGE_FIRST && id < IDC_PAGE_FIRST + IDC_PAGE_COUNT; }
+bool IsRowWrite(int id) { return id >= IDC_ROW_WRITE_FIRST && id < IDC_ROW_WRITE_FIRST + ROW_COUNT; }
+bool IsRowRead(int id) { return id >= IDC_ROW_READ_FIRST && id < IDC_ROW_READ_FIRST + ROW_COUNT; }
+
 }  // namespace
 
-CCommandMenuDlg::CCommandMenuDlg(QWidget* parent) : QDialog(parent) {}
+CCommandMenuDlg::CCommandMenuDlg(ui::IShell& shell) : m_shell(shell) {}
+
+CCommandMenuDlg::~CCommandMenuDlg() = default;
 
 bool CCommandMenuDlg::Create() {
-    if (m_bCreated)
+    if (m_pDialog)
         return false;
-    m_bCreated = true;
-    setWindowTitle(QString::fromUtf8(zr::kCommandMenuTemplate.title));
-    setFixedSize(m_controls.Build(this, zr::kCommandMenuTemplate));
-    ConnectControls();
+    m_pDialog = m_shell.CreateDialog(zr::kCommandMenuTemplate, ui::DialogRole::Modeless, *this);
+    m_pDialog->SetTitle(zr::kCommandMenuTemplate.title);
 
     // The camera only lets the registers be changed after the service enable code.
-    if (theCamera.SendCommand(OPENING_COMMAND) < 0)
+    if (SendCommand(OPENING_COMMAND) < 0)
         theCamera.ShowCommError();
 
-    m_controls.SetChecked(IDC_AREA_TG, true);
-    m_controls.SetChecked(IDC_PAGE_FIRST, true);
-    m_controls.SetChecked(IDC_MODE_FPGA, true);
+    m_pDialog->Check(IDC_AREA_TG, true);
+    m_pDialog->Check(IDC_PAGE_FIRST, true);
+    m_pDialog->Check(IDC_MODE_FPGA, true);
     RefreshRows();
     return true;
 }
 
-void CCommandMenuDlg::ConnectControls() {
-    // A focused push button takes Enter itself (see keyPressEvent).
-    for (int id : m_controls.Ids())
-        if (auto* button = qobject_cast<QPushButton*>(m_controls.Control(id)))
-            button->setAutoDefault(true);
-    auto onClick = [this](int id, auto handler) {
-        connect(m_controls.Button(id), &QAbstractButton::clicked, this, handler);
-    };
-    // Mode radios do nothing: the mode is read when a command is built.
-    for (int id : kAreaRadios)
-        onClick(id, [this] { RefreshRows(); });
-    for (int k = 0; k < IDC_PAGE_COUNT; ++k)
-        onClick(IDC_PAGE_FIRST + k, [this] { RefreshRows(); });
-    onClick(IDC_WRITE_ALL, [this] { WriteAllRows(); });
-    onClick(IDC_READ_ALL, [this] { ReadAllRows(); });
-    for (int r = 0; r < ROW_COUNT; ++r) {
-        onClick(IDC_ROW_WRITE_FIRST + r, [this, r] { WriteRow(IDC_ROW_ADDRESS_FIRST + r, IDC_ROW_DATA_FIRST + r); });
-        onClick(IDC_ROW_READ_FIRST + r, [this, r] { ReadRow(IDC_ROW_ADDRESS_FIRST + r, IDC_ROW_DATA_FIRST + r); });
-    }
+void CCommandMenuDlg::ShowWindow(bool show) {
+    if (m_pDialog)
+        m_pDialog->ShowWindow(show);
 }
 
-std::string CCommandMenuDlg::TextOf(int id) const { return m_controls.Text(id).toStdString(); }
+bool CCommandMenuDlg::IsWindowVisible() const { return m_pDialog && m_pDialog->IsWindowVisible(); }
+
+void CCommandMenuDlg::Activate() {
+    if (m_pDialog)
+        m_pDialog->Activate();
+}
+
+void CCommandMenuDlg::OnCommand(int id, ui::Notify notify) {
+    if (notify != ui::Notify::Clicked)
+        return;
+    // Mode radios do nothing: the mode is read when a command is built.
+    if (IsAreaRadio(id) || IsPageRadio(id))
+        RefreshRows();
+    else if (IsRowWrite(id))
+        WriteRow(IDC_ROW_ADDRESS_FIRST + (id - IDC_ROW_WRITE_FIRST), IDC_ROW_DATA_FIRST + (id - IDC_ROW_WRITE_FIRST));
+    else if (IsRowRead(id))
+        ReadRow(IDC_ROW_ADDRESS_FIRST + (id - IDC_ROW_READ_FIRST), IDC_ROW_DATA_FIRST + (id - IDC_ROW_READ_FIRST));
+    else if (id == IDC_WRITE_ALL)
+        WriteAllRows();
+    else if (id == IDC_READ_ALL)
+        ReadAllRows();
+    else if (id == ui::kIdOk || id == ui::kIdCancel)
+        m_pDialog->ShowWindow(false);  // a modeless dialog ends by hiding
+}
 
 RegisterMode CCommandMenuDlg::CheckedMode() const {
-    return m_controls.IsChecked(IDC_MODE_EEPROM) ? RegisterMode::Eeprom : RegisterMode::Fpga;
+    return m_pDialog->CheckedRadio(IDC_MODE_FPGA) == IDC_MODE_EEPROM ? RegisterMode::Eeprom : RegisterMode::Fpga;
 }
 
-RegisterArea CCommandMenuDlg::CheckedArea() const {
-    for (int id : kAreaRadios)
-        if (m_controls.IsChecked(id))
-            return AreaOfRadio(id);
-    return RegisterArea::TG;
-}
+RegisterArea CCommandMenuDlg::CheckedArea() const { return AreaOfRadio(m_pDialog->CheckedRadio(IDC_AREA_TG)); }
 
 int CCommandMenuDlg::CheckedPage() const {
-    for (int k = 0; k < IDC_PAGE_COUNT; ++k)
-        if (m_controls.IsChecked(IDC_PAGE_FIRST + k))
-            return k;
-    return 0;
+    const int id = m_pDialog->CheckedRadio(IDC_PAGE_FIRST);
+    return IsPageRadio(id) ? id - IDC_PAGE_FIRST : 0;
 }
 
 void CCommandMenuDlg::RefreshRows() {
@@ -105,23 +109,34 @@ void CCommandMenuDlg::RefreshRows() {
         if (address <= area.lastPrefilled) {
             char text[3];
             std::snprintf(text, sizeof text, "%02X", address);
-            m_controls.SetText(IDC_ROW_ADDRESS_FIRST + r, QString::fromLatin1(text));
-            m_controls.SetText(IDC_ROW_DATA_FIRST + r, QString::fromLatin1(area.defaultData));
+            m_pDialog->SetText(IDC_ROW_ADDRESS_FIRST + r, text);
+            m_pDialog->SetText(IDC_ROW_DATA_FIRST + r, area.defaultData);
         } else {
-            m_controls.SetText(IDC_ROW_ADDRESS_FIRST + r, {});
-            m_controls.SetText(IDC_ROW_DATA_FIRST + r, {});
+            m_pDialog->SetText(IDC_ROW_ADDRESS_FIRST + r, "");
+            m_pDialog->SetText(IDC_ROW_DATA_FIRST + r, "");
         }
     }
 }
 
 void CCommandMenuDlg::Complain(const char* utf8Text) {
-    zr::ShowMessageBox(QString::fromUtf8(utf8Text), zr::AppTitle(), zr::MessageIcon::Exclamation, this);
+    m_shell.ShowMessageBox({utf8Text, std::string(zr::LoadStringRes(IDS_APP_TITLE)), zr::MessageIcon::Exclamation,
+                            ui::MessageButtons::Ok});
+}
+
+int CCommandMenuDlg::SendCommand(const std::string& text) {
+    ui::ScopedInputBlock block(m_shell);
+    return theCamera.SendCommand(text.c_str());
+}
+
+int CCommandMenuDlg::Transact(const std::string& text, char* reply) {
+    ui::ScopedInputBlock block(m_shell);
+    return theCamera.Transact(text.c_str(), reply);
 }
 
 bool CCommandMenuDlg::WriteRowChecked(int nAddressId, int nDataId) {
     const RegisterArea area = CheckedArea();
-    const std::string address = TextOf(nAddressId);
-    const std::string data = TextOf(nDataId);
+    const std::string address = m_pDialog->Text(nAddressId);
+    const std::string data = m_pDialog->Text(nDataId);
     if (!zr::tools::IsValidAddressText(address)) {
         Complain(kInvalidAddress);
         return false;
@@ -130,8 +145,7 @@ bool CCommandMenuDlg::WriteRowChecked(int nAddressId, int nDataId) {
         Complain(kInvalidData);
         return false;
     }
-    const std::string text = zr::tools::BuildWriteText(CheckedMode(), area, address, data);
-    if (theCamera.SendCommand(text.c_str()) < 0) {
+    if (SendCommand(zr::tools::BuildWriteText(CheckedMode(), area, address, data)) < 0) {
         theCamera.ShowCommError();
         return false;
     }
@@ -140,19 +154,18 @@ bool CCommandMenuDlg::WriteRowChecked(int nAddressId, int nDataId) {
 
 bool CCommandMenuDlg::ReadRowChecked(int nAddressId, int nDataId) {
     const RegisterArea area = CheckedArea();
-    const std::string address = TextOf(nAddressId);
+    const std::string address = m_pDialog->Text(nAddressId);
     if (!zr::tools::IsValidAddressText(address)) {
         Complain(kInvalidAddress);
         return false;
     }
-    const std::string text = zr::tools::BuildReadText(CheckedMode(), area, address);
     char reply[kReplyBufferSize] = {};
-    if (theCamera.Transact(text.c_str(), reply) < 0) {
+    if (Transact(zr::tools::BuildReadText(CheckedMode(), area, address), reply) < 0) {
         theCamera.ShowCommError();
         return false;
     }
     const std::string shown(reply, static_cast<std::size_t>(zr::tools::AreaInfo(area).dataDigits));
-    m_controls.SetText(nDataId, QString::fromStdString(zr::CameraBytesToUtf8(shown)));
+    m_pDialog->SetText(nDataId, zr::CameraBytesToUtf8(shown));
     return true;
 }
 
@@ -170,15 +183,4 @@ void CCommandMenuDlg::ReadAllRows() {
     for (int r = 0; r < ROW_COUNT; ++r)
         if (!ReadRowChecked(IDC_ROW_ADDRESS_FIRST + r, IDC_ROW_DATA_FIRST + r))
             return;
-}
-
-void CCommandMenuDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter anywhere but on a push button ends the dialog, which for this
-    // modeless window means hiding it; on a push button it presses the button.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -1,25 +1,30 @@
 #pragma once
 
-#include <QDialog>
+#include <memory>
 #include <string>
 
-#include "DialogControls.h"
 #include "RegisterCommand.h"
 #include "ToolIds.h"
+#include "uikit/Shell.h"
 
 // "Command Menu": the register editor. Writes and reads the camera's
 // registers 32 addresses at a time, in FPGA or EEPROM mode and in the
 // Common, TG, CMOS or INFO area, with command texts it builds itself.
-// Modeless: Create() builds the window and runs the opening, the creator
-// shows it; closing only hides it.
-class CCommandMenuDlg : public QDialog {
-    Q_OBJECT
+// Modeless: Create() builds the hidden window and runs the opening, the
+// creator shows it; Enter, Esc and the close box only hide it.
+class CCommandMenuDlg : public zr::ui::IDialogEvents {
 public:
-    explicit CCommandMenuDlg(QWidget* parent = nullptr);
+    explicit CCommandMenuDlg(zr::ui::IShell& shell);
+    ~CCommandMenuDlg() override;
 
-    // Builds the window, sends the service-enable command and fills the rows
-    // for FPGA, TG, 00-1F. False when the window was already created.
+    // Builds the window from template 138, sends the service-enable command
+    // and fills the rows for FPGA, TG, 00-1F. False when already created.
     virtual bool Create();
+
+    void ShowWindow(bool show);
+    bool IsWindowVisible() const;
+    // Brings the window to the front with the input focus.
+    void Activate();
 
     // Refills the 32 rows for the checked area and page, discarding their text.
     void RefreshRows();
@@ -28,27 +33,26 @@ public:
     void WriteAllRows();
     void ReadAllRows();
 
-    // A control by its template id (radios, row edits and buttons, 1150, 1151).
-    QWidget* Control(int id) const { return m_controls.Control(id); }
+    void OnCommand(int id, zr::ui::Notify notify) override;
+
+    // The window once created, else null.
+    zr::ui::IDialog* Dialog() const { return m_pDialog.get(); }
 
     // The command that opens every session with the register editor: it
     // writes the service enable code. Sent exactly as the camera expects it.
     static constexpr const char* OPENING_COMMAND = "58EB50380F2074";
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void ConnectControls();
     bool WriteRowChecked(int nAddressId, int nDataId);
     bool ReadRowChecked(int nAddressId, int nDataId);
-    std::string TextOf(int id) const;
     void Complain(const char* utf8Text);
+    int SendCommand(const std::string& text);
+    int Transact(const std::string& text, char* reply);
 
     zr::tools::RegisterMode CheckedMode() const;
     zr::tools::RegisterArea CheckedArea() const;
     int CheckedPage() const;
 
-    bool m_bCreated = false;
-    zr::DialogControls m_controls;
+    zr::ui::IShell& m_shell;
+    std::unique_ptr<zr::ui::IDialog> m_pDialog;
 };

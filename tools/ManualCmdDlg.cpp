@@ -1,45 +1,66 @@
 #include "ManualCmdDlg.h"
 
-#include <QAbstractButton>
-#include <QPushButton>
-
 #include "CameraData.h"
 #include "CameraText.h"
 #include "ManualCmdTemplate.h"
 
 using namespace zr::ids;
+namespace ui = zr::ui;
 
 namespace {
 constexpr int kReplyBufferSize = 28;
 }  // namespace
 
-CManualCmdDlg::CManualCmdDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(zr::kManualCmdTemplate.title));
-    setModal(true);
-    setFixedSize(m_controls.Build(this, zr::kManualCmdTemplate));
-    // A focused Send or Read takes Enter itself; anywhere else Enter reaches "Exit".
-    for (int id : {IDC_MANUAL_SEND, IDC_MANUAL_READ})
-        static_cast<QPushButton*>(m_controls.Button(id))->setAutoDefault(true);
+CManualCmdDlg::CManualCmdDlg(ui::IShell& shell) : m_shell(shell) {}
 
-    connect(m_controls.Button(IDC_MANUAL_SEND), &QAbstractButton::clicked, this, &CManualCmdDlg::OnSend);
-    connect(m_controls.Button(IDC_MANUAL_READ), &QAbstractButton::clicked, this, &CManualCmdDlg::OnRead);
-    connect(m_controls.Button(IDC_MANUAL_EXIT), &QAbstractButton::clicked, this, &QDialog::accept);
+CManualCmdDlg::~CManualCmdDlg() = default;
+
+int CManualCmdDlg::DoModal() {
+    m_pDialog = m_shell.CreateDialog(zr::kManualCmdTemplate, ui::DialogRole::Modal, *this);
+    m_pDialog->SetTitle(zr::kManualCmdTemplate.title);
+    const int result = m_pDialog->RunModal();
+    m_pDialog.reset();
+    return result;
+}
+
+void CManualCmdDlg::OnCommand(int id, ui::Notify notify) {
+    if (notify != ui::Notify::Clicked)
+        return;
+    switch (id) {
+    case IDC_MANUAL_SEND: OnSend(); break;
+    case IDC_MANUAL_READ: OnRead(); break;
+    case ui::kIdOk:  // "Exit" is the dialog's OK identity
+    case ui::kIdCancel: m_pDialog->EndDialog(id); break;
+    default: break;
+    }
+}
+
+std::string CManualCmdDlg::TransmissionBytes() const {
+    return zr::Utf8ToCameraBytes(m_pDialog->Text(IDC_MANUAL_TRANSMIT));
 }
 
 void CManualCmdDlg::OnSend() {
-    m_controls.SetText(IDC_MANUAL_RECEIVED, {});
-    const std::string text = zr::Utf8ToCameraBytes(m_controls.Text(IDC_MANUAL_TRANSMIT).toStdString());
-    if (theCamera.SendCommand(text.c_str()) < 0)
+    m_pDialog->SetText(IDC_MANUAL_RECEIVED, "");
+    const std::string text = TransmissionBytes();
+    const int result = [&] {
+        ui::ScopedInputBlock block(m_shell);
+        return theCamera.SendCommand(text.c_str());
+    }();
+    if (result < 0)
         theCamera.ShowCommError();
 }
 
 void CManualCmdDlg::OnRead() {
-    m_controls.SetText(IDC_MANUAL_RECEIVED, {});
-    const std::string text = zr::Utf8ToCameraBytes(m_controls.Text(IDC_MANUAL_TRANSMIT).toStdString());
+    m_pDialog->SetText(IDC_MANUAL_RECEIVED, "");
+    const std::string text = TransmissionBytes();
     char reply[kReplyBufferSize] = {};
-    if (theCamera.Transact(text.c_str(), reply) < 0) {
+    const int result = [&] {
+        ui::ScopedInputBlock block(m_shell);
+        return theCamera.Transact(text.c_str(), reply);
+    }();
+    if (result < 0) {
         theCamera.ShowCommError();
         return;
     }
-    m_controls.SetText(IDC_MANUAL_RECEIVED, QString::fromStdString(zr::CameraBytesToUtf8(reply)));
+    m_pDialog->SetText(IDC_MANUAL_RECEIVED, zr::CameraBytesToUtf8(reply));
 }

@@ -1,23 +1,32 @@
 #pragma once
 
-#include <QDialog>
+#include <memory>
 
-#include "DialogControls.h"
+#include "uikit/Shell.h"
 
 // "Manual Command": sends one typed command text to the camera unchanged,
 // as a write ("Send") or as a read whose six reply characters are shown
 // ("Read"). Modal; the caller reads the whole camera again once it closes.
-class CManualCmdDlg : public QDialog {
-    Q_OBJECT
+class CManualCmdDlg : public zr::ui::IDialogEvents {
 public:
-    explicit CManualCmdDlg(QWidget* parent = nullptr);
+    explicit CManualCmdDlg(zr::ui::IShell& shell);
+    ~CManualCmdDlg() override;
+
+    // Builds the window from template 135 and runs it until "Exit", Enter,
+    // Esc or the close box ends it. Returns the dialog's result (1 or 2).
+    int DoModal();
 
     void OnSend();
     void OnRead();
 
-    // A control by its template id (1110 Send, 1111 Read, 1112/1113 the edits, 1 Exit).
-    QWidget* Control(int id) const { return m_controls.Control(id); }
+    void OnCommand(int id, zr::ui::Notify notify) override;
+
+    // The window while DoModal runs, else null.
+    zr::ui::IDialog* Dialog() const { return m_pDialog.get(); }
 
 private:
-    zr::DialogControls m_controls;
+    std::string TransmissionBytes() const;
+
+    zr::ui::IShell& m_shell;
+    std::unique_ptr<zr::ui::IDialog> m_pDialog;
 };

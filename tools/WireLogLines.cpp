@@ -1,6 +1,7 @@
 #include "WireLogLines.h"
 
-#include <QDateTime>
+#include <cstdio>
+#include <ctime>
 
 #include "CameraComm.h"
 
@@ -8,7 +9,17 @@ namespace zr::tools {
 namespace {
 // Wide enough for the longest command frame (26 bytes), so the text column
 // of ordinary traffic lines up.
-constexpr int kHexColumnWidth = 26 * 3 - 1;
+constexpr std::size_t kHexColumnWidth = 26 * 3 - 1;
+
+std::tm LocalTime(std::time_t t) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    return local;
+}
 }  // namespace
 
 bool WireLogLines::StartsNewLine(zr::WireDirection direction, uint8_t byte, Clock::time_point when) const {
@@ -25,36 +36,52 @@ void WireLogLines::Start(zr::WireDirection direction, Clock::time_point when) {
     m_bytes.clear();
 }
 
-QString WireLogLines::Format() const {
-    const QString direction = m_direction == zr::WireDirection::ToCamera ? QStringLiteral("PC>CAM")
-                                                                         : QStringLiteral("CAM>PC");
-    return QStringLiteral("%1  %2  %3  %4")
-        .arg(FormatTime(m_first), direction, HexOf(m_bytes).leftJustified(kHexColumnWidth), TextOf(m_bytes));
+std::string WireLogLines::Format() const {
+    std::string hex = HexOf(m_bytes);
+    if (hex.size() < kHexColumnWidth)
+        hex.resize(kHexColumnWidth, ' ');
+    const char* direction = m_direction == zr::WireDirection::ToCamera ? "PC>CAM" : "CAM>PC";
+    return FormatTime(m_first) + "  " + direction + "  " + hex + "  " + TextOf(m_bytes);
 }
 
-QString WireLogLines::FormatTime(Clock::time_point when) {
+std::string WireLogLines::FormatTime(Clock::time_point when) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
+    const std::tm t = LocalTime(Clock::to_time_t(Clock::time_point(std::chrono::milliseconds(ms - ms % 1000))));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.tm_hour, t.tm_min, t.tm_sec,
+                  static_cast<int>(((ms % 1000) + 1000) % 1000));
+    return text;
 }
 
-QString WireLogLines::HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+std::string WireLogLines::HexOf(const std::string& bytes) {
+    std::string hex;
+    char pair[4];
+    for (char c : bytes) {
+        std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X", static_cast<unsigned char>(c));
+        hex += pair;
+    }
+    return hex;
+}
 
-QString WireLogLines::TextOf(const QByteArray& bytes) {
-    QString text;
+std::string WireLogLines::TextOf(const std::string& bytes) {
+    std::string text;
     for (char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
         switch (b) {
-        case STX: text += QStringLiteral("<STX>"); break;
-        case ETX: text += QStringLiteral("<ETX>"); break;
-        case ENQ: text += QStringLiteral("<ENQ>"); break;
-        case ACK: text += QStringLiteral("<ACK>"); break;
-        case NAK: text += QStringLiteral("<NAK>"); break;
+        case STX: text += "<STX>"; break;
+        case ETX: text += "<ETX>"; break;
+        case ENQ: text += "<ENQ>"; break;
+        case ACK: text += "<ACK>"; break;
+        case NAK: text += "<NAK>"; break;
         default:
             // '<' is written as a code too, so a name in the text is always a byte.
-            if (b >= 0x20 && b < 0x7F && b != '<')
-                text += QLatin1Char(c);
-            else
-                text += QStringLiteral("<%1>").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+            if (b >= 0x20 && b < 0x7F && b != '<') {
+                text += c;
+            } else {
+                char code[8];
+                std::snprintf(code, sizeof code, "<%02X>", b);
+                text += code;
+            }
         }
     }
     return text;

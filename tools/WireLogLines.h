@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <chrono>
+#include <string>
 
 #include "CommPort.h"
 
@@ -40,7 +39,7 @@ public:
                 Start(direction, when);
                 started = true;
             }
-            m_bytes.append(static_cast<char>(bytes[i]));
+            m_bytes.push_back(static_cast<char>(bytes[i]));
             m_lastByte = when;
             touched = true;
         }
@@ -51,20 +50,21 @@ public:
     // The next bytes start a new line.
     void Reset() { m_open = false; }
 
-    static QString FormatTime(Clock::time_point when);
-    static QString HexOf(const QByteArray& bytes);
-    static QString TextOf(const QByteArray& bytes);
+    // Local time, "HH:MM:SS.mmm".
+    static std::string FormatTime(Clock::time_point when);
+    static std::string HexOf(const std::string& bytes);
+    static std::string TextOf(const std::string& bytes);
 
 private:
     bool StartsNewLine(zr::WireDirection direction, uint8_t byte, Clock::time_point when) const;
     void Start(zr::WireDirection direction, Clock::time_point when);
-    QString Format() const;
+    std::string Format() const;
 
     bool m_open = false;
     zr::WireDirection m_direction = zr::WireDirection::ToCamera;
     Clock::time_point m_first;
     Clock::time_point m_lastByte;
-    QByteArray m_bytes;
+    std::string m_bytes;
 };
 
 }  // namespace zr::tools

@@ -159,11 +159,11 @@ void QtShell::Quit(int exitCode) {
 }
 
 void QtShell::SetIdleHandler(std::function<void()> handler) {
-    const bool first = !m_idle;
     m_idle = std::move(handler);
-    if (first && m_idle)
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                &QtShell::OnAboutToBlock);
+    if (m_idle && !m_idleConnection)
+        m_idleConnection =
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                    this, &QtShell::OnAboutToBlock);
 }
 
 // While a menu or a modal box is up the loop is theirs; the idle step waits.

@@ -64,6 +64,7 @@ private:
     QtSettingsStore m_settings;
     QPointer<QtFrame> m_frame;
     std::function<void()> m_idle;
+    QMetaObject::Connection m_idleConnection;
     int m_inputBlocks = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "DialogUnits.h"
 #include "QtProgram.h"
 #include "QtShell.h"
+#include "RuleWindowParts.h"
 #include "SimulatedCameraProcess.h"
 #include "ZRQ40App.h"
 #include "ZrVersion.h"
@@ -44,8 +45,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zr-vt300dlc.png")));
     zr::qt::QtShell shell(QCoreApplication::arguments());
     std::unique_ptr<zr::SimulatedCameraProcess> simulatedCamera;
-    CZRQ40App app(shell, zr::qt::ToStdArguments(QCoreApplication::arguments()),
-                  zr::qt::QtWindowParts(shell));
+    CZRQ40App app(shell, zr::qt::ToStdArguments(QCoreApplication::arguments()), zr::RuleWindowParts());
     app.SetSimulatedCameraStarter([&] { zr::qt::StartSimulatedCamera(simulatedCamera, shell); });
     return app.Run();
 }

@@ -64,7 +64,7 @@ inline zr::WindowParts RecordingParts(PartsRecord& record) {
         ++record.commandMenusBuilt;
         return std::make_unique<RecordingToolWindow>(record);
     };
-    parts.addCommunicationLog = [&record](zr::ui::IShell&) { ++record.commLogsAdded; };
+    parts.addCommunicationLog = [&record](zr::ui::IShell&, zr::CommandDispatcher&) { ++record.commLogsAdded; };
     return parts;
 }
 

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(std::find(sent.begin(), sent.end(), "01FF010F010000") != sent.end());
         QVERIFY(std::find(sent.begin(), sent.end(), "01FF0117C80000") != sent.end());
         QVERIFY(f->Button(panel::IDC_POLARITY_NEGA)->isChecked());
-        QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
+        QCOMPARE(f->Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
 
         QVERIFY(f->Doc().DoSave(PathOf("again.zr").toStdString(), false));
         QCOMPARE(ReadAll(PathOf("again.zr")), bytes);
@@ -382,7 +382,7 @@ private slots:
         f->camera.SetRegister(zrsim::Area::Common, 0x17, {200, 0, 0});
         Command(ID_READ_FROM_CAMERA);
         QCOMPARE(f->camera.Commands().size(), std::size_t{42});
-        QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
+        QCOMPARE(f->Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
         QVERIFY(f->Doc().IsModified());
 
         QVERIFY(f->Doc().DoSave(PathOf("read.zr").toStdString()));
@@ -399,7 +399,7 @@ private slots:
         Command(ID_READ_FROM_CAMERA);
         QCOMPARE(f->messages.Requests().size(), std::size_t{1});
         QVERIFY(!f->Doc().IsModified());
-        QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("0/1023"));
+        QCOMPARE(f->Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("0/1023"));
     }
 };
 

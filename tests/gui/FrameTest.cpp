@@ -1,14 +1,14 @@
 // The main window: the developer gate, the status bar's texts, the
 // accelerators, and the two engineering commands of the developer mode.
 #include <QClipboard>
+#include <QDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "AppOnCamera.h"
-#include "CommandMenuDlg.h"
 #include "FileNamePrompt.h"
-#include "ManualCmdDlg.h"
 #include "PanelIds.h"
 #include "StringIds.h"
 
@@ -64,7 +64,7 @@ private slots:
         AppOnCamera f;
         QVERIFY(f.Start());
         f.Frame().show();
-        auto* edit = new QLineEdit(QStringLiteral("1234567"), &f.View());
+        auto* edit = new QLineEdit(QStringLiteral("1234567"), f.PanelWidget());
         edit->show();
         edit->setFocus();
         edit->selectAll();
@@ -90,13 +90,13 @@ private slots:
             asked << r.title;
             return QString();
         });
-        QTest::keyClick(&f.View(), Qt::Key_S, Qt::ControlModifier);  // untitled: asks for a name
-        QTest::keyClick(&f.View(), Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(f.PanelWidget(), Qt::Key_S, Qt::ControlModifier);  // untitled: asks for a name
+        QTest::keyClick(f.PanelWidget(), Qt::Key_O, Qt::ControlModifier);
         zr::SetFileNamePrompter(previous);
         QCOMPARE(asked, (QStringList{QStringLiteral("Save As"), QStringLiteral("Open")}));
 
         Click(f.Button(panel::IDC_DATA_BIT_8));
-        QTest::keyClick(&f.View(), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(f.PanelWidget(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(f.messages.Texts(), QStringList{QStringLiteral("Save changes to Untitled?")});
         QVERIFY(!f.Doc().IsModified());
     }
@@ -106,8 +106,8 @@ private slots:
         AppOnCamera f;
         QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
         bool shown = false;
-        WhenModal<CManualCmdDlg>([&](CManualCmdDlg* dialog) {
-            shown = true;
+        WhenModal<QDialog>([&](QDialog* dialog) {
+            shown = dialog->windowTitle() == QStringLiteral("Manual Command");
             dialog->close();
         });
         f.Frame().MenuAction(ID_MANUAL_COMMAND)->trigger();
@@ -120,17 +120,27 @@ private slots:
         AppOnCamera f;
         QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
         QAction* command = f.Frame().MenuAction(ID_COMMAND_MENU);
+        auto editors = [&f] {
+            QList<QDialog*> found;
+            for (QDialog* d : f.Frame().findChildren<QDialog*>())
+                if (d->windowTitle() == QStringLiteral("Command Menu"))
+                    found << d;
+            return found;
+        };
         command->trigger();
-        QPointer<CCommandMenuDlg> first = f.Frame().findChild<CCommandMenuDlg*>();
-        QVERIFY(first && first->isVisible());
+        QCOMPARE(editors().size(), 1);
+        QPointer<QDialog> first = editors().front();
+        QVERIFY(first->isVisible());
         command->trigger();
-        QCOMPARE(f.Frame().findChildren<CCommandMenuDlg*>().size(), 1);
+        QCOMPARE(editors().size(), 1);
         QCOMPARE(Count(f.camera.Commands(), kOpening), 1);
 
-        first->close();
+        first->close();  // hides it
+        QVERIFY(first && !first->isVisible());
         command->trigger();
         QVERIFY(first.isNull());
-        QVERIFY(f.Frame().findChild<CCommandMenuDlg*>()->isVisible());
+        QCOMPARE(editors().size(), 1);
+        QVERIFY(editors().front()->isVisible());
         QCOMPARE(Count(f.camera.Commands(), kOpening), 2);
     }
 };

@@ -68,9 +68,9 @@ class PanelTest : public QObject {
 
     std::unique_ptr<AppOnCamera> f;
 
-    bool Enabled(int id) { return f->View().Controls().Control(id)->isEnabled(); }
-    QString Text(int id) { return f->View().Controls().Text(id); }
-    QScrollBar* Bar(int id) { return f->View().Controls().ScrollBar(id); }
+    bool Enabled(int id) { return f->Controls().Control(id)->isEnabled(); }
+    QString Text(int id) { return f->Controls().Text(id); }
+    QScrollBar* Bar(int id) { return f->Controls().ScrollBar(id); }
 
 private slots:
     // Each case starts from a camera in trigger FIXED, so every group is enabled.
@@ -213,7 +213,7 @@ private slots:
         QFETCH(int, param);
         QFETCH(int, value);
         QFETCH(QString, text);
-        QCOMPARE(zr::FormatValueText(format, param, value), text);
+        QCOMPARE(QString::fromStdString(zr::FormatValueText(format, param, value)), text);
     }
 
     // A kept value beyond the bar shows its own text with the thumb at the end.

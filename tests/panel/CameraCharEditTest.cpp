@@ -1,9 +1,6 @@
-// The camera-character filter and the edit that applies it.
+// The camera-character filter and the edit rule that applies it.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QTest>
 #include <utility>
 #include <vector>
 
@@ -43,35 +40,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CameraCharEditTyping : public ::testing::Test {
 protected:
-    CameraCharEditTyping() {
+    CameraCharEditTyping() : edit([this] { ++beeps; }) {
         zr::CameraCharFilter::Reset();
         edit.SetControlId(1140);
         edit.SetRefusalHandler([this](int id, int code) {
             refusals.emplace_back(id, code);
-            return -1;  // no beep in tests
+            return answer;
         });
+    }
+
+    // The characters the edit took.
+    std::u32string Type(const std::u32string& typed) {
+        std::u32string taken;
+        for (char32_t c : typed)
+            if (edit.OnChar(c))
+                taken += c;
+        return taken;
     }
 
     zr::CCameraCharEdit edit;
     std::vector<std::pair<int, int>> refusals;
+    int answer = -1;  // no beep
+    int beeps = 0;
 };
 
 TEST_F(CameraCharEditTyping, KeepsCameraCharactersAndReportsTheRest) {
-    QTest::keyClicks(&edit, "AB~1");
-    EXPECT_EQ(edit.text(), "AB1");
+    EXPECT_EQ(Type(U"AB~1\b"), U"AB1\b");
     EXPECT_EQ(refusals, (std::vector<std::pair<int, int>>{{1140, 0x8000}}));
-
-    QTest::keyClick(&edit, Qt::Key_Backspace);
-    EXPECT_EQ(edit.text(), "AB");
+    EXPECT_EQ(beeps, 0);
 }
 
-TEST_F(CameraCharEditTyping, HalfWidthKatakanaPassesWideCharactersAreRefused) {
-    for (char16_t c : {u'\uFF71', u'\u65E5', u'C'}) {  // ｱ, 日, C as an input method delivers them
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
-        QApplication::sendEvent(&edit, &press);
-    }
-    EXPECT_EQ(edit.text(), QString::fromUtf8("\uFF71C"));
+TEST_F(CameraCharEditTyping, HalfWidthKatakanaPassesWideCharactersAreRefusedWithABeep) {
+    answer = 0;
+    EXPECT_EQ(Type(U"\uFF71\u65E5C"), U"\uFF71C");  // ｱ, 日, C as an input method delivers them
     EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(beeps, 1);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The scan area: coupling of START and WIDTH, and the preview picture.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,26 +108,14 @@ struct PictureCase {
 
 class Picture : public ::testing::TestWithParam<PictureCase> {};
 
-// Grabs the painted widget and checks every pixel.
+// The picture the preview surface paints: black, the window in colour.
 TEST_P(Picture, ColourExactlyInTheWindow) {
     const PictureCase& c = GetParam();
     EXPECT_EQ(zr::ScanAreaPreviewRect(c.width, c.height, c.mode, c.bars), c.window);
-
-    zr::ScanAreaPreview preview;
-    preview.resize(c.width, c.height);
-    preview.SetStateSource([&] { return zr::ScanAreaPreview::State{c.mode, c.bars}; });
-    QImage image = preview.grab().toImage();
-    ASSERT_EQ(image.size(), QSize(c.width, c.height));
-
-    const QRect window(c.window.x, c.window.y, c.window.width, c.window.height);
-    int wrong = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            QColor want = window.contains(x, y) ? zr::ScanAreaPreview::kWindowColour : QColor(Qt::black);
-            if (image.pixelColor(x, y) != want && wrong++ < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << image.pixelColor(x, y).name().toStdString();
-        }
-    EXPECT_EQ(wrong, 0);
+    const zr::ui::SurfaceFill fill = zr::ScanAreaPicture(c.width, c.height, c.mode, c.bars);
+    EXPECT_EQ(fill.background, (zr::ui::Rgb{0, 0, 0}));
+    EXPECT_EQ(fill.fill, (zr::ui::Rgb{150, 200, 190}));
+    EXPECT_EQ(fill.rect, (zr::ui::SurfaceRect{c.window.x, c.window.y, c.window.width, c.window.height}));
 }
 
 // Sizes that do not divide evenly, so the truncation of the integer
@@ -144,15 +131,5 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"XgaIgnoresTheBars", ScanAreaMode::Xga, {700, 20, 900, 30}, 141, 117, {14, 14, 112, 87}},
         PictureCase{"VgaIgnoresTheBars", ScanAreaMode::Vga, {700, 20, 900, 30}, 141, 117, {35, 31, 70, 54}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ScanAreaPreview, RepaintsFromTheControlsAsTheyStandNow) {
-    zr::ScanAreaPreview preview;
-    preview.resize(128, 128);
-    ScanAreaMode mode = ScanAreaMode::Full;
-    preview.SetStateSource([&] { return zr::ScanAreaPreview::State{mode, {}}; });
-    EXPECT_EQ(preview.grab().toImage().pixelColor(2, 2), zr::ScanAreaPreview::kWindowColour);
-    mode = ScanAreaMode::Vga;  // the panel changed its radios; nothing is pushed
-    EXPECT_EQ(preview.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
-}
 
 }  // namespace

@@ -2,27 +2,38 @@
 // object lives, for code that works on files relative to the current directory.
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
-
-#include <QTemporaryDir>
 
 namespace zrtest {
 
 class TempCurrentDir {
 public:
     TempCurrentDir() : m_previous(std::filesystem::current_path()) {
-        std::filesystem::current_path(m_dir.path().toStdString());
+        std::string pattern = (std::filesystem::temp_directory_path() / "zr-panel-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("no temporary directory");
+        m_dir = pattern;
+        std::filesystem::current_path(m_dir);
     }
-    ~TempCurrentDir() { std::filesystem::current_path(m_previous); }
+    ~TempCurrentDir() {
+        std::filesystem::current_path(m_previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    TempCurrentDir(const TempCurrentDir&) = delete;
+    TempCurrentDir& operator=(const TempCurrentDir&) = delete;
 
-    std::string Path() const { return m_dir.path().toStdString(); }
+    std::string Path() const { return m_dir.string(); }
 
 private:
-    QTemporaryDir m_dir;
     std::filesystem::path m_previous;
+    std::filesystem::path m_dir;
 };
 
 inline std::string ReadFile(const std::string& path) {

@@ -1,133 +1,113 @@
-// How the desktop program reaches the tools: the document's Manual Command
-// command (the whole camera is read again however the dialog closes) and the
-// Communication Log item of the developer menu, against the simulated camera
-// on a pseudo-terminal.
-#include <QApplication>
-#include <QMenu>
-#include <QtTest>
-#include <memory>
+// How the program reaches the tools: the document's Manual Command (the whole
+// camera is read again however the dialog closes) and register editor, and
+// the Communication Log item of the developer menu, with the program's own
+// window parts on the fake seam against the simulated camera.
+#include <functional>
 
-#include "CameraData.h"
-#include "CommLogWindow.h"
 #include "MainFrame.h"
-#include "QtFrame.h"
-#include "QtProgram.h"
-#include "QtShell.h"
-#include "ManualCmdDlg.h"
-#include "MessageRecorder.h"
 #include "ParamTable.h"
-#include "SimCamera.h"
+#include "RuleWindowParts.h"
 #include "StringIds.h"
 #include "ToolIds.h"
+#include "ToolRig.h"
 #include "ZRQ40Doc.h"
 
 using namespace zr::ids;
+using zr::ui::fake::FakeDialog;
+using Strings = std::vector<std::string>;
 
 namespace {
 
 // The read requests of a whole-camera read, written out from the parameter table.
-QStringList ReadAllTexts() {
-    QStringList texts;
+Strings ReadAllTexts() {
+    Strings texts;
+    char text[16];
     for (const CameraParamDef& p : g_ParamDefs)
-        if (p.flags & PARAM_READABLE)
-            texts << QString::asprintf("01FF%02X%02X000000", p.readArea, p.address);
+        if (p.flags & PARAM_READABLE) {
+            std::snprintf(text, sizeof text, "01FF%02X%02X000000", p.readArea, p.address);
+            texts.push_back(text);
+        }
     return texts;
 }
 
-// Runs `action` on the modal dialog as soon as it is up.
-void WhenModalIsUp(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        }
-    });
-    timer->start(10);
-}
+class DocumentHooksTest : public ToolRig {
+protected:
+    const zr::WindowParts parts = zr::RuleWindowParts();
+};
 
-}  // namespace
-
-class DocumentHooksTest : public QObject {
-    Q_OBJECT
-
-private:
-    std::unique_ptr<SimCamera> m_sim;
-    std::unique_ptr<MessageRecorder> m_messages;
-
-private slots:
-    void init() {
-        m_sim = std::make_unique<SimCamera>();
-        m_messages = std::make_unique<MessageRecorder>();
-        QCOMPARE(theCamera.OpenDevice(m_sim->Path(), 9600, 8, 0, 0), 0);
-    }
-
-    void cleanup() {
-        theCamera.Close();
-        m_messages.reset();
-        m_sim.reset();
-    }
-
-    void manualCommand_readsTheWholeCameraHoweverItCloses_data() {
-        QTest::addColumn<int>("way");
-        QTest::newRow("Exit") << 0;
-        QTest::newRow("Escape") << 1;
-        QTest::newRow("close box") << 2;
-    }
-
-    void manualCommand_readsTheWholeCameraHoweverItCloses() {
-        QFETCH(int, way);
-        zr::qt::QtShell shell({});
-        const zr::WindowParts parts = zr::qt::QtWindowParts(shell);
+TEST_F(DocumentHooksTest, ManualCommandReadsTheWholeCameraHoweverItCloses) {
+    const struct {
+        const char* name;
+        std::function<void(FakeDialog&)> close;
+    } cases[] = {
+        {"Exit", [](FakeDialog& d) { d.Click(IDC_MANUAL_EXIT); }},
+        {"Escape or the close box", [](FakeDialog& d) { d.PressEscape(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Forget();
         CZRQ40Doc doc(shell, parts);
-        bool sawDialog = false;
         std::size_t bytesWhileOpen = 1;
-        WhenModalIsUp([&](QWidget* modal) {
-            auto* dialog = qobject_cast<CManualCmdDlg*>(modal);
-            sawDialog = dialog != nullptr;
-            bytesWhileOpen = m_sim->BytesReceived();
-            if (way == 0 && dialog)
-                QTest::mouseClick(dialog->Control(IDC_MANUAL_EXIT), Qt::LeftButton);
-            else if (way == 1)
-                QTest::keyClick(modal, Qt::Key_Escape);
-            else
-                modal->close();
+        shell.OnModal(IDD_MANUAL_COMMAND, [&](FakeDialog& d) {
+            bytesWhileOpen = sim.BytesReceived();
+            c.close(d);
         });
 
         doc.OnManualCommand();
 
-        QVERIFY(sawDialog);
-        QCOMPARE(bytesWhileOpen, 0u);  // nothing is read while it is open
-        QCOMPARE(m_sim->CommandTexts(), ReadAllTexts());
-        QVERIFY(m_messages->shown.empty());
+        EXPECT_EQ(bytesWhileOpen, 0u);  // nothing is read while it is open
+        EXPECT_EQ(sim.FrameTexts(), ReadAllTexts());
+        EXPECT_TRUE(shell.Messages().empty());
     }
+}
 
-    void commLogItem_followsCommandMenuInTheDeveloperModeOnly() {
-        zr::qt::QtShell shell({});
-        const zr::WindowParts parts = zr::qt::QtWindowParts(shell);
-        CMainFrame developerRules(shell, true);
-        parts.addCommunicationLog(shell);
-        zr::qt::QtFrame& developer = *shell.Frame();
-        const QList<QAction*> items = developer.Popup(1)->actions();
-        QCOMPARE(items.size(), 6);
-        QCOMPARE(items[4]->data().toInt(), ID_COMMAND_MENU);
-        QCOMPARE(items[5]->text(), QStringLiteral("Communication Log"));
-        QCOMPARE(developer.MenuAction(ID_COMM_LOG), items[5]);
+// A visible editor only gets the focus; a hidden one starts again from its
+// opening, with the service enable command and FPGA, TG, 00-1F.
+TEST_F(DocumentHooksTest, CommandMenuFocusesAVisibleEditorAndRebuildsAHiddenOne) {
+    CZRQ40Doc doc(shell, parts);
+    doc.OnCommandMenu();
+    FakeDialog* first = shell.FindDialog(IDD_COMMAND_MENU);
+    ASSERT_TRUE(first && first->IsWindowVisible());
+    EXPECT_EQ(sim.FrameTexts(), Strings{"58EB50380F2074"});
+    first->Click(IDC_MODE_EEPROM);
+    first->Click(IDC_AREA_CMOS);
+    sim.Forget();
 
-        auto* log = developer.findChild<CCommLogWindow*>();
-        QVERIFY(log && !log->isVisible());
-        QCOMPARE(theCamera.SendCommand("01FF0117800000"), 0);  // logged while hidden
-        items[5]->trigger();
-        QVERIFY(log->isVisible());
-        QCOMPARE(log->LineCount(), 4);
+    doc.OnCommandMenu();
+    EXPECT_EQ(shell.FindDialog(IDD_COMMAND_MENU), first);
+    EXPECT_EQ(first->Activations(), 1);
+    EXPECT_TRUE(first->IsChecked(IDC_AREA_CMOS));
+    EXPECT_EQ(sim.BytesReceived(), 0u);
 
-        CMainFrame normalRules(shell, false);
-        zr::qt::QtFrame& normal = *shell.Frame();
-        QCOMPARE(normal.MenuAction(ID_COMM_LOG), nullptr);
-        QCOMPARE(normal.findChild<CCommLogWindow*>(), nullptr);
-    }
-};
+    first->PressEscape();
+    EXPECT_FALSE(first->IsWindowVisible());
+    doc.OnCommandMenu();
+    FakeDialog* second = shell.FindDialog(IDD_COMMAND_MENU);
+    ASSERT_TRUE(second && second->IsWindowVisible());
+    EXPECT_EQ(sim.FrameTexts(), Strings{"58EB50380F2074"});
+    EXPECT_TRUE(second->IsChecked(IDC_MODE_FPGA));
+    EXPECT_TRUE(second->IsChecked(IDC_AREA_TG));
+    EXPECT_TRUE(second->IsChecked(IDC_PAGE_FIRST));
+}
 
-QTEST_MAIN(DocumentHooksTest)
-#include "DocumentHooksTest.moc"
+TEST_F(DocumentHooksTest, CommLogItemFollowsCommandMenuAndShowsTheLogKeptWhileHidden) {
+    CMainFrame developer(shell, true);
+    parts.addCommunicationLog(shell, developer.Commands());
+    const auto items = shell.Frame()->MenuItems(1);
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[4].id, ID_COMMAND_MENU);
+    EXPECT_EQ(items[5].id, ID_COMM_LOG);
+    EXPECT_EQ(items[5].text, "Communication Log");
+
+    ASSERT_EQ(shell.logWindows.size(), 1u);
+    const zr::ui::fake::FakeLogWindow& log = *shell.logWindows[0];
+    EXPECT_FALSE(log.IsWindowVisible());
+    ASSERT_EQ(theCamera.SendCommand("01FF0117800000"), 0);  // logged while hidden
+    shell.Frame()->Show();
+    ASSERT_TRUE(shell.Frame()->ChooseMenuItem(ID_COMM_LOG));
+    EXPECT_TRUE(log.IsWindowVisible());
+    EXPECT_EQ(log.LineCount(), 4);
+    EXPECT_TRUE(shell.Messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include "RuleWindowParts.h"
+
+#include "CommLogMenu.h"
+#include "CommandMenuDlg.h"
+#include "ManualCmdDlg.h"
+#include "StringIds.h"
+#include "ToolIds.h"
+#include "ZRQ40View.h"
+
+namespace zr {
+namespace {
+
+constexpr int kInterfacePopup = 1;
+
+class CommandMenuWindow : public IToolWindow {
+public:
+    explicit CommandMenuWindow(ui::IShell& shell) : m_dialog(shell) {
+        m_dialog.Create();
+        m_dialog.ShowWindow(true);
+    }
+    bool IsWindowVisible() const override { return m_dialog.IsWindowVisible(); }
+    void Activate() override { m_dialog.Activate(); }
+
+private:
+    CCommandMenuDlg m_dialog;
+};
+
+}  // namespace
+
+WindowParts RuleWindowParts() {
+    WindowParts parts;
+    parts.createView = [](IPanelDocument& document, ui::IShell& shell) -> std::unique_ptr<IDocumentView> {
+        auto view = std::make_unique<CZRQ40View>(document, shell);
+        view->OnCreate(*shell.MainFrame());
+        return view;
+    };
+    parts.runManualCommand = [](ui::IShell& shell) { CManualCmdDlg(shell).DoModal(); };
+    parts.createCommandMenu = [](ui::IShell& shell) -> std::unique_ptr<IToolWindow> {
+        return std::make_unique<CommandMenuWindow>(shell);
+    };
+    parts.addCommunicationLog = [](ui::IShell& shell, CommandDispatcher& commands) {
+        auto menu = std::make_shared<tools::CommLogMenu>(shell, *shell.MainFrame(), kInterfacePopup);
+        commands.Add(ids::ID_COMM_LOG, [menu] { menu->OnCommand(ids::ID_COMM_LOG); });
+    };
+    return parts;
+}
+
+}  // namespace zr

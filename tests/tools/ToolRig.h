@@ -1,0 +1,61 @@
+// The engineering tools against the recording fake of the window seam and
+// the simulated camera on a pseudo-terminal: the fake plays the user and
+// records every message box, the camera's error display included (it goes to
+// the same boxes, as in the program), and the camera records every frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CameraData.h"
+#include "PtyCamera.h"
+#include "UserInterface.h"
+#include "uikit/fake/FakeShell.h"
+
+// The fake shell, keeping hold of the log windows it made.
+class ToolShell : public zr::ui::fake::FakeShell {
+public:
+    std::unique_ptr<zr::ui::ILogWindow> CreateLogWindow(zr::ui::ILogWindowEvents& events) override {
+        auto window = FakeShell::CreateLogWindow(events);
+        logWindows.push_back(static_cast<zr::ui::fake::FakeLogWindow*>(window.get()));
+        return window;
+    }
+    std::vector<zr::ui::fake::FakeLogWindow*> logWindows;
+};
+
+class ToolRig : public ::testing::Test, public zr::IUserInterface {
+protected:
+    ToolRig() {
+        m_previousUi = zr::InstalledUserInterface();
+        zr::InstallUserInterface(this);
+    }
+    ~ToolRig() override {
+        theCamera.Close();
+        zr::InstallUserInterface(m_previousUi);
+    }
+
+    void SetUp() override { ASSERT_EQ(theCamera.OpenDevice(sim.DevicePath(), 9600, 8, 0, 0), 0); }
+
+    // The camera's errors are message boxes of the program.
+    void ShowMessage(const std::string& text, const std::string& caption, zr::MessageIcon icon) override {
+        shell.ShowMessageBox({text, caption, icon, zr::ui::MessageButtons::Ok});
+    }
+    bool HasProgressDisplay() const override { return false; }
+    void SetStatusText(const std::string&) override {}
+
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const zr::ui::MessageRequest& m : shell.Messages())
+            texts.push_back(m.text);
+        return texts;
+    }
+
+    ToolShell shell;
+    zrsim::PtyCamera sim;
+
+private:
+    zr::IUserInterface* m_previousUi = nullptr;
+};
