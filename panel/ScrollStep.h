@@ -2,20 +2,9 @@
 
 #include <optional>
 
-namespace zr {
+#include "uikit/ScrollCode.h"
 
-// What the user did to a scroll bar.
-enum class ScrollCode {
-    LineUp,  // line left / up
-    LineDown,
-    PageUp,
-    PageDown,
-    ThumbPosition,  // thumb released at the tracked position
-    ThumbTrack,     // thumb dragged to the tracked position
-    Top,
-    Bottom,
-    EndScroll,
-};
+namespace zr {
 
 constexpr int kScrollLineStep = 1;
 constexpr int kScrollPageStep = 10;

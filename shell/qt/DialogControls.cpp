@@ -58,7 +58,7 @@ QString PushLikeRadioStyle() {
 }
 
 QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
-    const QString text = QString::fromLatin1(c.text);
+    const QString text = QString::fromUtf8(c.text);
     if (c.style & CS_PUSHLIKE) {
         auto* button = new QPushButton(text, parent);
         button->setCheckable(true);
@@ -72,7 +72,7 @@ QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
 }
 
 QWidget* MakeLabel(const ControlTemplate& c, QWidget* parent, bool sunken) {
-    auto* label = new QLabel(QString::fromLatin1(c.text), parent);
+    auto* label = new QLabel(QString::fromUtf8(c.text), parent);
     label->setAlignment(TextAlignment(c.style));
     label->setWordWrap(label->text().contains(QLatin1Char('\n')));
     if (sunken)
@@ -107,7 +107,7 @@ QWidget* MakeIcon(const DialogUnits& units, const ControlTemplate& c, QWidget* p
 }
 
 QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget* parent) {
-    const QString text = QString::fromLatin1(c.text);
+    const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
     case ControlKind::GroupBox: {
         auto* box = new QGroupBox(text, parent);
@@ -143,6 +143,7 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
     parent->setFont(TemplateFont(dialog.fontPoints));
     const DialogUnits units(parent->font());
     QButtonGroup* group = nullptr;
+    bool previousWasRadio = false;
     std::vector<QWidget*> boxes;
     for (const ControlTemplate& c : dialog.controls) {
         QWidget* w = MakeControl(units, c, parent);
@@ -152,11 +153,13 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
         if (c.kind == ControlKind::GroupBox)
             boxes.push_back(w);
         if (c.kind == ControlKind::RadioButton) {
-            if (!group || (c.style & CS_GROUP))
+            // A group starts at CS_GROUP, or at a radio after any other control.
+            if (!group || !previousWasRadio || (c.style & CS_GROUP))
                 group = new QButtonGroup(parent);
             group->addButton(static_cast<QAbstractButton*>(w), c.id);
             m_radioGroups.insert(c.id, group);
         }
+        previousWasRadio = c.kind == ControlKind::RadioButton;
         if (c.id != IDC_STATIC) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_controls.insert(c.id, w);

@@ -1,0 +1,88 @@
+// The seam-contract table against the Qt layer: the same cases as against
+// the recording fake, with the user's actions played through Qt's own input
+// paths (mouse clicks, key presses, the scroll bar's actions).
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "GuiTestSupport.h"
+#include "QtDialog.h"
+#include "uikit/contract/SeamContract.h"
+
+using namespace zr::ui;
+using namespace zr::ui::contract;
+
+namespace {
+
+class QtRig : public ContractRig {
+public:
+    QtRig() : m_dialog(kContractDialog, DialogRole::Modeless, m_events, nullptr) {
+        m_dialog.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.Widget()));
+    }
+
+    IDialog& Dialog() override { return m_dialog; }
+    EventRecorder& Events() override { return m_events; }
+
+    void UserClick(int id) override {
+        if (QAbstractButton* button = m_dialog.Controls().Button(id))
+            guitest::Click(button);
+    }
+    void UserScroll(int id, zr::ScrollCode code, int position) override {
+        QScrollBar* bar = m_dialog.Controls().ScrollBar(id);
+        switch (code) {
+        case zr::ScrollCode::LineUp: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+        case zr::ScrollCode::LineDown: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+        case zr::ScrollCode::PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+        case zr::ScrollCode::PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+        case zr::ScrollCode::Top: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+        case zr::ScrollCode::Bottom: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+        case zr::ScrollCode::ThumbTrack:
+            bar->setSliderDown(true);
+            bar->setSliderPosition(position);
+            break;
+        case zr::ScrollCode::ThumbPosition: bar->setValue(position); break;  // "Scroll here"
+        case zr::ScrollCode::EndScroll: break;
+        }
+    }
+    void UserType(int id, const std::string& text) override {
+        auto* edit = qobject_cast<QLineEdit*>(m_dialog.Controls().Control(id));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
+    void UserUpDown(int id, int delta) override {
+        const QList<QToolButton*> arrows = m_dialog.Controls().Control(id)->findChildren<QToolButton*>();
+        QTest::mouseClick(arrows.at(delta > 0 ? 0 : 1), Qt::LeftButton);
+    }
+    void WaitForTimer(int) override {
+        QTest::qWaitFor([this] { return !m_events.events.empty(); }, 2000);
+    }
+
+private:
+    EventRecorder m_events;
+    zr::qt::QtDialog m_dialog;
+};
+
+}  // namespace
+
+class SeamContractQtTest : public QObject {
+    Q_OBJECT
+private slots:
+    void holds_data() {
+        QTest::addColumn<int>("index");
+        const auto cases = SeamContractCases();
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << static_cast<int>(i);
+    }
+    void holds() {
+        QFETCH(int, index);
+        QtRig rig;
+        const std::string failure = SeamContractCases().at(static_cast<std::size_t>(index)).run(rig);
+        QVERIFY2(failure.empty(), failure.c_str());
+    }
+};
+
+ZR_GUI_TEST_MAIN(SeamContractQtTest)
+#include "SeamContractQtTest.moc"
