@@ -131,7 +131,10 @@ bool Win32Dialog::IsVisible(int id) const {
 }
 
 void Win32Dialog::SetText(int id, const std::string& utf8) {
+    // An edit reports EN_CHANGE for any change; only the user's is an event.
+    ++m_silent;
     SetWindowTextW(Control(id), Widen(utf8).c_str());
+    --m_silent;
 }
 
 std::string Win32Dialog::Text(int id) const {
@@ -206,6 +209,14 @@ LRESULT CALLBACK Win32Dialog::SurfaceProc(HWND hwnd, UINT message, WPARAM wParam
 
 void Win32Dialog::OnScroll(HWND bar, int code, int thumb) {
     if (!bar || !m_handlers.scroll) return;
+    // Up-down controls report their own changes as scrolls too; they are
+    // reported through UDN_DELTAPOS only.
+    const int id = GetDlgCtrlID(bar);
+    const auto control = std::find_if(m_template.controls.begin(), m_template.controls.end(),
+                                      [id](const ControlTemplate& c) { return c.id == id; });
+    if (control == m_template.controls.end() ||
+        (control->kind != ControlKind::HScrollBar && control->kind != ControlKind::VScrollBar))
+        return;
     SCROLLINFO info{sizeof info, SIF_POS | SIF_RANGE | SIF_TRACKPOS, 0, 0, 0, 0, 0};
     GetScrollInfo(bar, SB_CTL, &info);
     int position = info.nPos;
@@ -242,6 +253,7 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
 INT_PTR Win32Dialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
+        if (m_silent && HIWORD(wParam) == EN_CHANGE) return TRUE;
         if (m_handlers.command) {
             m_handlers.command(LOWORD(wParam), HIWORD(wParam));
             return TRUE;

@@ -95,6 +95,7 @@ private:
     std::map<int, int> m_groupOf;  // radio id -> index of its first radio in the template
     HWND m_hwnd = nullptr;
     bool m_modalRunning = false;
+    int m_silent = 0;
     int m_modalResult = 0;
 };
 
