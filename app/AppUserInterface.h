@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "UserInterface.h"
+#include "uikit/MessageBox.h"
 
 class CMainFrame;
 
@@ -15,7 +16,7 @@ class AppUserInterface : public IUserInterface {
 public:
     using FrameGetter = std::function<CMainFrame*()>;
 
-    explicit AppUserInterface(FrameGetter frame) : m_frame(std::move(frame)) {}
+    AppUserInterface(ui::IMessageBoxes& boxes, FrameGetter frame) : m_boxes(boxes), m_frame(std::move(frame)) {}
 
     void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     bool HasProgressDisplay() const override { return m_frame() != nullptr; }
@@ -25,6 +26,7 @@ public:
     void ReportProgress(const Progress& progress) override;
 
 private:
+    ui::IMessageBoxes& m_boxes;
     FrameGetter m_frame;
 };
 

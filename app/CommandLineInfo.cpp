@@ -2,15 +2,15 @@
 
 namespace zr {
 
-CommandLineInfo ParseCommandLine(const QStringList& arguments) {
+CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLineInfo info;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--simulate"))
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--simulate")
             info.simulate = true;
-        else if (argument.startsWith(QLatin1Char('-')))
+        else if (argument.starts_with('-'))
             continue;
-        else if (info.fileName.isEmpty())
+        else if (info.fileName.empty())
             info.fileName = argument;
     }
     return info;

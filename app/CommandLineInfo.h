@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace zr {
 
@@ -9,11 +9,11 @@ namespace zr {
 // open; "--simulate" runs against the simulated camera. Other arguments that
 // begin with "-" are options this program does not act on.
 struct CommandLineInfo {
-    QString fileName;
+    std::string fileName;
     bool simulate = false;
 };
 
-// `arguments` includes the program name first, as QCoreApplication gives them.
-CommandLineInfo ParseCommandLine(const QStringList& arguments);
+// `arguments` includes the program name first.
+CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace zr

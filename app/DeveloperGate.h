@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <string_view>
 
 namespace zr {
 
 // The developer mode belongs to a program started under the name
 // "ZRQ40 service access" (any letter case, any directory, any extension).
-bool IsDeveloperProgramName(const QString& argv0);
+bool IsDeveloperProgramName(std::string_view argv0);
 
 }  // namespace zr

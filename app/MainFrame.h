@@ -1,70 +1,61 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QStringList>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "CommandDispatcher.h"
-
-class QLabel;
-class QMenu;
-class QStatusBar;
+#include "uikit/Shell.h"
 
 // The program's main window: menu 128 with its accelerators, the two-pane
 // status bar (progress and idle texts; the open COM port), the developer
 // gate on the Interface menu, and dropped files.
-class CMainFrame : public QMainWindow {
-    Q_OBJECT
+class CMainFrame : public zr::ui::IFrameEvents {
 public:
     static constexpr int kWidth = 660;
     static constexpr int kHeight = 500;
+    static constexpr int kInterfacePopup = 1;
 
-    explicit CMainFrame(bool bDeveloperMode, QWidget* parent = nullptr);
+    // Creates the frame window, hidden: the caller shows it.
+    CMainFrame(zr::ui::IShell& shell, bool bDeveloperMode);
     ~CMainFrame() override;
 
     // Puts the text into the first pane and repaints at once, so that it is
     // seen while a camera transaction holds the thread.
-    void SetStatusText(const QString& text);
-    QString StatusText() const;
+    void SetStatusText(const std::string& text);
+    std::string StatusText() const;
 
     // Second pane: "COM%d" while an RS-232C port is open, else " ?".
     void OnUpdateComPort();
-    QString ComPortText() const;
+    std::string ComPortText() const;
 
+    bool IsDeveloperMode() const { return m_bDeveloperMode; }
     zr::CommandDispatcher& Commands() { return m_commands; }
-    // The menu item of a command id, or null when the menu has none.
-    QAction* MenuAction(int id) const;
-    QMenu* Popup(int index) const;
+    zr::ui::IFrame& Frame() { return *m_pFrame; }
 
     // Lists the recent files in the File menu (ids 57616..), or the grayed
     // "Recent File" item when there are none.
-    void SetRecentFiles(const QStringList& files);
+    void SetRecentFiles(const std::vector<std::string>& files);
 
     // Asked before the window closes; false keeps it open.
     void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // A file dropped on the window.
+    void SetDropHandler(std::function<void(const std::string&)> handler) { m_onDrop = std::move(handler); }
 
-signals:
-    void fileDropped(const QString& path);
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // zr::ui::IFrameEvents
+    void OnCommand(int id) override;
+    void OnMenuSelect(int id) override;
+    void OnDropFiles(const std::vector<std::string>& paths) override;
+    bool OnQueryClose() override;
 
 private:
-    void BuildMenu();
-    void BuildStatusBar();
     void RemoveDeveloperItems();
-    QAction* AddCommandAction(QMenu* menu, const QString& text, int id);
-    bool TranslateAccelerator(QObject* watched, QEvent* event);
 
+    zr::ui::IShell& m_shell;
+    bool m_bDeveloperMode;
+    std::unique_ptr<zr::ui::IFrame> m_pFrame;
     zr::CommandDispatcher m_commands;
-    QStatusBar* m_wndStatusBar = nullptr;
-    QLabel* m_messagePane = nullptr;
-    QLabel* m_comPortPane = nullptr;
-    QAction* m_recentAnchor = nullptr;  // separator after the recent files
-    QList<QAction*> m_recentActions;
     std::function<bool()> m_closeGuard;
+    std::function<void(const std::string&)> m_onDrop;
 };

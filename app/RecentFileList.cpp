@@ -1,57 +1,56 @@
 #include "RecentFileList.h"
 
-#include <QFileInfo>
-#include <QSettings>
+#include <algorithm>
+#include <filesystem>
 
 namespace zr {
 namespace {
-const QString kSection = QStringLiteral("Recent File List");
 
-QString EntryKey(int index) { return QStringLiteral("File%1").arg(index + 1); }
+constexpr const char* kSection = "Recent File List";
 
-bool SameFile(const QString& a, const QString& b) {
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
+std::string EntryKey(int index) { return "File" + std::to_string(index + 1); }
+
 }  // namespace
 
-void RecentFileList::Load(QSettings& settings) {
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    if (error)
+        absolute = path;
+    return absolute.lexically_normal().string();
+}
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+void RecentFileList::Load(const ui::ISettingsStore& settings) {
     m_files.clear();
-    settings.beginGroup(kSection);
     for (int i = 0; i < kSize; ++i) {
-        const QString path = settings.value(EntryKey(i)).toString();
-        if (!path.isEmpty())
-            m_files.append(path);
+        const std::optional<std::string> path = settings.GetString(kSection, EntryKey(i));
+        if (path && !path->empty())
+            m_files.push_back(*path);
     }
-    settings.endGroup();
 }
 
-void RecentFileList::Save(QSettings& settings) const {
-    settings.beginGroup(kSection);
+void RecentFileList::Save(ui::ISettingsStore& settings) const {
     for (int i = 0; i < kSize; ++i) {
-        if (i < m_files.size())
-            settings.setValue(EntryKey(i), m_files.at(i));
+        if (i < static_cast<int>(m_files.size()))
+            settings.WriteString(kSection, EntryKey(i), m_files[static_cast<std::size_t>(i)]);
         else
-            settings.remove(EntryKey(i));
+            settings.Remove(kSection, EntryKey(i));
     }
-    settings.endGroup();
 }
 
-void RecentFileList::Add(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (qsizetype i = 0; i < m_files.size(); ++i) {
-        if (SameFile(m_files.at(i), absolute)) {
-            m_files.removeAt(i);
-            break;
-        }
-    }
-    m_files.prepend(absolute);
-    while (m_files.size() > kSize)
-        m_files.removeLast();
+void RecentFileList::Add(const std::string& path) {
+    const std::string absolute = AbsolutePath(path);
+    std::erase_if(m_files, [&absolute](const std::string& listed) { return AbsolutePath(listed) == absolute; });
+    m_files.insert(m_files.begin(), absolute);
+    if (m_files.size() > static_cast<std::size_t>(kSize))
+        m_files.resize(kSize);
 }
 
 void RecentFileList::Remove(int index) {
-    if (index >= 0 && index < m_files.size())
-        m_files.removeAt(index);
+    if (index >= 0 && index < static_cast<int>(m_files.size()))
+        m_files.erase(m_files.begin() + index);
 }
 
 }  // namespace zr

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
-class QSettings;
+#include "uikit/SettingsStore.h"
 
 namespace zr {
 
@@ -13,17 +13,22 @@ class RecentFileList {
 public:
     static constexpr int kSize = 4;
 
-    void Load(QSettings& settings);
-    void Save(QSettings& settings) const;
+    void Load(const ui::ISettingsStore& settings);
+    void Save(ui::ISettingsStore& settings) const;
 
-    // Puts the file first; a file already listed moves up.
-    void Add(const QString& path);
+    // Puts the file first (as an absolute path); a file already listed moves up.
+    void Add(const std::string& path);
     void Remove(int index);
 
-    const QStringList& Files() const { return m_files; }
+    const std::vector<std::string>& Files() const { return m_files; }
 
 private:
-    QStringList m_files;
+    std::vector<std::string> m_files;
 };
+
+// `path` made absolute, with "." and ".." taken out; links are kept.
+std::string AbsolutePath(const std::string& path);
+// The name and extension of `path`, without its folder.
+std::string FileNameOf(const std::string& path);
 
 }  // namespace zr

@@ -1,13 +1,7 @@
 #include "SelectCommDlg.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QFileInfo>
-#include <QKeyEvent>
-#include <QPushButton>
-
 #include "CommPort.h"
-#include "FileNamePrompt.h"
+#include "RecentFileList.h"
 #include "SelectCommTemplate.h"
 
 using namespace zr::ids::selectcomm;
@@ -17,51 +11,72 @@ constexpr int kComPorts = 10;
 
 // The thirteen buttons of the port group, by index: COM 1..COM10, then the board makers.
 int PortButtonId(int index) { return index < kComPorts ? IDC_COM1 + index : IDC_EURESYS + (index - kComPorts); }
+
+int PortIndexOf(int buttonId) {
+    if (buttonId >= IDC_COM1 && buttonId <= IDC_COM10)
+        return buttonId - IDC_COM1;
+    if (buttonId >= IDC_EURESYS && buttonId <= IDC_OTHER_FACTORY)
+        return kComPorts + (buttonId - IDC_EURESYS);
+    return -1;
+}
 }  // namespace
 
-CSelectCommDlg::CSelectCommDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromLatin1(zr::kSelectCommTemplate.title));
-    setFixedSize(m_controls.Build(this, zr::kSelectCommTemplate));
+int CSelectCommDlg::DoModal() {
+    std::unique_ptr<zr::ui::IDialog> dialog =
+        m_shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modal, *this);
+    m_pDialog = dialog.get();
+    OnInitDialog();
+    const int result = dialog->RunModal();
+    m_pDialog = nullptr;
+    return result;
+}
 
-    for (int i = 0; i < kComPorts; ++i) {
-        QAbstractButton* button = m_controls.Button(IDC_COM1 + i);
-        button->setToolTip(QString::fromStdString(CCommPort::PortDevice(static_cast<unsigned>(i + 1))));
-        connect(button, &QAbstractButton::clicked, this, &CSelectCommDlg::OnComPort);
-    }
-    connect(m_controls.Button(IDC_EURESYS), &QAbstractButton::clicked, this, &CSelectCommDlg::OnBoardMaker);
-    connect(m_controls.Button(IDC_MATROX), &QAbstractButton::clicked, this, &CSelectCommDlg::OnBoardMaker);
-    connect(m_controls.Button(IDC_OTHER_FACTORY), &QAbstractButton::clicked, this, &CSelectCommDlg::OnOtherFactory);
-    connect(m_controls.Button(IDC_BROWSE), &QAbstractButton::clicked, this, &CSelectCommDlg::OnBrowse);
-    connect(m_controls.Button(IDC_OPEN), &QAbstractButton::clicked, this, &CSelectCommDlg::OnOK);
-    connect(m_controls.Button(IDC_CANCEL), &QAbstractButton::clicked, this, &CSelectCommDlg::OnCancel);
-
+// Each COM button names the device it opens.
+void CSelectCommDlg::OnInitDialog() {
+    for (int i = 0; i < kComPorts; ++i)
+        m_pDialog->SetToolTip(IDC_COM1 + i, CCommPort::PortDevice(static_cast<unsigned>(i + 1)));
     FieldsToControls();
 }
 
 void CSelectCommDlg::FieldsToControls() {
     if (m_nPortSel >= 0 && m_nPortSel < kPortButtons)
-        m_controls.SetChecked(PortButtonId(m_nPortSel), true);
-    m_controls.SetChecked(m_nBaudSel == 1 ? IDC_BAUD_115200 : IDC_BAUD_9600, true);
-    m_controls.SetText(IDC_DLL_PATH, m_strDllPath);
+        m_pDialog->Check(PortButtonId(m_nPortSel), true);
+    m_pDialog->Check(m_nBaudSel == 1 ? IDC_BAUD_115200 : IDC_BAUD_9600, true);
+    m_pDialog->SetText(IDC_DLL_PATH, m_strDllPath);
 }
 
 void CSelectCommDlg::ControlsToFields() {
-    m_nPortSel = -1;
-    for (int i = 0; i < kPortButtons; ++i)
-        if (m_controls.IsChecked(PortButtonId(i)))
-            m_nPortSel = i;
-    m_nBaudSel = m_controls.IsChecked(IDC_BAUD_9600) ? 0 : m_controls.IsChecked(IDC_BAUD_115200) ? 1 : -1;
-    m_strDllPath = m_controls.Text(IDC_DLL_PATH);
+    m_nPortSel = PortIndexOf(m_pDialog->CheckedRadio(IDC_COM1));
+    const int baud = m_pDialog->CheckedRadio(IDC_BAUD_9600);
+    m_nBaudSel = baud == IDC_BAUD_9600 ? 0 : baud == IDC_BAUD_115200 ? 1 : -1;
+    m_strDllPath = m_pDialog->Text(IDC_DLL_PATH);
+}
+
+void CSelectCommDlg::OnCommand(int id, zr::ui::Notify notify) {
+    if (!m_pDialog || notify != zr::ui::Notify::Clicked)
+        return;
+    if (id >= IDC_COM1 && id <= IDC_COM10)
+        OnComPort();
+    else if (id == IDC_EURESYS || id == IDC_MATROX)
+        OnBoardMaker();
+    else if (id == IDC_OTHER_FACTORY)
+        OnOtherFactory();
+    else if (id == IDC_BROWSE)
+        OnBrowse();
+    else if (id == IDC_OPEN || id == zr::ui::kIdOk)
+        OnOK();
+    else if (id == IDC_CANCEL || id == zr::ui::kIdCancel)
+        OnCancel();
 }
 
 void CSelectCommDlg::EnableBaud(bool enable) {
     for (int id : {IDC_BAUD_9600, IDC_BAUD_115200, IDC_BAUD_BOX})
-        m_controls.Enable(id, enable);
+        m_pDialog->Enable(id, enable);
 }
 
 void CSelectCommDlg::EnableLibraryPath(bool enable) {
     for (int id : {IDC_DLL_PATH, IDC_DLL_LABEL, IDC_BROWSE})
-        m_controls.Enable(id, enable);
+        m_pDialog->Enable(id, enable);
 }
 
 void CSelectCommDlg::OnComPort() {
@@ -88,15 +103,21 @@ void CSelectCommDlg::OnBrowse() {
     if (m_bBrowsing)
         return;
     m_bBrowsing = true;
-    zr::FileNameRequest request;
-    request.mode = zr::FileDialogMode::Open;
-    request.title = QStringLiteral("OPEN DLL FILE");
-    request.filters = QStringLiteral("shared library (*.so);;all file (*.*)");
-    request.defaultSuffix = QStringLiteral("so");
-    const QString chosen = zr::PromptFileName(request);
+    zr::ui::FilePromptRequest request;
+    request.mode = zr::ui::FilePromptMode::Open;
+    request.title = "OPEN DLL FILE";
+#ifdef _WIN32
+    request.filters = {{"dll file (*.dll)", "*.dll"}, {"all file (*.*)", "*.*"}};
+    request.defaultExtension = "dll";
+#else
+    request.filters = {{"shared library (*.so)", "*.so"}, {"all file (*.*)", "*"}};
+    request.defaultExtension = "so";
+#endif
+    request.ownedByMainWindow = false;
+    const std::string chosen = m_shell.PromptFileName(request);
     ControlsToFields();
-    if (!chosen.isEmpty())
-        m_strDllPath = QFileInfo(chosen).absoluteFilePath();
+    if (!chosen.empty())
+        m_strDllPath = zr::AbsolutePath(chosen);
     m_bBrowsing = false;
     FieldsToControls();
 }
@@ -104,23 +125,10 @@ void CSelectCommDlg::OnBrowse() {
 void CSelectCommDlg::OnOK() {
     m_bOpen = true;
     ControlsToFields();
-    accept();
+    m_pDialog->EndDialog(zr::ui::kIdOk);
 }
 
 void CSelectCommDlg::OnCancel() {
     m_bOpen = false;
-    QDialog::reject();
-}
-
-// Enter presses the focused push button; anywhere else it is OPEN.
-void CSelectCommDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto* button = qobject_cast<QPushButton*>(focusWidget());
-        if (button && !button->isCheckable())
-            button->click();
-        else
-            OnOK();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    m_pDialog->EndDialog(zr::ui::kIdCancel);
 }

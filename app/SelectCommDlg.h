@@ -1,38 +1,39 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include <string>
 
-#include "DialogControls.h"
+#include "uikit/Shell.h"
 
 // Select Communication System: an RS-232C port with its baud rate, or the
 // serial library of a Camera Link board. The caller reads the result fields
-// after the modal run.
-class CSelectCommDlg : public QDialog {
-    Q_OBJECT
+// after DoModal.
+class CSelectCommDlg : public zr::ui::IDialogEvents {
 public:
     static constexpr int kPortButtons = 13;  // COM 1..COM10, Euresys, Matrox, Other Factory
     static constexpr int kEuresys = 10;
     static constexpr int kMatrox = 11;
 
-    explicit CSelectCommDlg(QWidget* parent = nullptr);
+    explicit CSelectCommDlg(zr::ui::IShell& shell) : m_shell(shell) {}
+
+    // Builds the dialog from template 132 and runs it.
+    int DoModal();
 
     bool m_bOpen = false;
     bool m_bBrowsing = false;
     int m_nCommType = 0;  // 0: RS-232C, 1: Camera Link board
     int m_nPortSel = 0;   // 0..9: COM 1..COM10, 10: Euresys, 11: Matrox, 12: Other Factory
     int m_nBaudSel = 0;   // 0: 9600 baud, 1: 115200 baud
-    QString m_strDllPath;
+    std::string m_strDllPath;
 
-    const zr::DialogControls& Controls() const { return m_controls; }
+    // The dialog while it runs, else null.
+    zr::ui::IDialog* Dialog() const { return m_pDialog; }
 
+    void OnCommand(int id, zr::ui::Notify notify) override;
     void OnOK();
     void OnCancel();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    void OnInitDialog();
     void FieldsToControls();
     void ControlsToFields();
     void OnComPort();
@@ -42,5 +43,6 @@ private:
     void EnableBaud(bool enable);
     void EnableLibraryPath(bool enable);
 
-    zr::DialogControls m_controls;
+    zr::ui::IShell& m_shell;
+    zr::ui::IDialog* m_pDialog = nullptr;
 };

@@ -1,46 +1,31 @@
 #include "ZRQ40App.h"
 
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QFileInfo>
-#include <QSettings>
-
 #include "AboutDlg.h"
 #include "CameraData.h"
 #include "CommandIds.h"
 #include "DeveloperGate.h"
-#include "FileNamePrompt.h"
 #include "MainFrame.h"
-#include "MessageBox.h"
 #include "SelectCommDlg.h"
-#include "SimulatedCameraProcess.h"
 #include "StringIds.h"
 #include "StringTable.h"
 #include "ZRQ40Doc.h"
-#include "ZRQ40View.h"
 
 using namespace zr::ids;
 
 namespace {
 
 constexpr int kComPorts = 10;
-const QString kSettingsSection = QStringLiteral("Settings");
-const QString kComPortEntry = QStringLiteral("COM Port");
-const QString kFileFilters = QStringLiteral("ZR-VT300DLC Files (*.zr);;All Files (*.*)");
-
-QString StringRes(int id) {
-    std::string_view text = zr::LoadStringRes(id);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kComPortEntry = "COM Port";
 
 // The serial library of a board maker, found by the system's library search
 // (clseremc.dll and clsermtx.dll on Windows).
-std::string CameraLinkLibrary(int portSel, const QString& otherPath) {
+std::string CameraLinkLibrary(int portSel, const std::string& otherPath) {
     if (portSel == CSelectCommDlg::kEuresys)
         return zr::DynamicLibrary::FileName("clseremc");
     if (portSel == CSelectCommDlg::kMatrox)
         return zr::DynamicLibrary::FileName("clsermtx");
-    return otherPath.toStdString();
+    return otherPath;
 }
 
 int BaudRate(int baudSel) {
@@ -53,58 +38,42 @@ int BaudRate(int baudSel) {
 
 }  // namespace
 
-CZRQ40App::CZRQ40App(const QStringList& arguments, QObject* parent)
-    : QObject(parent),
-      m_arguments(arguments),
-      m_cmdInfo(zr::ParseCommandLine(arguments)),
-      m_ui([this] { return m_pMainFrame.get(); }),
+CZRQ40App::CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments, zr::WindowParts parts)
+    : m_shell(shell),
+      m_arguments(std::move(arguments)),
+      m_parts(std::move(parts)),
+      m_cmdInfo(zr::ParseCommandLine(m_arguments)),
+      m_ui(shell, [this] { return m_pMainFrame.get(); }),
       m_installedUi(&m_ui) {}
 
+// The view's window belongs to the frame: the view goes first.
 CZRQ40App::~CZRQ40App() {
-    QObject::disconnect(m_idleConnection);
+    m_shell.SetIdleHandler({});
+    m_pView.reset();
     m_pMainFrame.reset();
-}
-
-std::unique_ptr<QSettings> CZRQ40App::OpenSettings() const {
-    return std::make_unique<QSettings>(StringRes(IDS_COMPANY), StringRes(IDS_APP_TITLE));
+    m_pDocument.reset();
 }
 
 int CZRQ40App::Run() {
     if (InitInstance())
-        QApplication::exec();
+        m_shell.Run();
     return ExitInstance();
 }
 
 // COM n opens the device named by "Ports/COMn" when the setting is there.
 void CZRQ40App::ApplyPortDevices() {
-    std::unique_ptr<QSettings> settings = OpenSettings();
     for (int port = 1; port <= kComPorts; ++port) {
-        const QString device = settings->value(QStringLiteral("Ports/COM%1").arg(port)).toString();
-        if (!device.isEmpty())
-            CCommPort::SetPortDevice(static_cast<unsigned>(port), device.toStdString());
+        const std::optional<std::string> device = m_shell.Settings().GetString("Ports", "COM" + std::to_string(port));
+        if (device && !device->empty())
+            CCommPort::SetPortDevice(static_cast<unsigned>(port), *device);
     }
-}
-
-void CZRQ40App::StartSimulatedCamera() {
-    m_simulatedCamera = std::make_unique<zr::SimulatedCameraProcess>();
-    if (!m_simulatedCamera->Start()) {
-        zr::ShowMessageBox(QStringLiteral("The simulated camera could not be started.\n%1")
-                               .arg(m_simulatedCamera->Error()),
-                           zr::AppTitle(), zr::MessageIcon::Exclamation);
-        m_simulatedCamera.reset();
-        return;
-    }
-    CCommPort::SetPortDevice(1, m_simulatedCamera->DevicePath().toStdString());
 }
 
 bool CZRQ40App::InitInstance() {
-    {
-        std::unique_ptr<QSettings> settings = OpenSettings();
-        m_recentFiles.Load(*settings);
-    }
+    m_recentFiles.Load(m_shell.Settings());
     ApplyPortDevices();
-    if (m_cmdInfo.simulate)
-        StartSimulatedCamera();
+    if (m_cmdInfo.simulate && m_startSimulatedCamera)
+        m_startSimulatedCamera();
 
     if (!RunSelectCommDialog()) {
         m_nExitCode = 1;
@@ -113,27 +82,25 @@ bool CZRQ40App::InitInstance() {
 
     // The initial read: always over a Camera Link board; over RS-232C only
     // when the port opened and no document was named.
-    if (m_nCommType != 0 || (m_cmdInfo.fileName.isEmpty() && theCamera.IsPortOpen()))
+    if (m_nCommType != 0 || (m_cmdInfo.fileName.empty() && theCamera.IsPortOpen()))
         theCamera.UploadAllParams();
 
     CreateDocumentWindow();
     // A named file that does not load leaves the untitled document; the
     // program runs on.
-    if (m_cmdInfo.fileName.isEmpty() || OpenDocument(m_cmdInfo.fileName) != OpenResult::Loaded) {
+    if (m_cmdInfo.fileName.empty() || OpenDocument(m_cmdInfo.fileName) != OpenResult::Loaded) {
         m_pDocument->OnNewDocument();
         m_pDocument->InitialUpdateViews();
     }
 
-    m_pMainFrame->show();
-    m_pMainFrame->repaint();
-    m_idleConnection =
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &CZRQ40App::OnIdle);
+    m_pMainFrame->Frame().Show();
+    m_shell.SetIdleHandler([this] { OnIdle(); });
     return true;
 }
 
 bool CZRQ40App::RunSelectCommDialog() {
-    CSelectCommDlg dialog;
-    dialog.exec();
+    CSelectCommDlg dialog(m_shell);
+    dialog.DoModal();
     if (!dialog.m_bOpen)
         return false;
     m_nCommType = dialog.m_nCommType;
@@ -146,15 +113,16 @@ bool CZRQ40App::RunSelectCommDialog() {
 }
 
 void CZRQ40App::CreateDocumentWindow() {
-    m_pDocument = std::make_unique<CZRQ40Doc>();
-    m_pMainFrame = std::make_unique<CMainFrame>(zr::IsDeveloperProgramName(m_arguments.value(0)));
-    m_pView = new CZRQ40View(*m_pDocument, m_pMainFrame.get());
-    m_pMainFrame->setCentralWidget(m_pView);
-    m_pDocument->AddView(m_pView);
-    m_pDocument->SetRecentFileList(&m_recentFiles);
-    m_pDocument->SetDialogParent(m_pMainFrame.get());
-    connect(m_pDocument.get(), &CZRQ40Doc::recentFilesChanged, this, &CZRQ40App::OnRecentFilesChanged);
-    connect(m_pMainFrame.get(), &CMainFrame::fileDropped, this, &CZRQ40App::OpenDocumentFile);
+    m_pDocument = std::make_unique<CZRQ40Doc>(m_shell, m_parts);
+    m_pMainFrame = std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
+    if (m_pMainFrame->IsDeveloperMode() && m_parts.addCommunicationLog)
+        m_parts.addCommunicationLog(m_shell);
+    if (m_parts.createView)
+        m_pView = m_parts.createView(*m_pDocument, m_shell);
+    if (m_pView)
+        m_pDocument->AddView(m_pView.get());
+    m_pDocument->SetRecentFileList(&m_recentFiles, [this] { OnRecentFilesChanged(); });
+    m_pMainFrame->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
     m_pMainFrame->SetCloseGuard([this] { return m_pDocument->SaveModified(); });
     m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
     RegisterCommands();
@@ -169,7 +137,7 @@ void CZRQ40App::RegisterCommands() {
     commands.Add(ID_FILE_SAVE_AS, [doc] { doc->OnFileSaveAs(); });
     for (int i = 0; i < ID_FILE_MRU_COUNT; ++i)
         commands.Add(ID_FILE_MRU_FIRST + i, [this, i] { OnOpenRecentFile(i); });
-    commands.Add(ID_APP_EXIT, [this] { m_pMainFrame->close(); });
+    commands.Add(ID_APP_EXIT, [this] { m_pMainFrame->Frame().Close(); });
     commands.Add(ID_APP_ABOUT, [this] { OnAppAbout(); });
     commands.Add(ID_READ_FROM_CAMERA, [doc] { doc->OnReadFromCamera(); });
     commands.Add(ID_READ_FROM_CAMERA_ACCEL, [doc] { doc->OnReadFromCamera(); });
@@ -180,17 +148,15 @@ void CZRQ40App::RegisterCommands() {
 }
 
 void CZRQ40App::OnRecentFilesChanged() {
-    std::unique_ptr<QSettings> settings = OpenSettings();
-    m_recentFiles.Save(*settings);
+    m_recentFiles.Save(m_shell.Settings());
     if (m_pMainFrame)
         m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
 }
 
-// While a menu or a modal box is up the loop is theirs; "Ready" waits.
 void CZRQ40App::OnIdle() {
-    if (!m_pMainFrame || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    if (!m_pMainFrame)
         return;
-    const QString ready = QString::fromStdString(zr::FormatStringRes(IDS_READY, {""}));
+    const std::string ready = zr::FormatStringRes(IDS_READY, {""});
     if (m_pMainFrame->StatusText() != ready)
         m_pMainFrame->SetStatusText(ready);
     m_pMainFrame->OnUpdateComPort();
@@ -204,36 +170,34 @@ void CZRQ40App::OnFileNew() {
 }
 
 void CZRQ40App::OnFileOpen() {
-    zr::FileNameRequest request;
-    request.parent = m_pMainFrame.get();
-    request.mode = zr::FileDialogMode::Open;
-    request.title = QStringLiteral("Open");
-    request.filters = kFileFilters;
-    request.defaultSuffix = QStringLiteral("zr");
-    const QString path = zr::PromptFileName(request);
-    if (!path.isEmpty())
+    zr::ui::FilePromptRequest request;
+    request.mode = zr::ui::FilePromptMode::Open;
+    request.title = "Open";
+    request.filters = {{"ZR-VT300DLC Files (*.zr)", "*.zr"}, {"All Files (*.*)", "*.*"}};
+    request.defaultExtension = "zr";
+    const std::string path = m_shell.PromptFileName(request);
+    if (!path.empty())
         OpenDocumentFile(path);
 }
 
 // A listed file that no longer loads leaves the list; a cancelled save
 // prompt is no failed open.
 void CZRQ40App::OnOpenRecentFile(int index) {
-    if (index >= m_recentFiles.Files().size())
+    if (index < 0 || index >= static_cast<int>(m_recentFiles.Files().size()))
         return;
-    if (OpenDocument(m_recentFiles.Files().at(index)) == OpenResult::NotLoaded) {
+    const std::string path = m_recentFiles.Files()[static_cast<std::size_t>(index)];
+    if (OpenDocument(path) == OpenResult::NotLoaded) {
         m_recentFiles.Remove(index);
         OnRecentFilesChanged();
     }
 }
 
-bool CZRQ40App::OpenDocumentFile(const QString& path) {
-    return OpenDocument(path) == OpenResult::Loaded;
-}
+bool CZRQ40App::OpenDocumentFile(const std::string& path) { return OpenDocument(path) == OpenResult::Loaded; }
 
 // Opening replaces the one document only when the file loads: a file that
 // was refused never takes the document's name, so a later Save cannot
 // overwrite it, and the document in the window stays as it was.
-CZRQ40App::OpenResult CZRQ40App::OpenDocument(const QString& path) {
+CZRQ40App::OpenResult CZRQ40App::OpenDocument(const std::string& path) {
     CZRQ40Doc& doc = *m_pDocument;
     if (!doc.SaveModified())
         return OpenResult::Cancelled;
@@ -245,14 +209,12 @@ CZRQ40App::OpenResult CZRQ40App::OpenDocument(const QString& path) {
 }
 
 void CZRQ40App::OnAppAbout() {
-    CAboutDlg dialog(m_pMainFrame.get());
-    dialog.exec();
+    CAboutDlg dialog(m_shell);
+    dialog.DoModal();
 }
 
 int CZRQ40App::ExitInstance() {
-    QObject::disconnect(m_idleConnection);
-    std::unique_ptr<QSettings> settings = OpenSettings();
-    settings->setValue(kSettingsSection + QLatin1Char('/') + kComPortEntry, theCamera.m_nPort);
-    settings->sync();
+    m_shell.SetIdleHandler({});
+    m_shell.Settings().WriteInt(kSettingsSection, kComPortEntry, theCamera.m_nPort);
     return m_nExitCode;
 }

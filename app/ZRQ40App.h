@@ -1,32 +1,27 @@
 #pragma once
 
-#include <QMetaObject>
-#include <QObject>
-#include <QStringList>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AppUserInterface.h"
 #include "CommandLineInfo.h"
 #include "RecentFileList.h"
+#include "WindowParts.h"
+#include "uikit/Shell.h"
 
 class CMainFrame;
 class CZRQ40Doc;
-class CZRQ40View;
-class QSettings;
-
-namespace zr {
-class SimulatedCameraProcess;
-}
 
 // The application: start-up with the choice of the camera's channel, the one
 // document with its window, the idle "Ready", and the settings written at the
 // end of the run.
-class CZRQ40App : public QObject {
-    Q_OBJECT
+class CZRQ40App {
 public:
-    // `arguments` as QCoreApplication gives them, the program name first.
-    explicit CZRQ40App(const QStringList& arguments, QObject* parent = nullptr);
-    ~CZRQ40App() override;
+    // `arguments` with the program name first.
+    CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments, zr::WindowParts parts);
+    ~CZRQ40App();
 
     // Start-up, the event loop, shutdown; the process's exit code.
     int Run();
@@ -44,35 +39,39 @@ public:
     void OnFileOpen();
     void OnOpenRecentFile(int index);
     // True when the file was loaded and became the document.
-    bool OpenDocumentFile(const QString& path);
+    bool OpenDocumentFile(const std::string& path);
     void OnAppAbout();
+
+    // With "--simulate": starts the simulated camera and maps COM 1 to it,
+    // after the "Ports" settings were applied.
+    void SetSimulatedCameraStarter(std::function<void()> starter) { m_startSimulatedCamera = std::move(starter); }
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CZRQ40Doc* Document() const { return m_pDocument.get(); }
-    CZRQ40View* View() const { return m_pView; }
+    zr::IDocumentView* View() const { return m_pView.get(); }
+    const zr::RecentFileList& RecentFiles() const { return m_recentFiles; }
 
 private:
     enum class OpenResult { Loaded, NotLoaded, Cancelled };
-    OpenResult OpenDocument(const QString& path);
+    OpenResult OpenDocument(const std::string& path);
 
-    std::unique_ptr<QSettings> OpenSettings() const;
     void ApplyPortDevices();
-    void StartSimulatedCamera();
     bool RunSelectCommDialog();
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
 
-    QStringList m_arguments;
+    zr::ui::IShell& m_shell;
+    std::vector<std::string> m_arguments;
+    zr::WindowParts m_parts;
     zr::CommandLineInfo m_cmdInfo;
     zr::AppUserInterface m_ui;
     zr::ScopedUserInterface m_installedUi;
     zr::RecentFileList m_recentFiles;
-    std::unique_ptr<zr::SimulatedCameraProcess> m_simulatedCamera;
+    std::function<void()> m_startSimulatedCamera;
     std::unique_ptr<CZRQ40Doc> m_pDocument;
-    std::unique_ptr<CMainFrame> m_pMainFrame;  // owns the view
-    CZRQ40View* m_pView = nullptr;
-    QMetaObject::Connection m_idleConnection;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<zr::IDocumentView> m_pView;
     int m_nCommType = 0;
     int m_nExitCode = 0;
 };

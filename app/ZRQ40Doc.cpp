@@ -1,14 +1,9 @@
 #include "ZRQ40Doc.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <cctype>
+#include <filesystem>
 
 #include "CameraData.h"
-#include "CommandMenuDlg.h"
-#include "FileNamePrompt.h"
-#include "ManualCmdDlg.h"
-#include "MessageBox.h"
 #include "RecentFileList.h"
 #include "StringIds.h"
 #include "StringTable.h"
@@ -16,13 +11,30 @@
 
 namespace {
 
-const QString kUntitled = QStringLiteral("Untitled");
-const QString kFileFilters = QStringLiteral("ZR-VT300DLC Files (*.zr);;All Files (*.*)");
-const QString kDefaultExtension = QStringLiteral("zr");
+constexpr const char* kUntitled = "Untitled";
+constexpr const char* kDefaultExtension = "zr";
+
+std::string AppTitle() { return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)); }
+
+std::vector<zr::ui::FileFilter> DocumentFilters() {
+    return {{"ZR-VT300DLC Files (*.zr)", "*.zr"}, {"All Files (*.*)", "*.*"}};
+}
+
+// The path as the user knows it on this system.
+std::string NativePath(std::string path) {
+#ifdef _WIN32
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+#endif
+    return path;
+}
 
 }  // namespace
 
-CZRQ40Doc::CZRQ40Doc(QObject* parent) : QObject(parent) { SetDefaultTitle(); }
+CZRQ40Doc::CZRQ40Doc(zr::ui::IShell& shell, const zr::WindowParts& parts) : m_shell(shell), m_parts(parts) {
+    SetDefaultTitle();
+}
 
 CZRQ40Doc::~CZRQ40Doc() = default;
 
@@ -70,35 +82,37 @@ void CZRQ40Doc::OnWriteToCamera() { SendAllToCamera(); }
 
 // Whatever was done by hand, the panel shows the camera as it now is.
 void CZRQ40Doc::OnManualCommand() {
-    CManualCmdDlg dialog;
-    dialog.exec();
+    if (m_parts.runManualCommand)
+        m_parts.runManualCommand(m_shell);
     OnReadFromCamera();
 }
 
 // A visible register editor only takes the focus; a closed one is built anew,
-// so that its opening (the service enable code) runs again. It belongs to the
-// main window and ends with it.
+// so that its opening (the service enable code) runs again.
 void CZRQ40Doc::OnCommandMenu() {
     if (m_pCmdMenuDlg) {
-        if (m_pCmdMenuDlg->isVisible()) {
-            m_pCmdMenuDlg->raise();
-            m_pCmdMenuDlg->activateWindow();
+        if (m_pCmdMenuDlg->IsWindowVisible()) {
+            m_pCmdMenuDlg->Activate();
             return;
         }
-        delete m_pCmdMenuDlg;
-        m_pCmdMenuDlg = nullptr;
+        m_pCmdMenuDlg.reset();
     }
-    m_pCmdMenuDlg = new CCommandMenuDlg(m_dialogParent);
-    m_pCmdMenuDlg->Create();
-    m_pCmdMenuDlg->show();
+    if (m_parts.createCommandMenu)
+        m_pCmdMenuDlg = m_parts.createCommandMenu(m_shell);
 }
 
-void CZRQ40Doc::SetPathName(const QString& path) {
-    m_strPathName = QFileInfo(path).absoluteFilePath();
-    m_strTitle = QFileInfo(path).fileName();
+void CZRQ40Doc::SetRecentFileList(zr::RecentFileList* list, std::function<void()> changed) {
+    m_recentFiles = list;
+    m_recentFilesChanged = std::move(changed);
+}
+
+void CZRQ40Doc::SetPathName(const std::string& path) {
+    m_strPathName = zr::AbsolutePath(path);
+    m_strTitle = zr::FileNameOf(path);
     if (m_recentFiles) {
         m_recentFiles->Add(m_strPathName);
-        emit recentFilesChanged();
+        if (m_recentFilesChanged)
+            m_recentFilesChanged();
     }
 }
 
@@ -111,53 +125,49 @@ bool CZRQ40Doc::OnNewDocument() {
     return true;
 }
 
-// The whole path, since "zero" alone would not say which file was meant, and
-// the reason as a sentence: "Is a FIFO, not a file."
-void CZRQ40Doc::ShowFileError(const QString& format, const QString& path, const QString& reason) const {
-    QString sentence = reason;
-    if (!sentence.isEmpty()) {
-        sentence[0] = sentence[0].toUpper();
-        if (!sentence.endsWith(QLatin1Char('.')))
-            sentence += QLatin1Char('.');
-    }
-    zr::ShowMessageBox(format.arg(QDir::toNativeSeparators(path), sentence), zr::AppTitle(),
-                       zr::MessageIcon::Exclamation, m_dialogParent);
+void CZRQ40Doc::ShowExclamation(const std::string& text) const {
+    m_shell.ShowMessageBox({text, AppTitle(), zr::MessageIcon::Exclamation, zr::ui::MessageButtons::Ok});
 }
 
-bool CZRQ40Doc::OnOpenDocument(const QString& path) {
+// The whole path, since "zero" alone would not say which file was meant, and
+// the reason as a sentence: "Is a FIFO, not a file."
+void CZRQ40Doc::ShowFileError(const std::string& verb, const std::string& path, const std::string& reason) const {
+    std::string sentence = reason;
+    if (!sentence.empty()) {
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        if (sentence.back() != '.')
+            sentence += '.';
+    }
+    ShowExclamation(verb + " \"" + NativePath(path) + "\".\n" + sentence);
+}
+
+bool CZRQ40Doc::OnOpenDocument(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (zr::ReadZrFileBytes(QFile::encodeName(path).toStdString(), bytes, why) !=
-        zr::ZrFileError::None) {
-        ShowFileError(QStringLiteral("Cannot open \"%1\".\n%2"), path, QString::fromStdString(why));
+    if (zr::ReadZrFileBytes(path, bytes, why) != zr::ZrFileError::None) {
+        ShowFileError("Cannot open", path, why);
         return false;
     }
     const zr::ZrParseResult parsed = zr::DecodeZr(bytes);
     switch (parsed.status) {
     case zr::ZrParseStatus::Ok:
         break;
-    case zr::ZrParseStatus::Empty: // nothing to load, and no error
+    case zr::ZrParseStatus::Empty:  // nothing to load, and no error
         SetModifiedFlag(false);
         return true;
-    case zr::ZrParseStatus::HeaderMismatch: {
-        const std::string message = zr::FormatStringRes(
-            zr::ids::IDS_FILE_MISMATCH,
-            {QFileInfo(path).fileName().toStdString(), zr::LoadStringRes(zr::ids::IDS_APP_TITLE)});
-        zr::ShowMessageBox(QString::fromStdString(message), zr::AppTitle(),
-                           zr::MessageIcon::Exclamation, m_dialogParent);
+    case zr::ZrParseStatus::HeaderMismatch:
+        ShowExclamation(
+            zr::FormatStringRes(zr::ids::IDS_FILE_MISMATCH, {zr::FileNameOf(path), AppTitle()}));
         return false;
-    }
     case zr::ZrParseStatus::Truncated:
         // Nothing has been applied: the whole file is checked first.
-        zr::ShowMessageBox(QStringLiteral("Unexpected file format."), zr::AppTitle(),
-                           zr::MessageIcon::Exclamation, m_dialogParent);
+        ShowExclamation("Unexpected file format.");
         return false;
     }
     // A value the camera would not receive unchanged refuses the whole file
     // before anything is kept or sent.
     if (const std::string refused = zr::UnsendableZrValueText(parsed.values); !refused.empty()) {
-        zr::ShowMessageBox(QString::fromStdString(refused), zr::AppTitle(),
-                           zr::MessageIcon::Exclamation, m_dialogParent);
+        ShowExclamation(refused);
         return false;
     }
     zr::ApplyZrValues(theCamera, parsed.values);
@@ -166,12 +176,11 @@ bool CZRQ40Doc::OnOpenDocument(const QString& path) {
     return true;
 }
 
-bool CZRQ40Doc::OnSaveDocument(const QString& path) {
+bool CZRQ40Doc::OnSaveDocument(const std::string& path) {
     const std::vector<uint8_t> bytes = zr::EncodeZr(zr::CollectZrValues(theCamera));
     std::string why;
-    if (zr::WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes, why) !=
-        zr::ZrFileError::None) {
-        ShowFileError(QStringLiteral("Cannot save \"%1\".\n%2"), path, QString::fromStdString(why));
+    if (zr::WriteFileAtomically(path, bytes, why) != zr::ZrFileError::None) {
+        ShowFileError("Cannot save", path, why);
         return false;
     }
     SetModifiedFlag(false);
@@ -181,32 +190,31 @@ bool CZRQ40Doc::OnSaveDocument(const QString& path) {
 bool CZRQ40Doc::SaveModified() {
     if (!IsModified())
         return true;
-    const QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
-    switch (zr::AskMessageBox(QStringLiteral("Save changes to %1?").arg(name), zr::AppTitle(),
-                              zr::MessageIcon::Exclamation, m_dialogParent)) {
-    case zr::MessageAnswer::Cancel: return false;
-    case zr::MessageAnswer::Yes: return DoFileSave();
+    const std::string name = m_strPathName.empty() ? m_strTitle : zr::FileNameOf(m_strPathName);
+    const zr::ui::MessageAnswer answer = m_shell.ShowMessageBox(
+        {"Save changes to " + name + "?", AppTitle(), zr::MessageIcon::Exclamation, zr::ui::MessageButtons::YesNoCancel});
+    switch (answer) {
+    case zr::ui::MessageAnswer::Cancel: return false;
+    case zr::ui::MessageAnswer::Yes: return DoFileSave();
     default: return true;
     }
 }
 
-bool CZRQ40Doc::DoSave(const QString& path, bool bReplace) {
-    QString name = path;
-    if (name.isEmpty()) {
-        zr::FileNameRequest request;
-        request.parent = m_dialogParent;
-        request.mode = zr::FileDialogMode::Save;
-        request.title = QStringLiteral("Save As");
-        request.filters = kFileFilters;
-        request.defaultSuffix = kDefaultExtension;
-        request.initialName = m_strPathName.isEmpty() ? m_strTitle + QLatin1Char('.') + kDefaultExtension
-                                                      : m_strPathName;
-        name = zr::PromptFileName(request);
-        if (name.isEmpty())
+bool CZRQ40Doc::DoSave(const std::string& path, bool bReplace) {
+    std::string name = path;
+    if (name.empty()) {
+        zr::ui::FilePromptRequest request;
+        request.mode = zr::ui::FilePromptMode::Save;
+        request.title = "Save As";
+        request.filters = DocumentFilters();
+        request.defaultExtension = kDefaultExtension;
+        request.initialName = m_strPathName.empty() ? m_strTitle + "." + kDefaultExtension : m_strPathName;
+        name = m_shell.PromptFileName(request);
+        if (name.empty())
             return false;
         // A name typed without an extension takes ".zr".
-        if (QFileInfo(name).suffix().isEmpty())
-            name += QLatin1Char('.') + kDefaultExtension;
+        if (std::filesystem::path(name).extension().empty())
+            name += std::string(".") + kDefaultExtension;
     }
     if (!OnSaveDocument(name))
         return false;
@@ -216,5 +224,3 @@ bool CZRQ40Doc::DoSave(const QString& path, bool bReplace) {
 }
 
 bool CZRQ40Doc::DoFileSave() { return DoSave(m_strPathName); }
-
-CCommandMenuDlg* CZRQ40Doc::CommandMenuDialog() const { return m_pCmdMenuDlg.data(); }

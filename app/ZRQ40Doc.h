@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "PanelDocument.h"
-
-class QWidget;
-class CCommandMenuDlg;
+#include "WindowParts.h"
+#include "uikit/Shell.h"
 
 namespace zr {
 class RecentFileList;
@@ -18,10 +17,9 @@ class RecentFileList;
 // saves and loads them as ".zr" files, runs the whole-camera commands, and
 // passes the panel's one-parameter requests on, marking itself modified when
 // a kept value changed.
-class CZRQ40Doc : public QObject, public zr::IPanelDocument {
-    Q_OBJECT
+class CZRQ40Doc : public zr::IPanelDocument {
 public:
-    explicit CZRQ40Doc(QObject* parent = nullptr);
+    CZRQ40Doc(zr::ui::IShell& shell, const zr::WindowParts& parts);
     ~CZRQ40Doc() override;
 
     // Operations of the panel.
@@ -44,9 +42,9 @@ public:
     // Document state.
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
-    const QString& GetPathName() const { return m_strPathName; }
-    const QString& GetTitle() const { return m_strTitle; }
-    void SetPathName(const QString& path);
+    const std::string& GetPathName() const { return m_strPathName; }
+    const std::string& GetTitle() const { return m_strTitle; }
+    void SetPathName(const std::string& path);
     void SetDefaultTitle();
 
     // File operations.
@@ -54,33 +52,34 @@ public:
     // Loads a file into theCamera and sends it to the camera. False when
     // nothing was loaded (the user has been told): the document and the
     // camera's values are then as they were.
-    bool OnOpenDocument(const QString& path);
-    bool OnSaveDocument(const QString& path);
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
     // Asks "Save changes to ...?" when modified; false when the user cancels
     // or the save fails.
     bool SaveModified();
     // Saves under `path`, or asks for a name when it is empty. With bReplace
     // the document takes the new name.
-    bool DoSave(const QString& path, bool bReplace = true);
+    bool DoSave(const std::string& path, bool bReplace = true);
     bool DoFileSave();
     void OnFileSave() { DoFileSave(); }
-    void OnFileSaveAs() { DoSave(QString()); }
+    void OnFileSaveAs() { DoSave(std::string()); }
 
-    void SetRecentFileList(zr::RecentFileList* list) { m_recentFiles = list; }
-    void SetDialogParent(QWidget* parent) { m_dialogParent = parent; }
-    CCommandMenuDlg* CommandMenuDialog() const;
-
-signals:
-    void recentFilesChanged();
+    // The recent-file list the document's path goes into; `changed` runs
+    // after each change.
+    void SetRecentFileList(zr::RecentFileList* list, std::function<void()> changed);
+    zr::IToolWindow* CommandMenuDialog() const { return m_pCmdMenuDlg.get(); }
 
 private:
-    void ShowFileError(const QString& format, const QString& path, const QString& reason) const;
+    void ShowFileError(const std::string& verb, const std::string& path, const std::string& reason) const;
+    void ShowExclamation(const std::string& text) const;
 
+    zr::ui::IShell& m_shell;
+    const zr::WindowParts& m_parts;
     std::vector<zr::IDocumentView*> m_views;
     bool m_bModified = false;
-    QString m_strPathName;
-    QString m_strTitle;
+    std::string m_strPathName;
+    std::string m_strTitle;
     zr::RecentFileList* m_recentFiles = nullptr;
-    QWidget* m_dialogParent = nullptr;
-    QPointer<CCommandMenuDlg> m_pCmdMenuDlg;  // modeless, created on first use
+    std::function<void()> m_recentFilesChanged;
+    std::unique_ptr<zr::IToolWindow> m_pCmdMenuDlg;  // modeless, created on first use
 };

@@ -64,8 +64,9 @@ SurfaceWidget* SurfaceOf(QWidget* frame) {
 
 }  // namespace
 
-DialogWindow::DialogWindow(ui::IDialogEvents& events, const DialogControls& controls, QWidget* parent)
-    : QDialog(parent), m_events(events), m_controls(controls) {}
+DialogWindow::DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, const DialogControls& controls,
+                           QWidget* parent)
+    : QDialog(parent), m_dialog(dialog), m_events(events), m_controls(controls) {}
 
 void DialogWindow::reject() { m_events.OnCommand(ui::kIdCancel, ui::Notify::Clicked); }
 
@@ -101,7 +102,7 @@ QtDialog::QtDialog(const DialogTemplate& dialog, ui::DialogRole role, ui::IDialo
         m_widget->setAutoFillBackground(true);
         m_formSize = m_controls.Build(m_widget, dialog);
     } else {
-        auto* window = new DialogWindow(events, m_controls, parent);
+        auto* window = new DialogWindow(*this, events, m_controls, parent);
         window->setWindowTitle(QString::fromUtf8(dialog.title ? dialog.title : ""));
         m_formSize = m_controls.Build(window, dialog);
         window->setFixedSize(m_formSize);

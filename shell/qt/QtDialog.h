@@ -13,6 +13,8 @@ class QTimer;
 
 namespace zr::qt {
 
+class QtDialog;
+
 // The window of a modal or modeless dialog. The dialog keyboard is the
 // Windows one: Enter presses the focused push button, else the default one,
 // else reports OK; Esc and the close box report Cancel. The window never
@@ -20,8 +22,9 @@ namespace zr::qt {
 class DialogWindow : public QDialog {
     Q_OBJECT
 public:
-    DialogWindow(ui::IDialogEvents& events, const DialogControls& controls, QWidget* parent);
+    DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, const DialogControls& controls, QWidget* parent);
 
+    QtDialog& Dialog() const { return m_dialog; }
     void reject() override;
 
 protected:
@@ -29,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QtDialog& m_dialog;
     ui::IDialogEvents& m_events;
     const DialogControls& m_controls;
 };

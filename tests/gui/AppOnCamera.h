@@ -1,9 +1,10 @@
-// The whole program started against the in-process camera (sim/PtyCamera.h):
-// COM 1 maps to the camera's pseudo-terminal, the selection dialog is closed
-// with OPEN, and the initial read has run. Registers set on `camera` before
-// Start() are what the program reads.
+// The whole Qt program started against the in-process camera
+// (sim/PtyCamera.h): COM 1 maps to the camera's pseudo-terminal, the
+// selection dialog is closed with OPEN, and the initial read has run.
+// Registers set on `camera` before Start() are what the program reads.
 #pragma once
 
+#include <QLabel>
 #include <QStringList>
 #include <memory>
 
@@ -11,13 +12,29 @@
 #include "GuiTestSupport.h"
 #include "MainFrame.h"
 #include "PtyCamera.h"
-#include "SelectCommDlg.h"
+#include "QtDialog.h"
+#include "QtFrame.h"
+#include "QtProgram.h"
+#include "QtShell.h"
 #include "SelectCommTemplate.h"
+#include "SimulatedCameraProcess.h"
 #include "ZRQ40App.h"
 #include "ZRQ40Doc.h"
 #include "ZRQ40View.h"
 
 namespace guitest {
+
+// The controls of the modal dialog that is up.
+inline const zr::DialogControls& ModalControls(zr::qt::DialogWindow* window) { return window->Dialog().Controls(); }
+
+// Runs `act` on the selection dialog once it is up.
+inline void WhenSelectComm(std::function<void(zr::qt::DialogWindow*)> act) {
+    WhenModal<zr::qt::DialogWindow>(std::move(act));
+}
+
+inline void ClickOpen(zr::qt::DialogWindow* dialog) {
+    Click(ModalControls(dialog).Button(zr::ids::selectcomm::IDC_OPEN));
+}
 
 class AppOnCamera {
 public:
@@ -33,23 +50,35 @@ public:
         if (app)
             app->ExitInstance();
         app.reset();
+        shell.reset();
         theCamera.Close();
+        simulatedCamera.reset();
+    }
+
+    // Builds the program as if run with `arguments`, without starting it.
+    void Create(const QStringList& arguments = {QStringLiteral("zr-vt300dlc")}) {
+        app.reset();
+        shell = std::make_unique<zr::qt::QtShell>(arguments);
+        app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments), zr::qt::QtWindowParts(*shell));
+        app->SetSimulatedCameraStarter([this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
     }
 
     // Starts the program as if run with `arguments`; true when it came up.
     bool Start(const QStringList& arguments = {QStringLiteral("zr-vt300dlc")}) {
-        app = std::make_unique<CZRQ40App>(arguments);
-        WhenModal<CSelectCommDlg>(
-            [](CSelectCommDlg* dialog) { Click(dialog->Controls().Button(zr::ids::selectcomm::IDC_OPEN)); });
+        Create(arguments);
+        WhenSelectComm(ClickOpen);
         const bool started = app->InitInstance();
         camera.Forget();
         return started;
     }
 
-    CMainFrame& Frame() { return *app->MainFrame(); }
+    zr::qt::QtFrame& Frame() { return *shell->Frame(); }
+    CMainFrame& MainFrame() { return *app->MainFrame(); }
     CZRQ40Doc& Doc() { return *app->Document(); }
-    CZRQ40View& View() { return *app->View(); }
+    CZRQ40View& View() { return *zr::qt::QtPanelView(*app); }
     QAbstractButton* Button(int id) { return View().Controls().Button(id); }
+    QString StatusText() { return Frame().Pane(zr::ui::kMessagePane)->text(); }
+    QString ComPortText() { return Frame().Pane(zr::ui::kChannelPane)->text(); }
 
     // Puts a kept value into theCamera and refreshes the panel, as after a read.
     void ShowStored(int index, int value) {
@@ -59,6 +88,8 @@ public:
 
     zrsim::PtyCamera camera;
     MessageRecorder messages;
+    std::unique_ptr<zr::qt::QtShell> shell;
+    std::unique_ptr<zr::SimulatedCameraProcess> simulatedCamera;
     std::unique_ptr<CZRQ40App> app;
 };
 

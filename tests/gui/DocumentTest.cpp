@@ -146,7 +146,7 @@ private slots:
         QVERIFY(bytes.startsWith(kHeader));
         QCOMPARE(bytes.mid(24 + 4 * PI_BLACK_LEVEL, 4), QByteArrayLiteral("\xC8\x00\x00\x00"));
         QCOMPARE(bytes.right(4), QByteArrayLiteral("\xFF\xFF\xFF\xFF"));
-        QCOMPARE(f->Doc().GetTitle(), QStringLiteral("settings.zr"));
+        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), QStringLiteral("settings.zr"));
         QVERIFY(!f->Doc().IsModified());
         QCOMPARE(f->Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
         QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(), PathOf("settings.zr"));
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(f->Button(panel::IDC_POLARITY_NEGA)->isChecked());
         QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
 
-        QVERIFY(f->Doc().DoSave(PathOf("again.zr"), false));
+        QVERIFY(f->Doc().DoSave(PathOf("again.zr").toStdString(), false));
         QCOMPARE(ReadAll(PathOf("again.zr")), bytes);
     }
 
@@ -205,7 +205,7 @@ private slots:
         }
         QCOMPARE(KeptValues(), before);
         QVERIFY(f->camera.Commands().empty());
-        QCOMPARE(f->Doc().GetTitle(), title);
+        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), title);
         QVERIFY(!f->Doc().IsModified());
     }
 
@@ -223,17 +223,17 @@ private slots:
         Click(f->Button(panel::IDC_DATA_BIT_8));
         QVERIFY(f->Doc().IsModified());
         f->messages.SetAnswer(answer);
-        QCOMPARE(f->app->OpenDocumentFile(PathOf("empty.zr")), opened);
+        QCOMPARE(f->app->OpenDocumentFile(PathOf("empty.zr").toStdString()), opened);
         QCOMPARE(f->messages.Texts(), QStringList{QStringLiteral("Save changes to Untitled?")});
         QCOMPARE(f->messages.Requests().front().buttons, zr::MessageButtons::YesNoCancel);
-        QCOMPARE(f->Doc().GetTitle(), opened ? QStringLiteral("empty.zr") : QStringLiteral("Untitled"));
+        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), opened ? QStringLiteral("empty.zr") : QStringLiteral("Untitled"));
         QCOMPARE(f->Doc().IsModified(), !opened);
     }
 
     // A file dropped on the window opens as the document.
     void droppedFileOpens() {
         theCamera.SetValue(PI_TRIGGER_POLARITY, 1, false);
-        QVERIFY(f->Doc().DoSave(PathOf("dropped.zr"), false));
+        QVERIFY(f->Doc().DoSave(PathOf("dropped.zr").toStdString(), false));
         theCamera.SetValue(PI_TRIGGER_POLARITY, 0, false);
         auto* mime = new QMimeData;
         mime->setUrls({QUrl::fromLocalFile(PathOf("dropped.zr"))});
@@ -244,15 +244,15 @@ private slots:
         QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&f->Frame(), &drop);
         delete mime;
-        QCOMPARE(f->Doc().GetTitle(), QStringLiteral("dropped.zr"));
+        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), QStringLiteral("dropped.zr"));
         QCOMPARE(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
         QCOMPARE(f->camera.Commands().size(), std::size_t{18});
     }
 
     // The File menu lists saved files; one that is gone is dropped from the list.
     void recentFiles() {
-        QVERIFY(f->Doc().DoSave(PathOf("first.zr")));
-        QVERIFY(f->Doc().DoSave(PathOf("second.zr")));
+        QVERIFY(f->Doc().DoSave(PathOf("first.zr").toStdString()));
+        QVERIFY(f->Doc().DoSave(PathOf("second.zr").toStdString()));
         QAction* newest = f->Frame().MenuAction(ID_FILE_MRU_FIRST);
         QCOMPARE(newest->text(), QStringLiteral("&1 ") + PathOf("second.zr"));
         QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST + 1)->text(), QStringLiteral("&2 ") + PathOf("first.zr"));
@@ -293,7 +293,7 @@ private slots:
         QFETCH(bool, dropped);
         QFETCH(QString, message);
         theCamera.SetValue(PI_BLACK_LEVEL, 77, false);
-        QVERIFY(f->Doc().DoSave(PathOf("mine.zr")));
+        QVERIFY(f->Doc().DoSave(PathOf("mine.zr").toStdString()));
         Click(f->Button(panel::IDC_DATA_BIT_8));
         f->camera.Forget();
 
@@ -314,7 +314,7 @@ private slots:
                  qPrintable(f->messages.Texts().back()));
         QCOMPARE(KeptValues(), before);
         QVERIFY(f->camera.Commands().empty());
-        QCOMPARE(f->Doc().GetTitle(), QStringLiteral("mine.zr"));
+        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), QStringLiteral("mine.zr"));
         QVERIFY(f->Doc().IsModified());
         QCOMPARE(RecentMenu(), QStringList{"&1 " + PathOf("mine.zr")});
 
@@ -339,7 +339,7 @@ private slots:
     void saveAsTargets() {
         QFETCH(FileKind, kind);
         QFETCH(bool, saved);
-        QVERIFY(f->Doc().DoSave(PathOf("mine.zr")));
+        QVERIFY(f->Doc().DoSave(PathOf("mine.zr").toStdString()));
         Click(f->Button(panel::IDC_DATA_BIT_8));
         const QString target =
             MakeFile(kind, dir.filePath(QStringLiteral("target%1.zr").arg(int(kind))));
@@ -353,7 +353,7 @@ private slots:
             Command(ID_FILE_SAVE_AS);
         }
         QCOMPARE(f->messages.Requests().size(), saved ? std::size_t{0} : std::size_t{1});
-        QCOMPARE(f->Doc().GetTitle(),
+        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()),
                  saved ? QStringLiteral("link.zr") : QStringLiteral("mine.zr"));
         QCOMPARE(f->Doc().IsModified(), !saved);
         if (saved) {
@@ -364,8 +364,8 @@ private slots:
 
     // Cancelling the save prompt is no failed open: the list stays as it was.
     void cancelledPromptKeepsTheRecentFile() {
-        QVERIFY(f->Doc().DoSave(PathOf("first.zr")));
-        QVERIFY(f->Doc().DoSave(PathOf("second.zr")));
+        QVERIFY(f->Doc().DoSave(PathOf("first.zr").toStdString()));
+        QVERIFY(f->Doc().DoSave(PathOf("second.zr").toStdString()));
         Click(f->Button(panel::IDC_DATA_BIT_8));
         f->messages.SetAnswer(zr::MessageAnswer::Cancel);
         f->Frame().MenuAction(ID_FILE_MRU_FIRST + 1)->trigger();
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(f->View().Controls().Text(panel::IDC_BLACK_TEXT), QStringLiteral("72/1023"));
         QVERIFY(f->Doc().IsModified());
 
-        QVERIFY(f->Doc().DoSave(PathOf("read.zr")));
+        QVERIFY(f->Doc().DoSave(PathOf("read.zr").toStdString()));
         f->camera.Forget();
         Command(ID_WRITE_TO_CAMERA);
         QCOMPARE(f->camera.Commands().size(), std::size_t{18});

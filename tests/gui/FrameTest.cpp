@@ -7,7 +7,6 @@
 
 #include "AppOnCamera.h"
 #include "CommandMenuDlg.h"
-#include "DeveloperGate.h"
 #include "FileNamePrompt.h"
 #include "ManualCmdDlg.h"
 #include "PanelIds.h"
@@ -17,20 +16,6 @@ using namespace guitest;
 using namespace zr::ids;
 
 namespace {
-
-QStringList MenuTexts(QMenu* menu) {
-    QStringList texts;
-    for (QAction* action : menu->actions())
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return texts;
-}
-
-const QStringList kDeveloperInterface = {QStringLiteral("Manual Command..."),
-                                         QStringLiteral("&Read From Camera\tCtrl+R"),
-                                         QStringLiteral("&Write To Camera\tCtrl+W"), QStringLiteral("-"),
-                                         QStringLiteral("Command Menu ")};
-const QStringList kNormalInterface = {QStringLiteral("&Read From Camera\tCtrl+R"),
-                                      QStringLiteral("&Write To Camera\tCtrl+W")};
 
 constexpr const char* kOpening = "58EB50380F2074";
 
@@ -43,39 +28,18 @@ long Count(const std::vector<std::string>& commands, const std::string& command)
 class FrameTest : public QObject {
     Q_OBJECT
 private slots:
-    void developerGate_data() {
-        QTest::addColumn<QString>("argv0");
-        QTest::addColumn<QStringList>("interfaceMenu");
-        QTest::newRow("normal name") << "zr-vt300dlc" << kNormalInterface;
-        QTest::newRow("phrase") << "ZRQ40 service access" << kDeveloperInterface;
-        QTest::newRow("other case, directory, extension")
-            << "/opt/zr/zrq40 SERVICE Access.exe" << kDeveloperInterface;
-        QTest::newRow("phrase with more") << "ZRQ40 service access2" << kNormalInterface;
-        QTest::newRow("phrase as directory") << "/ZRQ40 service access/zr-vt300dlc" << kNormalInterface;
-    }
-
-    void developerGate() {
-        QFETCH(QString, argv0);
-        QFETCH(QStringList, interfaceMenu);
-        CMainFrame frame(zr::IsDeveloperProgramName(argv0));
-        // The developer mode may carry further tools after these.
-        QCOMPARE(MenuTexts(frame.Popup(1)).mid(0, interfaceMenu.size()), interfaceMenu);
-        if (interfaceMenu == kNormalInterface)
-            QCOMPARE(MenuTexts(frame.Popup(1)), interfaceMenu);
-    }
-
     // Progress while the write runs, "Ready" once idle, the COM port beside it.
     void statusBarTexts() {
         AppOnCamera f;
         QVERIFY(f.Start());
         RunUntilIdle();
-        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Ready"));
-        QCOMPARE(f.Frame().ComPortText(), QStringLiteral("COM1"));
+        QCOMPARE(f.StatusText(), QStringLiteral("Ready"));
+        QCOMPARE(f.ComPortText(), QStringLiteral("COM1"));
 
         Click(f.Button(panel::IDC_DATA_BIT_8));
-        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Sending Data Bit data to camera..."));
+        QCOMPARE(f.StatusText(), QStringLiteral("Sending Data Bit data to camera..."));
         RunUntilIdle();
-        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Ready"));
+        QCOMPARE(f.StatusText(), QStringLiteral("Ready"));
 
         // A highlighted menu item shows its prompt, and keeps it while the menu is open.
         QMenu* menu = f.Frame().Popup(1);
@@ -85,14 +49,14 @@ private slots:
         QAction* read = f.Frame().MenuAction(ID_READ_FROM_CAMERA);
         QTest::mouseMove(menu, menu->actionGeometry(read).center());
         RunUntilIdle();
-        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Read Every Camera Data From Camera"));
+        QCOMPARE(f.StatusText(), QStringLiteral("Read Every Camera Data From Camera"));
         menu->close();
         RunUntilIdle();
-        QCOMPARE(f.Frame().StatusText(), QStringLiteral("Ready"));
+        QCOMPARE(f.StatusText(), QStringLiteral("Ready"));
 
         theCamera.Close();
         RunUntilIdle();
-        QCOMPARE(f.Frame().ComPortText(), QStringLiteral(" ?"));
+        QCOMPARE(f.ComPortText(), QStringLiteral(" ?"));
     }
 
     // The frame's accelerators take the edit keys, and nothing handles them.
@@ -157,16 +121,16 @@ private slots:
         QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
         QAction* command = f.Frame().MenuAction(ID_COMMAND_MENU);
         command->trigger();
-        QPointer<CCommandMenuDlg> first = f.Doc().CommandMenuDialog();
+        QPointer<CCommandMenuDlg> first = f.Frame().findChild<CCommandMenuDlg*>();
         QVERIFY(first && first->isVisible());
         command->trigger();
-        QCOMPARE(f.Doc().CommandMenuDialog(), first.data());
+        QCOMPARE(f.Frame().findChildren<CCommandMenuDlg*>().size(), 1);
         QCOMPARE(Count(f.camera.Commands(), kOpening), 1);
 
         first->close();
         command->trigger();
         QVERIFY(first.isNull());
-        QVERIFY(f.Doc().CommandMenuDialog()->isVisible());
+        QVERIFY(f.Frame().findChild<CCommandMenuDlg*>()->isVisible());
         QCOMPARE(Count(f.camera.Commands(), kOpening), 2);
     }
 };

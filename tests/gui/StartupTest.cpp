@@ -16,10 +16,10 @@ namespace {
 
 enum class DialogClose { OpenButton, EnterKey, CancelButton, EscapeKey };
 
-void CloseDialog(CSelectCommDlg* dialog, DialogClose how) {
+void CloseDialog(zr::qt::DialogWindow* dialog, DialogClose how) {
     switch (how) {
-    case DialogClose::OpenButton: Click(dialog->Controls().Button(selectcomm::IDC_OPEN)); break;
-    case DialogClose::CancelButton: Click(dialog->Controls().Button(selectcomm::IDC_CANCEL)); break;
+    case DialogClose::OpenButton: Click(ModalControls(dialog).Button(selectcomm::IDC_OPEN)); break;
+    case DialogClose::CancelButton: Click(ModalControls(dialog).Button(selectcomm::IDC_CANCEL)); break;
     case DialogClose::EnterKey: QTest::keyClick(dialog, Qt::Key_Return); break;
     case DialogClose::EscapeKey: QTest::keyClick(dialog, Qt::Key_Escape); break;
     }
@@ -60,7 +60,7 @@ private slots:
         AppOnCamera f;
         f.camera.SetRegister(zrsim::Area::Common, 0x04, {1, 0, 0});  // trigger FIXED
         f.camera.SetRegister(zrsim::Area::Common, 0x0F, {1, 0, 0});  // polarity NEGA
-        f.app = std::make_unique<CZRQ40App>(QStringList{QStringLiteral("zr-vt300dlc")});
+        f.Create();
 
         // What the window shows once the event loop runs; then it is closed.
         struct Seen {
@@ -70,10 +70,10 @@ private slots:
             bool nega = false, fixed = false;
             std::vector<std::string> commands;
         } seen;
-        WhenModal<CSelectCommDlg>([&](CSelectCommDlg* dialog) { CloseDialog(dialog, how); });
-        const auto watch = WhenReady([&] { return f.app->MainFrame() && f.app->MainFrame()->isVisible(); },
+        WhenSelectComm([&](zr::qt::DialogWindow* dialog) { CloseDialog(dialog, how); });
+        const auto watch = WhenReady([&] { return f.app->MainFrame() && f.Frame().isVisible(); },
                                      [&] {
-                                         CMainFrame& frame = f.Frame();
+                                         zr::qt::QtFrame& frame = f.Frame();
                                          seen = {true, frame.size(), frame.windowTitle(),
                                                  f.Button(panel::IDC_POLARITY_NEGA)->isChecked(),
                                                  f.Button(panel::IDC_MODE_FIXED)->isChecked(), f.camera.Commands()};
@@ -103,10 +103,10 @@ private slots:
     void portThatCannotBeOpened() {
         AppOnCamera f;
         ProgramSettings().setValue(QStringLiteral("Ports/COM3"), QStringLiteral("/nonexistent/ttyZR3"));
-        f.app = std::make_unique<CZRQ40App>(QStringList{QStringLiteral("zr-vt300dlc")});
-        WhenModal<CSelectCommDlg>([](CSelectCommDlg* dialog) {
-            Click(dialog->Controls().Button(selectcomm::IDC_COM1 + 2));
-            Click(dialog->Controls().Button(selectcomm::IDC_OPEN));
+        f.Create();
+        WhenSelectComm([](zr::qt::DialogWindow* dialog) {
+            Click(ModalControls(dialog).Button(selectcomm::IDC_COM1 + 2));
+            Click(ModalControls(dialog).Button(selectcomm::IDC_OPEN));
         });
         QVERIFY(f.app->InitInstance());
         QCOMPARE(f.messages.Texts(), QStringList{QStringLiteral("ERROR - Can not open communciation port.")});
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(f.camera.Commands().empty());
         QVERIFY(f.Frame().isVisible());
         RunUntilIdle();
-        QCOMPARE(f.Frame().ComPortText(), QStringLiteral(" ?"));
+        QCOMPARE(f.ComPortText(), QStringLiteral(" ?"));
         QCOMPARE(f.app->ExitInstance(), 0);
         QCOMPARE(StoredComPort(), 3);
     }
@@ -134,15 +134,14 @@ private slots:
         file.close();
 
         AppOnCamera f;
-        f.app = std::make_unique<CZRQ40App>(QStringList{QStringLiteral("zr-vt300dlc"), path});
-        WhenModal<CSelectCommDlg>(
-            [](CSelectCommDlg* dialog) { Click(dialog->Controls().Button(selectcomm::IDC_OPEN)); });
+        f.Create({QStringLiteral("zr-vt300dlc"), path});
+        WhenSelectComm(ClickOpen);
         QVERIFY(f.app->InitInstance());
         const std::vector<std::string> commands = f.camera.Commands();
         QCOMPARE(commands.size(), std::size_t{18});  // every row a write-all sends
         QVERIFY(std::none_of(commands.begin(), commands.end(), IsRead));
         QVERIFY(std::find(commands.begin(), commands.end(), "01FF010F010000") != commands.end());
-        QCOMPARE(f.Doc().GetTitle(), QStringLiteral("start.zr"));
+        QCOMPARE(f.Doc().GetTitle(), std::string("start.zr"));
         QVERIFY(f.Button(panel::IDC_POLARITY_NEGA)->isChecked());
     }
 
@@ -173,8 +172,8 @@ private slots:
         QVERIFY(f.Frame().isVisible());
         QVERIFY2(f.messages.Texts().size() == 1 && f.messages.Texts().front().contains(message),
                  qPrintable(f.messages.Texts().join(QLatin1Char('|'))));
-        QCOMPARE(f.Doc().GetTitle(), QStringLiteral("Untitled"));
-        QVERIFY(f.Doc().GetPathName().isEmpty());
+        QCOMPARE(f.Doc().GetTitle(), std::string("Untitled"));
+        QVERIFY(f.Doc().GetPathName().empty());
         QVERIFY(!ProgramSettings().contains(QStringLiteral("Recent File List/File1")));
         QVERIFY(theCamera.IsPortOpen());
 
@@ -203,7 +202,7 @@ private slots:
         QVERIFY(f.camera.Commands().empty());
         QVERIFY(f.messages.Requests().empty());
         RunUntilIdle();
-        QCOMPARE(f.Frame().ComPortText(), QStringLiteral("COM1"));
+        QCOMPARE(f.ComPortText(), QStringLiteral("COM1"));
     }
 };
 

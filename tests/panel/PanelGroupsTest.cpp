@@ -32,20 +32,20 @@ using Commands = std::vector<std::string>;
 // while the program is busy.
 class StatusPaneWatch : public QObject {
 public:
-    StatusPaneWatch(CMainFrame& frame, QStringList& shown) : m_frame(frame), m_shown(shown) {
+    StatusPaneWatch(zr::qt::QtFrame& frame, QStringList& shown) : m_frame(frame), m_shown(shown) {
         for (QLabel* label : frame.statusBar()->findChildren<QLabel*>())
             label->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* label = qobject_cast<QLabel*>(watched);
-        if (event->type() == QEvent::Paint && label->text() == m_frame.StatusText() &&
+        if (event->type() == QEvent::Paint && label->text() == m_frame.Pane(zr::ui::kMessagePane)->text() &&
             (m_shown.isEmpty() || m_shown.last() != label->text()))
             m_shown << label->text();
         return false;
     }
 
 private:
-    CMainFrame& m_frame;
+    zr::qt::QtFrame& m_frame;
     QStringList& m_shown;
 };
 

@@ -10,6 +10,9 @@
 #include "CameraData.h"
 #include "CommLogWindow.h"
 #include "MainFrame.h"
+#include "QtFrame.h"
+#include "QtProgram.h"
+#include "QtShell.h"
 #include "ManualCmdDlg.h"
 #include "MessageRecorder.h"
 #include "ParamTable.h"
@@ -75,7 +78,9 @@ private slots:
 
     void manualCommand_readsTheWholeCameraHoweverItCloses() {
         QFETCH(int, way);
-        CZRQ40Doc doc;
+        zr::qt::QtShell shell({});
+        const zr::WindowParts parts = zr::qt::QtWindowParts(shell);
+        CZRQ40Doc doc(shell, parts);
         bool sawDialog = false;
         std::size_t bytesWhileOpen = 1;
         WhenModalIsUp([&](QWidget* modal) {
@@ -99,7 +104,11 @@ private slots:
     }
 
     void commLogItem_followsCommandMenuInTheDeveloperModeOnly() {
-        CMainFrame developer(true);
+        zr::qt::QtShell shell({});
+        const zr::WindowParts parts = zr::qt::QtWindowParts(shell);
+        CMainFrame developerRules(shell, true);
+        parts.addCommunicationLog(shell);
+        zr::qt::QtFrame& developer = *shell.Frame();
         const QList<QAction*> items = developer.Popup(1)->actions();
         QCOMPARE(items.size(), 6);
         QCOMPARE(items[4]->data().toInt(), ID_COMMAND_MENU);
@@ -113,7 +122,8 @@ private slots:
         QVERIFY(log->isVisible());
         QCOMPARE(log->LineCount(), 4);
 
-        CMainFrame normal(false);
+        CMainFrame normalRules(shell, false);
+        zr::qt::QtFrame& normal = *shell.Frame();
         QCOMPARE(normal.MenuAction(ID_COMM_LOG), nullptr);
         QCOMPARE(normal.findChild<CCommLogWindow*>(), nullptr);
     }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "PanelDocument.h"
+#include "uikit/Shell.h"
+
+namespace zr {
+
+// A window the document opens and keeps: the modeless register editor.
+class IToolWindow {
+public:
+    virtual ~IToolWindow() = default;
+    virtual bool IsWindowVisible() const = 0;
+    // Brings it to the front with the keyboard focus.
+    virtual void Activate() = 0;
+};
+
+// The windows whose rules live in panel/ and tools/, as the application and
+// the document build them. Filled once where the program is put together.
+struct WindowParts {
+    // The control panel, as the form view of the shell's main frame.
+    std::function<std::unique_ptr<IDocumentView>(IPanelDocument&, ui::IShell&)> createView;
+    // Manual Command, modal: returns when it has closed.
+    std::function<void(ui::IShell&)> runManualCommand;
+    // The register editor, built, opened and shown.
+    std::function<std::unique_ptr<IToolWindow>(ui::IShell&)> createCommandMenu;
+    // The developer mode's "Communication Log": recording from now on, its
+    // menu item in the Interface menu.
+    std::function<void(ui::IShell&)> addCommunicationLog;
+};
+
+}  // namespace zr

@@ -1,0 +1,164 @@
+// The main frame's rules on the recording fake: the developer gate, the
+// status bar's texts, the file and camera commands, and the two engineering
+// commands of the developer mode.
+#include <gtest/gtest.h>
+
+#include "AppOnFake.h"
+#include "CommandIds.h"
+#include "DeveloperGate.h"
+#include "StringIds.h"
+
+using namespace apptest;
+using namespace zr::ids;
+
+namespace {
+
+std::vector<std::string> MenuTexts(const FakeFrame& frame, int popup) {
+    std::vector<std::string> texts;
+    for (const zr::ui::MenuItemState& item : frame.MenuItems(popup))
+        texts.push_back(item.id == 0 ? "-" : item.text);
+    return texts;
+}
+
+const std::vector<std::string> kDeveloperInterface = {"Manual Command...", "&Read From Camera\tCtrl+R",
+                                                      "&Write To Camera\tCtrl+W", "-", "Command Menu "};
+const std::vector<std::string> kNormalInterface = {"&Read From Camera\tCtrl+R", "&Write To Camera\tCtrl+W"};
+
+struct Gate {
+    const char* argv0;
+    bool developer;
+};
+
+class DeveloperGate : public testing::TestWithParam<Gate> {};
+
+TEST_P(DeveloperGate, DecidesTheInterfaceMenu) {
+    FakeShell shell;
+    CMainFrame frame(shell, zr::IsDeveloperProgramName(GetParam().argv0));
+    EXPECT_EQ(MenuTexts(*shell.Frame(), CMainFrame::kInterfacePopup),
+              GetParam().developer ? kDeveloperInterface : kNormalInterface);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DeveloperGate,
+                         testing::Values(Gate{"zr-vt300dlc", false}, Gate{"ZRQ40 service access", true},
+                                         Gate{"/opt/zr/zrq40 SERVICE Access.exe", true},
+                                         Gate{"C:\\Program Files\\ZR\\ZRQ40 Service Access.EXE", true},
+                                         Gate{"ZRQ40 service access2", false},
+                                         Gate{"/ZRQ40 service access/zr-vt300dlc", false}));
+
+// The communication log comes with the developer mode only.
+TEST(Frame, CommunicationLogInTheDeveloperModeOnly) {
+    for (bool developer : {false, true}) {
+        AppOnFake f;
+        ASSERT_TRUE(f.Start({developer ? "ZRQ40 service access" : "zr-vt300dlc"}));
+        EXPECT_EQ(f.parts.commLogsAdded, developer ? 1 : 0);
+    }
+}
+
+// Progress while the write runs, "Ready" once idle, the COM port beside it,
+// a highlighted item's prompt until the next idle step.
+TEST(Frame, StatusBarTexts) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    f.shell.RunIdle();
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kMessagePane), "Ready");
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), "COM1");
+    EXPECT_EQ(f.Frame().PaneSizingText(zr::ui::kChannelPane), "COM8");
+
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA));
+    const std::vector<std::string>& history = f.Frame().StatusHistory();
+    EXPECT_NE(std::find(history.begin(), history.end(), "Sending Data Bit data to camera..."), history.end());
+    f.shell.RunIdle();
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kMessagePane), "Ready");
+
+    f.Frame().HighlightMenuItem(ID_READ_FROM_CAMERA);
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kMessagePane), "Read Every Camera Data From Camera");
+    f.shell.RunIdle();
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kMessagePane), "Ready");
+
+    theCamera.Close();
+    f.shell.RunIdle();
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), " ?");
+}
+
+// Save of an untitled document and Open ask for a name; New asks to save a
+// modified document first, and "No" leaves an unmodified new one.
+TEST(Frame, FileCommands) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    f.Frame().Command(ID_FILE_SAVE);
+    f.Frame().Command(ID_FILE_OPEN);
+    ASSERT_EQ(f.shell.FilePrompts().size(), 2u);
+    EXPECT_EQ(f.shell.FilePrompts()[0].title, "Save As");
+    EXPECT_EQ(f.shell.FilePrompts()[0].initialName, "Untitled.zr");
+    EXPECT_EQ(f.shell.FilePrompts()[1].title, "Open");
+    EXPECT_EQ(f.shell.FilePrompts()[1].filters.front().name, "ZR-VT300DLC Files (*.zr)");
+
+    f.Doc().SetModifiedFlag();
+    f.Frame().Command(ID_FILE_NEW);
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"Save changes to Untitled?"});
+    EXPECT_EQ(f.shell.Messages().front().buttons, zr::ui::MessageButtons::YesNoCancel);
+    EXPECT_FALSE(f.Doc().IsModified());
+}
+
+// Commands nothing handles (the edit keys' accelerators) do nothing.
+TEST(Frame, UnhandledCommandsDoNothing) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
+        f.Frame().Command(id);
+    EXPECT_TRUE(f.camera.Commands().empty());
+    EXPECT_TRUE(f.shell.Messages().empty());
+    EXPECT_FALSE(f.Doc().IsModified());
+}
+
+// Ctrl+R and the menu item read the whole camera; the close box asks to save.
+TEST(Frame, ReadAccelAndCloseGuard) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    f.Frame().Command(ID_READ_FROM_CAMERA_ACCEL);
+    EXPECT_EQ(f.camera.Commands().size(), 42u);
+    EXPECT_TRUE(f.Doc().IsModified());
+    f.shell.AnswerNextMessage(zr::ui::MessageAnswer::Cancel);
+    f.Frame().CloseBox();
+    EXPECT_TRUE(f.Frame().IsVisible());
+    f.Frame().Command(ID_APP_EXIT);  // answered No
+    EXPECT_TRUE(f.Frame().IsClosed());
+}
+
+// However the dialog closes, the camera is read again.
+TEST(Frame, ManualCommandReadsTheCameraAfterwards) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start({"ZRQ40 service access"}));
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_MANUAL_COMMAND));
+    EXPECT_EQ(f.parts.manualCommandRuns, 1);
+    EXPECT_EQ(f.camera.Commands().size(), 42u);
+}
+
+// A visible register editor is only brought forward; a closed one is built anew.
+TEST(Frame, CommandMenuOpensOnce) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start({"ZRQ40 service access"}));
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_COMMAND_MENU));
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_COMMAND_MENU));
+    EXPECT_EQ(f.parts.commandMenusBuilt, 1);
+    EXPECT_EQ(f.parts.commandMenuActivations, 1);
+    f.parts.commandMenuVisible = false;  // closed by the user
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_COMMAND_MENU));
+    EXPECT_EQ(f.parts.commandMenusBuilt, 2);
+    EXPECT_TRUE(f.Doc().CommandMenuDialog()->IsWindowVisible());
+}
+
+TEST(Frame, AboutRunsModallyAndEndsOnOk) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    bool ended = false;
+    f.shell.OnModal(100, [&ended](FakeDialog& d) {
+        d.Click(1);
+        ended = d.IsEnded();
+    });
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_APP_ABOUT));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(f.shell.ModalRuns().back(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Start-up on the recording fake: the selection dialog, the channel, the
+// initial read, the window, and the COM port stored at the end of the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "AppOnFake.h"
+#include "CameraParams.h"
+#include "CommandIds.h"
+#include "ZrFile.h"
+
+using namespace apptest;
+using namespace zr::ids;
+
+namespace {
+
+bool IsRead(const std::string& command) {
+    const std::string area = command.substr(4, 2);
+    return area == "81" || area == "90";
+}
+
+std::optional<int> StoredComPort(FakeShell& shell) { return shell.Settings().GetInt("Settings", "COM Port"); }
+
+struct TempDir {
+    TempDir() : path(std::filesystem::temp_directory_path() / ("zr-app-test-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string File(const char* name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Startup, OpenReadsTheCameraAndShowsTheWindow) {
+    AppOnFake f;
+    f.camera.SetRegister(zrsim::Area::Common, 0x04, {1, 0, 0});
+    f.Create();
+    ASSERT_TRUE(f.app->InitInstance());
+    const std::vector<std::string> commands = f.camera.Commands();
+    ASSERT_EQ(commands.size(), 42u);
+    EXPECT_EQ(commands.front(), "01FF8104000000");
+    EXPECT_EQ(commands.back(), "01FF8160000000");
+    EXPECT_TRUE(std::all_of(commands.begin(), commands.end(), IsRead));
+    EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_MODE, false), 1);
+    EXPECT_TRUE(f.Frame().IsVisible());
+    EXPECT_EQ(f.Frame().Width(), CMainFrame::kWidth);
+    EXPECT_EQ(f.Frame().Height(), CMainFrame::kHeight);
+    EXPECT_EQ(f.Frame().Caption(), "ZR-VT300DLC");
+    EXPECT_EQ(f.parts.initialUpdates, 1);
+    EXPECT_TRUE(f.shell.Messages().empty());
+    EXPECT_EQ(f.app->ExitInstance(), 0);
+    EXPECT_EQ(StoredComPort(f.shell), 1);
+}
+
+// CANCEL, Esc and the close box end the process with exit code 1 before any window.
+TEST(Startup, CancelEndsWithExitCodeOne) {
+    for (int cancel : {int{zr::ids::selectcomm::IDC_CANCEL}, 0}) {
+        AppOnFake f;
+        f.shell.OnModal(zr::kSelectCommTemplate.id, [cancel](FakeDialog& d) {
+            if (cancel)
+                d.Click(cancel);
+            else
+                d.PressEscape();
+        });
+        f.Create();
+        EXPECT_FALSE(f.app->InitInstance());
+        EXPECT_EQ(f.app->ExitInstance(), 1);
+        EXPECT_EQ(f.shell.Frame(), nullptr);
+        EXPECT_TRUE(f.camera.Commands().empty());
+        EXPECT_EQ(StoredComPort(f.shell), 0);
+    }
+}
+
+// The open failure is shown once, the read is skipped, the window opens.
+TEST(Startup, PortThatCannotBeOpened) {
+    AppOnFake f;
+    f.shell.Settings().WriteString("Ports", "COM3", "/nonexistent/ttyZR3");
+    f.shell.OnModal(zr::kSelectCommTemplate.id, [](FakeDialog& d) {
+        d.Click(zr::ids::selectcomm::IDC_COM1 + 2);
+        d.Click(zr::ids::selectcomm::IDC_OPEN);
+    });
+    f.Create();
+    ASSERT_TRUE(f.app->InitInstance());
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"ERROR - Can not open communciation port."});
+    EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Error);
+    EXPECT_TRUE(f.camera.Commands().empty());
+    EXPECT_TRUE(f.Frame().IsVisible());
+    f.shell.RunIdle();
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), " ?");
+    EXPECT_EQ(f.app->ExitInstance(), 0);
+    EXPECT_EQ(StoredComPort(f.shell), 3);
+}
+
+// A file named on the command line is loaded and sent instead of reading.
+TEST(Startup, NamedFileIsSentInsteadOfReading) {
+    TempDir dir;
+    zr::ZrValues values{};
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        values[i] = CCameraParams::GetDefault(i, false);
+    values[PI_TRIGGER_POLARITY] = 1;
+    WriteBytes(dir.File("start.zr"), zr::EncodeZr(values));
+
+    AppOnFake f;
+    f.Create({"zr-vt300dlc", dir.File("start.zr")});
+    ASSERT_TRUE(f.app->InitInstance());
+    const std::vector<std::string> commands = f.camera.Commands();
+    EXPECT_EQ(commands.size(), 18u);  // every row a write-all sends
+    EXPECT_TRUE(std::none_of(commands.begin(), commands.end(), IsRead));
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "01FF010F010000"), commands.end());
+    EXPECT_EQ(f.Doc().GetTitle(), "start.zr");
+    EXPECT_EQ(f.app->RecentFiles().Files(), std::vector<std::string>{dir.File("start.zr")});
+}
+
+// A refused file never becomes the document; Save then asks for a name.
+TEST(Startup, NamedFileThatDoesNotLoad) {
+    TempDir dir;
+    const std::string path = dir.File("named.zr");
+    const std::vector<uint8_t> contents{5, 'h', 'e', 'l', 'l', 'o'};
+    WriteBytes(path, contents);
+    AppOnFake f;
+    ASSERT_TRUE(f.Start({"zr-vt300dlc", path}));
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"File type mismatch.\nFile \"named.zr\" does not contain "
+                                                         "data for ZR-VT300DLC apprication."});
+    EXPECT_EQ(f.Doc().GetTitle(), "Untitled");
+    EXPECT_TRUE(f.Doc().GetPathName().empty());
+    EXPECT_FALSE(f.shell.Settings().GetString("Recent File List", "File1"));
+    EXPECT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_SAVE));
+    ASSERT_EQ(f.shell.FilePrompts().size(), 1u);
+    EXPECT_EQ(f.shell.FilePrompts().front().title, "Save As");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The Qt shell's own wiring: template layout in dialog units, a real click
+// reaching a rule, a rule's enable greying the real control, the dialog
+// keyboard, and input blocked during a transfer.
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "GuiTestSupport.h"
+#include "QtDialog.h"
+#include "QtShell.h"
+#include "SelectCommTemplate.h"
+#include "uikit/contract/SeamContract.h"
+
+using namespace guitest;
+using namespace zr::ids::selectcomm;
+using zr::ui::contract::EventRecorder;
+using zr::ui::contract::RecordedEvent;
+
+namespace {
+
+RecordedEvent Clicked(int id) { return {RecordedEvent::Command, id, static_cast<int>(zr::ui::Notify::Clicked), 0}; }
+
+}  // namespace
+
+class QtShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every button clears the frame lines of the box that holds it.
+    void buttonsStandInsideTheirBox() {
+        EventRecorder events;
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modal, events, nullptr);
+        dialog.Widget()->show();
+        const zr::DialogControls& controls = dialog.Controls();
+        const std::pair<int, QList<int>> boxes[] = {
+            {IDC_OPEN_PORT_BOX, {IDC_COM1, IDC_COM1 + 4, IDC_COM1 + 5, IDC_COM10}},
+            {IDC_BAUD_BOX, {IDC_BAUD_9600, IDC_BAUD_115200}},
+            {IDC_BOARD_MAKER_BOX, {IDC_EURESYS, IDC_MATROX, IDC_OTHER_FACTORY, IDC_BROWSE}},
+        };
+        for (const auto& [boxId, ids] : boxes) {
+            const QRect box = controls.Control(boxId)->geometry();
+            const QRect inside = box.adjusted(3, 3, -3, -3);  // the 2-pixel frame and a pixel of air
+            for (int id : ids) {
+                const QRect button = controls.Control(id)->geometry();
+                QVERIFY2(inside.contains(button),
+                         qPrintable(QStringLiteral("%1 on the frame of %2").arg(controls.Text(id), controls.Text(boxId))));
+            }
+        }
+    }
+
+    // Enter presses the focused push button, else reports OK; Esc and the
+    // close box report Cancel and leave the window up for the rule to end.
+    void dialogKeyboard() {
+        EventRecorder events;
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        dialog.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
+        dialog.SetFocus(IDC_CANCEL);
+        QTest::keyClick(dialog.Widget(), Qt::Key_Return);
+        dialog.SetFocus(IDC_COM1);  // a push-like radio is no push button
+        QTest::keyClick(dialog.Widget(), Qt::Key_Return);
+        QTest::keyClick(dialog.Widget(), Qt::Key_Escape);
+        dialog.Widget()->close();
+        QCOMPARE(events.events, (std::vector<RecordedEvent>{Clicked(IDC_CANCEL), Clicked(zr::ui::kIdOk),
+                                                             Clicked(zr::ui::kIdCancel), Clicked(zr::ui::kIdCancel)}));
+        QVERIFY(dialog.IsWindowVisible());
+    }
+
+    // A rule's Enable greys the real widget; a click on it reaches nobody.
+    void enableGreysTheWidget() {
+        EventRecorder events;
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        dialog.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
+        QVERIFY(!dialog.Controls().Control(IDC_BROWSE)->isEnabled());  // disabled by the template
+        dialog.Enable(IDC_BROWSE, true);
+        QVERIFY(dialog.Controls().Control(IDC_BROWSE)->isEnabled());
+        dialog.Enable(IDC_OPEN, false);
+        Click(dialog.Controls().Button(IDC_OPEN));
+        Click(dialog.Controls().Button(IDC_BROWSE));
+        QCOMPARE(events.events, std::vector<RecordedEvent>{Clicked(IDC_BROWSE)});
+    }
+
+    // While a transfer blocks input, clicks and keys are dropped, not queued.
+    void blockedInputIsDropped() {
+        zr::qt::QtShell shell({});
+        EventRecorder events;
+        auto dialog = shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
+        auto& qt = static_cast<zr::qt::QtDialog&>(*dialog);
+        dialog->ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(qt.Widget()));
+        {
+            zr::ui::ScopedInputBlock block(shell);
+            Click(qt.Controls().Button(IDC_OPEN));
+            QTest::keyClick(qt.Widget(), Qt::Key_Escape);
+            RunUntilIdle();
+        }
+        QVERIFY(events.events.empty());
+        Click(qt.Controls().Button(IDC_OPEN));
+        QCOMPARE(events.events, std::vector<RecordedEvent>{Clicked(IDC_OPEN)});
+    }
+};
+
+ZR_GUI_TEST_MAIN(QtShellTest)
+#include "QtShellTest.moc"
