@@ -74,8 +74,10 @@ int Win32Dialog::RunModal(HWND owner) {
             DispatchMessageW(&msg);
         }
     }
+    // Enabled before hiding, so the owner gets the activation back. The
+    // window stays (hidden) for its owner to read until it is destroyed.
     if (owner && ownerWasEnabled) EnableWindow(owner, TRUE);
-    Destroy();
+    if (m_hwnd) ShowWindow(m_hwnd, SW_HIDE);
     if (owner) SetActiveWindow(owner);
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
     return m_modalResult;

@@ -45,7 +45,7 @@ public:
     bool Create(HWND parent);
     void Destroy();
     // Modal: disables the owner and runs the dialog's own loop until
-    // EndModal; returns the result given to it.
+    // EndModal, then hides it; returns the result given to EndModal.
     int RunModal(HWND owner);
     void EndModal(int result);
     bool IsModalRunning() const { return m_modalRunning; }

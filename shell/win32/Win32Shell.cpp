@@ -43,10 +43,10 @@ Win32UiDialog::Win32UiDialog(Win32Shell& shell, const DialogTemplate& dialog, ui
                              ui::IDialogEvents& events, HWND parent)
     : m_shell(shell), m_role(role), m_events(events), m_parent(parent),
       m_dialog(dialog, role == ui::DialogRole::FormView ? DialogFrame::Child : DialogFrame::Popup, Handlers()) {
-    if (role != ui::DialogRole::Modal) {
-        m_dialog.Create(parent);
-        if (role == ui::DialogRole::FormView) ::ShowWindow(m_dialog.Handle(), SW_SHOW);
-    }
+    // Every role has its window from the start, hidden: the rule sets the
+    // controls before a modal dialog runs.
+    m_dialog.Create(parent);
+    if (role == ui::DialogRole::FormView) ::ShowWindow(m_dialog.Handle(), SW_SHOW);
 }
 
 Win32UiDialog::~Win32UiDialog() {
@@ -203,8 +203,8 @@ void Win32UiDialog::Activate() {
 }
 
 int Win32UiDialog::RunModal() {
-    HWND owner = m_shell.OwnerWindow();
-    return m_dialog.RunModal(owner);
+    if (!m_dialog.Handle()) m_dialog.Create(m_parent);
+    return m_dialog.RunModal(m_parent);
 }
 
 bool Win32UiDialog::SetTimer(int timerId, int milliseconds) {
