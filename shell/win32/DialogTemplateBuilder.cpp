@@ -39,6 +39,30 @@ private:
     std::vector<unsigned short> m_words;
 };
 
+// Edit styles that newer templates carry; 0 where the template data lacks them.
+template <class Style = ControlStyle>
+constexpr unsigned UpperCaseStyle() {
+    if constexpr (requires { Style::CS_UPPERCASE; })
+        return Style::CS_UPPERCASE;
+    else
+        return 0;
+}
+template <class Style = ControlStyle>
+constexpr unsigned ReadOnlyStyle() {
+    if constexpr (requires { Style::CS_READONLY; })
+        return Style::CS_READONLY;
+    else
+        return 0;
+}
+
+unsigned long EditStyle(unsigned style) {
+    unsigned long edit = (style & CS_HSCROLL) ? ES_AUTOHSCROLL : 0;
+    edit |= (style & CS_RIGHT) ? ES_RIGHT : ES_LEFT;
+    if (UpperCaseStyle() && (style & UpperCaseStyle())) edit |= ES_UPPERCASE;
+    if (ReadOnlyStyle() && (style & ReadOnlyStyle())) edit |= ES_READONLY;
+    return edit;
+}
+
 unsigned long TextAlignment(unsigned style) {
     if (style & CS_RIGHT) return SS_RIGHT;
     if (style & CS_CENTER) return SS_CENTER;
@@ -70,9 +94,7 @@ ControlClass ClassOf(const ControlTemplate& control, bool startsGroup) {
     case ControlKind::ValueText:
         return {kStaticAtom, nullptr, style | TextAlignment(control.style) | SS_SUNKEN};
     case ControlKind::Edit:
-        return {kEditAtom, nullptr,
-                style | WS_BORDER | WS_TABSTOP | ((control.style & CS_HSCROLL) ? ES_AUTOHSCROLL : 0) |
-                    ((control.style & CS_RIGHT) ? ES_RIGHT : ES_LEFT)};
+        return {kEditAtom, nullptr, style | WS_BORDER | WS_TABSTOP | EditStyle(control.style)};
     case ControlKind::UpDown:
         return {0, UPDOWN_CLASSW, style | UDS_ARROWKEYS};
     case ControlKind::HScrollBar:

@@ -218,3 +218,58 @@ TEST(ZrFileType, RegisteredForTheUserUnlessTheMachineHasIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loop's promises to a rule that holds the window thread in a camera
+// exchange: paint goes on, the user's clicks are dropped, idle comes back.
+class EventLoop : public ::testing::Test {
+protected:
+    struct Recorder : zr::ui::IDialogEvents {
+        void OnCommand(int id, zr::ui::Notify) override { commands.push_back(id); }
+        std::vector<int> commands;
+    };
+    void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) shell.Dispatch(msg);
+    }
+    zr::win32::Win32Shell shell;
+    Recorder events;
+};
+
+TEST_F(EventLoop, ClicksWhileInputIsBlockedAreDroppedNotQueued) {
+    auto dialog = shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
+    dialog->ShowWindow(true);
+    HWND open = GetDlgItem(static_cast<zr::win32::Win32UiDialog&>(*dialog).Native().Handle(),
+                           zr::ids::selectcomm::IDC_OPEN);
+    auto click = [&] {
+        PostMessageW(open, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        PostMessageW(open, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    };
+    {
+        zr::ui::ScopedInputBlock outer(shell);
+        zr::ui::ScopedInputBlock inner(shell);
+        click();
+        shell.PaintNow();  // paints only: the click waits in the queue
+    }
+    Pump();
+    EXPECT_TRUE(events.commands.empty());
+    click();
+    Pump();
+    EXPECT_EQ(events.commands, std::vector<int>{zr::ids::selectcomm::IDC_OPEN});
+}
+
+TEST_F(EventLoop, TheIdleHandlerRunsBeforeTheLoopWaits) {
+    int idles = 0;
+    // The first turn leaves a message to take, the second ends the loop.
+    shell.SetIdleHandler([&] {
+        if (++idles == 1)
+            PostMessageW(nullptr, WM_NULL, 0, 0);
+        else
+            shell.Quit(7);
+    });
+    EXPECT_EQ(shell.Run(), 7);
+    EXPECT_EQ(idles, 2);
+}
+
+}  // namespace
