@@ -186,9 +186,25 @@ bool Win32Dialog::PreTranslate(MSG& msg) {
 }
 
 void Win32Dialog::MakeSurfaces() {
-    for (const ControlTemplate& control : m_template.controls)
+    int index = 0;
+    for (const ControlTemplate& control : m_template.controls) {
         if (control.kind == ControlKind::BlackFrame)
             SetWindowSubclass(Control(control.id), SurfaceProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (control.kind == ControlKind::Icon) {
+            // The program's icon 128; controls nothing refers to share an id,
+            // so the icon is found by its place among the children.
+            HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
+            if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+            SendMessageW(NthChild(index), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+        }
+        ++index;
+    }
+}
+
+HWND Win32Dialog::NthChild(int index) const {
+    HWND child = GetWindow(m_hwnd, GW_CHILD);
+    while (child && index-- > 0) child = GetWindow(child, GW_HWNDNEXT);
+    return child;
 }
 
 LRESULT CALLBACK Win32Dialog::SurfaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

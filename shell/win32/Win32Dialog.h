@@ -87,6 +87,7 @@ private:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnScroll(HWND bar, int code, int thumb);
     void MakeSurfaces();
+    HWND NthChild(int index) const;
 
     const DialogTemplate& m_template;
     DialogFrame m_frame;

@@ -175,6 +175,14 @@ TEST_F(SelectCommDialog, TheSelectionDialogIsInMsShellDlgAndTheAboutBoxInMsSansS
     EXPECT_EQ(face(about.Handle()), L"MS Sans Serif");
 }
 
+TEST(AboutBox, ShowsTheProgramsIcon) {
+    Win32Dialog about(kAboutTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(about.Create(nullptr));
+    HWND icon = GetWindow(about.Handle(), GW_CHILD);
+    EXPECT_TRUE(GetWindowLongW(icon, GWL_STYLE) & SS_ICON);
+    EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+}
+
 // The dialog keyboard comes from the dialog manager in the modal loop.
 struct KeyCase {
     const char* name;
