@@ -10,6 +10,7 @@
 #include "AdjustLog.h"
 #include "CameraInfo.h"
 #include "CameraParams.h"
+#include "CameraText.h"
 #include "FactorySet.h"
 #include "MessageBox.h"
 #include "PanelBindings.h"
@@ -66,7 +67,11 @@ constexpr int kScanWindowControls[] = {
 bool IsScanAreaRadio(int id) { return std::ranges::find(kScanAreaRadios, id) != std::end(kScanAreaRadios); }
 
 // The camera's characters as the edit holds them: single bytes.
-std::string CameraText(const QString& text) { return text.toLatin1().toStdString(); }
+std::string CameraText(const QString& text) { return zr::Utf8ToCameraBytes(text.toStdString()); }
+
+QString DisplayText(const std::string& cameraBytes) {
+    return QString::fromStdString(zr::CameraBytesToUtf8(cameraBytes));
+}
 
 }  // namespace
 
@@ -301,10 +306,10 @@ void CZRQ40View::ShowCameraInfo() {
         stored.SetValue(i, m_document.GetParamValue(i), false);
     const zr::CameraInfo info = zr::DecodeCameraInfo(stored);
 
-    m_strVendor = zr::FromCameraBytes(info.vendor);
-    m_strModelName = zr::FromCameraBytes(info.model);
-    m_strSerialText = zr::FromCameraBytes(info.serial);
-    m_strVersion = zr::FromCameraBytes(info.version);
+    m_strVendor = DisplayText(info.vendor);
+    m_strModelName = DisplayText(info.model);
+    m_strSerialText = DisplayText(info.serial);
+    m_strVersion = DisplayText(info.version);
     m_nSerialDigits = info.serialDigits;
     m_controls.SetChecked(IDC_SERIAL_7_DIGITS, m_nSerialDigits == zr::kSevenDigits);
     m_controls.SetChecked(IDC_SERIAL_8_DIGITS, m_nSerialDigits == zr::kEightDigits);
@@ -321,7 +326,7 @@ void CZRQ40View::OnSerialDigits() {
 void CZRQ40View::OnSerialSpin(int nDelta) {
     m_strSerialEdit = m_controls.Text(IDC_SERIAL_EDIT);
     m_strSerialEdit =
-        QString::fromLatin1(zr::StepSerialNumber(CameraText(m_strSerialEdit), m_nSerialDigits, nDelta > 0));
+        DisplayText(zr::StepSerialNumber(CameraText(m_strSerialEdit), m_nSerialDigits, nDelta > 0));
     m_controls.SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
 }
 
@@ -346,7 +351,7 @@ void CZRQ40View::AppendAdjustLog() {
     const zr::AdjustLog::Outcome outcome = zr::AdjustLog().Append(
         camera, m_nSerialDigits, [this](const zr::UserMessage& message) { ShowPanelMessage(message); });
     if (outcome.modelName)
-        m_strModelName = zr::FromCameraBytes(*outcome.modelName);
+        m_strModelName = DisplayText(*outcome.modelName);
 }
 
 void CZRQ40View::OnFactorySet() {

@@ -21,6 +21,6 @@ inline constexpr ControlTemplate kControls[] = {
 }  // namespace about_template_detail
 
 inline constexpr DialogTemplate kAboutTemplate{ids::about::IDD_ABOUTBOX, "About ZR-NX8Basic", 223, 55, 8,
-                                               about_template_detail::kControls};
+                                               about_template_detail::kControls, "MS Sans Serif"};
 
 }  // namespace zr

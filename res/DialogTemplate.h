@@ -6,6 +6,7 @@
 // Dialog templates as plain data: every control with its numeric id, kind,
 // text and place in dialog units. The windows build their widgets from these
 // tables and look controls up by id, so the ids stay the program's handles.
+// Texts are UTF-8.
 namespace zr {
 
 constexpr int IDC_STATIC = -1;  // a control nothing refers to
@@ -34,6 +35,8 @@ enum ControlStyle : unsigned {
     CS_DEFAULT = 1u << 5,   // default push button
     CS_HSCROLL = 1u << 6,   // edit that scrolls horizontally
     CS_CENTER = 1u << 7,    // centred text
+    CS_UPPERCASE = 1u << 8, // edit that turns typed letters into capitals
+    CS_READONLY = 1u << 9,  // edit the user cannot change
 };
 
 struct ControlTemplate {
@@ -50,6 +53,7 @@ struct DialogTemplate {
     int cx, cy;  // dialog units
     int fontPoints;
     std::span<const ControlTemplate> controls;
+    const char* fontFace = "MS Sans Serif";  // the dialog units follow from the font
 };
 
 }  // namespace zr

@@ -144,6 +144,6 @@ static_assert(std::size(kControls) == 94, "template 101 holds 94 controls");
 }  // namespace panel_template_detail
 
 inline constexpr DialogTemplate kPanelTemplate{ids::panel::IDD_CONTROL_PANEL, "", 359, 369, 8,
-                                               panel_template_detail::kControls};
+                                               panel_template_detail::kControls, "MS Sans Serif"};
 
 }  // namespace zr

@@ -70,6 +70,6 @@ inline constexpr ControlTemplate kControls[] = {
 
 inline constexpr DialogTemplate kSelectCommTemplate{ids::selectcomm::IDD_SELECT_COMM,
                                                     "Select Communication System", 318, 111, 8,
-                                                    select_comm_template_detail::kControls};
+                                                    select_comm_template_detail::kControls, "MS Shell Dlg"};
 
 }  // namespace zr

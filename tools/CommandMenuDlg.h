@@ -1,17 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
-#include <array>
+#include <string>
 
+#include "DialogControls.h"
 #include "RegisterCommand.h"
 #include "ToolIds.h"
-
-class QButtonGroup;
-class QLineEdit;
-namespace zr {
-class DialogUnits;
-}
 
 // "Command Menu": the register editor. Writes and reads the camera's
 // registers 32 addresses at a time, in FPGA or EEPROM mode and in the
@@ -35,7 +29,7 @@ public:
     void ReadAllRows();
 
     // A control by its template id (radios, row edits and buttons, 1150, 1151).
-    QWidget* Control(int id) const { return m_controls.value(id, nullptr); }
+    QWidget* Control(int id) const { return m_controls.Control(id); }
 
     // The command that opens every session with the register editor: it
     // writes the service enable code. Sent exactly as the camera expects it.
@@ -45,11 +39,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void BuildControls();
-    void BuildRow(int row, const zr::DialogUnits& du);
-    bool WriteRowChecked(QLineEdit* address, QLineEdit* data);
-    bool ReadRowChecked(QLineEdit* address, QLineEdit* data);
-    QLineEdit* Edit(int id) const;
+    void ConnectControls();
+    bool WriteRowChecked(int nAddressId, int nDataId);
+    bool ReadRowChecked(int nAddressId, int nDataId);
+    std::string TextOf(int id) const;
     void Complain(const char* utf8Text);
 
     zr::tools::RegisterMode CheckedMode() const;
@@ -57,10 +50,5 @@ private:
     int CheckedPage() const;
 
     bool m_bCreated = false;
-    QButtonGroup* m_pModeGroup = nullptr;
-    QButtonGroup* m_pAreaGroup = nullptr;
-    QButtonGroup* m_pPageGroup = nullptr;
-    std::array<QLineEdit*, zr::ids::ROW_COUNT> m_addressEdits{};
-    std::array<QLineEdit*, zr::ids::ROW_COUNT> m_dataEdits{};
-    QHash<int, QWidget*> m_controls;
+    zr::DialogControls m_controls;
 };

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
 
-class QLineEdit;
+#include "DialogControls.h"
 
 // "Manual Command": sends one typed command text to the camera unchanged,
 // as a write ("Send") or as a read whose six reply characters are shown
@@ -17,12 +16,8 @@ public:
     void OnRead();
 
     // A control by its template id (1110 Send, 1111 Read, 1112/1113 the edits, 1 Exit).
-    QWidget* Control(int id) const { return m_controls.value(id, nullptr); }
+    QWidget* Control(int id) const { return m_controls.Control(id); }
 
 private:
-    void BuildControls();
-
-    QLineEdit* m_pTransmit = nullptr;
-    QLineEdit* m_pReceived = nullptr;
-    QHash<int, QWidget*> m_controls;
+    zr::DialogControls m_controls;
 };

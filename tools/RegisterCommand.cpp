@@ -1,5 +1,6 @@
 #include "RegisterCommand.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zr::tools {
@@ -12,16 +13,9 @@ constexpr std::array<RegisterAreaInfo, 4> kAreas{{
     {"10", "90", 4, "00", 0x7F, "0000"},    // INFO
 }};
 
-bool IsHexDigits(const QString& text, qsizetype count) {
-    if (text.size() != count)
-        return false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool hex = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
-        if (!hex)
-            return false;
-    }
-    return true;
+bool IsHexDigits(std::string_view text, std::size_t count) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    return text.size() == count && std::ranges::all_of(text, hex);
 }
 
 }  // namespace
@@ -30,17 +24,27 @@ const RegisterAreaInfo& AreaInfo(RegisterArea area) { return kAreas[static_cast<
 
 const char* ModePrefix(RegisterMode mode) { return mode == RegisterMode::Fpga ? "00FF" : "01FF"; }
 
-bool IsValidAddressText(const QString& text) { return IsHexDigits(text, 2); }
+bool IsValidAddressText(std::string_view text) { return IsHexDigits(text, 2); }
 
-bool IsValidDataText(RegisterArea area, const QString& text) { return IsHexDigits(text, AreaInfo(area).dataDigits); }
-
-QByteArray BuildWriteText(RegisterMode mode, RegisterArea area, const QString& address, const QString& data) {
-    return QByteArray(ModePrefix(mode)) + AreaInfo(area).writeCode + address.toLatin1() + data.toLatin1() +
-           AreaInfo(area).writePad;
+bool IsValidDataText(RegisterArea area, std::string_view text) {
+    return IsHexDigits(text, static_cast<std::size_t>(AreaInfo(area).dataDigits));
 }
 
-QByteArray BuildReadText(RegisterMode mode, RegisterArea area, const QString& address) {
-    return QByteArray(ModePrefix(mode)) + AreaInfo(area).readCode + address.toLatin1() + "000000";
+std::string BuildWriteText(RegisterMode mode, RegisterArea area, std::string_view address, std::string_view data) {
+    std::string text = ModePrefix(mode);
+    text += AreaInfo(area).writeCode;
+    text += address;
+    text += data;
+    text += AreaInfo(area).writePad;
+    return text;
+}
+
+std::string BuildReadText(RegisterMode mode, RegisterArea area, std::string_view address) {
+    std::string text = ModePrefix(mode);
+    text += AreaInfo(area).readCode;
+    text += address;
+    text += "000000";
+    return text;
 }
 
 }  // namespace zr::tools

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace zr::tools {
 
@@ -24,12 +24,12 @@ const RegisterAreaInfo& AreaInfo(RegisterArea area);
 const char* ModePrefix(RegisterMode mode);
 
 // Exactly two hexadecimal digits.
-bool IsValidAddressText(const QString& text);
+bool IsValidAddressText(std::string_view text);
 // Exactly the area's number of hexadecimal digits.
-bool IsValidDataText(RegisterArea area, const QString& text);
+bool IsValidDataText(RegisterArea area, std::string_view text);
 
 // The texts as typed; validate first, since non-hex input is carried unchanged.
-QByteArray BuildWriteText(RegisterMode mode, RegisterArea area, const QString& address, const QString& data);
-QByteArray BuildReadText(RegisterMode mode, RegisterArea area, const QString& address);
+std::string BuildWriteText(RegisterMode mode, RegisterArea area, std::string_view address, std::string_view data);
+std::string BuildReadText(RegisterMode mode, RegisterArea area, std::string_view address);
 
 }  // namespace zr::tools

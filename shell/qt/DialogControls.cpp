@@ -10,7 +10,9 @@
 #include <QScrollBar>
 
 #include "DialogUnits.h"
+#include "EditTextValidator.h"
 #include "UpDownControl.h"
+#include "WholeAreaRadioButton.h"
 
 namespace zr {
 namespace {
@@ -66,7 +68,7 @@ QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
         button->setStyleSheet(PushLikeRadioStyle());
         return button;
     }
-    auto* radio = new QRadioButton(text, parent);
+    auto* radio = new WholeAreaRadioButton(text, parent);
     radio->setAutoExclusive(false);  // the button group keeps the group exclusive
     return radio;
 }
@@ -106,6 +108,17 @@ QWidget* MakeIcon(const DialogUnits& units, const ControlTemplate& c, QWidget* p
     return label;
 }
 
+QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
+    auto* edit = new QLineEdit(QString::fromUtf8(c.text), parent);
+    edit->setAlignment(TextAlignment(c.style));
+    edit->setReadOnly(c.style & CS_READONLY);
+    const bool upperCase = c.style & CS_UPPERCASE;
+    const bool fitToWidth = !(c.style & CS_HSCROLL);
+    if (upperCase || fitToWidth)
+        edit->setValidator(new EditTextValidator(edit, upperCase, fitToWidth));
+    return edit;
+}
+
 QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget* parent) {
     const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
@@ -123,11 +136,7 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
     case ControlKind::RadioButton: return MakeRadio(c, parent);
     case ControlKind::Label: return MakeLabel(c, parent, false);
     case ControlKind::ValueText: return MakeLabel(c, parent, true);
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(text, parent);
-        edit->setAlignment(TextAlignment(c.style));
-        return edit;
-    }
+    case ControlKind::Edit: return MakeEdit(c, parent);
     case ControlKind::UpDown: return new UpDownControl(parent);
     case ControlKind::HScrollBar: return MakeScrollBar(Qt::Horizontal, parent);
     case ControlKind::VScrollBar: return MakeScrollBar(Qt::Vertical, parent);

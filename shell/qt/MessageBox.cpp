@@ -75,16 +75,4 @@ QString AppTitle() {
     return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
 }
 
-QString FromCameraBytes(const std::string& bytes) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
-    for (unsigned char c : bytes) {
-        if (c >= 0xA1 && c <= 0xDF)
-            out += QChar(0xFF61 + (c - 0xA1));
-        else
-            out += QChar(c);
-    }
-    return out;
-}
-
 }  // namespace zr

@@ -43,8 +43,4 @@ MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 // The application's title, "ZR-VT300DLC", the default caption of message boxes.
 QString AppTitle();
 
-// Converts the camera's single-byte characters (code page 932 single-byte
-// range) for display: 0xA1..0xDF are half-width katakana, the rest Latin-1.
-QString FromCameraBytes(const std::string& bytes);
-
 }  // namespace zr

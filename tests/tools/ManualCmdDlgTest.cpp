@@ -8,7 +8,7 @@
 #include "MessageRecorder.h"
 #include "SimCamera.h"
 #include "ToolIds.h"
-#include "UpperCaseValidator.h"
+#include "EditTextValidator.h"
 
 using namespace zr::ids;
 
@@ -83,8 +83,8 @@ private slots:
         const QString kept = Transmit()->text();
         QVERIFY2(kept.size() >= 23, qPrintable(kept));  // room for the refused length
         QVERIFY(kept.size() < typed.size());
-        QVERIFY(zr::tools::UpperCaseValidator::FitsInside(*Transmit(), kept));
-        QVERIFY(!zr::tools::UpperCaseValidator::FitsInside(*Transmit(), kept + QLatin1Char('0')));
+        QVERIFY(zr::EditTextValidator::FitsInside(*Transmit(), kept));
+        QVERIFY(!zr::EditTextValidator::FitsInside(*Transmit(), kept + QLatin1Char('0')));
     }
 
     void read_showsTheSixReplyCharactersAndSendClearsThem() {

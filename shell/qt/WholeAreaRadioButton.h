@@ -2,7 +2,7 @@
 
 #include <QRadioButton>
 
-namespace zr::tools {
+namespace zr {
 
 // A radio button that answers a click anywhere on its rectangle, not only on
 // its mark and caption: the dialog templates give radios a fixed box much
@@ -15,4 +15,4 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-}  // namespace zr::tools
+}  // namespace zr

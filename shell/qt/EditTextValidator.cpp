@@ -1,27 +1,28 @@
-#include "UpperCaseValidator.h"
+#include "EditTextValidator.h"
 
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-namespace zr::tools {
+namespace zr {
 namespace {
 // QLineEdit keeps this many pixels free on each side of its text.
 constexpr int kLineEditInnerMargin = 2;
 constexpr int kCaretWidth = 1;
 }  // namespace
 
-UpperCaseValidator::UpperCaseValidator(QLineEdit* edit, Limit limit)
-    : QValidator(edit), m_edit(edit), m_limit(limit) {}
+EditTextValidator::EditTextValidator(QLineEdit* edit, bool upperCase, bool fitToWidth)
+    : QValidator(edit), m_edit(edit), m_bUpperCase(upperCase), m_bFitToWidth(fitToWidth) {}
 
-QValidator::State UpperCaseValidator::validate(QString& input, int& /*pos*/) const {
-    input = input.toUpper();
-    if (m_limit == Limit::FitToWidth && !FitsInside(*m_edit, input))
+QValidator::State EditTextValidator::validate(QString& input, int& /*pos*/) const {
+    if (m_bUpperCase)
+        input = input.toUpper();
+    if (m_bFitToWidth && !FitsInside(*m_edit, input))
         return Invalid;
     return Acceptable;
 }
 
-bool UpperCaseValidator::FitsInside(const QLineEdit& edit, const QString& text) {
+bool EditTextValidator::FitsInside(const QLineEdit& edit, const QString& text) {
     QStyleOptionFrame option;
     option.initFrom(&edit);
     option.rect = edit.contentsRect();
@@ -35,4 +36,4 @@ bool UpperCaseValidator::FitsInside(const QLineEdit& edit, const QString& text) 
     return edit.fontMetrics().horizontalAdvance(text) + kCaretWidth <= available;
 }
 
-}  // namespace zr::tools
+}  // namespace zr
