@@ -39,27 +39,11 @@ private:
     std::vector<unsigned short> m_words;
 };
 
-// Edit styles that newer templates carry; 0 where the template data lacks them.
-template <class Style = ControlStyle>
-constexpr unsigned UpperCaseStyle() {
-    if constexpr (requires { Style::CS_UPPERCASE; })
-        return Style::CS_UPPERCASE;
-    else
-        return 0;
-}
-template <class Style = ControlStyle>
-constexpr unsigned ReadOnlyStyle() {
-    if constexpr (requires { Style::CS_READONLY; })
-        return Style::CS_READONLY;
-    else
-        return 0;
-}
-
 unsigned long EditStyle(unsigned style) {
     unsigned long edit = (style & CS_HSCROLL) ? ES_AUTOHSCROLL : 0;
     edit |= (style & CS_RIGHT) ? ES_RIGHT : ES_LEFT;
-    if (UpperCaseStyle() && (style & UpperCaseStyle())) edit |= ES_UPPERCASE;
-    if (ReadOnlyStyle() && (style & ReadOnlyStyle())) edit |= ES_READONLY;
+    if (style & CS_UPPERCASE) edit |= ES_UPPERCASE;
+    if (style & CS_READONLY) edit |= ES_READONLY;
     return edit;
 }
 
@@ -133,7 +117,7 @@ std::vector<unsigned short> BuildDialogTemplate(const DialogTemplate& dialog, Di
     out.Word(static_cast<WORD>(dialog.fontPoints));
     out.Word(FW_NORMAL);
     out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
-    out.String(Widen(DialogFontFace(dialog)));
+    out.String(Widen(dialog.fontFace ? dialog.fontFace : "MS Sans Serif"));
 
     // Win32 radio groups run from one WS_GROUP control to the next, so every
     // control that is not a radio continuing a group starts a group of its own.

@@ -15,17 +15,6 @@ enum class DialogFrame {
     Child,  // a form inside another window (the control panel)
 };
 
-// The template's font face. Templates that name none get the face their
-// dialogs have always had: "MS Shell Dlg" for the selection dialog, "MS Sans
-// Serif" for the others.
-template <class Template>
-std::string DialogFontFace(const Template& dialog) {
-    if constexpr (requires { dialog.fontFace; }) {
-        if (dialog.fontFace && *dialog.fontFace) return dialog.fontFace;
-    }
-    return dialog.id == 132 ? "MS Shell Dlg" : "MS Sans Serif";
-}
-
 // The window class and styles of one control, as the dialog manager wants them.
 struct ControlClass {
     unsigned short atom;      // predefined class ordinal (0x0080 Button ...), 0 when named

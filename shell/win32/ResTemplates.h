@@ -24,5 +24,7 @@ constexpr unsigned kMenuItemGrayed = zr::MF_GRAYED;
 #pragma pop_macro("MF_SEPARATOR")
 #pragma pop_macro("IDOK")
 
+#include "CommandMenuTemplate.h"
+#include "ManualCmdTemplate.h"
 #include "PanelTemplate.h"
 #include "SelectCommTemplate.h"

@@ -175,6 +175,47 @@ TEST_F(SelectCommDialog, TheSelectionDialogIsInMsShellDlgAndTheAboutBoxInMsSansS
     EXPECT_EQ(face(about.Handle()), L"MS Sans Serif");
 }
 
+// Every template of the program builds, with every control it names.
+TEST(EveryTemplate, BuildsWithAllItsControlsTextsAndStates) {
+    const DialogTemplate* templates[] = {&kAboutTemplate, &kPanelTemplate, &kSelectCommTemplate,
+                                         &kManualCmdTemplate, &kCommandMenuTemplate};
+    for (const DialogTemplate* t : templates) {
+        SCOPED_TRACE(t->id);
+        Win32Dialog dialog(*t, t == &kPanelTemplate ? DialogFrame::Child : DialogFrame::Popup, {});
+        HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(dialog.Create(frame));
+        int children = 0;
+        for (HWND c = GetWindow(dialog.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++children;
+        EXPECT_EQ(children, static_cast<int>(t->controls.size()));
+        for (const ControlTemplate& control : t->controls) {
+            if (control.id == IDC_STATIC) continue;
+            SCOPED_TRACE(control.id);
+            ASSERT_NE(dialog.Control(control.id), nullptr);
+            if (control.kind != ControlKind::Icon) {
+                EXPECT_EQ(dialog.Text(control.id), control.text);
+            }
+            EXPECT_EQ(dialog.IsEnabled(control.id), !(control.style & CS_DISABLED));
+            EXPECT_EQ(dialog.IsVisible(control.id), !(control.style & CS_HIDDEN));
+        }
+        dialog.Destroy();
+        DestroyWindow(frame);
+    }
+}
+
+TEST(CommandMenuTemplate, RowEditsTurnTypedLettersIntoCapitals) {
+    Win32Dialog dialog(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(nullptr));
+    for (const ControlTemplate& control : kCommandMenuTemplate.controls) {
+        if (control.kind != ControlKind::Edit || !(control.style & CS_UPPERCASE)) continue;
+        HWND edit = dialog.Control(control.id);
+        SendMessageW(edit, WM_CHAR, L'a', 1);
+        SendMessageW(edit, WM_CHAR, L'f', 1);
+        EXPECT_EQ(dialog.Text(control.id), "AF");
+        return;
+    }
+    FAIL() << "no upper-case edit in the Command Menu template";
+}
+
 TEST(AboutBox, ShowsTheProgramsIcon) {
     Win32Dialog about(kAboutTemplate, DialogFrame::Popup, {});
     ASSERT_TRUE(about.Create(nullptr));
