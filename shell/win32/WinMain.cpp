@@ -7,6 +7,7 @@
 
 #include "CommandLineInfo.h"
 #include "FileAssociation.h"
+#include "Prompts.h"
 #include "ResTemplates.h"
 #include "SingleInstance.h"
 #include "Utf.h"
@@ -64,9 +65,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     // A .zr opened while the program runs goes to the running program.
     win32::SingleInstance instance(L"Local\\ZR-VT300DLC.Program", frameClass);
+    // A second program would only compete for the camera's port: it never
+    // starts, whether or not the first one took its file.
     if (!instance.IsFirst()) {
         const CommandLineInfo command = ParseCommandLine(arguments);
         if (instance.HandOver(command.fileName)) return 0;
+        win32::ShowMessageBox(nullptr,
+                              "ZR-VT300DLC is already running and is not answering yet (it may still be "
+                              "asking for the communication system). Try again when its window is open.",
+                              "ZR-VT300DLC", MB_OK | MB_ICONEXCLAMATION);
+        return 1;
     }
 
     win32::RegisterForUser({".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"}, ModulePath());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zr-vt300dlc.exe end to end under Wine, as a user meets it: the selection
 # dialog comes up, Enter opens COM1 (the simulated camera), the program reads
-# every parameter and shows its main window.
+# every parameter and shows its main window; a second start hands over to it
+# and ends; the close box ends the program, which writes "COM Port".
 #
 #   program-e2e.sh ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT.png]
 #
@@ -59,6 +60,13 @@ echo "main window $main; reads the camera answered: $reads"
 [ "$reads" = 42 ] || fail "$reads reads instead of the 42 readable parameters"
 sleep 1
 [ -n "$shot" ] && import -window root "$shot"
+
+# A second start hands over to the running program and ends at once.
+timeout 60 wine "$bin/zr-vt300dlc.exe" >/dev/null 2>&1 </dev/null
+second=$?
+[ "$second" = 0 ] || fail "a second program ended with $second instead of handing over"
+xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2>&1 &&
+    fail "a second program asked for the communication system"
 
 # The close box ends the program; it writes the port it opened.
 xdotool windowfocus "$main"
