@@ -1,6 +1,7 @@
 #include "DialogTemplateBuilder.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "Utf.h"
@@ -23,7 +24,8 @@ public:
     }
     void Short(int v) { Word(static_cast<WORD>(static_cast<short>(v))); }
     void String(const std::wstring& s) {
-        for (wchar_t c : s) Word(static_cast<WORD>(c));
+        for (wchar_t c : s)
+            Word(static_cast<WORD>(c));
         Word(0);
     }
     void Ordinal(WORD ordinal) {
@@ -31,7 +33,8 @@ public:
         Word(ordinal);
     }
     void AlignDword() {
-        if (m_words.size() % 2) Word(0);
+        if (m_words.size() % 2)
+            Word(0);
     }
     std::vector<unsigned short> Take() { return std::move(m_words); }
 
@@ -42,31 +45,39 @@ private:
 unsigned long EditStyle(unsigned style) {
     unsigned long edit = (style & CS_HSCROLL) ? ES_AUTOHSCROLL : 0;
     edit |= (style & CS_RIGHT) ? ES_RIGHT : ES_LEFT;
-    if (style & CS_UPPERCASE) edit |= ES_UPPERCASE;
-    if (style & CS_READONLY) edit |= ES_READONLY;
+    if (style & CS_UPPERCASE)
+        edit |= ES_UPPERCASE;
+    if (style & CS_READONLY)
+        edit |= ES_READONLY;
     return edit;
 }
 
 unsigned long TextAlignment(unsigned style) {
-    if (style & CS_RIGHT) return SS_RIGHT;
-    if (style & CS_CENTER) return SS_CENTER;
+    if (style & CS_RIGHT)
+        return SS_RIGHT;
+    if (style & CS_CENTER)
+        return SS_CENTER;
     return SS_LEFT;
 }
 
-}  // namespace
+} // namespace
 
 ControlClass ClassOf(const ControlTemplate& control, bool startsGroup) {
     unsigned long style = WS_CHILD;
-    if (!(control.style & CS_HIDDEN)) style |= WS_VISIBLE;
-    if (control.style & CS_DISABLED) style |= WS_DISABLED;
-    if (startsGroup) style |= WS_GROUP;
+    if (!(control.style & CS_HIDDEN))
+        style |= WS_VISIBLE;
+    if (control.style & CS_DISABLED)
+        style |= WS_DISABLED;
+    if (startsGroup)
+        style |= WS_GROUP;
 
     switch (control.kind) {
     case ControlKind::GroupBox:
         return {kButtonAtom, nullptr, style | BS_GROUPBOX};
     case ControlKind::PushButton:
         return {kButtonAtom, nullptr,
-                style | WS_TABSTOP | ((control.style & CS_DEFAULT) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
+                style | WS_TABSTOP |
+                    ((control.style & CS_DEFAULT) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
     case ControlKind::RadioButton:
         // The dialog manager tabs into a radio group at its checked button,
         // so only the group's first radio is a tab stop.
@@ -101,9 +112,9 @@ std::vector<unsigned short> BuildDialogTemplate(const DialogTemplate& dialog, Di
     else
         style |= WS_CHILD | DS_CONTROL;
 
-    out.Word(1);       // dlgVer
-    out.Word(0xFFFF);  // signature: the extended form
-    out.Dword(0);      // helpID
+    out.Word(1);      // dlgVer
+    out.Word(0xFFFF); // signature: the extended form
+    out.Dword(0);     // helpID
     out.Dword(frame == DialogFrame::Child ? WS_EX_CONTROLPARENT : 0);
     out.Dword(style);
     out.Word(static_cast<WORD>(dialog.controls.size()));
@@ -111,12 +122,12 @@ std::vector<unsigned short> BuildDialogTemplate(const DialogTemplate& dialog, Di
     out.Short(0);
     out.Short(dialog.cx);
     out.Short(dialog.cy);
-    out.Word(0);  // no menu
-    out.Word(0);  // the dialog class
+    out.Word(0); // no menu
+    out.Word(0); // the dialog class
     out.String(Widen(dialog.title ? dialog.title : ""));
     out.Word(static_cast<WORD>(dialog.fontPoints));
     out.Word(FW_NORMAL);
-    out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
+    out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET)); // italic, charset
     out.String(Widen(dialog.fontFace ? dialog.fontFace : "MS Sans Serif"));
 
     // Win32 radio groups run from one WS_GROUP control to the next, so every
@@ -126,8 +137,8 @@ std::vector<unsigned short> BuildDialogTemplate(const DialogTemplate& dialog, Di
             control.kind == ControlKind::RadioButton && !(control.style & CS_GROUP);
         const ControlClass cls = ClassOf(control, !continuesRadioGroup);
         out.AlignDword();
-        out.Dword(0);  // helpID
-        out.Dword(0);  // exStyle
+        out.Dword(0); // helpID
+        out.Dword(0); // exStyle
         out.Dword(cls.style);
         out.Short(control.x);
         out.Short(control.y);
@@ -139,9 +150,9 @@ std::vector<unsigned short> BuildDialogTemplate(const DialogTemplate& dialog, Di
         else
             out.String(cls.name);
         out.String(Widen(control.text ? control.text : ""));
-        out.Word(0);  // no creation data
+        out.Word(0); // no creation data
     }
     return out.Take();
 }
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -7,9 +7,9 @@
 namespace zr::win32 {
 
 struct FileType {
-    std::string extension;    // ".zr"
-    std::string progId;       // "ZR-VT300DLC.Document"
-    std::string description;  // "ZR-VT300DLC Document"
+    std::string extension;   // ".zr"
+    std::string progId;      // "ZR-VT300DLC.Document"
+    std::string description; // "ZR-VT300DLC Document"
 };
 
 // True when HKLM\Software\Classes holds the extension (the installer's).
@@ -20,4 +20,4 @@ bool IsRegisteredForMachine(const FileType& type);
 // when the machine has it. Returns false when a key could not be written.
 bool RegisterForUser(const FileType& type, const std::wstring& programPath);
 
-}  // namespace zr::win32
+} // namespace zr::win32

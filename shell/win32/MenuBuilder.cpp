@@ -10,9 +10,11 @@ namespace zr::win32 {
 namespace {
 
 bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -23,7 +25,8 @@ WORD VirtualKey(std::string_view key) {
     if ((key[0] == 'F' || key[0] == 'f') && key.size() <= 3) {
         int n = 0;
         for (char c : key.substr(1)) {
-            if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return 0;
             n = n * 10 + (c - '0');
         }
         return n >= 1 && n <= 24 ? static_cast<WORD>(VK_F1 + n - 1) : 0;
@@ -31,15 +34,17 @@ WORD VirtualKey(std::string_view key) {
     static constexpr struct {
         std::string_view name;
         WORD key;
-    } kNamed[] = {{"Ins", VK_INSERT}, {"Insert", VK_INSERT}, {"Del", VK_DELETE}, {"Delete", VK_DELETE},
-                  {"Backspace", VK_BACK}, {"Esc", VK_ESCAPE}, {"Return", VK_RETURN}, {"Enter", VK_RETURN},
-                  {"Tab", VK_TAB}, {"Space", VK_SPACE}};
+    } kNamed[] = {{"Ins", VK_INSERT},    {"Insert", VK_INSERT},  {"Del", VK_DELETE},
+                  {"Delete", VK_DELETE}, {"Backspace", VK_BACK}, {"Esc", VK_ESCAPE},
+                  {"Return", VK_RETURN}, {"Enter", VK_RETURN},   {"Tab", VK_TAB},
+                  {"Space", VK_SPACE}};
     for (const auto& named : kNamed)
-        if (SameLetters(key, named.name)) return named.key;
+        if (SameLetters(key, named.name))
+            return named.key;
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 HMENU BuildMenu(std::span<const MenuPopupTemplate> popups) {
     HMENU bar = CreateMenu();
@@ -63,7 +68,8 @@ bool ParseAccelerator(std::string_view keys, int command, ACCEL& accel) {
     while (true) {
         const std::size_t plus = keys.find('+');
         // A trailing "+" is the key itself ("Ctrl++").
-        if (plus == std::string_view::npos || plus + 1 == keys.size()) break;
+        if (plus == std::string_view::npos || plus + 1 == keys.size())
+            break;
         const std::string_view modifier = keys.substr(0, plus);
         if (SameLetters(modifier, "Ctrl"))
             accel.fVirt |= FCONTROL;
@@ -75,7 +81,8 @@ bool ParseAccelerator(std::string_view keys, int command, ACCEL& accel) {
             return false;
         keys.remove_prefix(plus + 1);
     }
-    if (keys.empty()) return false;
+    if (keys.empty())
+        return false;
     accel.key = VirtualKey(keys);
     return accel.key != 0;
 }
@@ -84,7 +91,8 @@ std::vector<ACCEL> BuildAccelerators(std::span<const AcceleratorTemplate> table)
     std::vector<ACCEL> accels;
     for (const AcceleratorTemplate& entry : table) {
         ACCEL accel;
-        if (ParseAccelerator(entry.keys, entry.command, accel)) accels.push_back(accel);
+        if (ParseAccelerator(entry.keys, entry.command, accel))
+            accels.push_back(accel);
     }
     return accels;
 }
@@ -94,4 +102,4 @@ HACCEL CreateAcceleratorTable(std::span<const AcceleratorTemplate> table) {
     return CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size()));
 }
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -20,4 +20,4 @@ bool ParseAccelerator(std::string_view keys, int command, ACCEL& accel);
 std::vector<ACCEL> BuildAccelerators(std::span<const AcceleratorTemplate> table);
 HACCEL CreateAcceleratorTable(std::span<const AcceleratorTemplate> table);
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -43,15 +43,20 @@ std::optional<std::string> Prompt(HWND owner, const FilePrompt& prompt, bool sav
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.Flags = OFN_EXPLORER | prompt.flags;
     const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    if (!chosen || !file[0]) return std::nullopt;
+    if (!chosen || !file[0])
+        return std::nullopt;
     file.resize(wcsnlen(file.c_str(), file.size()));
     return Narrow(file);
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::string> PromptOpenFile(HWND owner, const FilePrompt& prompt) { return Prompt(owner, prompt, false); }
+std::optional<std::string> PromptOpenFile(HWND owner, const FilePrompt& prompt) {
+    return Prompt(owner, prompt, false);
+}
 
-std::optional<std::string> PromptSaveFile(HWND owner, const FilePrompt& prompt) { return Prompt(owner, prompt, true); }
+std::optional<std::string> PromptSaveFile(HWND owner, const FilePrompt& prompt) {
+    return Prompt(owner, prompt, true);
+}
 
-}  // namespace zr::win32
+} // namespace zr::win32

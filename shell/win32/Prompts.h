@@ -15,11 +15,11 @@ namespace zr::win32 {
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags);
 
 struct FilePrompt {
-    std::string title;                                         // empty: the system's
-    std::vector<std::pair<std::string, std::string>> filters;  // ("dll file (*.dll)", "*.dll")
-    std::string defaultExtension;                              // without the dot
+    std::string title;                                        // empty: the system's
+    std::vector<std::pair<std::string, std::string>> filters; // ("dll file (*.dll)", "*.dll")
+    std::string defaultExtension;                             // without the dot
     std::string initialName;
-    DWORD flags = 0;  // OFN_ options beyond the explorer look
+    DWORD flags = 0; // OFN_ options beyond the explorer look
 };
 
 // The filter list as GetOpenFileNameW wants it: name, NUL, pattern, NUL ..., NUL.
@@ -29,4 +29,4 @@ std::wstring FilterString(const std::vector<std::pair<std::string, std::string>>
 std::optional<std::string> PromptOpenFile(HWND owner, const FilePrompt& prompt);
 std::optional<std::string> PromptSaveFile(HWND owner, const FilePrompt& prompt);
 
-}  // namespace zr::win32
+} // namespace zr::win32

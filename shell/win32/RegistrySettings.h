@@ -25,4 +25,4 @@ private:
     std::string m_application;
 };
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -18,7 +18,7 @@
 namespace zr::win32 {
 constexpr unsigned kMenuItemSeparator = zr::MF_SEPARATOR;
 constexpr unsigned kMenuItemGrayed = zr::MF_GRAYED;
-}  // namespace zr::win32
+} // namespace zr::win32
 
 #pragma pop_macro("MF_GRAYED")
 #pragma pop_macro("MF_SEPARATOR")

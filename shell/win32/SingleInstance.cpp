@@ -11,8 +11,10 @@ SingleInstance::SingleInstance(const std::wstring& name, std::wstring windowClas
 }
 
 SingleInstance::~SingleInstance() {
-    if (!m_mutex) return;
-    if (m_first) ReleaseMutex(m_mutex);
+    if (!m_mutex)
+        return;
+    if (m_first)
+        ReleaseMutex(m_mutex);
     CloseHandle(m_mutex);
 }
 
@@ -21,8 +23,10 @@ bool SingleInstance::HandOver(const std::string& path, DWORD timeoutMs) const {
     // before the main window exists): wait for its window a little.
     const DWORD until = GetTickCount() + timeoutMs;
     HWND target = nullptr;
-    while (!(target = FindWindowW(m_windowClass.c_str(), nullptr)) && GetTickCount() < until) Sleep(50);
-    if (!target) return false;
+    while (!(target = FindWindowW(m_windowClass.c_str(), nullptr)) && GetTickCount() < until)
+        Sleep(50);
+    if (!target)
+        return false;
 
     const std::wstring wide = Widen(path);
     COPYDATASTRUCT data{kOpenFileTag, static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)),
@@ -32,8 +36,8 @@ bool SingleInstance::HandOver(const std::string& path, DWORD timeoutMs) const {
     AllowSetForegroundWindow(process);
     DWORD_PTR answer = 0;
     const DWORD left = GetTickCount() < until ? until - GetTickCount() : 1;
-    return SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, left,
-                               &answer) &&
+    return SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                               SMTO_ABORTIFHUNG, left, &answer) &&
            answer == TRUE;
 }
 
@@ -45,4 +49,4 @@ std::optional<std::string> HandedOverFile(LPARAM copyData) {
     return Narrow(std::wstring_view(text, wcsnlen(text, data->cbData / sizeof(wchar_t))));
 }
 
-}  // namespace zr::win32
+} // namespace zr::win32

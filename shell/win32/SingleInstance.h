@@ -34,6 +34,6 @@ private:
 std::optional<std::string> HandedOverFile(LPARAM copyData);
 
 // The COPYDATASTRUCT tag of a handed-over file.
-constexpr ULONG_PTR kOpenFileTag = 0x5A52'4F50;  // "ZROP"
+constexpr ULONG_PTR kOpenFileTag = 0x5A52'4F50; // "ZROP"
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -26,4 +26,4 @@ private:
     int m_secondPaneWidth = 0;
 };
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -10,4 +10,4 @@ namespace zr::win32 {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
-}  // namespace zr::win32
+} // namespace zr::win32

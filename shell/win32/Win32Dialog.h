@@ -18,13 +18,15 @@
 namespace zr::win32 {
 
 struct ScrollRequest {
-    int code;      // SB_LINEUP ... SB_ENDSCROLL
-    int position;  // the thumb's track position for SB_THUMBTRACK/SB_THUMBPOSITION, else the current one
+    int code;     // SB_LINEUP ... SB_ENDSCROLL
+    int position; // the thumb's track position for SB_THUMBTRACK/SB_THUMBPOSITION, else the current
+                  // one
 };
 
 struct DialogHandlers {
-    std::function<void()> init;                           // the controls exist
-    std::function<void(int id, int notifyCode)> command;  // BN_CLICKED, EN_CHANGE, IDOK, IDCANCEL ...
+    std::function<void()> init; // the controls exist
+    std::function<void(int id, int notifyCode)>
+        command; // BN_CLICKED, EN_CHANGE, IDOK, IDCANCEL ...
     std::function<void(int id, ScrollRequest)> scroll;
     // Before an up-down control changes; returning true refuses the change.
     std::function<bool(int id, int position, int delta)> upDownDelta;
@@ -70,7 +72,7 @@ public:
     void SetScrollPos(int id, int position);
     int ScrollPos(int id) const;
     void SetFocus(int id);
-    void Redraw(int id);  // repaints the control now
+    void Redraw(int id); // repaints the control now
     void SetTimer(unsigned timerId, unsigned milliseconds);
     void KillTimer(unsigned timerId);
 
@@ -93,11 +95,11 @@ private:
     DialogFrame m_frame;
     DialogHandlers m_handlers;
     std::vector<unsigned short> m_words;
-    std::map<int, int> m_groupOf;  // radio id -> index of its first radio in the template
+    std::map<int, int> m_groupOf; // radio id -> index of its first radio in the template
     HWND m_hwnd = nullptr;
     bool m_modalRunning = false;
     int m_silent = 0;
     int m_modalResult = 0;
 };
 
-}  // namespace zr::win32
+} // namespace zr::win32

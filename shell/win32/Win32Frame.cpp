@@ -16,14 +16,16 @@ constexpr int kStatusBarId = ids::ID_STATUS_BAR;
 
 void RegisterFrameClass(const std::wstring& name) {
     WNDCLASSEXW cls{};
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &cls)) return;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &cls))
+        return;
     cls.cbSize = sizeof cls;
     cls.lpfnWndProc = DefWindowProcW;
     cls.hInstance = GetModuleHandleW(nullptr);
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     cls.hIcon = LoadIconW(cls.hInstance, MAKEINTRESOURCEW(128));
-    if (!cls.hIcon) cls.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    if (!cls.hIcon)
+        cls.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     cls.lpszClassName = name.c_str();
     RegisterClassExW(&cls);
 }
@@ -33,7 +35,8 @@ bool FindItem(HMENU menu, int id, HMENU& holder, int& position) {
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         if (HMENU sub = GetSubMenu(menu, i)) {
-            if (FindItem(sub, id, holder, position)) return true;
+            if (FindItem(sub, id, holder, position))
+                return true;
         } else if (static_cast<int>(GetMenuItemID(menu, i)) == id) {
             holder = menu;
             position = i;
@@ -43,14 +46,16 @@ bool FindItem(HMENU menu, int id, HMENU& holder, int& position) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
-Win32Frame::Win32Frame(Win32Shell& shell, ui::IFrameEvents& events) : m_shell(shell), m_events(events) {
+Win32Frame::Win32Frame(Win32Shell& shell, ui::IFrameEvents& events)
+    : m_shell(shell), m_events(events) {
     RegisterFrameClass(shell.FrameClass());
     m_menu = BuildMenu(kMainMenu);
     m_accelerators = CreateAcceleratorTable(kMainAccelerators);
-    m_hwnd = CreateWindowExW(0, shell.FrameClass().c_str(), L"ZR-VT300DLC", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                             CW_USEDEFAULT, 660, 500, nullptr, m_menu, GetModuleHandleW(nullptr), nullptr);
+    m_hwnd = CreateWindowExW(0, shell.FrameClass().c_str(), L"ZR-VT300DLC", WS_OVERLAPPEDWINDOW,
+                             CW_USEDEFAULT, CW_USEDEFAULT, 660, 500, nullptr, m_menu,
+                             GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     m_statusBar.Create(m_hwnd, kStatusBarId, m_paneSizingText);
@@ -62,23 +67,32 @@ Win32Frame::~Win32Frame() {
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
         DestroyWindow(m_hwnd);
     }
-    if (m_accelerators) DestroyAcceleratorTable(m_accelerators);
+    if (m_accelerators)
+        DestroyAcceleratorTable(m_accelerators);
 }
 
-void Win32Frame::SetCaption(std::string_view utf8) { SetWindowTextW(m_hwnd, Widen(utf8).c_str()); }
+void Win32Frame::SetCaption(std::string_view utf8) {
+    SetWindowTextW(m_hwnd, Widen(utf8).c_str());
+}
 
 std::string Win32Frame::Caption() const {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(m_hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(m_hwnd, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(m_hwnd, text.data(), static_cast<int>(text.size()))));
     return Narrow(text);
 }
 
-void Win32Frame::SetStatusText(int pane, std::string_view utf8) { m_statusBar.SetText(pane, std::string(utf8)); }
+void Win32Frame::SetStatusText(int pane, std::string_view utf8) {
+    m_statusBar.SetText(pane, std::string(utf8));
+}
 
-std::string Win32Frame::StatusText(int pane) const { return m_statusBar.Text(pane); }
+std::string Win32Frame::StatusText(int pane) const {
+    return m_statusBar.Text(pane);
+}
 
 void Win32Frame::SetPaneSizingText(int pane, std::string_view utf8) {
-    if (pane != ui::kChannelPane) return;
+    if (pane != ui::kChannelPane)
+        return;
     m_paneSizingText = utf8;
     // Keep the texts: the bar is made again around the new width.
     const std::string texts[2] = {m_statusBar.Text(0), m_statusBar.Text(1)};
@@ -91,12 +105,14 @@ void Win32Frame::SetPaneSizingText(int pane, std::string_view utf8) {
 }
 
 void Win32Frame::EnableMenuItem(int id, bool enable) {
-    ::EnableMenuItem(m_menu, static_cast<UINT>(id), MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+    ::EnableMenuItem(m_menu, static_cast<UINT>(id),
+                     MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
     DrawMenuBar(m_hwnd);
 }
 
 void Win32Frame::CheckMenuItem(int id, bool check) {
-    ::CheckMenuItem(m_menu, static_cast<UINT>(id), MF_BYCOMMAND | (check ? MF_CHECKED : MF_UNCHECKED));
+    ::CheckMenuItem(m_menu, static_cast<UINT>(id),
+                    MF_BYCOMMAND | (check ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void Win32Frame::DeleteMenuItem(int id) {
@@ -105,7 +121,8 @@ void Win32Frame::DeleteMenuItem(int id) {
 }
 
 void Win32Frame::DeleteMenuItemAt(int popup, int position) {
-    if (HMENU sub = GetSubMenu(m_menu, popup)) DeleteMenu(sub, static_cast<UINT>(position), MF_BYPOSITION);
+    if (HMENU sub = GetSubMenu(m_menu, popup))
+        DeleteMenu(sub, static_cast<UINT>(position), MF_BYPOSITION);
     DrawMenuBar(m_hwnd);
 }
 
@@ -140,23 +157,29 @@ std::vector<ui::MenuItemState> Win32Frame::MenuItems(int popup) const {
 void Win32Frame::SetRecentFiles(const std::vector<std::string>& paths) {
     HMENU holder = nullptr;
     int position = -1;
-    if (!FindItem(m_menu, ids::ID_FILE_MRU_FIRST, holder, position)) return;
-    for (int id = ids::ID_FILE_MRU_FIRST; id < ids::ID_FILE_MRU_FIRST + ids::ID_FILE_MRU_COUNT; ++id)
+    if (!FindItem(m_menu, ids::ID_FILE_MRU_FIRST, holder, position))
+        return;
+    for (int id = ids::ID_FILE_MRU_FIRST; id < ids::ID_FILE_MRU_FIRST + ids::ID_FILE_MRU_COUNT;
+         ++id)
         DeleteMenu(holder, static_cast<UINT>(id), MF_BYCOMMAND);
     if (paths.empty()) {
         InsertMenuW(holder, static_cast<UINT>(position), MF_BYPOSITION | MF_STRING | MF_GRAYED,
                     ids::ID_FILE_MRU_FIRST, L"Recent File");
         return;
     }
-    for (std::size_t i = 0; i < paths.size() && i < static_cast<std::size_t>(ids::ID_FILE_MRU_COUNT); ++i) {
+    for (std::size_t i = 0;
+         i < paths.size() && i < static_cast<std::size_t>(ids::ID_FILE_MRU_COUNT); ++i) {
         const std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + Widen(paths[i]);
-        InsertMenuW(holder, static_cast<UINT>(position + static_cast<int>(i)), MF_BYPOSITION | MF_STRING,
-                    static_cast<UINT_PTR>(ids::ID_FILE_MRU_FIRST + static_cast<int>(i)), text.c_str());
+        InsertMenuW(
+            holder, static_cast<UINT>(position + static_cast<int>(i)), MF_BYPOSITION | MF_STRING,
+            static_cast<UINT_PTR>(ids::ID_FILE_MRU_FIRST + static_cast<int>(i)), text.c_str());
     }
 }
 
-std::unique_ptr<ui::IDialog> Win32Frame::CreateFormView(const DialogTemplate& form, ui::IDialogEvents& events) {
-    auto view = std::make_unique<Win32UiDialog>(m_shell, form, ui::DialogRole::FormView, events, m_hwnd);
+std::unique_ptr<ui::IDialog> Win32Frame::CreateFormView(const DialogTemplate& form,
+                                                        ui::IDialogEvents& events) {
+    auto view =
+        std::make_unique<Win32UiDialog>(m_shell, form, ui::DialogRole::FormView, events, m_hwnd);
     m_formView = view->Native().Handle();
     Layout();
     return view;
@@ -172,13 +195,18 @@ void Win32Frame::Show() {
     DragAcceptFiles(m_hwnd, TRUE);
 }
 
-bool Win32Frame::IsVisible() const { return m_hwnd && IsWindowVisible(m_hwnd); }
+bool Win32Frame::IsVisible() const {
+    return m_hwnd && IsWindowVisible(m_hwnd);
+}
 
-void Win32Frame::Close() { SendMessageW(m_hwnd, WM_CLOSE, 0, 0); }
+void Win32Frame::Close() {
+    SendMessageW(m_hwnd, WM_CLOSE, 0, 0);
+}
 
 void Win32Frame::Layout() {
     m_statusBar.Resize();
-    if (!m_formView) return;
+    if (!m_formView)
+        return;
     RECT client;
     GetClientRect(m_hwnd, &client);
     SetWindowPos(m_formView, nullptr, 0, 0, client.right, client.bottom - m_statusBar.Height(),
@@ -187,7 +215,8 @@ void Win32Frame::Layout() {
 
 LRESULT CALLBACK Win32Frame::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<Win32Frame*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (!self)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }
 
@@ -196,7 +225,8 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         // Menu items and accelerators; the form view's controls report to their dialog.
-        if (lParam == 0) m_events.OnCommand(LOWORD(wParam));
+        if (lParam == 0)
+            m_events.OnCommand(LOWORD(wParam));
         return 0;
     case WM_MENUSELECT:
         if (HIWORD(wParam) == 0xFFFF && lParam == 0)
@@ -223,16 +253,20 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COPYDATA: {
         const auto file = HandedOverFile(lParam);
-        if (!file) return FALSE;
-        if (IsIconic(m_hwnd)) ShowWindow(m_hwnd, SW_RESTORE);
+        if (!file)
+            return FALSE;
+        if (IsIconic(m_hwnd))
+            ShowWindow(m_hwnd, SW_RESTORE);
         SetForegroundWindow(m_hwnd);
         // Answered first: the sender waits, and opening the file talks to the camera.
         ReplyMessage(TRUE);
-        if (!file->empty()) m_events.OnDropFiles({*file});
+        if (!file->empty())
+            m_events.OnDropFiles({*file});
         return TRUE;
     }
     case WM_CLOSE:
-        if (m_events.OnQueryClose()) DestroyWindow(m_hwnd);
+        if (m_events.OnQueryClose())
+            DestroyWindow(m_hwnd);
         return 0;
     case WM_DESTROY:
         m_formView = nullptr;
@@ -247,4 +281,4 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -31,7 +31,8 @@ public:
     void AppendMenuItem(int popup, int id, std::string_view utf8) override;
     std::vector<ui::MenuItemState> MenuItems(int popup) const override;
     void SetRecentFiles(const std::vector<std::string>& paths) override;
-    std::unique_ptr<ui::IDialog> CreateFormView(const DialogTemplate& form, ui::IDialogEvents& events) override;
+    std::unique_ptr<ui::IDialog> CreateFormView(const DialogTemplate& form,
+                                                ui::IDialogEvents& events) override;
     void Resize(int width, int height) override;
     void Show() override;
     bool IsVisible() const override;
@@ -55,4 +56,4 @@ private:
     HWND m_formView = nullptr;
 };
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -12,7 +12,8 @@ constexpr wchar_t kClassName[] = L"ZR-VT300DLC.CommLog";
 
 void RegisterLogClass() {
     WNDCLASSEXW cls{};
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kClassName, &cls)) return;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), kClassName, &cls))
+        return;
     cls.cbSize = sizeof cls;
     cls.lpfnWndProc = DefWindowProcW;
     cls.hInstance = GetModuleHandleW(nullptr);
@@ -24,22 +25,27 @@ void RegisterLogClass() {
 
 HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, HWND parent, int id) {
     HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
     return child;
 }
 
-}  // namespace
+} // namespace
 
 Win32LogWindow::Win32LogWindow(ui::ILogWindowEvents& events, HWND owner) : m_events(events) {
     RegisterLogClass();
-    m_hwnd = CreateWindowExW(0, kClassName, L"Communication Log", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                             560, 400, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_hwnd = CreateWindowExW(0, kClassName, L"Communication Log", WS_OVERLAPPEDWINDOW,
+                             CW_USEDEFAULT, CW_USEDEFAULT, 560, 400, owner, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_edit = Child(L"EDIT", L"",
-                   WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                   WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                       ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                    m_hwnd, 100);
-    SendMessageW(m_edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), FALSE);
+    SendMessageW(m_edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)),
+                 FALSE);
     m_clear = Child(L"BUTTON", L"Clear", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kClearId);
     m_save = Child(L"BUTTON", L"Save...", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kSaveId);
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
@@ -53,7 +59,9 @@ Win32LogWindow::~Win32LogWindow() {
     }
 }
 
-void Win32LogWindow::SetTitle(std::string_view utf8) { SetWindowTextW(m_hwnd, Widen(utf8).c_str()); }
+void Win32LogWindow::SetTitle(std::string_view utf8) {
+    SetWindowTextW(m_hwnd, Widen(utf8).c_str());
+}
 
 void Win32LogWindow::AppendLine(std::string_view utf8) {
     m_lines.emplace_back(utf8);
@@ -69,7 +77,8 @@ void Win32LogWindow::ReplaceLastLine(std::string_view utf8) {
 }
 
 void Win32LogWindow::RemoveFirstLines(int count) {
-    const auto n = std::min<std::size_t>(m_lines.size(), static_cast<std::size_t>(std::max(count, 0)));
+    const auto n =
+        std::min<std::size_t>(m_lines.size(), static_cast<std::size_t>(std::max(count, 0)));
     m_lines.erase(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(n));
     Refresh();
 }
@@ -81,13 +90,18 @@ void Win32LogWindow::Clear() {
 
 std::string Win32LogWindow::Text() const {
     std::string text;
-    for (const std::string& line : m_lines) text += line + '\n';
+    for (const std::string& line : m_lines)
+        text += line + '\n';
     return text;
 }
 
-void Win32LogWindow::ShowWindow(bool show) { ::ShowWindow(m_hwnd, show ? SW_SHOW : SW_HIDE); }
+void Win32LogWindow::ShowWindow(bool show) {
+    ::ShowWindow(m_hwnd, show ? SW_SHOW : SW_HIDE);
+}
 
-bool Win32LogWindow::IsWindowVisible() const { return m_hwnd && ::IsWindowVisible(m_hwnd); }
+bool Win32LogWindow::IsWindowVisible() const {
+    return m_hwnd && ::IsWindowVisible(m_hwnd);
+}
 
 void Win32LogWindow::Activate() {
     ::ShowWindow(m_hwnd, SW_SHOW);
@@ -111,7 +125,8 @@ void Win32LogWindow::Refresh() {
     const bool atEnd = first + visible >= lines - 1;
 
     std::wstring text;
-    for (const std::string& line : m_lines) text += Widen(line) + L"\r\n";
+    for (const std::string& line : m_lines)
+        text += Widen(line) + L"\r\n";
     SetWindowTextW(m_edit, text.c_str());
     if (atEnd) {
         const int length = GetWindowTextLengthW(m_edit);
@@ -136,8 +151,10 @@ LRESULT CALLBACK Win32LogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPar
     if (self) {
         switch (message) {
         case WM_COMMAND:
-            if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED) self->m_events.OnClearClicked();
-            if (LOWORD(wParam) == kSaveId && HIWORD(wParam) == BN_CLICKED) self->m_events.OnSaveClicked();
+            if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED)
+                self->m_events.OnClearClicked();
+            if (LOWORD(wParam) == kSaveId && HIWORD(wParam) == BN_CLICKED)
+                self->m_events.OnSaveClicked();
             return 0;
         case WM_SIZE:
             self->Layout();
@@ -156,4 +173,4 @@ LRESULT CALLBACK Win32LogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPar
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -40,4 +40,4 @@ private:
     std::vector<std::string> m_lines;
 };
 
-}  // namespace zr::win32
+} // namespace zr::win32

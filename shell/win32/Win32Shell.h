@@ -23,20 +23,26 @@ class Win32Shell;
 
 class Win32UiDialog : public ui::IDialog {
 public:
-    Win32UiDialog(Win32Shell& shell, const DialogTemplate& dialog, ui::DialogRole role, ui::IDialogEvents& events,
-                  HWND parent);
+    Win32UiDialog(Win32Shell& shell, const DialogTemplate& dialog, ui::DialogRole role,
+                  ui::IDialogEvents& events, HWND parent);
     ~Win32UiDialog() override;
 
     const DialogTemplate& Template() const override { return m_dialog.Template(); }
     void Check(int id, bool checked) override { m_dialog.SetChecked(id, checked); }
     bool IsChecked(int id) const override { return m_dialog.IsChecked(id); }
-    int CheckedRadio(int anyRadioOfGroup) const override { return m_dialog.CheckedRadio(anyRadioOfGroup); }
+    int CheckedRadio(int anyRadioOfGroup) const override {
+        return m_dialog.CheckedRadio(anyRadioOfGroup);
+    }
     void Enable(int id, bool enable) override { m_dialog.Enable(id, enable); }
     bool IsEnabled(int id) const override { return m_dialog.Control(id) && m_dialog.IsEnabled(id); }
     void Show(int id, bool show) override { m_dialog.Show(id, show); }
     bool IsShown(int id) const override { return m_dialog.Control(id) && m_dialog.IsVisible(id); }
-    void SetText(int id, std::string_view utf8) override { m_dialog.SetText(id, std::string(utf8)); }
-    std::string Text(int id) const override { return m_dialog.Control(id) ? m_dialog.Text(id) : std::string(); }
+    void SetText(int id, std::string_view utf8) override {
+        m_dialog.SetText(id, std::string(utf8));
+    }
+    std::string Text(int id) const override {
+        return m_dialog.Control(id) ? m_dialog.Text(id) : std::string();
+    }
     void SetToolTip(int id, std::string_view utf8) override;
     void SetScrollRange(int id, int minimum, int maximum) override;
     ui::ScrollRange GetScrollRange(int id) const override;
@@ -75,8 +81,10 @@ private:
 class Win32SettingsStore : public ui::ISettingsStore {
 public:
     Win32SettingsStore(std::string company, std::string application);
-    std::optional<std::string> GetString(std::string_view section, std::string_view key) const override;
-    void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+    std::optional<std::string> GetString(std::string_view section,
+                                         std::string_view key) const override;
+    void WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override;
     std::optional<int> GetInt(std::string_view section, std::string_view key) const override;
     void WriteInt(std::string_view section, std::string_view key, int value) override;
     void Remove(std::string_view section, std::string_view key) override;
@@ -126,4 +134,4 @@ private:
     int m_inputBlocks = 0;
 };
 
-}  // namespace zr::win32
+} // namespace zr::win32

@@ -1,5 +1,6 @@
 // zr-vt300dlc.exe: the window rules of app/ on the Win32 shell.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
@@ -22,7 +23,8 @@ std::vector<std::string> Arguments() {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(win32::Narrow(wide[i]));
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(win32::Narrow(wide[i]));
     LocalFree(wide);
     return arguments;
 }
@@ -39,7 +41,8 @@ std::wstring ModulePath() {
 class PanelForm : public IDocumentView, public ui::IDialogEvents {
 public:
     explicit PanelForm(ui::IShell& shell) {
-        if (ui::IFrame* frame = shell.MainFrame()) m_form = frame->CreateFormView(kPanelTemplate, *this);
+        if (ui::IFrame* frame = shell.MainFrame())
+            m_form = frame->CreateFormView(kPanelTemplate, *this);
     }
     void OnInitialUpdate() override {}
     void OnUpdate() override {}
@@ -57,7 +60,7 @@ WindowParts Win32WindowParts() {
     return parts;
 }
 
-}  // namespace
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::vector<std::string> arguments = Arguments();
@@ -69,11 +72,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // starts, whether or not the first one took its file.
     if (!instance.IsFirst()) {
         const CommandLineInfo command = ParseCommandLine(arguments);
-        if (instance.HandOver(command.fileName)) return 0;
-        win32::ShowMessageBox(nullptr,
-                              "ZR-VT300DLC is already running and is not answering yet (it may still be "
-                              "asking for the communication system). Try again when its window is open.",
-                              "ZR-VT300DLC", MB_OK | MB_ICONEXCLAMATION);
+        if (instance.HandOver(command.fileName))
+            return 0;
+        win32::ShowMessageBox(
+            nullptr,
+            "ZR-VT300DLC is already running and is not answering yet (it may still be "
+            "asking for the communication system). Try again when its window is open.",
+            "ZR-VT300DLC", MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <string>
@@ -44,7 +45,8 @@ struct Event {
 // A dialog on one template whose events are recorded.
 class RecordedDialog {
 public:
-    RecordedDialog(const DialogTemplate& dialog, DialogFrame frame) : dialog(dialog, frame, Handlers()) {}
+    RecordedDialog(const DialogTemplate& dialog, DialogFrame frame)
+        : dialog(dialog, frame, Handlers()) {}
 
     DialogHandlers Handlers() {
         DialogHandlers h;
@@ -77,7 +79,8 @@ protected:
 
 TEST_F(SelectCommDialog, EveryControlIsBuiltWithTheTemplatesIdTextAndState) {
     for (const ControlTemplate& control : kSelectCommTemplate.controls) {
-        if (control.id == IDC_STATIC) continue;
+        if (control.id == IDC_STATIC)
+            continue;
         SCOPED_TRACE(control.id);
         ASSERT_NE(dlg.Control(control.id), nullptr);
         EXPECT_EQ(dlg.Text(control.id), control.text);
@@ -90,7 +93,8 @@ TEST_F(SelectCommDialog, EveryControlIsBuiltWithTheTemplatesIdTextAndState) {
 
 TEST_F(SelectCommDialog, ControlsStandWhereTheTemplatesDialogUnitsPutThem) {
     for (const ControlTemplate& control : kSelectCommTemplate.controls) {
-        if (control.id == IDC_STATIC) continue;
+        if (control.id == IDC_STATIC)
+            continue;
         SCOPED_TRACE(control.id);
         // The dialog manager converts the place and the size each on its own.
         RECT expected{control.x, control.y, control.cx, control.cy};
@@ -119,7 +123,8 @@ TEST_F(SelectCommDialog, PortButtonsArePushLikeRadiosOfOneGroupOfThirteen) {
     EXPECT_EQ(style & BS_TYPEMASK, BS_AUTORADIOBUTTON);
     EXPECT_TRUE(style & BS_PUSHLIKE);
     EXPECT_EQ(dlg.RadioGroup(sc::IDC_MATROX).size(), 13u);
-    EXPECT_EQ(dlg.RadioGroup(sc::IDC_BAUD_115200), (std::vector<int>{sc::IDC_BAUD_9600, sc::IDC_BAUD_115200}));
+    EXPECT_EQ(dlg.RadioGroup(sc::IDC_BAUD_115200),
+              (std::vector<int>{sc::IDC_BAUD_9600, sc::IDC_BAUD_115200}));
 }
 
 TEST_F(SelectCommDialog, AClickChecksOneRadioOfItsGroupAndReachesTheOwner) {
@@ -134,7 +139,8 @@ TEST_F(SelectCommDialog, AClickChecksOneRadioOfItsGroupAndReachesTheOwner) {
     // The baud buttons are a group of their own.
     EXPECT_EQ(dlg.CheckedRadio(sc::IDC_BAUD_115200), sc::IDC_BAUD_9600);
 
-    EXPECT_EQ(rec.commands, (std::vector<Event>{{sc::IDC_EURESYS, BN_CLICKED, 0}, {sc::IDC_COM1 + 2, BN_CLICKED, 0}}));
+    EXPECT_EQ(rec.commands, (std::vector<Event>{{sc::IDC_EURESYS, BN_CLICKED, 0},
+                                                {sc::IDC_COM1 + 2, BN_CLICKED, 0}}));
 }
 
 TEST_F(SelectCommDialog, CheckingOrUncheckingByIdKeepsAGroupToOneRadio) {
@@ -144,7 +150,7 @@ TEST_F(SelectCommDialog, CheckingOrUncheckingByIdKeepsAGroupToOneRadio) {
     EXPECT_EQ(dlg.CheckedRadio(sc::IDC_COM1), sc::IDC_OTHER_FACTORY);
     dlg.SetChecked(sc::IDC_OTHER_FACTORY, false);
     EXPECT_EQ(dlg.CheckedRadio(sc::IDC_COM1), 0);
-    EXPECT_TRUE(rec.commands.empty());  // only a user's click is an event
+    EXPECT_TRUE(rec.commands.empty()); // only a user's click is an event
 }
 
 TEST_F(SelectCommDialog, EnableShowAndTextActOnTheRealControl) {
@@ -166,7 +172,8 @@ TEST_F(SelectCommDialog, EnableShowAndTextActOnTheRealControl) {
 TEST_F(SelectCommDialog, TheSelectionDialogIsInMsShellDlgAndTheAboutBoxInMsSansSerif) {
     auto face = [](HWND hwnd) {
         LOGFONTW font{};
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
         return std::wstring(font.lfFaceName);
     };
     EXPECT_EQ(face(dlg.Handle()), L"MS Shell Dlg");
@@ -182,13 +189,16 @@ TEST(EveryTemplate, BuildsWithAllItsControlsTextsAndStates) {
     for (const DialogTemplate* t : templates) {
         SCOPED_TRACE(t->id);
         Win32Dialog dialog(*t, t == &kPanelTemplate ? DialogFrame::Child : DialogFrame::Popup, {});
-        HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr);
         ASSERT_TRUE(dialog.Create(frame));
         int children = 0;
-        for (HWND c = GetWindow(dialog.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++children;
+        for (HWND c = GetWindow(dialog.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            ++children;
         EXPECT_EQ(children, static_cast<int>(t->controls.size()));
         for (const ControlTemplate& control : t->controls) {
-            if (control.id == IDC_STATIC) continue;
+            if (control.id == IDC_STATIC)
+                continue;
             SCOPED_TRACE(control.id);
             ASSERT_NE(dialog.Control(control.id), nullptr);
             if (control.kind != ControlKind::Icon) {
@@ -206,7 +216,8 @@ TEST(CommandMenuTemplate, RowEditsTurnTypedLettersIntoCapitals) {
     Win32Dialog dialog(kCommandMenuTemplate, DialogFrame::Popup, {});
     ASSERT_TRUE(dialog.Create(nullptr));
     for (const ControlTemplate& control : kCommandMenuTemplate.controls) {
-        if (control.kind != ControlKind::Edit || !(control.style & CS_UPPERCASE)) continue;
+        if (control.kind != ControlKind::Edit || !(control.style & CS_UPPERCASE))
+            continue;
         HWND edit = dialog.Control(control.id);
         SendMessageW(edit, WM_CHAR, L'a', 1);
         SendMessageW(edit, WM_CHAR, L'f', 1);
@@ -245,12 +256,14 @@ TEST_P(SelectCommKeys, AKeyInTheModalDialogBecomesItsCommand) {
         HWND target = self->Control(c.focus);
         PostMessageW(target, WM_KEYDOWN, c.key, 0);
         PostMessageW(target, WM_KEYUP, c.key, 0xC0000000);
-        self->SetTimer(1, 3000);  // the key went nowhere
+        self->SetTimer(1, 3000); // the key went nowhere
     };
     h.timer = [&](unsigned) { self->EndModal(-1); };
     h.command = [&](int id, int code) {
-        if (!command && (code == BN_CLICKED || id == IDOK || id == IDCANCEL)) command = id;
-        if (command) self->EndModal(0);
+        if (!command && (code == BN_CLICKED || id == IDOK || id == IDCANCEL))
+            command = id;
+        if (command)
+            self->EndModal(0);
     };
     Win32Dialog dialog(kSelectCommTemplate, DialogFrame::Popup, h);
     self = &dialog;
@@ -263,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"EnterOnARadioIsOk", sc::IDC_COM1, VK_RETURN, IDOK},
                       KeyCase{"EscIsCancel", sc::IDC_DLL_PATH, VK_ESCAPE, IDCANCEL},
                       KeyCase{"SpaceOnAButtonClicksIt", sc::IDC_CANCEL, VK_SPACE, sc::IDC_CANCEL},
-                      KeyCase{"DownArrowMovesToTheNextRadio", sc::IDC_COM1, VK_DOWN, sc::IDC_COM1 + 1}),
+                      KeyCase{"DownArrowMovesToTheNextRadio", sc::IDC_COM1, VK_DOWN,
+                              sc::IDC_COM1 + 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SelectCommClose, TheCloseBoxIsCancel) {
@@ -289,8 +303,8 @@ TEST(SelectCommClose, TheCloseBoxIsCancel) {
 class PanelDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        frame = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 800, nullptr,
-                                nullptr, nullptr, nullptr);
+        frame = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                                800, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(rec.dialog.Create(frame));
         ShowWindow(rec.dialog.Handle(), SW_SHOW);
         Pump();
@@ -312,7 +326,8 @@ TEST_F(PanelDialog, IsAChildFormWithTheStandardControlsOfEachKind) {
     EXPECT_EQ(ClassName(dlg.Control(pn::IDC_SERIAL_SPIN)), UPDOWN_CLASSW);
     EXPECT_EQ(ClassName(dlg.Control(pn::IDC_BLACK_TEXT)), L"Static");
     EXPECT_TRUE(GetWindowLongW(dlg.Control(pn::IDC_BLACK_TEXT), GWL_STYLE) & SS_SUNKEN);
-    EXPECT_EQ(GetWindowLongW(dlg.Control(pn::IDC_SCAN_AREA_BOX), GWL_STYLE) & BS_TYPEMASK, BS_GROUPBOX);
+    EXPECT_EQ(GetWindowLongW(dlg.Control(pn::IDC_SCAN_AREA_BOX), GWL_STYLE) & BS_TYPEMASK,
+              BS_GROUPBOX);
     // Hidden in the template: the adjust-gain row.
     EXPECT_FALSE(IsWindowVisible(dlg.Control(pn::IDC_ADJUST_GAIN_BAR)));
     // A plain radio group ends at the label after it.
@@ -344,18 +359,19 @@ TEST_P(PanelScroll, TheCodeAndRequestedPositionReachTheOwnerAndTheThumbStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, PanelScroll,
-    ::testing::Values(ScrollCase{"LineLeft", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_LINELEFT, 0, 300},
-                      ScrollCase{"LineRight", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_LINERIGHT, 0, 300},
-                      ScrollCase{"PageLeft", WM_HSCROLL, pn::IDC_H_START_BAR, SB_PAGELEFT, 0, 300},
-                      ScrollCase{"PageRight", WM_HSCROLL, pn::IDC_H_START_BAR, SB_PAGERIGHT, 0, 300},
-                      ScrollCase{"ThumbTrack", WM_HSCROLL, pn::IDC_VARIABLE_BAR, SB_THUMBTRACK, 777, 777},
-                      ScrollCase{"ThumbPosition", WM_HSCROLL, pn::IDC_VARIABLE_BAR, SB_THUMBPOSITION, 5, 5},
-                      ScrollCase{"Left", WM_HSCROLL, pn::IDC_DIGITAL_GAIN_BAR, SB_LEFT, 0, 300},
-                      ScrollCase{"Right", WM_HSCROLL, pn::IDC_DIGITAL_GAIN_BAR, SB_RIGHT, 0, 300},
-                      ScrollCase{"EndScroll", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_ENDSCROLL, 0, 300},
-                      ScrollCase{"VLineDown", WM_VSCROLL, pn::IDC_V_START_BAR, SB_LINEDOWN, 0, 300},
-                      ScrollCase{"VPageUp", WM_VSCROLL, pn::IDC_V_WIDTH_BAR, SB_PAGEUP, 0, 300},
-                      ScrollCase{"VThumbTrack", WM_VSCROLL, pn::IDC_V_WIDTH_BAR, SB_THUMBTRACK, 12, 12}),
+    ::testing::Values(
+        ScrollCase{"LineLeft", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_LINELEFT, 0, 300},
+        ScrollCase{"LineRight", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_LINERIGHT, 0, 300},
+        ScrollCase{"PageLeft", WM_HSCROLL, pn::IDC_H_START_BAR, SB_PAGELEFT, 0, 300},
+        ScrollCase{"PageRight", WM_HSCROLL, pn::IDC_H_START_BAR, SB_PAGERIGHT, 0, 300},
+        ScrollCase{"ThumbTrack", WM_HSCROLL, pn::IDC_VARIABLE_BAR, SB_THUMBTRACK, 777, 777},
+        ScrollCase{"ThumbPosition", WM_HSCROLL, pn::IDC_VARIABLE_BAR, SB_THUMBPOSITION, 5, 5},
+        ScrollCase{"Left", WM_HSCROLL, pn::IDC_DIGITAL_GAIN_BAR, SB_LEFT, 0, 300},
+        ScrollCase{"Right", WM_HSCROLL, pn::IDC_DIGITAL_GAIN_BAR, SB_RIGHT, 0, 300},
+        ScrollCase{"EndScroll", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_ENDSCROLL, 0, 300},
+        ScrollCase{"VLineDown", WM_VSCROLL, pn::IDC_V_START_BAR, SB_LINEDOWN, 0, 300},
+        ScrollCase{"VPageUp", WM_VSCROLL, pn::IDC_V_WIDTH_BAR, SB_PAGEUP, 0, 300},
+        ScrollCase{"VThumbTrack", WM_VSCROLL, pn::IDC_V_WIDTH_BAR, SB_THUMBTRACK, 12, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelDialog, AClickOnAScrollBarArrowIsReportedAndLeavesTheThumbToTheOwner) {
@@ -408,4 +424,4 @@ TEST_F(PanelDialog, ATimerTicksIntoTheOwner) {
     EXPECT_EQ(rec.timers.front(), 7u);
 }
 
-}  // namespace
+} // namespace

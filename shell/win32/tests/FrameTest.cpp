@@ -38,7 +38,8 @@ protected:
     }
     void Pump() {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) shell.Dispatch(msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            shell.Dispatch(msg);
     }
     HWND Frame() const { return static_cast<Win32Frame&>(*frame).Handle(); }
     HWND StatusBarWindow() const { return GetDlgItem(Frame(), ids::ID_STATUS_BAR); }
@@ -69,7 +70,8 @@ TEST_F(MainFrame, MenuHoldsTheMenuDataItemForItem) {
 }
 
 TEST_F(MainFrame, AnAcceleratorKeyInAnEditOfTheFormIsTheFramesCommand) {
-    HWND edit = GetDlgItem(static_cast<Win32UiDialog&>(*form).Native().Handle(), ids::panel::IDC_SERIAL_EDIT);
+    HWND edit = GetDlgItem(static_cast<Win32UiDialog&>(*form).Native().Handle(),
+                           ids::panel::IDC_SERIAL_EDIT);
     ASSERT_NE(edit, nullptr);
     PostMessageW(edit, WM_KEYDOWN, VK_F6, 0);
     Pump();
@@ -115,9 +117,11 @@ TEST_F(MainFrame, RecentFilesTakeThePlaceOfTheGrayedItemAndGiveItBack) {
     frame->SetRecentFiles({"C:\\cam\\a.zr", "C:\\cam\\b.zr"});
     auto file = frame->MenuItems(0);
     ASSERT_GE(file.size(), 6u);
-    EXPECT_EQ(file[4], (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "&1 C:\\cam\\a.zr", true, false}));
-    EXPECT_EQ(file[5], (ui::MenuItemState{ids::ID_FILE_MRU_FIRST + 1, "&2 C:\\cam\\b.zr", true, false}));
-    EXPECT_EQ(file[6].id, 0);  // the separator before Exit
+    EXPECT_EQ(file[4],
+              (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "&1 C:\\cam\\a.zr", true, false}));
+    EXPECT_EQ(file[5],
+              (ui::MenuItemState{ids::ID_FILE_MRU_FIRST + 1, "&2 C:\\cam\\b.zr", true, false}));
+    EXPECT_EQ(file[6].id, 0); // the separator before Exit
 
     frame->SetRecentFiles({});
     file = frame->MenuItems(0);
@@ -143,17 +147,22 @@ struct AcceleratorCase {
 
 TEST(Accelerators, KeysAreReadAsTheMenuDataWritesThem) {
     const AcceleratorCase cases[] = {
-        {"Ctrl+R", true, FCONTROL, 'R'},         {"Ctrl+Ins", true, FCONTROL, VK_INSERT},
-        {"Shift+Del", true, FSHIFT, VK_DELETE},  {"Alt+Backspace", true, FALT, VK_BACK},
-        {"F6", true, 0, VK_F6},                  {"Shift+F6", true, FSHIFT, VK_F6},
-        {"Hyper+X", false, 0, 0},                {"Ctrl+", false, 0, 0},
+        {"Ctrl+R", true, FCONTROL, 'R'},
+        {"Ctrl+Ins", true, FCONTROL, VK_INSERT},
+        {"Shift+Del", true, FSHIFT, VK_DELETE},
+        {"Alt+Backspace", true, FALT, VK_BACK},
+        {"F6", true, 0, VK_F6},
+        {"Shift+F6", true, FSHIFT, VK_F6},
+        {"Hyper+X", false, 0, 0},
+        {"Ctrl+", false, 0, 0},
         {"Ctrl+Nowhere", false, 0, 0},
     };
     for (const AcceleratorCase& c : cases) {
         SCOPED_TRACE(c.keys);
         ACCEL accel{};
         ASSERT_EQ(ParseAccelerator(c.keys, 1, accel), c.parses);
-        if (!c.parses) continue;
+        if (!c.parses)
+            continue;
         EXPECT_EQ(accel.fVirt, FVIRTKEY | c.modifiers);
         EXPECT_EQ(accel.key, c.key);
     }
@@ -163,7 +172,9 @@ TEST(Accelerators, KeysAreReadAsTheMenuDataWritesThem) {
 std::wstring RegistryString(HKEY root, const std::wstring& path, const wchar_t* name) {
     wchar_t data[512] = {};
     DWORD size = sizeof data;
-    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) return L"<none>";
+    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS)
+        return L"<none>";
     return data;
 }
 
@@ -175,11 +186,12 @@ TEST(RegistryStore, ValuesLiveUnderTheCompanyAndApplicationKeysWithTheirTypes) {
     settings.WriteString("Recent File List", "File1", "C:\\cam\\\u30AB.zr");
 
     DWORD port = 0, size = sizeof port;
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Morvale Ltd.\\ZR-VT300DLC\\Settings", L"COM Port",
-                           RRF_RT_REG_DWORD, nullptr, &port, &size),
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Morvale Ltd.\\ZR-VT300DLC\\Settings",
+                           L"COM Port", RRF_RT_REG_DWORD, nullptr, &port, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(port, 10u);
-    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Morvale Ltd.\\ZR-VT300DLC\\Recent File List", L"File1"),
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER,
+                             L"Software\\Morvale Ltd.\\ZR-VT300DLC\\Recent File List", L"File1"),
               L"C:\\cam\\\u30AB.zr");
     EXPECT_EQ(settings.GetString("Recent File List", "File1"), "C:\\cam\\\u30AB.zr");
     EXPECT_EQ(settings.GetInt("Recent File List", "File1"), std::nullopt);
@@ -199,25 +211,28 @@ TEST(ZrFileType, RegisteredForTheUserUnlessTheMachineHasIt) {
     };
     clean();
     ASSERT_TRUE(RegisterForUser(type, program));
-    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr), L"ZR-VT300DLC.Document");
-    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\ZR-VT300DLC.Document\\shell\\open\\command",
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr),
+              L"ZR-VT300DLC.Document");
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER,
+                             L"Software\\Classes\\ZR-VT300DLC.Document\\shell\\open\\command",
                              nullptr),
               L"\"" + program + L"\" \"%1\"");
 
     clean();
     HKEY machine = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.zr", 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &machine, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.zr", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &machine, nullptr),
               ERROR_SUCCESS);
     const wchar_t progId[] = L"ZR-VT300DLC.Document";
-    RegSetValueExW(machine, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId), sizeof progId);
+    RegSetValueExW(machine, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId),
+                   sizeof progId);
     RegCloseKey(machine);
     ASSERT_TRUE(RegisterForUser(type, program));
     EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr), L"<none>");
     clean();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -231,7 +246,8 @@ protected:
     };
     void Pump() {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) shell.Dispatch(msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            shell.Dispatch(msg);
     }
     zr::win32::Win32Shell shell;
     Recorder events;
@@ -250,7 +266,7 @@ TEST_F(EventLoop, ClicksWhileInputIsBlockedAreDroppedNotQueued) {
         zr::ui::ScopedInputBlock outer(shell);
         zr::ui::ScopedInputBlock inner(shell);
         click();
-        shell.PaintNow();  // paints only: the click waits in the queue
+        shell.PaintNow(); // paints only: the click waits in the queue
     }
     Pump();
     EXPECT_TRUE(events.commands.empty());
@@ -272,4 +288,4 @@ TEST_F(EventLoop, TheIdleHandlerRunsBeforeTheLoopWaits) {
     EXPECT_EQ(idles, 2);
 }
 
-}  // namespace
+} // namespace

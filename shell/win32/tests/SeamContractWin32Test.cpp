@@ -28,14 +28,16 @@ public:
 
     void UserClick(int id) override {
         HWND control = Native().Control(id);
-        if (!control) return;
+        if (!control)
+            return;
         // Where the mouse would land: group boxes let clicks through, hidden
         // controls are not there, disabled ones take no input.
         RECT r;
         GetWindowRect(control, &r);
         const POINT center{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         HWND target = HitTest(center);
-        if (target != control || !IsWindowEnabled(target)) return;
+        if (target != control || !IsWindowEnabled(target))
+            return;
         SendMessageW(control, BM_CLICK, 0, 0);
         Pump();
     }
@@ -43,14 +45,16 @@ public:
     void UserScroll(int id, ScrollCode code, int position) override {
         const bool vertical = Kind(id) == ControlKind::VScrollBar;
         SendMessageW(Native().Handle(), vertical ? WM_VSCROLL : WM_HSCROLL,
-                     MAKEWPARAM(static_cast<int>(code), position), reinterpret_cast<LPARAM>(Native().Control(id)));
+                     MAKEWPARAM(static_cast<int>(code), position),
+                     reinterpret_cast<LPARAM>(Native().Control(id)));
         Pump();
     }
 
     void UserType(int id, const std::string& text) override {
         HWND edit = Native().Control(id);
         SendMessageW(edit, EM_SETSEL, 0, -1);
-        for (char c : text) SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(c), 1);
+        for (char c : text)
+            SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(c), 1);
         Pump();
     }
 
@@ -68,7 +72,8 @@ public:
         const DWORD until = GetTickCount() + 3000;
         auto ticked = [&] {
             for (const RecordedEvent& e : m_events.events)
-                if (e.kind == RecordedEvent::Timer && e.id == timerId) return true;
+                if (e.kind == RecordedEvent::Timer && e.id == timerId)
+                    return true;
             return false;
         };
         while (!ticked() && GetTickCount() < until) {
@@ -83,11 +88,15 @@ private:
     // The child the system would give a click at `screen`: the topmost shown
     // one there that does not let the click through (a group box does).
     HWND HitTest(POINT screen) {
-        for (HWND child = GetWindow(Native().Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = GetWindow(Native().Handle(), GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
             RECT r;
             GetWindowRect(child, &r);
-            if (!IsWindowVisible(child) || !PtInRect(&r, screen)) continue;
-            if (SendMessageW(child, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT) continue;
+            if (!IsWindowVisible(child) || !PtInRect(&r, screen))
+                continue;
+            if (SendMessageW(child, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) ==
+                HTTRANSPARENT)
+                continue;
             return child;
         }
         return nullptr;
@@ -95,13 +104,15 @@ private:
 
     ControlKind Kind(int id) const {
         for (const ControlTemplate& control : kContractDialog.controls)
-            if (control.id == id) return control.kind;
+            if (control.id == id)
+                return control.kind;
         return ControlKind::Label;
     }
 
     void Pump() {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) m_shell.Dispatch(msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            m_shell.Dispatch(msg);
     }
 
     win32::Win32Shell m_shell;
@@ -117,6 +128,7 @@ TEST_P(SeamContractOnWin32, Holds) {
     EXPECT_EQ(c.run(rig), "") << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeamContractOnWin32, testing::Range<std::size_t>(0, SeamContractCases().size()));
+INSTANTIATE_TEST_SUITE_P(Cases, SeamContractOnWin32,
+                         testing::Range<std::size_t>(0, SeamContractCases().size()));
 
-}  // namespace
+} // namespace
