@@ -23,12 +23,23 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 ZR_NULL_MODEM_PAIRS=0 "$session" start "$dir" >/dev/null
 "$session" stop "$dir"
 
-# xvfb-run's own server number search (-a) races with other test runs; a
-# retry takes the next free one.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 </dev/null
+# xvfb-run's own search for a free display number (-a) races with other test
+# runs starting theirs: a display taken meanwhile is retried on another one.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for attempt in 1 2 3 4 5; do
+    display=$((100 + (RANDOM % 800)))
     set +e
-    "$@"
+    xvfb-run -n "$display" -s "-screen 0 1280x1024x24" bash -c '
+        wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 </dev/null
+        "$@"
+        status=$?
+        wineserver -k 2>/dev/null
+        exit $status' gui-session "$@" 2> >(tee "$errors" >&2)
     status=$?
-    wineserver -k 2>/dev/null
-    exit $status' gui-session "$@"
+    set -e
+    wait
+    grep -q "Xvfb failed to start" "$errors" || exit $status
+    echo "gui-session: display :$display was taken, attempt $attempt" >&2
+done
+exit $status
