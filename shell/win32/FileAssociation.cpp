@@ -1,0 +1,59 @@
+#include "FileAssociation.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "Utf.h"
+
+namespace zr::win32 {
+
+namespace {
+
+bool SetDefault(const std::wstring& path, const std::wstring& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status =
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+std::wstring Value(HKEY root, const std::wstring& path) {
+    wchar_t data[512] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueW(root, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS)
+        return {};
+    return data;
+}
+
+} // namespace
+
+bool IsRegisteredForMachine(const FileType& type) {
+    return !Value(HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + Widen(type.extension)).empty();
+}
+
+bool RegisterForUser(const FileType& type, const std::wstring& programPath) {
+    if (IsRegisteredForMachine(type))
+        return true;
+    const std::wstring classes = L"Software\\Classes\\";
+    const std::wstring progId = Widen(type.progId);
+    const std::wstring command = L"\"" + programPath + L"\" \"%1\"";
+    const std::wstring commandKey = classes + progId + L"\\shell\\open\\command";
+    const bool changed = Value(HKEY_CURRENT_USER, classes + Widen(type.extension)) != progId ||
+                         Value(HKEY_CURRENT_USER, commandKey) != command;
+    const bool ok =
+        SetDefault(classes + Widen(type.extension), progId) &&
+        SetDefault(classes + progId, Widen(type.description)) &&
+        SetDefault(classes + progId + L"\\DefaultIcon", L"\"" + programPath + L"\",0") &&
+        SetDefault(commandKey, command);
+    if (ok && changed)
+        SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return ok;
+}
+
+} // namespace zr::win32

@@ -1,0 +1,424 @@
+#include "Win32Shell.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include "Prompts.h"
+#include "Utf.h"
+#include "Win32Frame.h"
+#include "Win32LogWindow.h"
+
+namespace zr::win32 {
+
+// The seam's scroll codes are the dialog's SB_ codes in the same order.
+static_assert(static_cast<int>(ScrollCode::LineUp) == SB_LINEUP &&
+              static_cast<int>(ScrollCode::ThumbTrack) == SB_THUMBTRACK &&
+              static_cast<int>(ScrollCode::EndScroll) == SB_ENDSCROLL);
+
+namespace {
+
+bool IsInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
+void DropQueuedInput() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+    }
+}
+
+BOOL CALLBACK UpdateThreadWindow(HWND hwnd, LPARAM) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+} // namespace
+
+// ---- dialogs
+
+Win32UiDialog::Win32UiDialog(Win32Shell& shell, const DialogTemplate& dialog, ui::DialogRole role,
+                             ui::IDialogEvents& events, HWND parent)
+    : m_shell(shell), m_role(role), m_events(events), m_parent(parent),
+      m_dialog(dialog, role == ui::DialogRole::FormView ? DialogFrame::Child : DialogFrame::Popup,
+               Handlers()) {
+    // Every role has its window from the start, hidden: the rule sets the
+    // controls before a modal dialog runs.
+    m_dialog.Create(parent);
+    if (role == ui::DialogRole::FormView)
+        ::ShowWindow(m_dialog.Handle(), SW_SHOW);
+}
+
+Win32UiDialog::~Win32UiDialog() {
+    if (m_toolTips)
+        DestroyWindow(m_toolTips);
+}
+
+DialogHandlers Win32UiDialog::Handlers() {
+    DialogHandlers h;
+    h.init = [this] {
+        // A fresh bar has the range 0..0 until its rule sets one.
+        for (const ControlTemplate& control : m_dialog.Template().controls)
+            if (control.kind == ControlKind::HScrollBar || control.kind == ControlKind::VScrollBar)
+                m_dialog.SetScrollRange(control.id, 0, 0);
+    };
+    h.command = [this](int id, int code) {
+        if (code == BN_CLICKED)
+            m_events.OnCommand(id, ui::Notify::Clicked);
+        else if (code == EN_CHANGE)
+            m_events.OnCommand(id, ui::Notify::Changed);
+    };
+    h.scroll = [this](int id, ScrollRequest request) {
+        m_events.OnScroll(id, static_cast<ScrollCode>(request.code), request.position);
+    };
+    h.upDownDelta = [this](int id, int, int delta) {
+        // The arrow the user pressed, whichever way the range runs; the rule
+        // changes the buddy, so the control itself never moves.
+        const auto range = SendMessageW(m_dialog.Control(id), UDM_GETRANGE, 0, 0);
+        const bool reversed = static_cast<short>(HIWORD(range)) > static_cast<short>(LOWORD(range));
+        const bool up = (delta > 0) != reversed;
+        m_events.OnUpDown(id, up ? +1 : -1);
+        return true;
+    };
+    h.timer = [this](unsigned timerId) { m_events.OnTimer(static_cast<int>(timerId)); };
+    h.paint = [this](int id, HDC dc, const RECT& rect) { Paint(id, dc, rect); };
+    return h;
+}
+
+bool Win32UiDialog::IsUpDown(int id) const {
+    for (const ControlTemplate& control : m_dialog.Template().controls)
+        if (control.id == id)
+            return control.kind == ControlKind::UpDown;
+    return false;
+}
+
+void Win32UiDialog::SetToolTip(int id, std::string_view utf8) {
+    HWND control = m_dialog.Control(id);
+    if (!control)
+        return;
+    if (!m_toolTips)
+        m_toolTips =
+            CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_dialog.Handle(), nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    std::wstring text = Widen(utf8);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_dialog.Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text.data();
+    SendMessageW(m_toolTips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(m_toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Win32UiDialog::SetScrollRange(int id, int minimum, int maximum) {
+    if (IsUpDown(id))
+        SendMessageW(m_dialog.Control(id), UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
+    else
+        m_dialog.SetScrollRange(id, minimum, maximum);
+}
+
+ui::ScrollRange Win32UiDialog::GetScrollRange(int id) const {
+    HWND control = m_dialog.Control(id);
+    if (!control)
+        return {};
+    if (IsUpDown(id)) {
+        int minimum = 0, maximum = 0;
+        SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&minimum),
+                     reinterpret_cast<LPARAM>(&maximum));
+        return {minimum, maximum};
+    }
+    SCROLLINFO info{sizeof info, SIF_RANGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(control, SB_CTL, &info);
+    return {info.nMin, info.nMax};
+}
+
+void Win32UiDialog::SetScrollPos(int id, int position) {
+    if (IsUpDown(id))
+        SendMessageW(m_dialog.Control(id), UDM_SETPOS32, 0, position);
+    else
+        m_dialog.SetScrollPos(id, position);
+}
+
+int Win32UiDialog::ScrollPos(int id) const {
+    if (!m_dialog.Control(id))
+        return 0;
+    if (IsUpDown(id))
+        return static_cast<int>(SendMessageW(m_dialog.Control(id), UDM_GETPOS32, 0, 0));
+    return m_dialog.ScrollPos(id);
+}
+
+int Win32UiDialog::FocusedControl() const {
+    HWND focus = GetFocus();
+    HWND dialog = m_dialog.Handle();
+    if (!focus || !dialog || !IsChild(dialog, focus))
+        return ui::kNoControl;
+    // An edit inside a control (none in these templates) counts as its control.
+    while (GetParent(focus) != dialog)
+        focus = GetParent(focus);
+    return GetDlgCtrlID(focus);
+}
+
+void Win32UiDialog::SetSurface(int id, ui::SurfacePainter painter) {
+    m_surfaces[id] = std::move(painter);
+    InvalidateSurface(id);
+}
+
+void Win32UiDialog::InvalidateSurface(int id) {
+    if (HWND control = m_dialog.Control(id))
+        InvalidateRect(control, nullptr, TRUE);
+}
+
+void Win32UiDialog::Paint(int id, HDC dc, const RECT& rect) {
+    const auto surface = m_surfaces.find(id);
+    if (surface == m_surfaces.end() || !surface->second)
+        return;
+    const ui::SurfaceFill fill = surface->second(rect.right - rect.left, rect.bottom - rect.top);
+    auto brush = [](ui::Rgb c) { return CreateSolidBrush(RGB(c.red, c.green, c.blue)); };
+    HBRUSH background = brush(fill.background);
+    FillRect(dc, &rect, background);
+    DeleteObject(background);
+    const RECT inner{fill.rect.x, fill.rect.y, fill.rect.x + fill.rect.width,
+                     fill.rect.y + fill.rect.height};
+    HBRUSH foreground = brush(fill.fill);
+    FillRect(dc, &inner, foreground);
+    DeleteObject(foreground);
+}
+
+void Win32UiDialog::SetTitle(std::string_view utf8) {
+    if (HWND hwnd = m_dialog.Handle())
+        SetWindowTextW(hwnd, Widen(utf8).c_str());
+}
+
+std::string Win32UiDialog::Title() const {
+    HWND hwnd = m_dialog.Handle();
+    if (!hwnd)
+        return {};
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+void Win32UiDialog::ShowWindow(bool show) {
+    if (HWND hwnd = m_dialog.Handle())
+        ::ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
+}
+
+bool Win32UiDialog::IsWindowVisible() const {
+    HWND hwnd = m_dialog.Handle();
+    return hwnd && ::IsWindowVisible(hwnd);
+}
+
+void Win32UiDialog::Activate() {
+    HWND hwnd = m_dialog.Handle();
+    if (!hwnd)
+        return;
+    ::ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    SetActiveWindow(hwnd);
+}
+
+int Win32UiDialog::RunModal() {
+    if (!m_dialog.Handle())
+        m_dialog.Create(m_parent);
+    return m_dialog.RunModal(m_parent);
+}
+
+bool Win32UiDialog::SetTimer(int timerId, int milliseconds) {
+    HWND hwnd = m_dialog.Handle();
+    return hwnd && ::SetTimer(hwnd, static_cast<UINT_PTR>(timerId), static_cast<UINT>(milliseconds),
+                              nullptr) != 0;
+}
+
+// ---- settings
+
+Win32SettingsStore::Win32SettingsStore(std::string company, std::string application)
+    : m_registry(std::move(company), std::move(application)) {}
+
+std::optional<std::string> Win32SettingsStore::GetString(std::string_view section,
+                                                         std::string_view key) const {
+    return m_registry.ReadString(std::string(section), std::string(key));
+}
+
+void Win32SettingsStore::WriteString(std::string_view section, std::string_view key,
+                                     std::string_view value) {
+    m_registry.WriteString(std::string(section), std::string(key), std::string(value));
+}
+
+std::optional<int> Win32SettingsStore::GetInt(std::string_view section,
+                                              std::string_view key) const {
+    return m_registry.ReadInt(std::string(section), std::string(key));
+}
+
+void Win32SettingsStore::WriteInt(std::string_view section, std::string_view key, int value) {
+    m_registry.WriteInt(std::string(section), std::string(key), value);
+}
+
+void Win32SettingsStore::Remove(std::string_view section, std::string_view key) {
+    m_registry.Remove(std::string(section), std::string(key));
+}
+
+// ---- the shell
+
+Win32Shell::Win32Shell(std::wstring frameClass)
+    : m_frameClass(std::move(frameClass)), m_settings("Morvale Ltd.", "ZR-VT300DLC") {
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+}
+
+Win32Shell::~Win32Shell() = default;
+
+HWND Win32Shell::OwnerWindow() const {
+    HWND active = GetActiveWindow();
+    if (active)
+        return active;
+    return m_frame ? m_frame->Handle() : nullptr;
+}
+
+ui::MessageAnswer Win32Shell::ShowMessageBox(const ui::MessageRequest& request) {
+    UINT flags = MB_OK;
+    switch (request.buttons) {
+    case ui::MessageButtons::Ok:
+        flags = MB_OK;
+        break;
+    case ui::MessageButtons::OkCancel:
+        flags = MB_OKCANCEL;
+        break;
+    case ui::MessageButtons::YesNo:
+        flags = MB_YESNO;
+        break;
+    case ui::MessageButtons::YesNoCancel:
+        flags = MB_YESNOCANCEL;
+        break;
+    }
+    switch (request.icon) {
+    case MessageIcon::None:
+        break;
+    case MessageIcon::Error:
+        flags |= MB_ICONERROR;
+        break;
+    case MessageIcon::Exclamation:
+        flags |= MB_ICONEXCLAMATION;
+        break;
+    case MessageIcon::Information:
+        flags |= MB_ICONINFORMATION;
+        break;
+    }
+    HWND owner = m_frame ? OwnerWindow() : nullptr;
+    switch (win32::ShowMessageBox(owner, request.text, request.caption, flags)) {
+    case IDCANCEL:
+        return ui::MessageAnswer::Cancel;
+    case IDYES:
+        return ui::MessageAnswer::Yes;
+    case IDNO:
+        return ui::MessageAnswer::No;
+    default:
+        return ui::MessageAnswer::Ok;
+    }
+}
+
+void Win32Shell::Beep() {
+    MessageBeep(MB_OK);
+}
+
+std::string Win32Shell::PromptFileName(const ui::FilePromptRequest& request) {
+    FilePrompt prompt;
+    prompt.title = request.title;
+    for (const ui::FileFilter& filter : request.filters)
+        prompt.filters.emplace_back(filter.name, filter.pattern);
+    prompt.defaultExtension = request.defaultExtension;
+    prompt.initialName = request.initialName;
+    prompt.flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    prompt.flags |=
+        request.mode == ui::FilePromptMode::Open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
+    HWND owner = request.ownedByMainWindow ? OwnerWindow() : nullptr;
+    const auto chosen = request.mode == ui::FilePromptMode::Open ? PromptOpenFile(owner, prompt)
+                                                                 : PromptSaveFile(owner, prompt);
+    return chosen.value_or(std::string());
+}
+
+void Win32Shell::Dispatch(MSG& msg) {
+    if (m_inputBlocks > 0 && IsInput(msg.message))
+        return;
+    if (m_frame && m_frame->Handle() && m_frame->Accelerators() &&
+        (msg.hwnd == m_frame->Handle() || IsChild(m_frame->Handle(), msg.hwnd)) &&
+        TranslateAcceleratorW(m_frame->Handle(), m_frame->Accelerators(), &msg))
+        return;
+    if (Win32Dialog::PreTranslate(msg))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+int Win32Shell::Run() {
+    MSG msg;
+    while (true) {
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && m_idle)
+            m_idle();
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0)
+            return static_cast<int>(msg.wParam);
+        if (got < 0)
+            return -1;
+        Dispatch(msg);
+    }
+}
+
+void Win32Shell::Quit(int exitCode) {
+    PostQuitMessage(exitCode);
+}
+
+void Win32Shell::PaintNow() {
+    EnumThreadWindows(GetCurrentThreadId(), UpdateThreadWindow, 0);
+}
+
+void Win32Shell::BlockInput(bool block) {
+    if (block) {
+        ++m_inputBlocks;
+        return;
+    }
+    if (m_inputBlocks > 0 && --m_inputBlocks == 0)
+        DropQueuedInput();
+}
+
+std::unique_ptr<ui::IFrame> Win32Shell::CreateFrame(ui::IFrameEvents& events) {
+    auto frame = std::make_unique<Win32Frame>(*this, events);
+    m_frame = frame.get();
+    return frame;
+}
+
+ui::IFrame* Win32Shell::MainFrame() const {
+    return m_frame;
+}
+
+void Win32Shell::FrameGone(Win32Frame* frame) {
+    if (m_frame == frame)
+        m_frame = nullptr;
+}
+
+std::unique_ptr<ui::IDialog> Win32Shell::CreateDialog(const DialogTemplate& dialog,
+                                                      ui::DialogRole role,
+                                                      ui::IDialogEvents& events) {
+    HWND owner = m_frame ? m_frame->Handle() : nullptr;
+    return std::make_unique<Win32UiDialog>(*this, dialog, role, events, owner);
+}
+
+std::unique_ptr<ui::ILogWindow> Win32Shell::CreateLogWindow(ui::ILogWindowEvents& events) {
+    return std::make_unique<Win32LogWindow>(events, m_frame ? m_frame->Handle() : nullptr);
+}
+
+std::string Win32Shell::ProgramPath() const {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return Narrow(path);
+}
+
+} // namespace zr::win32

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <windows.h>
+// <windows.h> maps CreateDialog to CreateDialogW; here it is the seam's IShell::CreateDialog.
+#undef CreateDialog
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "RegistrySettings.h"
+#include "StatusBar.h"
+#include "Win32Dialog.h"
+#include "uikit/Shell.h"
+
+// The window seam on Win32: dialogs from the res/ templates, the main frame
+// with menu 128, its accelerators and the two-pane status bar, message
+// boxes, the common file dialogs, the registry and the message loop.
+namespace zr::win32 {
+
+class Win32Shell;
+
+class Win32UiDialog : public ui::IDialog {
+public:
+    Win32UiDialog(Win32Shell& shell, const DialogTemplate& dialog, ui::DialogRole role,
+                  ui::IDialogEvents& events, HWND parent);
+    ~Win32UiDialog() override;
+
+    const DialogTemplate& Template() const override { return m_dialog.Template(); }
+    void Check(int id, bool checked) override { m_dialog.SetChecked(id, checked); }
+    bool IsChecked(int id) const override { return m_dialog.IsChecked(id); }
+    int CheckedRadio(int anyRadioOfGroup) const override {
+        return m_dialog.CheckedRadio(anyRadioOfGroup);
+    }
+    void Enable(int id, bool enable) override { m_dialog.Enable(id, enable); }
+    bool IsEnabled(int id) const override { return m_dialog.Control(id) && m_dialog.IsEnabled(id); }
+    void Show(int id, bool show) override { m_dialog.Show(id, show); }
+    bool IsShown(int id) const override { return m_dialog.Control(id) && m_dialog.IsVisible(id); }
+    void SetText(int id, std::string_view utf8) override {
+        m_dialog.SetText(id, std::string(utf8));
+    }
+    std::string Text(int id) const override {
+        return m_dialog.Control(id) ? m_dialog.Text(id) : std::string();
+    }
+    void SetToolTip(int id, std::string_view utf8) override;
+    void SetScrollRange(int id, int minimum, int maximum) override;
+    ui::ScrollRange GetScrollRange(int id) const override;
+    void SetScrollPos(int id, int position) override;
+    int ScrollPos(int id) const override;
+    void SetFocus(int id) override { m_dialog.SetFocus(id); }
+    int FocusedControl() const override;
+    void SetSurface(int id, ui::SurfacePainter painter) override;
+    void InvalidateSurface(int id) override;
+    void SetTitle(std::string_view utf8) override;
+    std::string Title() const override;
+    void ShowWindow(bool show) override;
+    bool IsWindowVisible() const override;
+    void Activate() override;
+    int RunModal() override;
+    void EndDialog(int result) override { m_dialog.EndModal(result); }
+    bool SetTimer(int timerId, int milliseconds) override;
+    void KillTimer(int timerId) override { m_dialog.KillTimer(static_cast<unsigned>(timerId)); }
+
+    Win32Dialog& Native() { return m_dialog; }
+
+private:
+    DialogHandlers Handlers();
+    bool IsUpDown(int id) const;
+    void Paint(int id, HDC dc, const RECT& rect);
+
+    Win32Shell& m_shell;
+    ui::DialogRole m_role;
+    ui::IDialogEvents& m_events;
+    HWND m_parent;
+    Win32Dialog m_dialog;
+    std::map<int, ui::SurfacePainter> m_surfaces;
+    HWND m_toolTips = nullptr;
+};
+
+class Win32SettingsStore : public ui::ISettingsStore {
+public:
+    Win32SettingsStore(std::string company, std::string application);
+    std::optional<std::string> GetString(std::string_view section,
+                                         std::string_view key) const override;
+    void WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override;
+    std::optional<int> GetInt(std::string_view section, std::string_view key) const override;
+    void WriteInt(std::string_view section, std::string_view key, int value) override;
+    void Remove(std::string_view section, std::string_view key) override;
+
+private:
+    RegistrySettings m_registry;
+};
+
+class Win32Frame;
+
+class Win32Shell : public ui::IShell {
+public:
+    // `frameClass` names the main window's class: a second program finds the
+    // first one by it.
+    explicit Win32Shell(std::wstring frameClass = L"ZR-VT300DLC.MainFrame");
+    ~Win32Shell() override;
+
+    ui::MessageAnswer ShowMessageBox(const ui::MessageRequest& request) override;
+    void Beep() override;
+    std::string PromptFileName(const ui::FilePromptRequest& request) override;
+    int Run() override;
+    void Quit(int exitCode) override;
+    void SetIdleHandler(std::function<void()> handler) override { m_idle = std::move(handler); }
+    void PaintNow() override;
+    void BlockInput(bool block) override;
+    bool IsInputBlocked() const override { return m_inputBlocks > 0; }
+    std::unique_ptr<ui::IFrame> CreateFrame(ui::IFrameEvents& events) override;
+    ui::IFrame* MainFrame() const override;
+    std::unique_ptr<ui::IDialog> CreateDialog(const DialogTemplate& dialog, ui::DialogRole role,
+                                              ui::IDialogEvents& events) override;
+    std::unique_ptr<ui::ILogWindow> CreateLogWindow(ui::ILogWindowEvents& events) override;
+    ui::ISettingsStore& Settings() override { return m_settings; }
+    std::string ProgramPath() const override;
+
+    const std::wstring& FrameClass() const { return m_frameClass; }
+    // One message through accelerators, the dialog keyboard and dispatch;
+    // input is dropped while blocked. Every loop of the program uses it.
+    void Dispatch(MSG& msg);
+    void FrameGone(Win32Frame* frame);
+    HWND OwnerWindow() const;
+
+private:
+    std::wstring m_frameClass;
+    Win32SettingsStore m_settings;
+    Win32Frame* m_frame = nullptr;
+    std::function<void()> m_idle;
+    int m_inputBlocks = 0;
+};
+
+} // namespace zr::win32

@@ -1,0 +1,90 @@
+// zr-vt300dlc.exe: the window rules of app/ on the Win32 shell.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandLineInfo.h"
+#include "FileAssociation.h"
+#include "Prompts.h"
+#include "ResTemplates.h"
+#include "SingleInstance.h"
+#include "Utf.h"
+#include "Win32Shell.h"
+#include "ZRQ40App.h"
+
+namespace {
+
+using namespace zr;
+
+std::vector<std::string> Arguments() {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(win32::Narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+std::wstring ModulePath() {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+// The control panel's form in the frame. Its rules (panel/) are still written
+// on Qt widgets; until they stand on the seam the form shows the template's
+// controls and passes the document's refreshes to nobody.
+class PanelForm : public IDocumentView, public ui::IDialogEvents {
+public:
+    explicit PanelForm(ui::IShell& shell) {
+        if (ui::IFrame* frame = shell.MainFrame())
+            m_form = frame->CreateFormView(kPanelTemplate, *this);
+    }
+    void OnInitialUpdate() override {}
+    void OnUpdate() override {}
+    void OnCommand(int, ui::Notify) override {}
+
+private:
+    std::unique_ptr<ui::IDialog> m_form;
+};
+
+WindowParts Win32WindowParts() {
+    WindowParts parts;
+    parts.createView = [](IPanelDocument&, ui::IShell& shell) -> std::unique_ptr<IDocumentView> {
+        return std::make_unique<PanelForm>(shell);
+    };
+    return parts;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const std::vector<std::string> arguments = Arguments();
+    const std::wstring frameClass = L"ZR-VT300DLC.MainFrame";
+
+    // A .zr opened while the program runs goes to the running program.
+    win32::SingleInstance instance(L"Local\\ZR-VT300DLC.Program", frameClass);
+    // A second program would only compete for the camera's port: it never
+    // starts, whether or not the first one took its file.
+    if (!instance.IsFirst()) {
+        const CommandLineInfo command = ParseCommandLine(arguments);
+        if (instance.HandOver(command.fileName))
+            return 0;
+        win32::ShowMessageBox(
+            nullptr,
+            "ZR-VT300DLC is already running and is not answering yet (it may still be "
+            "asking for the communication system). Try again when its window is open.",
+            "ZR-VT300DLC", MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+
+    win32::RegisterForUser({".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"}, ModulePath());
+
+    win32::Win32Shell shell(frameClass);
+    CZRQ40App app(shell, arguments, Win32WindowParts());
+    return app.Run();
+}

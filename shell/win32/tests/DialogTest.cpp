@@ -1,0 +1,427 @@
+// The Win32 dialogs built from the res/ templates, driven by window messages
+// the way a user's clicks and keys arrive.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "ResTemplates.h"
+#include "Win32Dialog.h"
+
+namespace {
+
+using namespace zr;
+using namespace zr::win32;
+namespace sc = zr::ids::selectcomm;
+namespace pn = zr::ids::panel;
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!Win32Dialog::PreTranslate(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+std::wstring ClassName(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+struct Event {
+    int id;
+    int code;
+    int position;
+    bool operator==(const Event&) const = default;
+};
+
+// A dialog on one template whose events are recorded.
+class RecordedDialog {
+public:
+    RecordedDialog(const DialogTemplate& dialog, DialogFrame frame)
+        : dialog(dialog, frame, Handlers()) {}
+
+    DialogHandlers Handlers() {
+        DialogHandlers h;
+        h.command = [this](int id, int code) { commands.push_back({id, code, 0}); };
+        h.scroll = [this](int id, ScrollRequest r) { scrolls.push_back({id, r.code, r.position}); };
+        h.upDownDelta = [this](int id, int position, int delta) {
+            upDowns.push_back({id, delta, position});
+            return refuseUpDown;
+        };
+        h.timer = [this](unsigned id) { timers.push_back(id); };
+        return h;
+    }
+
+    Win32Dialog dialog;
+    std::vector<Event> commands, scrolls, upDowns;
+    std::vector<unsigned> timers;
+    bool refuseUpDown = false;
+};
+
+class SelectCommDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rec.dialog.Create(nullptr));
+        ShowWindow(rec.dialog.Handle(), SW_SHOW);
+        Pump();
+    }
+    RecordedDialog rec{kSelectCommTemplate, DialogFrame::Popup};
+    Win32Dialog& dlg = rec.dialog;
+};
+
+TEST_F(SelectCommDialog, EveryControlIsBuiltWithTheTemplatesIdTextAndState) {
+    for (const ControlTemplate& control : kSelectCommTemplate.controls) {
+        if (control.id == IDC_STATIC)
+            continue;
+        SCOPED_TRACE(control.id);
+        ASSERT_NE(dlg.Control(control.id), nullptr);
+        EXPECT_EQ(dlg.Text(control.id), control.text);
+        EXPECT_EQ(dlg.IsEnabled(control.id), !(control.style & CS_DISABLED));
+    }
+    wchar_t title[64] = {};
+    GetWindowTextW(dlg.Handle(), title, 64);
+    EXPECT_STREQ(title, L"Select Communication System");
+}
+
+TEST_F(SelectCommDialog, ControlsStandWhereTheTemplatesDialogUnitsPutThem) {
+    for (const ControlTemplate& control : kSelectCommTemplate.controls) {
+        if (control.id == IDC_STATIC)
+            continue;
+        SCOPED_TRACE(control.id);
+        // The dialog manager converts the place and the size each on its own.
+        RECT expected{control.x, control.y, control.cx, control.cy};
+        MapDialogRect(dlg.Handle(), &expected);
+        expected.right += expected.left;
+        expected.bottom += expected.top;
+        RECT actual;
+        GetWindowRect(dlg.Control(control.id), &actual);
+        MapWindowPoints(nullptr, dlg.Handle(), reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, expected.left);
+        EXPECT_EQ(actual.top, expected.top);
+        EXPECT_EQ(actual.right, expected.right);
+        EXPECT_EQ(actual.bottom, expected.bottom);
+    }
+    RECT client;
+    GetClientRect(dlg.Handle(), &client);
+    RECT expected{0, 0, kSelectCommTemplate.cx, kSelectCommTemplate.cy};
+    MapDialogRect(dlg.Handle(), &expected);
+    EXPECT_EQ(client.right, expected.right);
+    EXPECT_EQ(client.bottom, expected.bottom);
+}
+
+TEST_F(SelectCommDialog, PortButtonsArePushLikeRadiosOfOneGroupOfThirteen) {
+    EXPECT_EQ(ClassName(dlg.Control(sc::IDC_COM1)), L"Button");
+    const LONG style = GetWindowLongW(dlg.Control(sc::IDC_COM1), GWL_STYLE);
+    EXPECT_EQ(style & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+    EXPECT_TRUE(style & BS_PUSHLIKE);
+    EXPECT_EQ(dlg.RadioGroup(sc::IDC_MATROX).size(), 13u);
+    EXPECT_EQ(dlg.RadioGroup(sc::IDC_BAUD_115200),
+              (std::vector<int>{sc::IDC_BAUD_9600, sc::IDC_BAUD_115200}));
+}
+
+TEST_F(SelectCommDialog, AClickChecksOneRadioOfItsGroupAndReachesTheOwner) {
+    dlg.SetChecked(sc::IDC_COM1, true);
+    dlg.SetChecked(sc::IDC_BAUD_9600, true);
+
+    SendMessageW(dlg.Control(sc::IDC_EURESYS), BM_CLICK, 0, 0);
+    EXPECT_EQ(dlg.CheckedRadio(sc::IDC_COM1), sc::IDC_EURESYS);
+    SendMessageW(dlg.Control(sc::IDC_COM1 + 2), BM_CLICK, 0, 0);
+    EXPECT_EQ(dlg.CheckedRadio(sc::IDC_COM1), sc::IDC_COM1 + 2);
+    EXPECT_FALSE(dlg.IsChecked(sc::IDC_EURESYS));
+    // The baud buttons are a group of their own.
+    EXPECT_EQ(dlg.CheckedRadio(sc::IDC_BAUD_115200), sc::IDC_BAUD_9600);
+
+    EXPECT_EQ(rec.commands, (std::vector<Event>{{sc::IDC_EURESYS, BN_CLICKED, 0},
+                                                {sc::IDC_COM1 + 2, BN_CLICKED, 0}}));
+}
+
+TEST_F(SelectCommDialog, CheckingOrUncheckingByIdKeepsAGroupToOneRadio) {
+    dlg.SetChecked(sc::IDC_COM10, true);
+    dlg.SetChecked(sc::IDC_OTHER_FACTORY, true);
+    EXPECT_FALSE(dlg.IsChecked(sc::IDC_COM10));
+    EXPECT_EQ(dlg.CheckedRadio(sc::IDC_COM1), sc::IDC_OTHER_FACTORY);
+    dlg.SetChecked(sc::IDC_OTHER_FACTORY, false);
+    EXPECT_EQ(dlg.CheckedRadio(sc::IDC_COM1), 0);
+    EXPECT_TRUE(rec.commands.empty()); // only a user's click is an event
+}
+
+TEST_F(SelectCommDialog, EnableShowAndTextActOnTheRealControl) {
+    dlg.Enable(sc::IDC_DLL_PATH, true);
+    EXPECT_TRUE(IsWindowEnabled(dlg.Control(sc::IDC_DLL_PATH)));
+    dlg.Enable(sc::IDC_BAUD_BOX, false);
+    EXPECT_FALSE(IsWindowEnabled(dlg.Control(sc::IDC_BAUD_BOX)));
+    dlg.Show(sc::IDC_BROWSE, false);
+    EXPECT_FALSE(IsWindowVisible(dlg.Control(sc::IDC_BROWSE)));
+
+    // UTF-8 in and out, through the W functions.
+    dlg.SetText(sc::IDC_DLL_PATH, "C:\\カメラ\\clser.dll");
+    wchar_t wide[64] = {};
+    GetWindowTextW(dlg.Control(sc::IDC_DLL_PATH), wide, 64);
+    EXPECT_STREQ(wide, L"C:\\\u30AB\u30E1\u30E9\\clser.dll");
+    EXPECT_EQ(dlg.Text(sc::IDC_DLL_PATH), "C:\\カメラ\\clser.dll");
+}
+
+TEST_F(SelectCommDialog, TheSelectionDialogIsInMsShellDlgAndTheAboutBoxInMsSansSerif) {
+    auto face = [](HWND hwnd) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
+        return std::wstring(font.lfFaceName);
+    };
+    EXPECT_EQ(face(dlg.Handle()), L"MS Shell Dlg");
+    Win32Dialog about(kAboutTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(about.Create(nullptr));
+    EXPECT_EQ(face(about.Handle()), L"MS Sans Serif");
+}
+
+// Every template of the program builds, with every control it names.
+TEST(EveryTemplate, BuildsWithAllItsControlsTextsAndStates) {
+    const DialogTemplate* templates[] = {&kAboutTemplate, &kPanelTemplate, &kSelectCommTemplate,
+                                         &kManualCmdTemplate, &kCommandMenuTemplate};
+    for (const DialogTemplate* t : templates) {
+        SCOPED_TRACE(t->id);
+        Win32Dialog dialog(*t, t == &kPanelTemplate ? DialogFrame::Child : DialogFrame::Popup, {});
+        HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr);
+        ASSERT_TRUE(dialog.Create(frame));
+        int children = 0;
+        for (HWND c = GetWindow(dialog.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            ++children;
+        EXPECT_EQ(children, static_cast<int>(t->controls.size()));
+        for (const ControlTemplate& control : t->controls) {
+            if (control.id == IDC_STATIC)
+                continue;
+            SCOPED_TRACE(control.id);
+            ASSERT_NE(dialog.Control(control.id), nullptr);
+            if (control.kind != ControlKind::Icon) {
+                EXPECT_EQ(dialog.Text(control.id), control.text);
+            }
+            EXPECT_EQ(dialog.IsEnabled(control.id), !(control.style & CS_DISABLED));
+            EXPECT_EQ(dialog.IsVisible(control.id), !(control.style & CS_HIDDEN));
+        }
+        dialog.Destroy();
+        DestroyWindow(frame);
+    }
+}
+
+TEST(CommandMenuTemplate, RowEditsTurnTypedLettersIntoCapitals) {
+    Win32Dialog dialog(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(nullptr));
+    for (const ControlTemplate& control : kCommandMenuTemplate.controls) {
+        if (control.kind != ControlKind::Edit || !(control.style & CS_UPPERCASE))
+            continue;
+        HWND edit = dialog.Control(control.id);
+        SendMessageW(edit, WM_CHAR, L'a', 1);
+        SendMessageW(edit, WM_CHAR, L'f', 1);
+        EXPECT_EQ(dialog.Text(control.id), "AF");
+        return;
+    }
+    FAIL() << "no upper-case edit in the Command Menu template";
+}
+
+TEST(AboutBox, ShowsTheProgramsIcon) {
+    Win32Dialog about(kAboutTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(about.Create(nullptr));
+    HWND icon = GetWindow(about.Handle(), GW_CHILD);
+    EXPECT_TRUE(GetWindowLongW(icon, GWL_STYLE) & SS_ICON);
+    EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+}
+
+// The dialog keyboard comes from the dialog manager in the modal loop.
+struct KeyCase {
+    const char* name;
+    int focus;
+    WPARAM key;
+    int expectedCommand;
+};
+
+class SelectCommKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SelectCommKeys, AKeyInTheModalDialogBecomesItsCommand) {
+    const KeyCase& c = GetParam();
+    int command = 0;
+    Win32Dialog* self = nullptr;
+    DialogHandlers h;
+    h.init = [&] {
+        self->SetChecked(sc::IDC_COM1, true);
+        self->SetFocus(c.focus);
+        HWND target = self->Control(c.focus);
+        PostMessageW(target, WM_KEYDOWN, c.key, 0);
+        PostMessageW(target, WM_KEYUP, c.key, 0xC0000000);
+        self->SetTimer(1, 3000); // the key went nowhere
+    };
+    h.timer = [&](unsigned) { self->EndModal(-1); };
+    h.command = [&](int id, int code) {
+        if (!command && (code == BN_CLICKED || id == IDOK || id == IDCANCEL))
+            command = id;
+        if (command)
+            self->EndModal(0);
+    };
+    Win32Dialog dialog(kSelectCommTemplate, DialogFrame::Popup, h);
+    self = &dialog;
+    dialog.RunModal(nullptr);
+    EXPECT_EQ(command, c.expectedCommand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SelectCommKeys,
+    ::testing::Values(KeyCase{"EnterOnARadioIsOk", sc::IDC_COM1, VK_RETURN, IDOK},
+                      KeyCase{"EscIsCancel", sc::IDC_DLL_PATH, VK_ESCAPE, IDCANCEL},
+                      KeyCase{"SpaceOnAButtonClicksIt", sc::IDC_CANCEL, VK_SPACE, sc::IDC_CANCEL},
+                      KeyCase{"DownArrowMovesToTheNextRadio", sc::IDC_COM1, VK_DOWN,
+                              sc::IDC_COM1 + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SelectCommClose, TheCloseBoxIsCancel) {
+    int command = 0;
+    Win32Dialog* self = nullptr;
+    DialogHandlers h;
+    h.init = [&] {
+        PostMessageW(self->Handle(), WM_CLOSE, 0, 0);
+        self->SetTimer(1, 3000);
+    };
+    h.timer = [&](unsigned) { self->EndModal(-1); };
+    h.command = [&](int id, int) {
+        command = id;
+        self->EndModal(id);
+    };
+    Win32Dialog dialog(kSelectCommTemplate, DialogFrame::Popup, h);
+    self = &dialog;
+    EXPECT_EQ(dialog.RunModal(nullptr), IDCANCEL);
+    EXPECT_EQ(command, IDCANCEL);
+}
+
+// The control panel, a form inside the main window.
+class PanelDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                                800, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(rec.dialog.Create(frame));
+        ShowWindow(rec.dialog.Handle(), SW_SHOW);
+        Pump();
+    }
+    void TearDown() override {
+        rec.dialog.Destroy();
+        DestroyWindow(frame);
+    }
+    HWND frame = nullptr;
+    RecordedDialog rec{kPanelTemplate, DialogFrame::Child};
+    Win32Dialog& dlg = rec.dialog;
+};
+
+TEST_F(PanelDialog, IsAChildFormWithTheStandardControlsOfEachKind) {
+    EXPECT_EQ(GetParent(dlg.Handle()), frame);
+    EXPECT_TRUE(GetWindowLongW(dlg.Handle(), GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(ClassName(dlg.Control(pn::IDC_H_START_BAR)), L"ScrollBar");
+    EXPECT_EQ(GetWindowLongW(dlg.Control(pn::IDC_V_START_BAR), GWL_STYLE) & SBS_VERT, SBS_VERT);
+    EXPECT_EQ(ClassName(dlg.Control(pn::IDC_SERIAL_SPIN)), UPDOWN_CLASSW);
+    EXPECT_EQ(ClassName(dlg.Control(pn::IDC_BLACK_TEXT)), L"Static");
+    EXPECT_TRUE(GetWindowLongW(dlg.Control(pn::IDC_BLACK_TEXT), GWL_STYLE) & SS_SUNKEN);
+    EXPECT_EQ(GetWindowLongW(dlg.Control(pn::IDC_SCAN_AREA_BOX), GWL_STYLE) & BS_TYPEMASK,
+              BS_GROUPBOX);
+    // Hidden in the template: the adjust-gain row.
+    EXPECT_FALSE(IsWindowVisible(dlg.Control(pn::IDC_ADJUST_GAIN_BAR)));
+    // A plain radio group ends at the label after it.
+    EXPECT_EQ(dlg.RadioGroup(pn::IDC_SCAN_ON).size(), 4u);
+}
+
+// Each scroll code reaches the owner with the position the user asked for,
+// and the thumb stays where the owner last put it.
+struct ScrollCase {
+    const char* name;
+    UINT message;
+    int id;
+    int code;
+    int thumb;
+    int expectedPosition;
+};
+
+class PanelScroll : public PanelDialog, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(PanelScroll, TheCodeAndRequestedPositionReachTheOwnerAndTheThumbStays) {
+    const ScrollCase& c = GetParam();
+    dlg.SetScrollRange(c.id, 0, 1000);
+    dlg.SetScrollPos(c.id, 300);
+    SendMessageW(dlg.Handle(), c.message, MAKEWPARAM(c.code, c.thumb),
+                 reinterpret_cast<LPARAM>(dlg.Control(c.id)));
+    EXPECT_EQ(rec.scrolls, (std::vector<Event>{{c.id, c.code, c.expectedPosition}}));
+    EXPECT_EQ(dlg.ScrollPos(c.id), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PanelScroll,
+    ::testing::Values(
+        ScrollCase{"LineLeft", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_LINELEFT, 0, 300},
+        ScrollCase{"LineRight", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_LINERIGHT, 0, 300},
+        ScrollCase{"PageLeft", WM_HSCROLL, pn::IDC_H_START_BAR, SB_PAGELEFT, 0, 300},
+        ScrollCase{"PageRight", WM_HSCROLL, pn::IDC_H_START_BAR, SB_PAGERIGHT, 0, 300},
+        ScrollCase{"ThumbTrack", WM_HSCROLL, pn::IDC_VARIABLE_BAR, SB_THUMBTRACK, 777, 777},
+        ScrollCase{"ThumbPosition", WM_HSCROLL, pn::IDC_VARIABLE_BAR, SB_THUMBPOSITION, 5, 5},
+        ScrollCase{"Left", WM_HSCROLL, pn::IDC_DIGITAL_GAIN_BAR, SB_LEFT, 0, 300},
+        ScrollCase{"Right", WM_HSCROLL, pn::IDC_DIGITAL_GAIN_BAR, SB_RIGHT, 0, 300},
+        ScrollCase{"EndScroll", WM_HSCROLL, pn::IDC_BLACK_BAR, SB_ENDSCROLL, 0, 300},
+        ScrollCase{"VLineDown", WM_VSCROLL, pn::IDC_V_START_BAR, SB_LINEDOWN, 0, 300},
+        ScrollCase{"VPageUp", WM_VSCROLL, pn::IDC_V_WIDTH_BAR, SB_PAGEUP, 0, 300},
+        ScrollCase{"VThumbTrack", WM_VSCROLL, pn::IDC_V_WIDTH_BAR, SB_THUMBTRACK, 12, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelDialog, AClickOnAScrollBarArrowIsReportedAndLeavesTheThumbToTheOwner) {
+    HWND bar = dlg.Control(pn::IDC_BLACK_BAR);
+    dlg.SetScrollRange(pn::IDC_BLACK_BAR, 0, 100);
+    dlg.SetScrollPos(pn::IDC_BLACK_BAR, 50);
+    RECT r;
+    GetClientRect(bar, &r);
+    const LPARAM rightArrow = MAKELPARAM(r.right - 2, r.bottom / 2);
+    // The bar tracks the mouse in a loop of its own until the button is up.
+    PostMessageW(bar, WM_LBUTTONUP, 0, rightArrow);
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, rightArrow);
+    Pump();
+    ASSERT_FALSE(rec.scrolls.empty());
+    EXPECT_EQ(rec.scrolls.front(), (Event{pn::IDC_BLACK_BAR, SB_LINERIGHT, 50}));
+    EXPECT_EQ(dlg.ScrollPos(pn::IDC_BLACK_BAR), 50);
+}
+
+TEST_F(PanelDialog, TheUpDownAsksItsOwnerBeforeItChanges) {
+    HWND spin = dlg.Control(pn::IDC_SERIAL_SPIN);
+    SendMessageW(spin, UDM_SETRANGE32, 0, 100);
+    SendMessageW(spin, UDM_SETPOS32, 0, 10);
+    RECT r;
+    GetClientRect(spin, &r);
+    auto clickUpper = [&] {
+        SendMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 1));
+        SendMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, 1));
+        Pump();
+    };
+    clickUpper();
+    ASSERT_EQ(rec.upDowns.size(), 1u);
+    EXPECT_EQ(rec.upDowns[0], (Event{pn::IDC_SERIAL_SPIN, 1, 10}));
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 11);
+
+    rec.refuseUpDown = true;
+    clickUpper();
+    EXPECT_EQ(rec.upDowns.size(), 2u);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 11);
+}
+
+TEST_F(PanelDialog, ATimerTicksIntoTheOwner) {
+    dlg.SetTimer(7, 10);
+    const DWORD until = GetTickCount() + 2000;
+    while (rec.timers.empty() && GetTickCount() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    dlg.KillTimer(7);
+    ASSERT_FALSE(rec.timers.empty());
+    EXPECT_EQ(rec.timers.front(), 7u);
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+// The Win32 main frame and what the program keeps in the system: menu 128
+// and its accelerators from the menu data, the status bar, the recent files,
+// the registry store, one program per session and the .zr type.
+#include <gtest/gtest.h>
+
+#include "Win32Shell.h"
+
+#include <commctrl.h>
+
+#include "FileAssociation.h"
+#include "MenuBuilder.h"
+#include "SingleInstance.h"
+#include "Win32Frame.h"
+
+namespace {
+
+using namespace zr;
+using namespace zr::win32;
+
+struct FrameEvents : ui::IFrameEvents {
+    void OnCommand(int id) override { commands.push_back(id); }
+    void OnDropFiles(const std::vector<std::string>& paths) override { dropped = paths; }
+    std::vector<int> commands;
+    std::vector<std::string> dropped;
+};
+
+struct NoDialogEvents : ui::IDialogEvents {
+    void OnCommand(int, ui::Notify) override {}
+};
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = shell.CreateFrame(events);
+        form = frame->CreateFormView(kPanelTemplate, formEvents);
+        frame->Show();
+        Pump();
+    }
+    void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            shell.Dispatch(msg);
+    }
+    HWND Frame() const { return static_cast<Win32Frame&>(*frame).Handle(); }
+    HWND StatusBarWindow() const { return GetDlgItem(Frame(), ids::ID_STATUS_BAR); }
+
+    Win32Shell shell{L"ZR-VT300DLC.TestFrame"};
+    FrameEvents events;
+    NoDialogEvents formEvents;
+    std::unique_ptr<ui::IFrame> frame;
+    std::unique_ptr<ui::IDialog> form;
+};
+
+TEST_F(MainFrame, MenuHoldsTheMenuDataItemForItem) {
+    for (int popup = 0; popup < static_cast<int>(std::size(kMainMenu)); ++popup) {
+        const auto items = frame->MenuItems(popup);
+        const auto& data = kMainMenu[popup].items;
+        ASSERT_EQ(items.size(), data.size()) << popup;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (data[i].flags & kMenuItemSeparator) {
+                EXPECT_EQ(items[i].id, 0);
+                continue;
+            }
+            EXPECT_EQ(items[i].id, data[i].command);
+            EXPECT_EQ(items[i].text, data[i].text);
+            EXPECT_EQ(items[i].enabled, !(data[i].flags & kMenuItemGrayed));
+        }
+    }
+}
+
+TEST_F(MainFrame, AnAcceleratorKeyInAnEditOfTheFormIsTheFramesCommand) {
+    HWND edit = GetDlgItem(static_cast<Win32UiDialog&>(*form).Native().Handle(),
+                           ids::panel::IDC_SERIAL_EDIT);
+    ASSERT_NE(edit, nullptr);
+    PostMessageW(edit, WM_KEYDOWN, VK_F6, 0);
+    Pump();
+    EXPECT_EQ(events.commands, std::vector<int>{ids::ID_NEXT_PANE});
+}
+
+TEST_F(MainFrame, AMenuCommandReachesTheRule) {
+    SendMessageW(Frame(), WM_COMMAND, MAKEWPARAM(ids::ID_APP_ABOUT, 0), 0);
+    EXPECT_EQ(events.commands, std::vector<int>{ids::ID_APP_ABOUT});
+}
+
+TEST_F(MainFrame, TheChannelPaneKeepsItsWidthAndTheMessagePaneTakesTheRest) {
+    frame->SetStatusText(ui::kMessagePane, "Sending Trigger Polarity data to camera...");
+    frame->SetStatusText(ui::kChannelPane, "COM10");
+    EXPECT_EQ(frame->StatusText(ui::kMessagePane), "Sending Trigger Polarity data to camera...");
+    EXPECT_EQ(frame->StatusText(ui::kChannelPane), "COM10");
+
+    auto panes = [&] {
+        int parts[2] = {};
+        SendMessageW(StatusBarWindow(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+        RECT bar;
+        GetClientRect(StatusBarWindow(), &bar);
+        return std::pair{parts[0], bar.right - parts[0]};
+    };
+    frame->Resize(660, 500);
+    Pump();
+    const auto [message, channel] = panes();
+    frame->Resize(800, 500);
+    Pump();
+    const auto [widerMessage, sameChannel] = panes();
+    EXPECT_EQ(sameChannel, channel);
+    EXPECT_EQ(widerMessage - message, 140);
+    // As wide as "COM8" at least.
+    HDC dc = GetDC(StatusBarWindow());
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(StatusBarWindow(), WM_GETFONT, 0, 0)));
+    SIZE text{};
+    GetTextExtentPoint32W(dc, L"COM8", 4, &text);
+    ReleaseDC(StatusBarWindow(), dc);
+    EXPECT_GE(channel, text.cx);
+}
+
+TEST_F(MainFrame, RecentFilesTakeThePlaceOfTheGrayedItemAndGiveItBack) {
+    frame->SetRecentFiles({"C:\\cam\\a.zr", "C:\\cam\\b.zr"});
+    auto file = frame->MenuItems(0);
+    ASSERT_GE(file.size(), 6u);
+    EXPECT_EQ(file[4],
+              (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "&1 C:\\cam\\a.zr", true, false}));
+    EXPECT_EQ(file[5],
+              (ui::MenuItemState{ids::ID_FILE_MRU_FIRST + 1, "&2 C:\\cam\\b.zr", true, false}));
+    EXPECT_EQ(file[6].id, 0); // the separator before Exit
+
+    frame->SetRecentFiles({});
+    file = frame->MenuItems(0);
+    EXPECT_EQ(file.size(), std::size(kMainMenu[0].items));
+    EXPECT_EQ(file[4], (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "Recent File", false, false}));
+}
+
+TEST_F(MainFrame, ASecondProgramHandsItsFileToTheFirst) {
+    SingleInstance first(L"Local\\ZR-VT300DLC.Test", L"ZR-VT300DLC.TestFrame");
+    SingleInstance second(L"Local\\ZR-VT300DLC.Test", L"ZR-VT300DLC.TestFrame");
+    EXPECT_TRUE(first.IsFirst());
+    EXPECT_FALSE(second.IsFirst());
+    EXPECT_TRUE(second.HandOver("C:\\cam\\\u30AB\u30E1\u30E9.zr"));
+    EXPECT_EQ(events.dropped, std::vector<std::string>{"C:\\cam\\\u30AB\u30E1\u30E9.zr"});
+}
+
+struct AcceleratorCase {
+    const char* keys;
+    bool parses;
+    BYTE modifiers;
+    WORD key;
+};
+
+TEST(Accelerators, KeysAreReadAsTheMenuDataWritesThem) {
+    const AcceleratorCase cases[] = {
+        {"Ctrl+R", true, FCONTROL, 'R'},
+        {"Ctrl+Ins", true, FCONTROL, VK_INSERT},
+        {"Shift+Del", true, FSHIFT, VK_DELETE},
+        {"Alt+Backspace", true, FALT, VK_BACK},
+        {"F6", true, 0, VK_F6},
+        {"Shift+F6", true, FSHIFT, VK_F6},
+        {"Hyper+X", false, 0, 0},
+        {"Ctrl+", false, 0, 0},
+        {"Ctrl+Nowhere", false, 0, 0},
+    };
+    for (const AcceleratorCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ACCEL accel{};
+        ASSERT_EQ(ParseAccelerator(c.keys, 1, accel), c.parses);
+        if (!c.parses)
+            continue;
+        EXPECT_EQ(accel.fVirt, FVIRTKEY | c.modifiers);
+        EXPECT_EQ(accel.key, c.key);
+    }
+    EXPECT_EQ(BuildAccelerators(kMainAccelerators).size(), std::size(kMainAccelerators));
+}
+
+std::wstring RegistryString(HKEY root, const std::wstring& path, const wchar_t* name) {
+    wchar_t data[512] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS)
+        return L"<none>";
+    return data;
+}
+
+TEST(RegistryStore, ValuesLiveUnderTheCompanyAndApplicationKeysWithTheirTypes) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Morvale Ltd.");
+    Win32Shell shell;
+    ui::ISettingsStore& settings = shell.Settings();
+    settings.WriteInt("Settings", "COM Port", 10);
+    settings.WriteString("Recent File List", "File1", "C:\\cam\\\u30AB.zr");
+
+    DWORD port = 0, size = sizeof port;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Morvale Ltd.\\ZR-VT300DLC\\Settings",
+                           L"COM Port", RRF_RT_REG_DWORD, nullptr, &port, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(port, 10u);
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER,
+                             L"Software\\Morvale Ltd.\\ZR-VT300DLC\\Recent File List", L"File1"),
+              L"C:\\cam\\\u30AB.zr");
+    EXPECT_EQ(settings.GetString("Recent File List", "File1"), "C:\\cam\\\u30AB.zr");
+    EXPECT_EQ(settings.GetInt("Recent File List", "File1"), std::nullopt);
+    EXPECT_EQ(settings.GetString("Settings", "COM Port"), std::nullopt);
+    settings.Remove("Recent File List", "File1");
+    EXPECT_EQ(settings.GetString("Recent File List", "File1"), std::nullopt);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Morvale Ltd.");
+}
+
+TEST(ZrFileType, RegisteredForTheUserUnlessTheMachineHasIt) {
+    const FileType type{".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"};
+    const std::wstring program = L"C:\\Program Files\\ZR-VT300DLC\\zr-vt300dlc.exe";
+    auto clean = [] {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\.zr");
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\ZR-VT300DLC.Document");
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.zr");
+    };
+    clean();
+    ASSERT_TRUE(RegisterForUser(type, program));
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr),
+              L"ZR-VT300DLC.Document");
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER,
+                             L"Software\\Classes\\ZR-VT300DLC.Document\\shell\\open\\command",
+                             nullptr),
+              L"\"" + program + L"\" \"%1\"");
+
+    clean();
+    HKEY machine = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.zr", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &machine, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t progId[] = L"ZR-VT300DLC.Document";
+    RegSetValueExW(machine, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId),
+                   sizeof progId);
+    RegCloseKey(machine);
+    ASSERT_TRUE(RegisterForUser(type, program));
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr), L"<none>");
+    clean();
+}
+
+} // namespace
+
+namespace {
+
+// The loop's promises to a rule that holds the window thread in a camera
+// exchange: paint goes on, the user's clicks are dropped, idle comes back.
+class EventLoop : public ::testing::Test {
+protected:
+    struct Recorder : zr::ui::IDialogEvents {
+        void OnCommand(int id, zr::ui::Notify) override { commands.push_back(id); }
+        std::vector<int> commands;
+    };
+    void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            shell.Dispatch(msg);
+    }
+    zr::win32::Win32Shell shell;
+    Recorder events;
+};
+
+TEST_F(EventLoop, ClicksWhileInputIsBlockedAreDroppedNotQueued) {
+    auto dialog = shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
+    dialog->ShowWindow(true);
+    HWND open = GetDlgItem(static_cast<zr::win32::Win32UiDialog&>(*dialog).Native().Handle(),
+                           zr::ids::selectcomm::IDC_OPEN);
+    auto click = [&] {
+        PostMessageW(open, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        PostMessageW(open, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    };
+    {
+        zr::ui::ScopedInputBlock outer(shell);
+        zr::ui::ScopedInputBlock inner(shell);
+        click();
+        shell.PaintNow(); // paints only: the click waits in the queue
+    }
+    Pump();
+    EXPECT_TRUE(events.commands.empty());
+    click();
+    Pump();
+    EXPECT_EQ(events.commands, std::vector<int>{zr::ids::selectcomm::IDC_OPEN});
+}
+
+TEST_F(EventLoop, TheIdleHandlerRunsBeforeTheLoopWaits) {
+    int idles = 0;
+    // The first turn leaves a message to take, the second ends the loop.
+    shell.SetIdleHandler([&] {
+        if (++idles == 1)
+            PostMessageW(nullptr, WM_NULL, 0, 0);
+        else
+            shell.Quit(7);
+    });
+    EXPECT_EQ(shell.Run(), 7);
+    EXPECT_EQ(idles, 2);
+}
+
+} // namespace

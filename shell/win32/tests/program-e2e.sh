@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# zr-vt300dlc.exe end to end under Wine, as a user meets it: the selection
+# dialog comes up, Enter opens COM1 (the simulated camera), the program reads
+# every parameter and shows its main window; a second start hands over to it
+# and ends; the close box ends the program, which writes "COM Port".
+#
+#   program-e2e.sh ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT.png]
+#
+# Runs inside gui-session.sh (its prefix and virtual display). With no window
+# manager, keys reach a Wine window only after `xdotool windowfocus`.
+set -uo pipefail
+
+[ $# -ge 3 ] || { echo "usage: $0 ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT]" >&2; exit 2; }
+zrsim=$1 ports=$2 bin=$3 shot=${4:-}
+
+work=$(mktemp -d)
+sim="" program=""
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null
+    [ -n "$sim" ] && { kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; }
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "program-e2e: $*" >&2
+    echo "--- the program's output:" >&2
+    tail -20 "$work/program.out" >&2
+    exit 1
+}
+
+"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "VT300-E2E" \
+    --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
+sim=$!
+for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ] && break; sleep 0.025; done
+[ -L "$ports/COM1" ] || fail "zrsim did not start"
+
+wait_window() {  # title regex, seconds
+    local id i
+    for ((i = 0; i < $2 * 10; i++)); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+wine "$bin/zr-vt300dlc.exe" >"$work/program.out" 2>&1 </dev/null &
+program=$!
+
+dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog"
+xdotool windowfocus "$dialog"
+sleep 0.3
+xdotool key --window "$dialog" Return
+
+# The initial read runs before the main window exists.
+main=$(wait_window '^ZR-VT300DLC$' 120) || fail "no main window; zrsim saw: $(tail -5 "$work/frames.log")"
+# Read commands carry the area code with bit 7 set: mode, FF, 8x/9x.
+reads=$(grep -cE 'host>cam .*0[01]FF[89][0-9A-F]' "$work/frames.log" || true)
+echo "main window $main; reads the camera answered: $reads"
+[ "$reads" = 42 ] || fail "$reads reads instead of the 42 readable parameters"
+sleep 1
+[ -n "$shot" ] && import -window root "$shot"
+
+# A second start hands over to the running program and ends at once.
+timeout 60 wine "$bin/zr-vt300dlc.exe" >/dev/null 2>&1 </dev/null
+second=$?
+[ "$second" = 0 ] || fail "a second program ended with $second instead of handing over"
+xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2>&1 &&
+    fail "a second program asked for the communication system"
+
+# The close box ends the program; it writes the port it opened.
+xdotool windowfocus "$main"
+xdotool key --window "$main" alt+F4 || true
+for ((i = 0; i < 100; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program" 2>/dev/null && fail "the program did not end"
+port=$(wine reg query 'HKCU\Software\Morvale Ltd.\ZR-VT300DLC\Settings' /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
+[ "$port" = "0x1" ] || fail "\"COM Port\" is '$port', not 1"
+echo "ok"
