@@ -3,7 +3,8 @@
 #include "AboutTemplate.h"
 
 int CAboutDlg::DoModal() {
-    std::unique_ptr<zr::ui::IDialog> dialog = m_shell.CreateDialog(zr::kAboutTemplate, zr::ui::DialogRole::Modal, *this);
+    std::unique_ptr<zr::ui::IDialog> dialog =
+        m_shell.CreateDialog(zr::kAboutTemplate, zr::ui::DialogRole::Modal, *this);
     m_pDialog = dialog.get();
     const int result = dialog->RunModal();
     m_pDialog = nullptr;

@@ -4,7 +4,8 @@
 
 namespace zr {
 
-void AppUserInterface::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+void AppUserInterface::ShowMessage(const std::string& text, const std::string& caption,
+                                   MessageIcon icon) {
     m_boxes.ShowMessageBox({text, caption, icon, ui::MessageButtons::Ok});
 }
 
@@ -18,4 +19,4 @@ void AppUserInterface::ReportProgress(const Progress& progress) {
         SetStatusText(progress.text);
 }
 
-}  // namespace zr
+} // namespace zr

@@ -16,9 +16,11 @@ class AppUserInterface : public IUserInterface {
 public:
     using FrameGetter = std::function<CMainFrame*()>;
 
-    AppUserInterface(ui::IMessageBoxes& boxes, FrameGetter frame) : m_boxes(boxes), m_frame(std::move(frame)) {}
+    AppUserInterface(ui::IMessageBoxes& boxes, FrameGetter frame)
+        : m_boxes(boxes), m_frame(std::move(frame)) {}
 
-    void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override;
     bool HasProgressDisplay() const override { return m_frame() != nullptr; }
     void SetStatusText(const std::string& text) override;
     // Each step's text goes to the status bar at once (the factory set's
@@ -33,7 +35,9 @@ private:
 // Installs an interface for the lifetime of the object.
 class ScopedUserInterface {
 public:
-    explicit ScopedUserInterface(IUserInterface* ui) : m_previous(InstalledUserInterface()) { InstallUserInterface(ui); }
+    explicit ScopedUserInterface(IUserInterface* ui) : m_previous(InstalledUserInterface()) {
+        InstallUserInterface(ui);
+    }
     ~ScopedUserInterface() { InstallUserInterface(m_previous); }
     ScopedUserInterface(const ScopedUserInterface&) = delete;
     ScopedUserInterface& operator=(const ScopedUserInterface&) = delete;
@@ -42,4 +46,4 @@ private:
     IUserInterface* m_previous;
 };
 
-}  // namespace zr
+} // namespace zr

@@ -27,4 +27,4 @@ private:
     std::map<int, Handler> m_handlers;
 };
 
-}  // namespace zr
+} // namespace zr

@@ -16,4 +16,4 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     return info;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -16,4 +16,4 @@ struct CommandLineInfo {
 // `arguments` includes the program name first.
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 
-}  // namespace zr
+} // namespace zr

@@ -12,8 +12,9 @@ bool IsDeveloperProgramName(std::string_view argv0) {
         name = name.substr(0, dot);
     constexpr std::string_view kPhrase = "ZRQ40 service access";
     return std::ranges::equal(name, kPhrase, [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     });
 }
 
-}  // namespace zr
+} // namespace zr

@@ -8,4 +8,4 @@ namespace zr {
 // "ZRQ40 service access" (any letter case, any directory, any extension).
 bool IsDeveloperProgramName(std::string_view argv0);
 
-}  // namespace zr
+} // namespace zr

@@ -17,13 +17,14 @@ std::string PromptOf(int id) {
     return std::string(text.substr(0, text.find('\n')));
 }
 
-}  // namespace
+} // namespace
 
 CMainFrame::CMainFrame(zr::ui::IShell& shell, bool bDeveloperMode)
     : m_shell(shell), m_bDeveloperMode(bDeveloperMode), m_pFrame(shell.CreateFrame(*this)) {
     m_pFrame->Resize(kWidth, kHeight);
     m_pFrame->SetCaption(std::string(zr::LoadStringRes(IDS_APP_TITLE)));
-    m_pFrame->SetPaneSizingText(zr::ui::kChannelPane, std::string(zr::LoadStringRes(ID_INDICATOR_COMPORT)));
+    m_pFrame->SetPaneSizingText(zr::ui::kChannelPane,
+                                std::string(zr::LoadStringRes(ID_INDICATOR_COMPORT)));
     OnUpdateComPort();
     if (!m_bDeveloperMode)
         RemoveDeveloperItems();
@@ -39,21 +40,32 @@ void CMainFrame::RemoveDeveloperItems() {
     m_pFrame->DeleteMenuItemAt(kInterfacePopup, kInterfaceSeparatorPosition);
 }
 
-void CMainFrame::SetRecentFiles(const std::vector<std::string>& files) { m_pFrame->SetRecentFiles(files); }
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& files) {
+    m_pFrame->SetRecentFiles(files);
+}
 
-void CMainFrame::SetStatusText(const std::string& text) { m_pFrame->SetStatusText(zr::ui::kMessagePane, text); }
+void CMainFrame::SetStatusText(const std::string& text) {
+    m_pFrame->SetStatusText(zr::ui::kMessagePane, text);
+}
 
-std::string CMainFrame::StatusText() const { return m_pFrame->StatusText(zr::ui::kMessagePane); }
+std::string CMainFrame::StatusText() const {
+    return m_pFrame->StatusText(zr::ui::kMessagePane);
+}
 
 void CMainFrame::OnUpdateComPort() {
-    const std::string text = theCamera.IsPortOpen() ? "COM" + std::to_string(theCamera.m_nPort) : " ?";
+    const std::string text =
+        theCamera.IsPortOpen() ? "COM" + std::to_string(theCamera.m_nPort) : " ?";
     if (m_pFrame->StatusText(zr::ui::kChannelPane) != text)
         m_pFrame->SetStatusText(zr::ui::kChannelPane, text);
 }
 
-std::string CMainFrame::ComPortText() const { return m_pFrame->StatusText(zr::ui::kChannelPane); }
+std::string CMainFrame::ComPortText() const {
+    return m_pFrame->StatusText(zr::ui::kChannelPane);
+}
 
-void CMainFrame::OnCommand(int id) { m_commands.Dispatch(id); }
+void CMainFrame::OnCommand(int id) {
+    m_commands.Dispatch(id);
+}
 
 // A highlighted menu item puts its prompt into the first pane.
 void CMainFrame::OnMenuSelect(int id) {
@@ -69,4 +81,6 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& paths) {
         m_onDrop(paths.front());
 }
 
-bool CMainFrame::OnQueryClose() { return !m_closeGuard || m_closeGuard(); }
+bool CMainFrame::OnQueryClose() {
+    return !m_closeGuard || m_closeGuard();
+}

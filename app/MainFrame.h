@@ -41,7 +41,9 @@ public:
     // Asked before the window closes; false keeps it open.
     void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
     // A file dropped on the window.
-    void SetDropHandler(std::function<void(const std::string&)> handler) { m_onDrop = std::move(handler); }
+    void SetDropHandler(std::function<void(const std::string&)> handler) {
+        m_onDrop = std::move(handler);
+    }
 
     // zr::ui::IFrameEvents
     void OnCommand(int id) override;

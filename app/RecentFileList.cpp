@@ -8,9 +8,11 @@ namespace {
 
 constexpr const char* kSection = "Recent File List";
 
-std::string EntryKey(int index) { return "File" + std::to_string(index + 1); }
+std::string EntryKey(int index) {
+    return "File" + std::to_string(index + 1);
+}
 
-}  // namespace
+} // namespace
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
@@ -20,7 +22,9 @@ std::string AbsolutePath(const std::string& path) {
     return absolute.lexically_normal().string();
 }
 
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 void RecentFileList::Load(const ui::ISettingsStore& settings) {
     m_files.clear();
@@ -42,7 +46,9 @@ void RecentFileList::Save(ui::ISettingsStore& settings) const {
 
 void RecentFileList::Add(const std::string& path) {
     const std::string absolute = AbsolutePath(path);
-    std::erase_if(m_files, [&absolute](const std::string& listed) { return AbsolutePath(listed) == absolute; });
+    std::erase_if(m_files, [&absolute](const std::string& listed) {
+        return AbsolutePath(listed) == absolute;
+    });
     m_files.insert(m_files.begin(), absolute);
     if (m_files.size() > static_cast<std::size_t>(kSize))
         m_files.resize(kSize);
@@ -53,4 +59,4 @@ void RecentFileList::Remove(int index) {
         m_files.erase(m_files.begin() + index);
 }
 
-}  // namespace zr
+} // namespace zr

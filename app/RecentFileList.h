@@ -31,4 +31,4 @@ std::string AbsolutePath(const std::string& path);
 // The name and extension of `path`, without its folder.
 std::string FileNameOf(const std::string& path);
 
-}  // namespace zr
+} // namespace zr

@@ -10,7 +10,9 @@ namespace {
 constexpr int kComPorts = 10;
 
 // The thirteen buttons of the port group, by index: COM 1..COM10, then the board makers.
-int PortButtonId(int index) { return index < kComPorts ? IDC_COM1 + index : IDC_EURESYS + (index - kComPorts); }
+int PortButtonId(int index) {
+    return index < kComPorts ? IDC_COM1 + index : IDC_EURESYS + (index - kComPorts);
+}
 
 int PortIndexOf(int buttonId) {
     if (buttonId >= IDC_COM1 && buttonId <= IDC_COM10)
@@ -19,7 +21,7 @@ int PortIndexOf(int buttonId) {
         return kComPorts + (buttonId - IDC_EURESYS);
     return -1;
 }
-}  // namespace
+} // namespace
 
 int CSelectCommDlg::DoModal() {
     std::unique_ptr<zr::ui::IDialog> dialog =
@@ -31,8 +33,10 @@ int CSelectCommDlg::DoModal() {
     return result;
 }
 
-// Each COM button names the device it opens.
+// Each COM button names the device it opens; the label after the path names
+// this platform's library extension.
 void CSelectCommDlg::OnInitDialog() {
+    m_pDialog->SetText(IDC_DLL_LABEL, zr::DynamicLibrary::FileName(""));
     for (int i = 0; i < kComPorts; ++i)
         m_pDialog->SetToolTip(IDC_COM1 + i, CCommPort::PortDevice(static_cast<unsigned>(i + 1)));
     FieldsToControls();

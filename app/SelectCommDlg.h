@@ -9,7 +9,7 @@
 // after DoModal.
 class CSelectCommDlg : public zr::ui::IDialogEvents {
 public:
-    static constexpr int kPortButtons = 13;  // COM 1..COM10, Euresys, Matrox, Other Factory
+    static constexpr int kPortButtons = 13; // COM 1..COM10, Euresys, Matrox, Other Factory
     static constexpr int kEuresys = 10;
     static constexpr int kMatrox = 11;
 
@@ -20,9 +20,9 @@ public:
 
     bool m_bOpen = false;
     bool m_bBrowsing = false;
-    int m_nCommType = 0;  // 0: RS-232C, 1: Camera Link board
-    int m_nPortSel = 0;   // 0..9: COM 1..COM10, 10: Euresys, 11: Matrox, 12: Other Factory
-    int m_nBaudSel = 0;   // 0: 9600 baud, 1: 115200 baud
+    int m_nCommType = 0; // 0: RS-232C, 1: Camera Link board
+    int m_nPortSel = 0;  // 0..9: COM 1..COM10, 10: Euresys, 11: Matrox, 12: Other Factory
+    int m_nBaudSel = 0;  // 0: 9600 baud, 1: 115200 baud
     std::string m_strDllPath;
 
     // The dialog while it runs, else null.

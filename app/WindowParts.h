@@ -32,4 +32,4 @@ struct WindowParts {
     std::function<void(ui::IShell&, CommandDispatcher&)> addCommunicationLog;
 };
 
-}  // namespace zr
+} // namespace zr

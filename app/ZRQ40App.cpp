@@ -36,15 +36,13 @@ int BaudRate(int baudSel) {
     return baudSel;
 }
 
-}  // namespace
+} // namespace
 
-CZRQ40App::CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments, zr::WindowParts parts)
-    : m_shell(shell),
-      m_arguments(std::move(arguments)),
-      m_parts(std::move(parts)),
+CZRQ40App::CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments,
+                     zr::WindowParts parts)
+    : m_shell(shell), m_arguments(std::move(arguments)), m_parts(std::move(parts)),
       m_cmdInfo(zr::ParseCommandLine(m_arguments)),
-      m_ui(shell, [this] { return m_pMainFrame.get(); }),
-      m_installedUi(&m_ui) {}
+      m_ui(shell, [this] { return m_pMainFrame.get(); }), m_installedUi(&m_ui) {}
 
 // The view's window belongs to the frame: the view goes first.
 CZRQ40App::~CZRQ40App() {
@@ -63,7 +61,8 @@ int CZRQ40App::Run() {
 // COM n opens the device named by "Ports/COMn" when the setting is there.
 void CZRQ40App::ApplyPortDevices() {
     for (int port = 1; port <= kComPorts; ++port) {
-        const std::optional<std::string> device = m_shell.Settings().GetString("Ports", "COM" + std::to_string(port));
+        const std::optional<std::string> device =
+            m_shell.Settings().GetString("Ports", "COM" + std::to_string(port));
         if (device && !device->empty())
             CCommPort::SetPortDevice(static_cast<unsigned>(port), *device);
     }
@@ -105,7 +104,8 @@ bool CZRQ40App::RunSelectCommDialog() {
         return false;
     m_nCommType = dialog.m_nCommType;
     if (m_nCommType == 0)
-        theCamera.ConnectSerial(static_cast<unsigned>(dialog.m_nPortSel + 1), BaudRate(dialog.m_nBaudSel));
+        theCamera.ConnectSerial(static_cast<unsigned>(dialog.m_nPortSel + 1),
+                                BaudRate(dialog.m_nBaudSel));
     else
         theCamera.ConnectCameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
     // A failed open has shown its message; the program runs on without a port.
@@ -114,7 +114,8 @@ bool CZRQ40App::RunSelectCommDialog() {
 
 void CZRQ40App::CreateDocumentWindow() {
     m_pDocument = std::make_unique<CZRQ40Doc>(m_shell, m_parts);
-    m_pMainFrame = std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
+    m_pMainFrame =
+        std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
     if (m_pMainFrame->IsDeveloperMode() && m_parts.addCommunicationLog)
         m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands());
     if (m_parts.createView)
@@ -192,7 +193,9 @@ void CZRQ40App::OnOpenRecentFile(int index) {
     }
 }
 
-bool CZRQ40App::OpenDocumentFile(const std::string& path) { return OpenDocument(path) == OpenResult::Loaded; }
+bool CZRQ40App::OpenDocumentFile(const std::string& path) {
+    return OpenDocument(path) == OpenResult::Loaded;
+}
 
 // Opening replaces the one document only when the file loads: a file that
 // was refused never takes the document's name, so a later Save cannot

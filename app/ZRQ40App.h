@@ -44,7 +44,9 @@ public:
 
     // With "--simulate": starts the simulated camera and maps COM 1 to it,
     // after the "Ports" settings were applied.
-    void SetSimulatedCameraStarter(std::function<void()> starter) { m_startSimulatedCamera = std::move(starter); }
+    void SetSimulatedCameraStarter(std::function<void()> starter) {
+        m_startSimulatedCamera = std::move(starter);
+    }
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CZRQ40Doc* Document() const { return m_pDocument.get(); }

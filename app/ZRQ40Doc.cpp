@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kDefaultExtension = "zr";
 
-std::string AppTitle() { return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)); }
+std::string AppTitle() {
+    return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE));
+}
 
 std::vector<zr::ui::FileFilter> DocumentFilters() {
     return {{"ZR-VT300DLC Files (*.zr)", "*.zr"}, {"All Files (*.*)", "*.*"}};
@@ -30,9 +32,10 @@ std::string NativePath(std::string path) {
     return path;
 }
 
-}  // namespace
+} // namespace
 
-CZRQ40Doc::CZRQ40Doc(zr::ui::IShell& shell, const zr::WindowParts& parts) : m_shell(shell), m_parts(parts) {
+CZRQ40Doc::CZRQ40Doc(zr::ui::IShell& shell, const zr::WindowParts& parts)
+    : m_shell(shell), m_parts(parts) {
     SetDefaultTitle();
 }
 
@@ -59,9 +62,13 @@ int CZRQ40Doc::UploadAllFromCamera() {
     return result;
 }
 
-int CZRQ40Doc::SendAllToCamera() { return theCamera.SendAllParams(); }
+int CZRQ40Doc::SendAllToCamera() {
+    return theCamera.SendAllParams();
+}
 
-int CZRQ40Doc::GetParamValue(int nIndex) const { return theCamera.GetValue(nIndex, false); }
+int CZRQ40Doc::GetParamValue(int nIndex) const {
+    return theCamera.GetValue(nIndex, false);
+}
 
 void CZRQ40Doc::UpdateAllViews() {
     for (zr::IDocumentView* view : m_views)
@@ -78,7 +85,9 @@ void CZRQ40Doc::OnReadFromCamera() {
         UpdateAllViews();
 }
 
-void CZRQ40Doc::OnWriteToCamera() { SendAllToCamera(); }
+void CZRQ40Doc::OnWriteToCamera() {
+    SendAllToCamera();
+}
 
 // Whatever was done by hand, the panel shows the camera as it now is.
 void CZRQ40Doc::OnManualCommand() {
@@ -116,7 +125,9 @@ void CZRQ40Doc::SetPathName(const std::string& path) {
     }
 }
 
-void CZRQ40Doc::SetDefaultTitle() { m_strTitle = kUntitled; }
+void CZRQ40Doc::SetDefaultTitle() {
+    m_strTitle = kUntitled;
+}
 
 bool CZRQ40Doc::OnNewDocument() {
     m_strPathName.clear();
@@ -126,12 +137,14 @@ bool CZRQ40Doc::OnNewDocument() {
 }
 
 void CZRQ40Doc::ShowExclamation(const std::string& text) const {
-    m_shell.ShowMessageBox({text, AppTitle(), zr::MessageIcon::Exclamation, zr::ui::MessageButtons::Ok});
+    m_shell.ShowMessageBox(
+        {text, AppTitle(), zr::MessageIcon::Exclamation, zr::ui::MessageButtons::Ok});
 }
 
 // The whole path, since "zero" alone would not say which file was meant, and
 // the reason as a sentence: "Is a FIFO, not a file."
-void CZRQ40Doc::ShowFileError(const std::string& verb, const std::string& path, const std::string& reason) const {
+void CZRQ40Doc::ShowFileError(const std::string& verb, const std::string& path,
+                              const std::string& reason) const {
     std::string sentence = reason;
     if (!sentence.empty()) {
         sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
@@ -152,7 +165,7 @@ bool CZRQ40Doc::OnOpenDocument(const std::string& path) {
     switch (parsed.status) {
     case zr::ZrParseStatus::Ok:
         break;
-    case zr::ZrParseStatus::Empty:  // nothing to load, and no error
+    case zr::ZrParseStatus::Empty: // nothing to load, and no error
         SetModifiedFlag(false);
         return true;
     case zr::ZrParseStatus::HeaderMismatch:
@@ -191,12 +204,16 @@ bool CZRQ40Doc::SaveModified() {
     if (!IsModified())
         return true;
     const std::string name = m_strPathName.empty() ? m_strTitle : zr::FileNameOf(m_strPathName);
-    const zr::ui::MessageAnswer answer = m_shell.ShowMessageBox(
-        {"Save changes to " + name + "?", AppTitle(), zr::MessageIcon::Exclamation, zr::ui::MessageButtons::YesNoCancel});
+    const zr::ui::MessageAnswer answer =
+        m_shell.ShowMessageBox({"Save changes to " + name + "?", AppTitle(),
+                                zr::MessageIcon::Exclamation, zr::ui::MessageButtons::YesNoCancel});
     switch (answer) {
-    case zr::ui::MessageAnswer::Cancel: return false;
-    case zr::ui::MessageAnswer::Yes: return DoFileSave();
-    default: return true;
+    case zr::ui::MessageAnswer::Cancel:
+        return false;
+    case zr::ui::MessageAnswer::Yes:
+        return DoFileSave();
+    default:
+        return true;
     }
 }
 
@@ -208,7 +225,8 @@ bool CZRQ40Doc::DoSave(const std::string& path, bool bReplace) {
         request.title = "Save As";
         request.filters = DocumentFilters();
         request.defaultExtension = kDefaultExtension;
-        request.initialName = m_strPathName.empty() ? m_strTitle + "." + kDefaultExtension : m_strPathName;
+        request.initialName =
+            m_strPathName.empty() ? m_strTitle + "." + kDefaultExtension : m_strPathName;
         name = m_shell.PromptFileName(request);
         if (name.empty())
             return false;
@@ -223,4 +241,6 @@ bool CZRQ40Doc::DoSave(const std::string& path, bool bReplace) {
     return true;
 }
 
-bool CZRQ40Doc::DoFileSave() { return DoSave(m_strPathName); }
+bool CZRQ40Doc::DoFileSave() {
+    return DoSave(m_strPathName);
+}

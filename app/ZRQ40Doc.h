@@ -70,7 +70,8 @@ public:
     zr::IToolWindow* CommandMenuDialog() const { return m_pCmdMenuDlg.get(); }
 
 private:
-    void ShowFileError(const std::string& verb, const std::string& path, const std::string& reason) const;
+    void ShowFileError(const std::string& verb, const std::string& path,
+                       const std::string& reason) const;
     void ShowExclamation(const std::string& text) const;
 
     zr::ui::IShell& m_shell;
@@ -81,5 +82,5 @@ private:
     std::string m_strTitle;
     zr::RecentFileList* m_recentFiles = nullptr;
     std::function<void()> m_recentFilesChanged;
-    std::unique_ptr<zr::IToolWindow> m_pCmdMenuDlg;  // modeless, created on first use
+    std::unique_ptr<zr::IToolWindow> m_pCmdMenuDlg; // modeless, created on first use
 };

@@ -18,27 +18,38 @@
 namespace zr::qt {
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::optional<ScrollCode> ScrollCodeOf(int action) {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollCode::PageUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollCode::PageDown;
-    case QAbstractSlider::SliderMove: return ScrollCode::ThumbTrack;
-    case QAbstractSlider::SliderToMinimum: return ScrollCode::Top;
-    case QAbstractSlider::SliderToMaximum: return ScrollCode::Bottom;
-    default: return std::nullopt;
+    case QAbstractSlider::SliderSingleStepSub:
+        return ScrollCode::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return ScrollCode::LineDown;
+    case QAbstractSlider::SliderPageStepSub:
+        return ScrollCode::PageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+        return ScrollCode::PageDown;
+    case QAbstractSlider::SliderMove:
+        return ScrollCode::ThumbTrack;
+    case QAbstractSlider::SliderToMinimum:
+        return ScrollCode::Top;
+    case QAbstractSlider::SliderToMaximum:
+        return ScrollCode::Bottom;
+    default:
+        return std::nullopt;
     }
 }
 
 // A black frame turned into a surface: each paint asks the rule's painter.
 class SurfaceWidget : public QWidget {
 public:
-    SurfaceWidget(QWidget* frame, ui::SurfacePainter painter) : QWidget(frame), m_painter(std::move(painter)) {
-        setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted below
-        setGeometry(frame->rect());             // the frame's whole surface, its border included
+    SurfaceWidget(QWidget* frame, ui::SurfacePainter painter)
+        : QWidget(frame), m_painter(std::move(painter)) {
+        setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted below
+        setGeometry(frame->rect());            // the frame's whole surface, its border included
     }
     void SetPainter(ui::SurfacePainter painter) {
         m_painter = std::move(painter);
@@ -51,7 +62,8 @@ protected:
         auto colour = [](ui::Rgb c) { return QColor(c.red, c.green, c.blue); };
         QPainter painter(this);
         painter.fillRect(rect(), colour(fill.background));
-        painter.fillRect(QRect(fill.rect.x, fill.rect.y, fill.rect.width, fill.rect.height), colour(fill.fill));
+        painter.fillRect(QRect(fill.rect.x, fill.rect.y, fill.rect.width, fill.rect.height),
+                         colour(fill.fill));
     }
 
 private:
@@ -59,16 +71,19 @@ private:
 };
 
 SurfaceWidget* SurfaceOf(QWidget* frame) {
-    return frame ? frame->findChild<SurfaceWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return frame ? frame->findChild<SurfaceWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                 : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-DialogWindow::DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, const DialogControls& controls,
-                           QWidget* parent)
+DialogWindow::DialogWindow(QtDialog& dialog, ui::IDialogEvents& events,
+                           const DialogControls& controls, QWidget* parent)
     : QDialog(parent), m_dialog(dialog), m_events(events), m_controls(controls) {}
 
-void DialogWindow::reject() { m_events.OnCommand(ui::kIdCancel, ui::Notify::Clicked); }
+void DialogWindow::reject() {
+    m_events.OnCommand(ui::kIdCancel, ui::Notify::Clicked);
+}
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
@@ -92,10 +107,11 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
         m_events.OnCommand(ui::kIdOk, ui::Notify::Clicked);
         return;
     }
-    QDialog::keyPressEvent(event);  // Esc reaches reject()
+    QDialog::keyPressEvent(event); // Esc reaches reject()
 }
 
-QtDialog::QtDialog(const DialogTemplate& dialog, ui::DialogRole role, ui::IDialogEvents& events, QWidget* parent)
+QtDialog::QtDialog(const DialogTemplate& dialog, ui::DialogRole role, ui::IDialogEvents& events,
+                   QWidget* parent)
     : m_template(dialog), m_role(role), m_events(events) {
     if (role == ui::DialogRole::FormView) {
         m_widget = new QWidget(parent);
@@ -191,7 +207,9 @@ void QtDialog::Check(int id, bool checked) {
     }
 }
 
-bool QtDialog::IsChecked(int id) const { return m_controls.IsChecked(id); }
+bool QtDialog::IsChecked(int id) const {
+    return m_controls.IsChecked(id);
+}
 
 int QtDialog::CheckedRadio(int anyRadioOfGroup) const {
     QButtonGroup* group = m_controls.RadioGroup(anyRadioOfGroup);
@@ -201,14 +219,18 @@ int QtDialog::CheckedRadio(int anyRadioOfGroup) const {
     return id == -1 ? ui::kNoControl : id;
 }
 
-void QtDialog::Enable(int id, bool enable) { m_controls.Enable(id, enable); }
+void QtDialog::Enable(int id, bool enable) {
+    m_controls.Enable(id, enable);
+}
 
 bool QtDialog::IsEnabled(int id) const {
     QWidget* w = m_controls.Control(id);
     return w && w->isEnabledTo(w->parentWidget());
 }
 
-void QtDialog::Show(int id, bool show) { m_controls.Show(id, show); }
+void QtDialog::Show(int id, bool show) {
+    m_controls.Show(id, show);
+}
 
 bool QtDialog::IsShown(int id) const {
     QWidget* w = m_controls.Control(id);
@@ -222,7 +244,9 @@ void QtDialog::SetText(int id, std::string_view utf8) {
     }
 }
 
-std::string QtDialog::Text(int id) const { return m_controls.Text(id).toStdString(); }
+std::string QtDialog::Text(int id) const {
+    return m_controls.Text(id).toStdString();
+}
 
 void QtDialog::SetToolTip(int id, std::string_view utf8) {
     if (QWidget* w = m_controls.Control(id))
@@ -261,7 +285,9 @@ void QtDialog::SetScrollPos(int id, int position) {
     PutBack(bar, id);
 }
 
-int QtDialog::ScrollPos(int id) const { return m_controls.ScrollBar(id) ? m_positions.value(id) : 0; }
+int QtDialog::ScrollPos(int id) const {
+    return m_controls.ScrollBar(id) ? m_positions.value(id) : 0;
+}
 
 void QtDialog::SetFocus(int id) {
     if (QWidget* w = m_controls.Control(id))
@@ -296,14 +322,18 @@ void QtDialog::SetTitle(std::string_view utf8) {
         m_widget->setWindowTitle(FromUtf8(utf8));
 }
 
-std::string QtDialog::Title() const { return m_widget ? m_widget->windowTitle().toStdString() : std::string(); }
+std::string QtDialog::Title() const {
+    return m_widget ? m_widget->windowTitle().toStdString() : std::string();
+}
 
 void QtDialog::ShowWindow(bool show) {
     if (m_widget)
         m_widget->setVisible(show);
 }
 
-bool QtDialog::IsWindowVisible() const { return m_widget && m_widget->isVisible(); }
+bool QtDialog::IsWindowVisible() const {
+    return m_widget && m_widget->isVisible();
+}
 
 void QtDialog::Activate() {
     if (!m_widget)
@@ -337,4 +367,4 @@ void QtDialog::KillTimer(int timerId) {
         delete timer;
 }
 
-}  // namespace zr::qt
+} // namespace zr::qt

@@ -22,7 +22,8 @@ class QtDialog;
 class DialogWindow : public QDialog {
     Q_OBJECT
 public:
-    DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, const DialogControls& controls, QWidget* parent);
+    DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, const DialogControls& controls,
+                 QWidget* parent);
 
     QtDialog& Dialog() const { return m_dialog; }
     void reject() override;
@@ -43,7 +44,8 @@ class QtDialog : public ui::IDialog {
 public:
     // Modal and modeless dialogs get a window of their own; a form view is a
     // plain widget that its frame places.
-    QtDialog(const DialogTemplate& dialog, ui::DialogRole role, ui::IDialogEvents& events, QWidget* parent);
+    QtDialog(const DialogTemplate& dialog, ui::DialogRole role, ui::IDialogEvents& events,
+             QWidget* parent);
     ~QtDialog() override;
 
     QWidget* Widget() const { return m_widget; }
@@ -91,10 +93,10 @@ private:
     DialogControls m_controls;
     QPointer<QWidget> m_widget;
     QSize m_formSize;
-    QHash<int, int> m_positions;    // the rule's position of each bar
-    QHash<int, int> m_lastTracked;  // where the thumb was dragged to
+    QHash<int, int> m_positions;   // the rule's position of each bar
+    QHash<int, int> m_lastTracked; // where the thumb was dragged to
     QHash<int, QTimer*> m_timers;
     bool m_settingBar = false;
 };
 
-}  // namespace zr::qt
+} // namespace zr::qt

@@ -17,9 +17,11 @@
 namespace zr::qt {
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-}  // namespace
+} // namespace
 
 QtFrame::QtFrame(ui::IFrameEvents& events) : m_events(events) {
     BuildMenu();
@@ -27,7 +29,9 @@ QtFrame::QtFrame(ui::IFrameEvents& events) : m_events(events) {
     qApp->installEventFilter(this);
 }
 
-QtFrame::~QtFrame() { qApp->removeEventFilter(this); }
+QtFrame::~QtFrame() {
+    qApp->removeEventFilter(this);
+}
 
 QAction* QtFrame::AddCommandAction(QMenu* menu, const QString& text, int id) {
     QAction* action = menu->addAction(text);
@@ -67,11 +71,17 @@ void QtFrame::BuildStatusBar() {
     bar->addPermanentWidget(m_channelPane);
 }
 
-QLabel* QtFrame::Pane(int pane) const { return pane == ui::kMessagePane ? m_messagePane : m_channelPane; }
+QLabel* QtFrame::Pane(int pane) const {
+    return pane == ui::kMessagePane ? m_messagePane : m_channelPane;
+}
 
-void QtFrame::SetCaption(std::string_view utf8) { setWindowTitle(FromUtf8(utf8)); }
+void QtFrame::SetCaption(std::string_view utf8) {
+    setWindowTitle(FromUtf8(utf8));
+}
 
-std::string QtFrame::Caption() const { return windowTitle().toStdString(); }
+std::string QtFrame::Caption() const {
+    return windowTitle().toStdString();
+}
 
 void QtFrame::SetStatusText(int pane, std::string_view utf8) {
     QLabel* label = Pane(pane);
@@ -83,7 +93,9 @@ void QtFrame::SetStatusText(int pane, std::string_view utf8) {
         statusBar()->repaint();
 }
 
-std::string QtFrame::StatusText(int pane) const { return Pane(pane)->text().toStdString(); }
+std::string QtFrame::StatusText(int pane) const {
+    return Pane(pane)->text().toStdString();
+}
 
 void QtFrame::SetPaneSizingText(int pane, std::string_view utf8) {
     QLabel* label = Pane(pane);
@@ -143,8 +155,8 @@ std::vector<ui::MenuItemState> QtFrame::MenuItems(int popup) const {
             if (action->isSeparator())
                 items.push_back({});
             else
-                items.push_back({action->data().toInt(), action->text().toStdString(), action->isEnabled(),
-                                 action->isChecked()});
+                items.push_back({action->data().toInt(), action->text().toStdString(),
+                                 action->isEnabled(), action->isChecked()});
     return items;
 }
 
@@ -162,9 +174,9 @@ void QtFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const int id = ids::ID_FILE_MRU_FIRST + static_cast<int>(i);
-        auto* action = new QAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(QString::fromStdString(paths[i]))),
-            fileMenu);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                                       QDir::toNativeSeparators(QString::fromStdString(paths[i]))),
+                                   fileMenu);
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { m_events.OnCommand(id); });
         fileMenu->insertAction(m_recentAnchor, action);
@@ -172,7 +184,8 @@ void QtFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     }
 }
 
-std::unique_ptr<ui::IDialog> QtFrame::CreateFormView(const DialogTemplate& form, ui::IDialogEvents& events) {
+std::unique_ptr<ui::IDialog> QtFrame::CreateFormView(const DialogTemplate& form,
+                                                     ui::IDialogEvents& events) {
     auto view = std::make_unique<QtDialog>(form, ui::DialogRole::FormView, events, this);
     setCentralWidget(view->Widget());
     return view;
@@ -233,4 +246,4 @@ void QtFrame::dropEvent(QDropEvent* event) {
     m_events.OnDropFiles(paths);
 }
 
-}  // namespace zr::qt
+} // namespace zr::qt

@@ -30,7 +30,8 @@ public:
     void AppendMenuItem(int popup, int id, std::string_view utf8) override;
     std::vector<ui::MenuItemState> MenuItems(int popup) const override;
     void SetRecentFiles(const std::vector<std::string>& paths) override;
-    std::unique_ptr<ui::IDialog> CreateFormView(const DialogTemplate& form, ui::IDialogEvents& events) override;
+    std::unique_ptr<ui::IDialog> CreateFormView(const DialogTemplate& form,
+                                                ui::IDialogEvents& events) override;
     void Resize(int width, int height) override { resize(width, height); }
     void Show() override;
     bool IsVisible() const override { return isVisible(); }
@@ -57,8 +58,8 @@ private:
     ui::IFrameEvents& m_events;
     QLabel* m_messagePane = nullptr;
     QLabel* m_channelPane = nullptr;
-    QAction* m_recentAnchor = nullptr;  // the separator after the recent files
+    QAction* m_recentAnchor = nullptr; // the separator after the recent files
     QList<QAction*> m_recentActions;
 };
 
-}  // namespace zr::qt
+} // namespace zr::qt

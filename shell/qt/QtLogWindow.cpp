@@ -10,10 +10,13 @@
 
 namespace zr::qt {
 namespace {
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-}  // namespace
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
 
-QtLogWindow::QtLogWindow(ui::ILogWindowEvents& events, QWidget* parent) : QWidget(parent, Qt::Window) {
+QtLogWindow::QtLogWindow(ui::ILogWindowEvents& events, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
     resize(720, 420);
     m_view = new QPlainTextEdit(this);
     m_view->setReadOnly(true);
@@ -32,9 +35,13 @@ QtLogWindow::QtLogWindow(ui::ILogWindowEvents& events, QWidget* parent) : QWidge
     layout->addLayout(buttons);
 }
 
-void QtLogWindow::SetTitle(std::string_view utf8) { setWindowTitle(FromUtf8(utf8)); }
+void QtLogWindow::SetTitle(std::string_view utf8) {
+    setWindowTitle(FromUtf8(utf8));
+}
 
-void QtLogWindow::AppendLine(std::string_view utf8) { m_view->appendPlainText(FromUtf8(utf8)); }
+void QtLogWindow::AppendLine(std::string_view utf8) {
+    m_view->appendPlainText(FromUtf8(utf8));
+}
 
 void QtLogWindow::ReplaceLastLine(std::string_view utf8) {
     if (m_view->document()->isEmpty()) {
@@ -61,7 +68,9 @@ void QtLogWindow::RemoveFirstLines(int count) {
     }
 }
 
-void QtLogWindow::Clear() { m_view->clear(); }
+void QtLogWindow::Clear() {
+    m_view->clear();
+}
 
 std::string QtLogWindow::Text() const {
     if (m_view->document()->isEmpty())
@@ -78,4 +87,4 @@ void QtLogWindow::Activate() {
     activateWindow();
 }
 
-}  // namespace zr::qt
+} // namespace zr::qt

@@ -29,4 +29,4 @@ private:
     QPlainTextEdit* m_view = nullptr;
 };
 
-}  // namespace zr::qt
+} // namespace zr::qt

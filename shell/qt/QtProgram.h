@@ -19,4 +19,4 @@ std::vector<std::string> ToStdArguments(const QStringList& arguments);
 // failure is told in a message box and the program runs on without it.
 void StartSimulatedCamera(std::unique_ptr<SimulatedCameraProcess>& process, ui::IShell& shell);
 
-}  // namespace zr::qt
+} // namespace zr::qt

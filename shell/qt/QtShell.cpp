@@ -15,14 +15,18 @@
 namespace zr::qt {
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString StringRes(int id) {
     std::string_view text = LoadStringRes(id);
     return FromUtf8(text);
 }
 
-QSettings ProgramSettings() { return QSettings(StringRes(ids::IDS_COMPANY), StringRes(ids::IDS_APP_TITLE)); }
+QSettings ProgramSettings() {
+    return QSettings(StringRes(ids::IDS_COMPANY), StringRes(ids::IDS_APP_TITLE));
+}
 
 QString SettingsKey(std::string_view section, std::string_view key) {
     return FromUtf8(section) + QLatin1Char('/') + FromUtf8(key);
@@ -35,7 +39,8 @@ QString QtFilters(const std::vector<ui::FileFilter>& filters) {
     for (const ui::FileFilter& f : filters) {
         QString name = FromUtf8(f.name);
         if (!name.contains(QLatin1Char('(')))
-            name += QStringLiteral(" (%1)").arg(FromUtf8(f.pattern).replace(QLatin1Char(';'), QLatin1Char(' ')));
+            name += QStringLiteral(" (%1)").arg(
+                FromUtf8(f.pattern).replace(QLatin1Char(';'), QLatin1Char(' ')));
         list << name;
     }
     return list.join(QStringLiteral(";;"));
@@ -53,21 +58,25 @@ bool IsInput(QEvent::Type type) {
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: return true;
-    default: return false;
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::string> QtSettingsStore::GetString(std::string_view section, std::string_view key) const {
+std::optional<std::string> QtSettingsStore::GetString(std::string_view section,
+                                                      std::string_view key) const {
     const QVariant value = ProgramSettings().value(SettingsKey(section, key));
     if (!value.isValid())
         return std::nullopt;
     return value.toString().toStdString();
 }
 
-void QtSettingsStore::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void QtSettingsStore::WriteString(std::string_view section, std::string_view key,
+                                  std::string_view value) {
     QSettings settings = ProgramSettings();
     settings.setValue(SettingsKey(section, key), FromUtf8(value));
     settings.sync();
@@ -114,15 +123,21 @@ ui::MessageAnswer QtShell::ShowMessageBox(const ui::MessageRequest& request) {
         return ui::MessageAnswer::Ok;
     }
     switch (AskMessageBox(text, caption, request.icon, Owner())) {
-    case MessageAnswer::Yes: return ui::MessageAnswer::Yes;
-    case MessageAnswer::No: return ui::MessageAnswer::No;
-    case MessageAnswer::Ok: return ui::MessageAnswer::Ok;
-    case MessageAnswer::Cancel: break;
+    case MessageAnswer::Yes:
+        return ui::MessageAnswer::Yes;
+    case MessageAnswer::No:
+        return ui::MessageAnswer::No;
+    case MessageAnswer::Ok:
+        return ui::MessageAnswer::Ok;
+    case MessageAnswer::Cancel:
+        break;
     }
     return ui::MessageAnswer::Cancel;
 }
 
-void QtShell::Beep() { QApplication::beep(); }
+void QtShell::Beep() {
+    QApplication::beep();
+}
 
 std::string QtShell::PromptFileName(const ui::FilePromptRequest& request) {
     FileNameRequest r;
@@ -135,9 +150,13 @@ std::string QtShell::PromptFileName(const ui::FilePromptRequest& request) {
     return zr::PromptFileName(r).toStdString();
 }
 
-int QtShell::Run() { return QApplication::exec(); }
+int QtShell::Run() {
+    return QApplication::exec();
+}
 
-void QtShell::Quit(int exitCode) { QApplication::exit(exitCode); }
+void QtShell::Quit(int exitCode) {
+    QApplication::exit(exitCode);
+}
 
 void QtShell::SetIdleHandler(std::function<void()> handler) {
     const bool first = !m_idle;
@@ -180,12 +199,16 @@ std::unique_ptr<ui::IFrame> QtShell::CreateFrame(ui::IFrameEvents& events) {
     return frame;
 }
 
-ui::IFrame* QtShell::MainFrame() const { return m_frame.data(); }
+ui::IFrame* QtShell::MainFrame() const {
+    return m_frame.data();
+}
 
-QtFrame* QtShell::Frame() const { return m_frame.data(); }
+QtFrame* QtShell::Frame() const {
+    return m_frame.data();
+}
 
-std::unique_ptr<ui::IDialog> QtShell::CreateDialog(const DialogTemplate& dialog, ui::DialogRole role,
-                                                   ui::IDialogEvents& events) {
+std::unique_ptr<ui::IDialog> QtShell::CreateDialog(const DialogTemplate& dialog,
+                                                   ui::DialogRole role, ui::IDialogEvents& events) {
     return std::make_unique<QtDialog>(dialog, role, events, m_frame.data());
 }
 
@@ -193,6 +216,8 @@ std::unique_ptr<ui::ILogWindow> QtShell::CreateLogWindow(ui::ILogWindowEvents& e
     return std::make_unique<QtLogWindow>(events, m_frame.data());
 }
 
-std::string QtShell::ProgramPath() const { return m_arguments.value(0).toStdString(); }
+std::string QtShell::ProgramPath() const {
+    return m_arguments.value(0).toStdString();
+}
 
-}  // namespace zr::qt
+} // namespace zr::qt

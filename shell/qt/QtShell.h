@@ -17,8 +17,10 @@ class QtFrame;
 // program's company and application names.
 class QtSettingsStore : public ui::ISettingsStore {
 public:
-    std::optional<std::string> GetString(std::string_view section, std::string_view key) const override;
-    void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+    std::optional<std::string> GetString(std::string_view section,
+                                         std::string_view key) const override;
+    void WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override;
     std::optional<int> GetInt(std::string_view section, std::string_view key) const override;
     void WriteInt(std::string_view section, std::string_view key, int value) override;
     void Remove(std::string_view section, std::string_view key) override;
@@ -65,4 +67,4 @@ private:
     int m_inputBlocks = 0;
 };
 
-}  // namespace zr::qt
+} // namespace zr::qt

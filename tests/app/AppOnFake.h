@@ -44,7 +44,9 @@ private:
 
 class RecordingToolWindow : public zr::IToolWindow {
 public:
-    explicit RecordingToolWindow(PartsRecord& record) : m_record(record) { m_record.commandMenuVisible = true; }
+    explicit RecordingToolWindow(PartsRecord& record) : m_record(record) {
+        m_record.commandMenuVisible = true;
+    }
     bool IsWindowVisible() const override { return m_record.commandMenuVisible; }
     void Activate() override { ++m_record.commandMenuActivations; }
 
@@ -69,9 +71,10 @@ inline zr::WindowParts RecordingParts(PartsRecord& record) {
 class AppOnFake {
 public:
     AppOnFake() {
-        theCamera.m_nPort = 0;  // as in a fresh process
+        theCamera.m_nPort = 0; // as in a fresh process
         shell.FakeSettingsStore().WriteString("Ports", "COM1", camera.DevicePath());
-        shell.OnModal(zr::kSelectCommTemplate.id, [](FakeDialog& d) { d.Click(zr::ids::selectcomm::IDC_OPEN); });
+        shell.OnModal(zr::kSelectCommTemplate.id,
+                      [](FakeDialog& d) { d.Click(zr::ids::selectcomm::IDC_OPEN); });
     }
     ~AppOnFake() {
         if (app)
@@ -108,4 +111,4 @@ public:
     std::unique_ptr<CZRQ40App> app;
 };
 
-}  // namespace apptest
+} // namespace apptest

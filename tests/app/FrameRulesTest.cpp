@@ -20,9 +20,11 @@ std::vector<std::string> MenuTexts(const FakeFrame& frame, int popup) {
     return texts;
 }
 
-const std::vector<std::string> kDeveloperInterface = {"Manual Command...", "&Read From Camera\tCtrl+R",
-                                                      "&Write To Camera\tCtrl+W", "-", "Command Menu "};
-const std::vector<std::string> kNormalInterface = {"&Read From Camera\tCtrl+R", "&Write To Camera\tCtrl+W"};
+const std::vector<std::string> kDeveloperInterface = {
+    "Manual Command...", "&Read From Camera\tCtrl+R", "&Write To Camera\tCtrl+W", "-",
+    "Command Menu "};
+const std::vector<std::string> kNormalInterface = {"&Read From Camera\tCtrl+R",
+                                                   "&Write To Camera\tCtrl+W"};
 
 struct Gate {
     const char* argv0;
@@ -38,12 +40,13 @@ TEST_P(DeveloperGate, DecidesTheInterfaceMenu) {
               GetParam().developer ? kDeveloperInterface : kNormalInterface);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DeveloperGate,
-                         testing::Values(Gate{"zr-vt300dlc", false}, Gate{"ZRQ40 service access", true},
-                                         Gate{"/opt/zr/zrq40 SERVICE Access.exe", true},
-                                         Gate{"C:\\Program Files\\ZR\\ZRQ40 Service Access.EXE", true},
-                                         Gate{"ZRQ40 service access2", false},
-                                         Gate{"/ZRQ40 service access/zr-vt300dlc", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DeveloperGate,
+    testing::Values(Gate{"zr-vt300dlc", false}, Gate{"ZRQ40 service access", true},
+                    Gate{"/opt/zr/zrq40 SERVICE Access.exe", true},
+                    Gate{"C:\\Program Files\\ZR\\ZRQ40 Service Access.EXE", true},
+                    Gate{"ZRQ40 service access2", false},
+                    Gate{"/ZRQ40 service access/zr-vt300dlc", false}));
 
 // The communication log comes with the developer mode only.
 TEST(Frame, CommunicationLogInTheDeveloperModeOnly) {
@@ -66,7 +69,8 @@ TEST(Frame, StatusBarTexts) {
 
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA));
     const std::vector<std::string>& history = f.Frame().StatusHistory();
-    EXPECT_NE(std::find(history.begin(), history.end(), "Sending Data Bit data to camera..."), history.end());
+    EXPECT_NE(std::find(history.begin(), history.end(), "Sending Data Bit data to camera..."),
+              history.end());
     f.shell.RunIdle();
     EXPECT_EQ(f.Frame().StatusText(zr::ui::kMessagePane), "Ready");
 
@@ -104,7 +108,8 @@ TEST(Frame, FileCommands) {
 TEST(Frame, UnhandledCommandsDoNothing) {
     AppOnFake f;
     ASSERT_TRUE(f.Start());
-    for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
+    for (int id :
+         {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
         f.Frame().Command(id);
     EXPECT_TRUE(f.camera.Commands().empty());
     EXPECT_TRUE(f.shell.Messages().empty());
@@ -121,7 +126,7 @@ TEST(Frame, ReadAccelAndCloseGuard) {
     f.shell.AnswerNextMessage(zr::ui::MessageAnswer::Cancel);
     f.Frame().CloseBox();
     EXPECT_TRUE(f.Frame().IsVisible());
-    f.Frame().Command(ID_APP_EXIT);  // answered No
+    f.Frame().Command(ID_APP_EXIT); // answered No
     EXPECT_TRUE(f.Frame().IsClosed());
 }
 
@@ -142,7 +147,7 @@ TEST(Frame, CommandMenuOpensOnce) {
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_COMMAND_MENU));
     EXPECT_EQ(f.parts.commandMenusBuilt, 1);
     EXPECT_EQ(f.parts.commandMenuActivations, 1);
-    f.parts.commandMenuVisible = false;  // closed by the user
+    f.parts.commandMenuVisible = false; // closed by the user
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_COMMAND_MENU));
     EXPECT_EQ(f.parts.commandMenusBuilt, 2);
     EXPECT_TRUE(f.Doc().CommandMenuDialog()->IsWindowVisible());
@@ -161,4 +166,4 @@ TEST(Frame, AboutRunsModallyAndEndsOnOk) {
     EXPECT_EQ(f.shell.ModalRuns().back(), 100);
 }
 
-}  // namespace
+} // namespace

@@ -32,6 +32,11 @@ TEST(SelectCommDlg, OpensWithComOneAnd9600AndThePathDisabled) {
         EXPECT_EQ(d.CheckedRadio(IDC_BAUD_9600), IDC_BAUD_9600);
         for (int id : kPathControls)
             EXPECT_FALSE(d.IsEnabled(id)) << id;
+#ifdef _WIN32
+        EXPECT_EQ(d.Text(IDC_DLL_LABEL), ".dll");
+#else
+        EXPECT_EQ(d.Text(IDC_DLL_LABEL), ".so");
+#endif
         for (int id : kBaudControls)
             EXPECT_TRUE(d.IsEnabled(id)) << id;
         d.PressEscape();
@@ -76,13 +81,14 @@ TEST_P(SelectCommChoices, LastClickDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, SelectCommChoices,
-    testing::Values(Choice{"Com3", {kCom3}, 0, 2, 0, true, false},
-                    Choice{"Com10At115200", {IDC_COM10, IDC_BAUD_115200}, 0, 9, 1, true, false},
-                    Choice{"Euresys", {IDC_EURESYS}, 1, 10, 0, false, false},
-                    Choice{"Matrox", {IDC_MATROX}, 1, 11, 0, false, false},
-                    Choice{"OtherFactory", {IDC_OTHER_FACTORY}, 1, 12, 0, false, true},
-                    Choice{"EuresysThenCom3", {IDC_EURESYS, kCom3}, 0, 2, 0, true, false},
-                    Choice{"OtherFactoryThenMatrox", {IDC_OTHER_FACTORY, IDC_MATROX}, 1, 11, 0, false, false}),
+    testing::Values(
+        Choice{"Com3", {kCom3}, 0, 2, 0, true, false},
+        Choice{"Com10At115200", {IDC_COM10, IDC_BAUD_115200}, 0, 9, 1, true, false},
+        Choice{"Euresys", {IDC_EURESYS}, 1, 10, 0, false, false},
+        Choice{"Matrox", {IDC_MATROX}, 1, 11, 0, false, false},
+        Choice{"OtherFactory", {IDC_OTHER_FACTORY}, 1, 12, 0, false, true},
+        Choice{"EuresysThenCom3", {IDC_EURESYS, kCom3}, 0, 2, 0, true, false},
+        Choice{"OtherFactoryThenMatrox", {IDC_OTHER_FACTORY, IDC_MATROX}, 1, 11, 0, false, false}),
     [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
 
 struct Closing {
@@ -106,15 +112,17 @@ TEST_P(SelectCommClosing, EndsTheDialog) {
     ASSERT_TRUE(seen);
     EXPECT_TRUE(seen->IsEnded());
     EXPECT_EQ(dialog.m_bOpen, GetParam().open);
-    EXPECT_EQ(dialog.m_nPortSel, GetParam().open ? 2 : 0);  // fields come from the controls on OPEN only
+    EXPECT_EQ(dialog.m_nPortSel,
+              GetParam().open ? 2 : 0); // fields come from the controls on OPEN only
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SelectCommClosing,
-                         testing::Values(Closing{"OpenButton", [](FakeDialog& d) { d.Click(IDC_OPEN); }, true},
-                                         Closing{"Enter", [](FakeDialog& d) { d.PressEnter(); }, true},
-                                         Closing{"CancelButton", [](FakeDialog& d) { d.Click(IDC_CANCEL); }, false},
-                                         Closing{"EscOrCloseBox", [](FakeDialog& d) { d.PressEscape(); }, false}),
-                         [](const testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SelectCommClosing,
+    testing::Values(Closing{"OpenButton", [](FakeDialog& d) { d.Click(IDC_OPEN); }, true},
+                    Closing{"Enter", [](FakeDialog& d) { d.PressEnter(); }, true},
+                    Closing{"CancelButton", [](FakeDialog& d) { d.Click(IDC_CANCEL); }, false},
+                    Closing{"EscOrCloseBox", [](FakeDialog& d) { d.PressEscape(); }, false}),
+    [](const testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
 
 // Browse fills the path and leaves "Other Factory" chosen.
 TEST(SelectCommDlg, BrowseFillsThePath) {
@@ -168,4 +176,4 @@ TEST(SelectCommDlg, ComButtonsShowTheirDevice) {
     });
 }
 
-}  // namespace
+} // namespace

@@ -21,10 +21,14 @@ bool IsRead(const std::string& command) {
     return area == "81" || area == "90";
 }
 
-std::optional<int> StoredComPort(FakeShell& shell) { return shell.Settings().GetInt("Settings", "COM Port"); }
+std::optional<int> StoredComPort(FakeShell& shell) {
+    return shell.Settings().GetInt("Settings", "COM Port");
+}
 
 struct TempDir {
-    TempDir() : path(std::filesystem::temp_directory_path() / ("zr-app-test-" + std::to_string(::getpid()))) {
+    TempDir()
+        : path(std::filesystem::temp_directory_path() /
+               ("zr-app-test-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path);
     }
     ~TempDir() { std::filesystem::remove_all(path); }
@@ -33,8 +37,9 @@ struct TempDir {
 };
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(Startup, OpenReadsTheCameraAndShowsTheWindow) {
@@ -87,7 +92,8 @@ TEST(Startup, PortThatCannotBeOpened) {
     });
     f.Create();
     ASSERT_TRUE(f.app->InitInstance());
-    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"ERROR - Can not open communciation port."});
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{"ERROR - Can not open communciation port."});
     EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Error);
     EXPECT_TRUE(f.camera.Commands().empty());
     EXPECT_TRUE(f.Frame().IsVisible());
@@ -110,7 +116,7 @@ TEST(Startup, NamedFileIsSentInsteadOfReading) {
     f.Create({"zr-vt300dlc", dir.File("start.zr")});
     ASSERT_TRUE(f.app->InitInstance());
     const std::vector<std::string> commands = f.camera.Commands();
-    EXPECT_EQ(commands.size(), 18u);  // every row a write-all sends
+    EXPECT_EQ(commands.size(), 18u); // every row a write-all sends
     EXPECT_TRUE(std::none_of(commands.begin(), commands.end(), IsRead));
     EXPECT_NE(std::find(commands.begin(), commands.end(), "01FF010F010000"), commands.end());
     EXPECT_EQ(f.Doc().GetTitle(), "start.zr");
@@ -125,8 +131,9 @@ TEST(Startup, NamedFileThatDoesNotLoad) {
     WriteBytes(path, contents);
     AppOnFake f;
     ASSERT_TRUE(f.Start({"zr-vt300dlc", path}));
-    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"File type mismatch.\nFile \"named.zr\" does not contain "
-                                                         "data for ZR-VT300DLC apprication."});
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{"File type mismatch.\nFile \"named.zr\" does not contain "
+                                       "data for ZR-VT300DLC apprication."});
     EXPECT_EQ(f.Doc().GetTitle(), "Untitled");
     EXPECT_TRUE(f.Doc().GetPathName().empty());
     EXPECT_FALSE(f.shell.Settings().GetString("Recent File List", "File1"));
@@ -135,4 +142,4 @@ TEST(Startup, NamedFileThatDoesNotLoad) {
     EXPECT_EQ(f.shell.FilePrompts().front().title, "Save As");
 }
 
-}  // namespace
+} // namespace

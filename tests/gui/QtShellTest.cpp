@@ -17,9 +17,11 @@ using zr::ui::contract::RecordedEvent;
 
 namespace {
 
-RecordedEvent Clicked(int id) { return {RecordedEvent::Command, id, static_cast<int>(zr::ui::Notify::Clicked), 0}; }
+RecordedEvent Clicked(int id) {
+    return {RecordedEvent::Command, id, static_cast<int>(zr::ui::Notify::Clicked), 0};
+}
 
-}  // namespace
+} // namespace
 
 class QtShellTest : public QObject {
     Q_OBJECT
@@ -27,7 +29,8 @@ private slots:
     // Every button clears the frame lines of the box that holds it.
     void buttonsStandInsideTheirBox() {
         EventRecorder events;
-        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modal, events, nullptr);
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modal, events,
+                                nullptr);
         dialog.Widget()->show();
         const zr::DialogControls& controls = dialog.Controls();
         const std::pair<int, QList<int>> boxes[] = {
@@ -37,11 +40,12 @@ private slots:
         };
         for (const auto& [boxId, ids] : boxes) {
             const QRect box = controls.Control(boxId)->geometry();
-            const QRect inside = box.adjusted(3, 3, -3, -3);  // the 2-pixel frame and a pixel of air
+            const QRect inside = box.adjusted(3, 3, -3, -3); // the 2-pixel frame and a pixel of air
             for (int id : ids) {
                 const QRect button = controls.Control(id)->geometry();
                 QVERIFY2(inside.contains(button),
-                         qPrintable(QStringLiteral("%1 on the frame of %2").arg(controls.Text(id), controls.Text(boxId))));
+                         qPrintable(QStringLiteral("%1 on the frame of %2")
+                                        .arg(controls.Text(id), controls.Text(boxId))));
             }
         }
     }
@@ -50,27 +54,44 @@ private slots:
     // close box report Cancel and leave the window up for the rule to end.
     void dialogKeyboard() {
         EventRecorder events;
-        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events,
+                                nullptr);
         dialog.ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
         dialog.SetFocus(IDC_CANCEL);
         QTest::keyClick(dialog.Widget(), Qt::Key_Return);
-        dialog.SetFocus(IDC_COM1);  // a push-like radio is no push button
+        dialog.SetFocus(IDC_COM1); // a push-like radio is no push button
         QTest::keyClick(dialog.Widget(), Qt::Key_Return);
         QTest::keyClick(dialog.Widget(), Qt::Key_Escape);
         dialog.Widget()->close();
-        QCOMPARE(events.events, (std::vector<RecordedEvent>{Clicked(IDC_CANCEL), Clicked(zr::ui::kIdOk),
-                                                             Clicked(zr::ui::kIdCancel), Clicked(zr::ui::kIdCancel)}));
+        QCOMPARE(events.events, (std::vector<RecordedEvent>{
+                                    Clicked(IDC_CANCEL), Clicked(zr::ui::kIdOk),
+                                    Clicked(zr::ui::kIdCancel), Clicked(zr::ui::kIdCancel)}));
         QVERIFY(dialog.IsWindowVisible());
+    }
+
+    // Arrow keys move through a radio group, checking and reporting as a click.
+    void arrowsMoveThroughARadioGroup() {
+        EventRecorder events;
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        dialog.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
+        dialog.Check(IDC_BAUD_9600, true);
+        dialog.SetFocus(IDC_BAUD_9600);
+        QTest::keyClick(dialog.Controls().Control(IDC_BAUD_9600), Qt::Key_Down);
+        QCOMPARE(dialog.CheckedRadio(IDC_BAUD_9600), int(IDC_BAUD_115200));
+        QCOMPARE(dialog.FocusedControl(), int(IDC_BAUD_115200));
+        QCOMPARE(events.events, std::vector<RecordedEvent>{Clicked(IDC_BAUD_115200)});
     }
 
     // A rule's Enable greys the real widget; a click on it reaches nobody.
     void enableGreysTheWidget() {
         EventRecorder events;
-        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events,
+                                nullptr);
         dialog.ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
-        QVERIFY(!dialog.Controls().Control(IDC_BROWSE)->isEnabled());  // disabled by the template
+        QVERIFY(!dialog.Controls().Control(IDC_BROWSE)->isEnabled()); // disabled by the template
         dialog.Enable(IDC_BROWSE, true);
         QVERIFY(dialog.Controls().Control(IDC_BROWSE)->isEnabled());
         dialog.Enable(IDC_OPEN, false);
@@ -83,7 +104,8 @@ private slots:
     void blockedInputIsDropped() {
         zr::qt::QtShell shell({});
         EventRecorder events;
-        auto dialog = shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
+        auto dialog =
+            shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
         auto& qt = static_cast<zr::qt::QtDialog&>(*dialog);
         dialog->ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(qt.Widget()));

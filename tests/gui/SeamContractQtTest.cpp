@@ -32,18 +32,33 @@ public:
     void UserScroll(int id, zr::ScrollCode code, int position) override {
         QScrollBar* bar = m_dialog.Controls().ScrollBar(id);
         switch (code) {
-        case zr::ScrollCode::LineUp: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case zr::ScrollCode::LineDown: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case zr::ScrollCode::PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case zr::ScrollCode::PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        case zr::ScrollCode::Top: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
-        case zr::ScrollCode::Bottom: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+        case zr::ScrollCode::LineUp:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            break;
+        case zr::ScrollCode::LineDown:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case zr::ScrollCode::PageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            break;
+        case zr::ScrollCode::PageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case zr::ScrollCode::Top:
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            break;
+        case zr::ScrollCode::Bottom:
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            break;
         case zr::ScrollCode::ThumbTrack:
             bar->setSliderDown(true);
             bar->setSliderPosition(position);
             break;
-        case zr::ScrollCode::ThumbPosition: bar->setValue(position); break;  // "Scroll here"
-        case zr::ScrollCode::EndScroll: break;
+        case zr::ScrollCode::ThumbPosition:
+            bar->setValue(position);
+            break; // "Scroll here"
+        case zr::ScrollCode::EndScroll:
+            break;
         }
     }
     void UserType(int id, const std::string& text) override {
@@ -53,7 +68,8 @@ public:
         QTest::keyClicks(edit, QString::fromStdString(text));
     }
     void UserUpDown(int id, int delta) override {
-        const QList<QToolButton*> arrows = m_dialog.Controls().Control(id)->findChildren<QToolButton*>();
+        const QList<QToolButton*> arrows =
+            m_dialog.Controls().Control(id)->findChildren<QToolButton*>();
         QTest::mouseClick(arrows.at(delta > 0 ? 0 : 1), Qt::LeftButton);
     }
     void WaitForTimer(int) override {
@@ -65,7 +81,7 @@ private:
     zr::qt::QtDialog m_dialog;
 };
 
-}  // namespace
+} // namespace
 
 class SeamContractQtTest : public QObject {
     Q_OBJECT
@@ -79,7 +95,8 @@ private slots:
     void holds() {
         QFETCH(int, index);
         QtRig rig;
-        const std::string failure = SeamContractCases().at(static_cast<std::size_t>(index)).run(rig);
+        const std::string failure =
+            SeamContractCases().at(static_cast<std::size_t>(index)).run(rig);
         QVERIFY2(failure.empty(), failure.c_str());
     }
 };

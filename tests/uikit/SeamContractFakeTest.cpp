@@ -10,12 +10,16 @@ using namespace zr::ui::contract;
 
 class FakeRig : public ContractRig {
 public:
-    FakeRig() : m_dialog(m_shell, kContractDialog, DialogRole::Modeless, m_events) { m_dialog.ShowWindow(true); }
+    FakeRig() : m_dialog(m_shell, kContractDialog, DialogRole::Modeless, m_events) {
+        m_dialog.ShowWindow(true);
+    }
 
     IDialog& Dialog() override { return m_dialog; }
     EventRecorder& Events() override { return m_events; }
     void UserClick(int id) override { m_dialog.Click(id); }
-    void UserScroll(int id, zr::ScrollCode code, int position) override { m_dialog.Scroll(id, code, position); }
+    void UserScroll(int id, zr::ScrollCode code, int position) override {
+        m_dialog.Scroll(id, code, position);
+    }
     void UserType(int id, const std::string& text) override { m_dialog.Type(id, text); }
     void UserUpDown(int id, int delta) override { m_dialog.UpDown(id, delta); }
     void WaitForTimer(int timerId) override { m_dialog.Tick(timerId); }
@@ -34,7 +38,8 @@ TEST_P(SeamContractOnFake, Holds) {
     EXPECT_EQ(c.run(rig), "") << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeamContractOnFake, testing::Range<std::size_t>(0, SeamContractCases().size()));
+INSTANTIATE_TEST_SUITE_P(Cases, SeamContractOnFake,
+                         testing::Range<std::size_t>(0, SeamContractCases().size()));
 
 // The fake's own promises beyond the table: what a blocked program and a
 // modal dialog without a script do.
@@ -64,4 +69,4 @@ TEST(FakeShell, ModalDialogWithoutScriptIsCancelledByEscape) {
     EXPECT_EQ(shell.ModalRuns(), std::vector<int>{kContractDialog.id});
 }
 
-}  // namespace
+} // namespace

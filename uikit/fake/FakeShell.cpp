@@ -8,8 +8,10 @@ namespace zr::ui::fake {
 
 // ---------------------------------------------------------------- dialog
 
-FakeDialog::FakeDialog(FakeShell& shell, const DialogTemplate& dialog, DialogRole role, IDialogEvents& events)
-    : m_shell(shell), m_template(dialog), m_role(role), m_events(events), m_title(dialog.title ? dialog.title : "") {
+FakeDialog::FakeDialog(FakeShell& shell, const DialogTemplate& dialog, DialogRole role,
+                       IDialogEvents& events)
+    : m_shell(shell), m_template(dialog), m_role(role), m_events(events),
+      m_title(dialog.title ? dialog.title : "") {
     int group = -1;
     bool previousWasRadio = false;
     for (const ControlTemplate& c : dialog.controls) {
@@ -45,7 +47,9 @@ ControlRecord* FakeDialog::Find(int id) {
     return it == m_controls.end() ? nullptr : &*it;
 }
 
-const ControlRecord* FakeDialog::Control(int id) const { return const_cast<FakeDialog*>(this)->Find(id); }
+const ControlRecord* FakeDialog::Control(int id) const {
+    return const_cast<FakeDialog*>(this)->Find(id);
+}
 
 void FakeDialog::Check(int id, bool checked) {
     ControlRecord* c = Find(id);
@@ -285,7 +289,9 @@ std::string FakeFrame::StatusText(int pane) const {
     return it == m_panes.end() ? std::string() : it->second;
 }
 
-void FakeFrame::SetPaneSizingText(int pane, std::string_view utf8) { m_sizingTexts[pane] = utf8; }
+void FakeFrame::SetPaneSizingText(int pane, std::string_view utf8) {
+    m_sizingTexts[pane] = utf8;
+}
 
 std::string FakeFrame::PaneSizingText(int pane) const {
     auto it = m_sizingTexts.find(pane);
@@ -312,7 +318,8 @@ void FakeFrame::CheckMenuItem(int id, bool check) {
 
 void FakeFrame::DeleteMenuItem(int id) {
     for (auto& popup : m_popups) {
-        auto it = std::ranges::find_if(popup, [id](const MenuItemState& item) { return item.id != 0 && item.id == id; });
+        auto it = std::ranges::find_if(
+            popup, [id](const MenuItemState& item) { return item.id != 0 && item.id == id; });
         if (it != popup.end()) {
             popup.erase(it);
             return;
@@ -347,18 +354,20 @@ void FakeFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     std::erase_if(file, [first](const MenuItemState& item) {
         return item.id >= first && item.id < first + ids::ID_FILE_MRU_COUNT;
     });
-    auto exitSeparator = file.end() - 2;  // the separator, then "E&xit"
+    auto exitSeparator = file.end() - 2; // the separator, then "E&xit"
     if (paths.empty()) {
         file.insert(exitSeparator, {first, "Recent File", false, false});
         return;
     }
     std::vector<MenuItemState> items;
     for (std::size_t i = 0; i < paths.size(); ++i)
-        items.push_back({first + static_cast<int>(i), "&" + std::to_string(i + 1) + " " + paths[i], true, false});
+        items.push_back({first + static_cast<int>(i), "&" + std::to_string(i + 1) + " " + paths[i],
+                         true, false});
     file.insert(exitSeparator, items.begin(), items.end());
 }
 
-std::unique_ptr<IDialog> FakeFrame::CreateFormView(const DialogTemplate& form, IDialogEvents& events) {
+std::unique_ptr<IDialog> FakeFrame::CreateFormView(const DialogTemplate& form,
+                                                   IDialogEvents& events) {
     auto view = std::make_unique<FakeDialog>(m_shell, form, DialogRole::FormView, events);
     m_formView = view.get();
     return view;
@@ -379,11 +388,17 @@ bool FakeFrame::ChooseMenuItem(int id) {
     return true;
 }
 
-void FakeFrame::Command(int id) { m_events.OnCommand(id); }
+void FakeFrame::Command(int id) {
+    m_events.OnCommand(id);
+}
 
-void FakeFrame::HighlightMenuItem(int id) { m_events.OnMenuSelect(id); }
+void FakeFrame::HighlightMenuItem(int id) {
+    m_events.OnMenuSelect(id);
+}
 
-void FakeFrame::DropFiles(const std::vector<std::string>& paths) { m_events.OnDropFiles(paths); }
+void FakeFrame::DropFiles(const std::vector<std::string>& paths) {
+    m_events.OnDropFiles(paths);
+}
 
 // ---------------------------------------------------------------- log window
 
@@ -412,14 +427,16 @@ std::string FakeSettings::Key(std::string_view section, std::string_view key) {
     return std::string(section) + '/' + std::string(key);
 }
 
-std::optional<std::string> FakeSettings::GetString(std::string_view section, std::string_view key) const {
+std::optional<std::string> FakeSettings::GetString(std::string_view section,
+                                                   std::string_view key) const {
     auto it = m_values.find(Key(section, key));
     if (it == m_values.end() || !std::holds_alternative<std::string>(it->second))
         return std::nullopt;
     return std::get<std::string>(it->second);
 }
 
-void FakeSettings::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void FakeSettings::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value) {
     m_values[Key(section, key)] = std::string(value);
 }
 
@@ -434,7 +451,9 @@ void FakeSettings::WriteInt(std::string_view section, std::string_view key, int 
     m_values[Key(section, key)] = value;
 }
 
-void FakeSettings::Remove(std::string_view section, std::string_view key) { m_values.erase(Key(section, key)); }
+void FakeSettings::Remove(std::string_view section, std::string_view key) {
+    m_values.erase(Key(section, key));
+}
 
 // ---------------------------------------------------------------- shell
 
@@ -452,9 +471,11 @@ MessageAnswer FakeShell::ShowMessageBox(const MessageRequest& request) {
     }
     switch (request.buttons) {
     case MessageButtons::Ok:
-    case MessageButtons::OkCancel: return MessageAnswer::Ok;
+    case MessageButtons::OkCancel:
+        return MessageAnswer::Ok;
     case MessageButtons::YesNo:
-    case MessageButtons::YesNoCancel: return MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+        return MessageAnswer::No;
     }
     return MessageAnswer::Ok;
 }
@@ -506,4 +527,4 @@ FakeDialog* FakeShell::FindDialog(int templateId) const {
     return nullptr;
 }
 
-}  // namespace zr::ui::fake
+} // namespace zr::ui::fake

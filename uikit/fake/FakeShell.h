@@ -32,14 +32,15 @@ struct ControlRecord {
     int minimum = 0;
     int maximum = 0;
     int position = 0;
-    int radioGroup = -1;  // index of the radio group, -1 for other controls
+    int radioGroup = -1; // index of the radio group, -1 for other controls
     SurfacePainter painter;
     int invalidations = 0;
 };
 
 class FakeDialog : public IDialog {
 public:
-    FakeDialog(FakeShell& shell, const DialogTemplate& dialog, DialogRole role, IDialogEvents& events);
+    FakeDialog(FakeShell& shell, const DialogTemplate& dialog, DialogRole role,
+               IDialogEvents& events);
     ~FakeDialog() override;
 
     // IDialog
@@ -110,7 +111,7 @@ private:
     int m_result = -1;
     int m_focus = kNoControl;
     int m_activations = 0;
-    std::map<int, int> m_timers;  // id -> period
+    std::map<int, int> m_timers; // id -> period
 };
 
 class FakeFrame : public IFrame {
@@ -130,7 +131,8 @@ public:
     void AppendMenuItem(int popup, int id, std::string_view utf8) override;
     std::vector<MenuItemState> MenuItems(int popup) const override;
     void SetRecentFiles(const std::vector<std::string>& paths) override;
-    std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form, IDialogEvents& events) override;
+    std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form,
+                                            IDialogEvents& events) override;
     void Resize(int width, int height) override { m_width = width, m_height = height; }
     void Show() override { m_visible = true; }
     bool IsVisible() const override { return m_visible && !m_closed; }
@@ -203,8 +205,10 @@ class FakeSettings : public ISettingsStore {
 public:
     using Value = std::variant<int, std::string>;
 
-    std::optional<std::string> GetString(std::string_view section, std::string_view key) const override;
-    void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+    std::optional<std::string> GetString(std::string_view section,
+                                         std::string_view key) const override;
+    void WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override;
     std::optional<int> GetInt(std::string_view section, std::string_view key) const override;
     void WriteInt(std::string_view section, std::string_view key, int value) override;
     void Remove(std::string_view section, std::string_view key) override;
@@ -252,10 +256,14 @@ public:
     // Runs while a modal dialog of `templateId` is up; the script plays the
     // user and ends the dialog. Without a script a modal dialog is closed
     // with Esc at once.
-    void OnModal(int templateId, ModalScript script) { m_modalScripts[templateId] = std::move(script); }
+    void OnModal(int templateId, ModalScript script) {
+        m_modalScripts[templateId] = std::move(script);
+    }
     // Runs each time a message box is shown, after it is recorded (for
     // example to look at the panel while the box is up).
-    void OnMessageBox(std::function<void(const MessageRequest&)> hook) { m_messageHook = std::move(hook); }
+    void OnMessageBox(std::function<void(const MessageRequest&)> hook) {
+        m_messageHook = std::move(hook);
+    }
     void SetProgramPath(std::string path) { m_programPath = std::move(path); }
 
     // The loop's part: one idle step, as the loop runs it before waiting.
@@ -300,4 +308,4 @@ private:
     int m_exitCode = 0;
 };
 
-}  // namespace zr::ui::fake
+} // namespace zr::ui::fake

@@ -1,0 +1,245 @@
+// The document's rules on the recording fake against the in-process camera:
+// save and open, refused files, the save prompt, dropped files, the recent
+// files, and the whole-camera commands with the modified flag.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "AppOnFake.h"
+#include "CameraParams.h"
+#include "CommandIds.h"
+#include "StringIds.h"
+
+using namespace apptest;
+using namespace zr::ids;
+
+namespace {
+
+const std::string kHeader = std::string("\x17") + "ZR-Q40 Data Version1.00";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::array<int, PARAM_COUNT> KeptValues() {
+    std::array<int, PARAM_COUNT> values{};
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        values[i] = theCamera.GetValue(i, false);
+    return values;
+}
+
+class DocumentRules : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zr-doc-rules-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(f.Start());
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string PathOf(const char* name) const { return (dir / name).string(); }
+    std::vector<std::string> RecentMenu() const {
+        std::vector<std::string> texts;
+        for (const zr::ui::MenuItemState& item : f.shell.Frame()->MenuItems(0))
+            if (item.id >= ID_FILE_MRU_FIRST && item.id < ID_FILE_MRU_FIRST + ID_FILE_MRU_COUNT)
+                texts.push_back(item.text);
+        return texts;
+    }
+    void OpenThroughTheMenu(const std::string& path) {
+        f.shell.AnswerNextFilePrompt(path);
+        ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_OPEN));
+    }
+
+    std::filesystem::path dir;
+    AppOnFake f;
+};
+
+// Save writes the 196 bytes; opening the file again restores and sends them.
+TEST_F(DocumentRules, SaveThenOpenReproducesTheFile) {
+    theCamera.SetValue(PI_BLACK_LEVEL, -1, false); // kept in two's complement
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("negative.zr"), false));
+    EXPECT_EQ(ReadAll(PathOf("negative.zr")).substr(24 + 4 * PI_BLACK_LEVEL, 4),
+              std::string(4, '\xFF'));
+
+    theCamera.SetValue(PI_TRIGGER_POLARITY, 1, false);
+    theCamera.SetValue(PI_BLACK_LEVEL, 300, false);
+    f.shell.AnswerNextFilePrompt(PathOf("settings")); // no extension typed
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_SAVE));
+    EXPECT_EQ(f.Doc().GetTitle(), "settings.zr");
+    const std::string bytes = ReadAll(PathOf("settings.zr"));
+    ASSERT_EQ(bytes.size(), 196u);
+    EXPECT_EQ(bytes.substr(0, 24), kHeader);
+    EXPECT_EQ(bytes.substr(24 + 4 * PI_BLACK_LEVEL, 2), std::string("\x2C\x01", 2));
+    EXPECT_EQ(f.shell.Settings().GetString("Recent File List", "File1"), PathOf("settings.zr"));
+    EXPECT_EQ(f.Frame().Caption(), "ZR-VT300DLC"); // the document's name never goes into the title
+
+    theCamera.SetValue(PI_TRIGGER_POLARITY, 0, false);
+    theCamera.SetValue(PI_BLACK_LEVEL, 0, false);
+    const int initialUpdates = f.parts.initialUpdates;
+    OpenThroughTheMenu(PathOf("settings.zr"));
+    EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
+    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false), 300);
+    EXPECT_EQ(f.camera.Commands().size(), 18u);
+    EXPECT_EQ(f.parts.initialUpdates, initialUpdates + 1);
+    EXPECT_FALSE(f.Doc().IsModified());
+}
+
+struct Refused {
+    const char* name;
+    std::string contents;
+    std::string message; // empty: opens without a message
+    std::string title;
+};
+
+class RefusedFiles : public DocumentRules, public testing::WithParamInterface<Refused> {};
+
+// Nothing is changed and nothing is sent.
+TEST_P(RefusedFiles, ChangeNothing) {
+    const Refused& r = GetParam();
+    WriteAll(PathOf("other.zr"), r.contents);
+    theCamera.SetValue(PI_BLACK_LEVEL, 77, false);
+    const auto before = KeptValues();
+    OpenThroughTheMenu(PathOf("other.zr"));
+    EXPECT_EQ(f.MessageTexts(),
+              r.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.message});
+    if (!r.message.empty()) {
+        EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Exclamation);
+        EXPECT_EQ(f.shell.Messages().front().caption, "ZR-VT300DLC");
+    }
+    EXPECT_EQ(KeptValues(), before);
+    EXPECT_TRUE(f.camera.Commands().empty());
+    EXPECT_EQ(f.Doc().GetTitle(), r.title);
+    EXPECT_FALSE(f.Doc().IsModified());
+}
+
+std::string OtherCase() {
+    std::string header = kHeader;
+    header[1] = 'z';
+    return header + std::string(4 * PARAM_COUNT, '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedFiles,
+                         testing::Values(Refused{"HeaderInOtherCase", OtherCase(),
+                                                 "File type mismatch.\nFile \"other.zr\" does not "
+                                                 "contain data for ZR-VT300DLC apprication.",
+                                                 "Untitled"},
+                                         Refused{"CutShort", kHeader + std::string(100, '\0'),
+                                                 "Unexpected file format.", "Untitled"},
+                                         Refused{"Empty", "", "", "other.zr"}),
+                         [](const testing::TestParamInfo<Refused>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct Prompt {
+    const char* name;
+    zr::ui::MessageAnswer answer;
+    bool opened;
+};
+
+class SavePrompt : public DocumentRules, public testing::WithParamInterface<Prompt> {};
+
+// A modified document asks first; Cancel keeps it, No drops the changes, Yes saves them.
+TEST_P(SavePrompt, BeforeOpening) {
+    WriteAll(PathOf("empty.zr"), "");
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("mine.zr")));
+    const int savedBit = theCamera.GetValue(PI_DATA_BIT, false);
+    theCamera.SetValue(PI_DATA_BIT, 1 - savedBit, false);
+    f.Doc().SetModifiedFlag();
+    f.shell.AnswerNextMessage(GetParam().answer);
+    EXPECT_EQ(f.app->OpenDocumentFile(PathOf("empty.zr")), GetParam().opened);
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"Save changes to mine.zr?"});
+    EXPECT_EQ(f.shell.Messages().front().buttons, zr::ui::MessageButtons::YesNoCancel);
+    EXPECT_EQ(f.Doc().GetTitle(), GetParam().opened ? "empty.zr" : "mine.zr");
+    EXPECT_EQ(f.Doc().IsModified(), !GetParam().opened);
+    const bool saved = GetParam().answer == zr::ui::MessageAnswer::Yes;
+    EXPECT_EQ(ReadAll(PathOf("mine.zr"))[24 + 4 * PI_DATA_BIT], saved ? 1 - savedBit : savedBit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SavePrompt,
+                         testing::Values(Prompt{"Cancel", zr::ui::MessageAnswer::Cancel, false},
+                                         Prompt{"No", zr::ui::MessageAnswer::No, true},
+                                         Prompt{"Yes", zr::ui::MessageAnswer::Yes, true}),
+                         [](const testing::TestParamInfo<Prompt>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file dropped on the window opens as the document.
+TEST_F(DocumentRules, DroppedFileOpens) {
+    theCamera.SetValue(PI_TRIGGER_POLARITY, 1, false);
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("dropped.zr"), false));
+    theCamera.SetValue(PI_TRIGGER_POLARITY, 0, false);
+    f.Frame().DropFiles({PathOf("dropped.zr")});
+    EXPECT_EQ(f.Doc().GetTitle(), "dropped.zr");
+    EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
+    EXPECT_EQ(f.camera.Commands().size(), 18u);
+}
+
+// The File menu lists saved files; one that is gone is dropped from the list.
+TEST_F(DocumentRules, RecentFiles) {
+    EXPECT_EQ(RecentMenu(), std::vector<std::string>{"Recent File"});
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("first.zr")));
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("second.zr")));
+    EXPECT_EQ(RecentMenu(),
+              (std::vector<std::string>{"&1 " + PathOf("second.zr"), "&2 " + PathOf("first.zr")}));
+
+    std::filesystem::remove(PathOf("second.zr"));
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_MRU_FIRST));
+    EXPECT_EQ(f.shell.Messages().size(), 1u);
+    EXPECT_EQ(RecentMenu(), std::vector<std::string>{"&1 " + PathOf("first.zr")});
+    EXPECT_EQ(f.shell.Settings().GetString("Recent File List", "File1"), PathOf("first.zr"));
+    EXPECT_FALSE(f.shell.Settings().GetString("Recent File List", "File2"));
+}
+
+// Cancelling the save prompt is no failed open: the list stays as it was.
+TEST_F(DocumentRules, CancelledPromptKeepsTheRecentFile) {
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("first.zr")));
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("second.zr")));
+    f.Doc().SetModifiedFlag();
+    f.shell.AnswerNextMessage(zr::ui::MessageAnswer::Cancel);
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_MRU_FIRST + 1));
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"Save changes to second.zr?"});
+    EXPECT_EQ(RecentMenu(),
+              (std::vector<std::string>{"&1 " + PathOf("second.zr"), "&2 " + PathOf("first.zr")}));
+    EXPECT_EQ(f.shell.Settings().GetString("Recent File List", "File2"), PathOf("first.zr"));
+    EXPECT_TRUE(f.Doc().IsModified());
+}
+
+// Read sets the modified flag and refreshes the views; Write changes neither.
+TEST_F(DocumentRules, ReadAndWriteTheWholeCamera) {
+    f.camera.SetRegister(zrsim::Area::Common, 0x17, {200, 0, 0});
+    const int updates = f.parts.updates;
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA));
+    EXPECT_EQ(f.camera.Commands().size(), 42u);
+    EXPECT_EQ(f.parts.updates, updates + 1);
+    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false), 200);
+    EXPECT_TRUE(f.Doc().IsModified());
+
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("read.zr")));
+    f.camera.Forget();
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA));
+    EXPECT_EQ(f.camera.Commands().size(), 18u);
+    EXPECT_FALSE(f.Doc().IsModified());
+    EXPECT_EQ(f.parts.updates, updates + 1);
+}
+
+// A read that fails part-way leaves the flag and the views as they were.
+TEST_F(DocumentRules, FailedReadChangesNothingShown) {
+    f.camera.SetRefusing(true);
+    const int updates = f.parts.updates;
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA));
+    EXPECT_EQ(f.shell.Messages().size(), 1u);
+    EXPECT_FALSE(f.Doc().IsModified());
+    EXPECT_EQ(f.parts.updates, updates);
+}
+
+} // namespace
