@@ -25,11 +25,12 @@ private:
     CCommandMenuDlg m_dialog;
 };
 
-}  // namespace
+} // namespace
 
 WindowParts RuleWindowParts() {
     WindowParts parts;
-    parts.createView = [](IPanelDocument& document, ui::IShell& shell) -> std::unique_ptr<IDocumentView> {
+    parts.createView = [](IPanelDocument& document,
+                          ui::IShell& shell) -> std::unique_ptr<IDocumentView> {
         auto view = std::make_unique<CZRQ40View>(document, shell);
         view->OnCreate(*shell.MainFrame());
         return view;
@@ -39,10 +40,11 @@ WindowParts RuleWindowParts() {
         return std::make_unique<CommandMenuWindow>(shell);
     };
     parts.addCommunicationLog = [](ui::IShell& shell, CommandDispatcher& commands) {
-        auto menu = std::make_shared<tools::CommLogMenu>(shell, *shell.MainFrame(), kInterfacePopup);
+        auto menu =
+            std::make_shared<tools::CommLogMenu>(shell, *shell.MainFrame(), kInterfacePopup);
         commands.Add(ids::ID_COMM_LOG, [menu] { menu->OnCommand(ids::ID_COMM_LOG); });
     };
     return parts;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -9,4 +9,4 @@ namespace zr {
 // register editor and the communication log's menu item.
 WindowParts RuleWindowParts();
 
-}  // namespace zr
+} // namespace zr

@@ -5,7 +5,7 @@ namespace {
 
 constexpr unsigned kKatakanaFirstByte = 0xA1;
 constexpr unsigned kKatakanaLastByte = 0xDF;
-constexpr char32_t kHalfWidthKatakanaFirst = 0xFF61;  // U+FF61 is byte 0xA1
+constexpr char32_t kHalfWidthKatakanaFirst = 0xFF61; // U+FF61 is byte 0xA1
 constexpr char kUnstorable = '?';
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -52,7 +52,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 std::string CameraBytesToUtf8(std::string_view bytes) {
     std::string out;
@@ -72,7 +72,8 @@ std::string Utf8ToCameraBytes(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t c = NextCodePoint(text, pos);
-        const char32_t lastKatakana = kHalfWidthKatakanaFirst + (kKatakanaLastByte - kKatakanaFirstByte);
+        const char32_t lastKatakana =
+            kHalfWidthKatakanaFirst + (kKatakanaLastByte - kKatakanaFirstByte);
         if (c <= 0xFF)
             out += static_cast<char>(c);
         else if (c >= kHalfWidthKatakanaFirst && c <= lastKatakana)
@@ -83,4 +84,4 @@ std::string Utf8ToCameraBytes(std::string_view text) {
     return out;
 }
 
-}  // namespace zr
+} // namespace zr

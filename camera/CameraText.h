@@ -15,4 +15,4 @@ std::string CameraBytesToUtf8(std::string_view bytes);
 // character the camera cannot store, and a broken UTF-8 sequence, become '?'.
 std::string Utf8ToCameraBytes(std::string_view text);
 
-}  // namespace zr
+} // namespace zr

@@ -36,8 +36,8 @@ std::wstring Wide(const std::string& utf8) {
 class LockedFile {
 public:
     explicit LockedFile(const std::string& path) {
-        m_handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     ~LockedFile() {
         if (IsOpen())
@@ -57,7 +57,8 @@ public:
         if (!::SetFilePointerEx(m_handle, at, nullptr, FILE_BEGIN))
             return Fail();
         DWORD written = 0;
-        if (!::WriteFile(m_handle, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
+        if (!::WriteFile(m_handle, data.data(), static_cast<DWORD>(data.size()), &written,
+                         nullptr) ||
             written != data.size())
             return Fail();
         return true;
@@ -104,7 +105,7 @@ public:
     }
     ~LockedFile() {
         if (m_fd >= 0)
-            ::close(m_fd);  // releases both locks
+            ::close(m_fd); // releases both locks
     }
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
@@ -153,27 +154,29 @@ std::string BaseNameAfterBackslash(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
+} // namespace
 
-const std::string AdjustLog::kHeader =
-    "\x93\xFA\x8E\x9E,"                          // date-time
-    "\x8B\x40\x8E\xED\x96\xBC,"                  // model name
-    "\x83\x56\x83\x8A\x83\x41\x83\x8B\x4E\x6F\x2E,"  // serial No.
-    "\x95\x57\x8F\x80\x8A\xB4\x93\x78";          // standard sensitivity
+const std::string AdjustLog::kHeader = "\x93\xFA\x8E\x9E,"                             // date-time
+                                       "\x8B\x40\x8E\xED\x96\xBC,"                     // model name
+                                       "\x83\x56\x83\x8A\x83\x41\x83\x8B\x4E\x6F\x2E," // serial No.
+                                       "\x95\x57\x8F\x80\x8A\xB4\x93\x78"; // standard sensitivity
 
 AdjustLog::AdjustLog(std::string path) : m_path(std::move(path)), m_clock(LocalNow) {}
 
-void AdjustLog::SetClock(std::function<std::tm()> clock) { m_clock = std::move(clock); }
+void AdjustLog::SetClock(std::function<std::tm()> clock) {
+    m_clock = std::move(clock);
+}
 
 std::string AdjustLog::FormatDateTime(const std::tm& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%4d.%2d.%2d %d:%d,", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min);
+    std::snprintf(buf, sizeof buf, "%4d.%2d.%2d %d:%d,", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min);
     return buf;
 }
 
-AdjustLog::Outcome AdjustLog::Append(const Camera& camera, int serialDigits,
-                                     const std::function<void(const UserMessage&)>& showMessage) const {
+AdjustLog::Outcome
+AdjustLog::Append(const Camera& camera, int serialDigits,
+                  const std::function<void(const UserMessage&)>& showMessage) const {
     LockedFile file(m_path);
     if (!file.IsOpen()) {
         std::string name = BaseNameAfterBackslash(m_path);
@@ -199,7 +202,8 @@ AdjustLog::Outcome AdjustLog::Append(const Camera& camera, int serialDigits,
         AppendSerialRegister(serial, camera.value(param));
     }
     camera.uploadParam(PI_SERIAL_FIRST + 3);
-    AppendLastSerialRegister(serial, camera.value(PI_SERIAL_FIRST + 3), serialDigits == kEightDigits);
+    AppendLastSerialRegister(serial, camera.value(PI_SERIAL_FIRST + 3),
+                             serialDigits == kEightDigits);
     line += model + "," + serial + ",";
 
     camera.uploadParam(PI_ADJUST_GAIN);
@@ -210,7 +214,8 @@ AdjustLog::Outcome AdjustLog::Append(const Camera& camera, int serialDigits,
         const std::string why = file.ErrorText();
         if (end >= 0)
             file.Truncate(end);
-        showMessage({m_path + " cannot be written: " + why + ".\nThe adjustment data of this camera are not logged.",
+        showMessage({m_path + " cannot be written: " + why +
+                         ".\nThe adjustment data of this camera are not logged.",
                      kCaption, MessageIcon::Error});
         return outcome;
     }
@@ -218,4 +223,4 @@ AdjustLog::Outcome AdjustLog::Append(const Camera& camera, int serialDigits,
     return outcome;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -20,7 +20,7 @@ std::vector<unsigned int> CameraBytes(char32_t c) {
     return {0x81, 0x40};
 }
 
-}  // namespace
+} // namespace
 
 bool CameraCharFilter::s_bAfterLeadByte = false;
 
@@ -42,9 +42,14 @@ bool CCameraCharEdit::OnChar(char32_t c) {
     bool pass = true;
     for (unsigned int byte : CameraBytes(c)) {
         switch (CameraCharFilter::Filter(byte)) {
-        case CameraCharFilter::Verdict::Pass: break;
-        case CameraCharFilter::Verdict::Drop: pass = false; break;
-        case CameraCharFilter::Verdict::Refuse: Refuse(); return false;
+        case CameraCharFilter::Verdict::Pass:
+            break;
+        case CameraCharFilter::Verdict::Drop:
+            pass = false;
+            break;
+        case CameraCharFilter::Verdict::Refuse:
+            Refuse();
+            return false;
         }
     }
     return pass;
@@ -56,4 +61,4 @@ void CCameraCharEdit::Refuse() {
         m_beep();
 }
 
-}  // namespace zr
+} // namespace zr

@@ -51,4 +51,4 @@ private:
     std::function<void()> m_beep;
 };
 
-}  // namespace zr
+} // namespace zr

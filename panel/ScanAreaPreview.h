@@ -14,4 +14,4 @@ inline constexpr ui::Rgb kScanFrameColour{0, 0, 0};
 
 ui::SurfaceFill ScanAreaPicture(int width, int height, ScanAreaMode mode, const ScanAreaBars& bars);
 
-}  // namespace zr
+} // namespace zr

@@ -8,13 +8,12 @@
 
 namespace zr {
 namespace {
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
+template <typename... Args> std::string Format(const char* format, Args... args) {
     char text[64];
     std::snprintf(text, sizeof text, format, args...);
     return text;
 }
-}  // namespace
+} // namespace
 
 std::string FormatValueText(ValueFormat format, int nIndex, int nValue) {
     switch (format) {
@@ -33,4 +32,4 @@ std::string FormatValueText(ValueFormat format, int nIndex, int nValue) {
     return {};
 }
 
-}  // namespace zr
+} // namespace zr

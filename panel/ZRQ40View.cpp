@@ -24,7 +24,7 @@ constexpr int kTimerPeriodMs = 100;
 constexpr int kDigitalGainBarMax = 128;
 constexpr int kSerialSpinMax = 9999999;
 constexpr int kShutterVariable = 255;
-constexpr int kShutterRadioCount = IDC_SHUTTER_VARIABLE - IDC_SHUTTER_OFF;  // fixed speeds 0..8
+constexpr int kShutterRadioCount = IDC_SHUTTER_VARIABLE - IDC_SHUTTER_OFF; // fixed speeds 0..8
 
 const zr::ScrollBinding* FindScrollBinding(int barId) {
     for (const zr::ScrollBinding& b : zr::kScrollBindings)
@@ -51,22 +51,24 @@ constexpr int kScanAreaRadios[] = {IDC_SCAN_OFF, IDC_SCAN_ON, IDC_SCAN_XGA, IDC_
 
 // The START/WIDTH bars with their labels and texts: usable in mode ON only.
 constexpr int kScanWindowControls[] = {
-    IDC_V_START_BAR,  IDC_V_WIDTH_BAR,  IDC_H_START_BAR,   IDC_H_WIDTH_BAR,   IDC_V_START_TEXT,  IDC_V_WIDTH_TEXT,
-    IDC_H_START_TEXT, IDC_H_WIDTH_TEXT, IDC_V_START_LABEL, IDC_V_WIDTH_LABEL, IDC_H_START_LABEL, IDC_H_WIDTH_LABEL,
+    IDC_V_START_BAR,   IDC_V_WIDTH_BAR,   IDC_H_START_BAR,   IDC_H_WIDTH_BAR,
+    IDC_V_START_TEXT,  IDC_V_WIDTH_TEXT,  IDC_H_START_TEXT,  IDC_H_WIDTH_TEXT,
+    IDC_V_START_LABEL, IDC_V_WIDTH_LABEL, IDC_H_START_LABEL, IDC_H_WIDTH_LABEL,
 };
 
-constexpr int kHorizontalBars[] = {IDC_DIGITAL_GAIN_BAR, IDC_BLACK_BAR,   IDC_H_START_BAR,
+constexpr int kHorizontalBars[] = {IDC_DIGITAL_GAIN_BAR, IDC_BLACK_BAR,    IDC_H_START_BAR,
                                    IDC_H_WIDTH_BAR,      IDC_VARIABLE_BAR, IDC_ADJUST_GAIN_BAR};
 constexpr int kVerticalBars[] = {IDC_V_START_BAR, IDC_V_WIDTH_BAR};
 
-template <std::size_t N>
-bool Contains(const int (&ids)[N], int id) {
+template <std::size_t N> bool Contains(const int (&ids)[N], int id) {
     return std::ranges::find(ids, id) != std::end(ids);
 }
 
-std::string AppTitle() { return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)); }
+std::string AppTitle() {
+    return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE));
+}
 
-}  // namespace
+} // namespace
 
 CZRQ40View::CZRQ40View(zr::IPanelDocument& document, ui::IShell& shell)
     : m_document(document), m_shell(shell), m_cameraCharEdit([&shell] { shell.Beep(); }) {}
@@ -76,10 +78,12 @@ CZRQ40View::~CZRQ40View() = default;
 int CZRQ40View::OnCreate(ui::IFrame& frame) {
     m_pFrame = &frame;
     m_pForm = frame.CreateFormView(zr::kPanelTemplate, *this);
-    m_pForm->SetSurface(IDC_SCAN_PREVIEW,
-                        [this](int width, int height) { return PaintScanAreaPreview(width, height); });
+    m_pForm->SetSurface(IDC_SCAN_PREVIEW, [this](int width, int height) {
+        return PaintScanAreaPreview(width, height);
+    });
     if (!m_pForm->SetTimer(kTimerId, kTimerPeriodMs))
-        m_shell.ShowMessageBox({"Error: Timer creation failed!", AppTitle(), zr::MessageIcon::None});
+        m_shell.ShowMessageBox(
+            {"Error: Timer creation failed!", AppTitle(), zr::MessageIcon::None});
     return 0;
 }
 
@@ -93,11 +97,18 @@ void CZRQ40View::OnCommand(int id, ui::Notify notify) {
         return;
     }
     switch (id) {
-    case IDC_FACTORY_SET: OnFactorySet(); break;
-    case IDC_SERIAL_WRITE: OnWriteSerial(); break;
+    case IDC_FACTORY_SET:
+        OnFactorySet();
+        break;
+    case IDC_SERIAL_WRITE:
+        OnWriteSerial();
+        break;
     case IDC_SERIAL_7_DIGITS:
-    case IDC_SERIAL_8_DIGITS: OnSerialDigits(); break;
-    default: break;
+    case IDC_SERIAL_8_DIGITS:
+        OnSerialDigits();
+        break;
+    default:
+        break;
     }
 }
 
@@ -118,7 +129,8 @@ void CZRQ40View::OnTimer(int /*timerId*/) {}
 
 void CZRQ40View::OnInitialUpdate() {
     for (const zr::ScrollBinding& b : zr::kScrollBindings)
-        m_pForm->SetScrollRange(b.barId, CCameraParams::GetMin(b.param, true), CCameraParams::GetMax(b.param, true));
+        m_pForm->SetScrollRange(b.barId, CCameraParams::GetMin(b.param, true),
+                                CCameraParams::GetMax(b.param, true));
     m_pForm->SetScrollRange(IDC_SERIAL_SPIN, 0, kSerialSpinMax);
     for (int id : zr::kPanelHiddenControls)
         m_pForm->Show(id, false);
@@ -199,8 +211,8 @@ bool CZRQ40View::ScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosit
     if (!binding)
         return false;
     const ui::ScrollRange range = m_pForm->GetScrollRange(nScrollId);
-    const std::optional<int> position =
-        zr::NextScrollPosition(code, m_pForm->ScrollPos(nScrollId), range.minimum, range.maximum, nTrackPosition);
+    const std::optional<int> position = zr::NextScrollPosition(
+        code, m_pForm->ScrollPos(nScrollId), range.minimum, range.maximum, nTrackPosition);
     if (!position)
         return false;
     const bool scanArea = zr::FindScanAreaPair(binding->param) != nullptr;
@@ -222,7 +234,9 @@ void CZRQ40View::CoupleScanAreaPartner(const zr::ScrollBinding& moved, int nPosi
     zr::CouplePartner(
         pair, moved.param, nPosition, m_pForm->ScrollPos(partner.barId),
         [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
-        [this, &partner](int param, int value) { ShowParamValue(param, partner.barId, partner.textId, value); });
+        [this, &partner](int param, int value) {
+            ShowParamValue(param, partner.barId, partner.textId, value);
+        });
 }
 
 void CZRQ40View::UpdateControlStates(int nControlId) {
@@ -264,16 +278,19 @@ void CZRQ40View::UpdateScanAreaBlock() {
 }
 
 zr::ui::SurfaceFill CZRQ40View::PaintScanAreaPreview(int width, int height) const {
-    const zr::ScanAreaMode mode =
-        zr::ScanAreaModeFromRadios(IsChecked(IDC_SCAN_ON), IsChecked(IDC_SCAN_XGA), IsChecked(IDC_SCAN_VGA));
-    const zr::ScanAreaBars bars{m_pForm->ScrollPos(IDC_H_START_BAR), m_pForm->ScrollPos(IDC_H_WIDTH_BAR),
-                                m_pForm->ScrollPos(IDC_V_START_BAR), m_pForm->ScrollPos(IDC_V_WIDTH_BAR)};
+    const zr::ScanAreaMode mode = zr::ScanAreaModeFromRadios(
+        IsChecked(IDC_SCAN_ON), IsChecked(IDC_SCAN_XGA), IsChecked(IDC_SCAN_VGA));
+    const zr::ScanAreaBars bars{
+        m_pForm->ScrollPos(IDC_H_START_BAR), m_pForm->ScrollPos(IDC_H_WIDTH_BAR),
+        m_pForm->ScrollPos(IDC_V_START_BAR), m_pForm->ScrollPos(IDC_V_WIDTH_BAR)};
     return zr::ScanAreaPicture(width, height, mode, bars);
 }
 
 // The picture paints itself from the controls whenever it is shown again;
 // here it is only told that they changed.
-void CZRQ40View::DrawScanAreaPreview() { m_pForm->InvalidateSurface(IDC_SCAN_PREVIEW); }
+void CZRQ40View::DrawScanAreaPreview() {
+    m_pForm->InvalidateSurface(IDC_SCAN_PREVIEW);
+}
 
 void CZRQ40View::ShowCameraInfo() {
     CCameraParams stored;
@@ -323,8 +340,10 @@ void CZRQ40View::AppendAdjustLog() {
         [this](int param) { return m_document.UploadParamFromCamera(param); },
         [this](int param) { return m_document.GetParamValue(param); },
     };
-    const zr::AdjustLog::Outcome outcome = zr::AdjustLog().Append(
-        camera, m_nSerialDigits, [this](const zr::UserMessage& message) { ShowPanelMessage(message); });
+    const zr::AdjustLog::Outcome outcome =
+        zr::AdjustLog().Append(camera, m_nSerialDigits, [this](const zr::UserMessage& message) {
+            ShowPanelMessage(message);
+        });
     if (outcome.modelName)
         m_strModelName = zr::CameraBytesToUtf8(*outcome.modelName);
 }
@@ -346,5 +365,6 @@ void CZRQ40View::OnFactorySet() {
 }
 
 void CZRQ40View::ShowPanelMessage(const zr::UserMessage& message) {
-    m_shell.ShowMessageBox({message.text, message.caption.empty() ? AppTitle() : message.caption, message.icon});
+    m_shell.ShowMessageBox(
+        {message.text, message.caption.empty() ? AppTitle() : message.caption, message.icon});
 }

@@ -12,7 +12,7 @@
 namespace zr {
 struct ScrollBinding;
 struct UserMessage;
-}  // namespace zr
+} // namespace zr
 
 // The control panel: every radio and scroll bar stands for one camera
 // parameter and sends it at once through the document; on every refresh the
@@ -89,7 +89,7 @@ private:
     std::string m_strSerialText;
     std::string m_strVersion;
     std::string m_strVendor;
-    int m_nSerialDigits = 1;  // 0: seven digits, 1: eight digits
+    int m_nSerialDigits = 1; // 0: seven digits, 1: eight digits
 
     // Built with the view but attached to no control: the serial-number edit
     // takes any text, and the checks of OnWriteSerial decide.

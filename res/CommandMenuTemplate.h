@@ -68,19 +68,23 @@ consteval std::array<ControlTemplate, kControlCount> BuildControls() {
     for (int r = 0; r < ROW_COUNT; ++r) {
         const RowColumn& column = r < kRowsPerColumn ? kLeftColumn : kRightColumn;
         const int y = column.firstY + kRowPitch * (r % kRowsPerColumn);
-        controls[n++] = {IDC_ROW_ADDRESS_FIRST + r, K::Edit, "", column.addressX, y, 21, 12, kRowEdit};
+        controls[n++] = {
+            IDC_ROW_ADDRESS_FIRST + r, K::Edit, "", column.addressX, y, 21, 12, kRowEdit};
         controls[n++] = {IDC_ROW_DATA_FIRST + r, K::Edit, "", column.dataX, y, 21, 12, kRowEdit};
-        controls[n++] = {IDC_ROW_WRITE_FIRST + r, K::PushButton, "W", column.writeX, y, 16, 12, CS_NONE};
-        controls[n++] = {IDC_ROW_READ_FIRST + r, K::PushButton, "R", column.readX, y, 16, 12, CS_NONE};
+        controls[n++] = {
+            IDC_ROW_WRITE_FIRST + r, K::PushButton, "W", column.writeX, y, 16, 12, CS_NONE};
+        controls[n++] = {
+            IDC_ROW_READ_FIRST + r, K::PushButton, "R", column.readX, y, 16, 12, CS_NONE};
     }
     return controls;
 }
 
 inline constexpr std::array<ControlTemplate, kControlCount> kControls = BuildControls();
 
-}  // namespace command_menu_template_detail
+} // namespace command_menu_template_detail
 
-inline constexpr DialogTemplate kCommandMenuTemplate{ids::IDD_COMMAND_MENU, "Command Menu", 286, 296, 8,
-                                                     command_menu_template_detail::kControls, "MS Sans Serif"};
+inline constexpr DialogTemplate kCommandMenuTemplate{
+    ids::IDD_COMMAND_MENU, "Command Menu", 286, 296, 8, command_menu_template_detail::kControls,
+    "MS Sans Serif"};
 
-}  // namespace zr
+} // namespace zr

@@ -23,9 +23,10 @@ inline constexpr ControlTemplate kControls[] = {
     {IDC_MANUAL_EXIT, K::PushButton, "Exit", 155, 90, 50, 14, CS_DEFAULT},
 };
 
-}  // namespace manual_cmd_template_detail
+} // namespace manual_cmd_template_detail
 
-inline constexpr DialogTemplate kManualCmdTemplate{ids::IDD_MANUAL_COMMAND, "Manual Command", 212, 111, 8,
-                                                   manual_cmd_template_detail::kControls, "MS Sans Serif"};
+inline constexpr DialogTemplate kManualCmdTemplate{
+    ids::IDD_MANUAL_COMMAND, "Manual Command", 212, 111, 8, manual_cmd_template_detail::kControls,
+    "MS Sans Serif"};
 
-}  // namespace zr
+} // namespace zr

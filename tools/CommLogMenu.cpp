@@ -4,7 +4,8 @@
 
 namespace zr::tools {
 
-CommLogMenu::CommLogMenu(zr::ui::IShell& shell, zr::ui::IFrame& frame, int interfacePopup) : m_window(shell) {
+CommLogMenu::CommLogMenu(zr::ui::IShell& shell, zr::ui::IFrame& frame, int interfacePopup)
+    : m_window(shell) {
     frame.AppendMenuItem(interfacePopup, zr::ids::ID_COMM_LOG, "Communication Log");
 }
 
@@ -15,4 +16,4 @@ bool CommLogMenu::OnCommand(int id) {
     return true;
 }
 
-}  // namespace zr::tools
+} // namespace zr::tools

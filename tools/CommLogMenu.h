@@ -21,4 +21,4 @@ private:
     CCommLogWindow m_window;
 };
 
-}  // namespace zr::tools
+} // namespace zr::tools

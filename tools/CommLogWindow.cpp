@@ -15,19 +15,23 @@ namespace {
 // Exchanges block the window thread; while they do, the log is repainted
 // this often so it stays live.
 constexpr std::chrono::milliseconds kRepaintWhileBlocked{200};
-}  // namespace
+} // namespace
 
 CCommLogWindow::CCommLogWindow(ui::IShell& shell, zr::tools::WireTap* tap)
-    : m_shell(shell), m_tap(tap ? *tap : zr::tools::WireTap::OfCamera()), m_pWindow(shell.CreateLogWindow(*this)) {
+    : m_shell(shell), m_tap(tap ? *tap : zr::tools::WireTap::OfCamera()),
+      m_pWindow(shell.CreateLogWindow(*this)) {
     m_pWindow->SetTitle("Communication Log");
     m_lastPaint = std::chrono::steady_clock::now();
-    m_token = m_tap.Subscribe([this](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
-                                     std::chrono::system_clock::time_point when) {
-        OnWire(direction, bytes, count, when);
-    });
+    m_token =
+        m_tap.Subscribe([this](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+                               std::chrono::system_clock::time_point when) {
+            OnWire(direction, bytes, count, when);
+        });
 }
 
-CCommLogWindow::~CCommLogWindow() { m_tap.Unsubscribe(m_token); }
+CCommLogWindow::~CCommLogWindow() {
+    m_tap.Unsubscribe(m_token);
+}
 
 void CCommLogWindow::Show() {
     m_pWindow->ShowWindow(true);
@@ -37,8 +41,9 @@ void CCommLogWindow::Show() {
 // The camera talks on the window thread only, so the lines are added here directly.
 void CCommLogWindow::OnWire(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
                             std::chrono::system_clock::time_point when) {
-    m_lines.Add(direction, bytes, count, when,
-                [this](WireLogLines::Change change, const std::string& line) { ShowLine(change, line); });
+    m_lines.Add(
+        direction, bytes, count, when,
+        [this](WireLogLines::Change change, const std::string& line) { ShowLine(change, line); });
     const auto now = std::chrono::steady_clock::now();
     if (m_pWindow->IsWindowVisible() && now - m_lastPaint >= kRepaintWhileBlocked) {
         m_shell.PaintNow();
@@ -69,9 +74,10 @@ bool CCommLogWindow::SaveTo(const std::string& path) {
     if (file && std::fclose(file) != 0)
         written = false;
     if (!written) {
-        m_shell.ShowMessageBox({"Cannot save the communication log to " + path + ":\n" + std::strerror(error),
-                                std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)), zr::MessageIcon::Exclamation,
-                                ui::MessageButtons::Ok});
+        m_shell.ShowMessageBox(
+            {"Cannot save the communication log to " + path + ":\n" + std::strerror(error),
+             std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)), zr::MessageIcon::Exclamation,
+             ui::MessageButtons::Ok});
         return false;
     }
     return true;

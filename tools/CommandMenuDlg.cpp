@@ -25,19 +25,31 @@ constexpr int kAreaRadios[] = {IDC_AREA_COMMON, IDC_AREA_TG, IDC_AREA_CMOS, IDC_
 
 RegisterArea AreaOfRadio(int id) {
     switch (id) {
-    case IDC_AREA_COMMON: return RegisterArea::Common;
-    case IDC_AREA_CMOS: return RegisterArea::Cmos;
-    case IDC_AREA_INFO: return RegisterArea::Info;
-    default: return RegisterArea::TG;
+    case IDC_AREA_COMMON:
+        return RegisterArea::Common;
+    case IDC_AREA_CMOS:
+        return RegisterArea::Cmos;
+    case IDC_AREA_INFO:
+        return RegisterArea::Info;
+    default:
+        return RegisterArea::TG;
     }
 }
 
-bool IsAreaRadio(int id) { return id == IDC_AREA_COMMON || id == IDC_AREA_TG || id == IDC_AREA_CMOS || id == IDC_AREA_INFO; }
-bool IsPageRadio(int id) { return id >= IDC_PAGE_FIRST && id < IDC_PAGE_FIRST + IDC_PAGE_COUNT; }
-bool IsRowWrite(int id) { return id >= IDC_ROW_WRITE_FIRST && id < IDC_ROW_WRITE_FIRST + ROW_COUNT; }
-bool IsRowRead(int id) { return id >= IDC_ROW_READ_FIRST && id < IDC_ROW_READ_FIRST + ROW_COUNT; }
+bool IsAreaRadio(int id) {
+    return id == IDC_AREA_COMMON || id == IDC_AREA_TG || id == IDC_AREA_CMOS || id == IDC_AREA_INFO;
+}
+bool IsPageRadio(int id) {
+    return id >= IDC_PAGE_FIRST && id < IDC_PAGE_FIRST + IDC_PAGE_COUNT;
+}
+bool IsRowWrite(int id) {
+    return id >= IDC_ROW_WRITE_FIRST && id < IDC_ROW_WRITE_FIRST + ROW_COUNT;
+}
+bool IsRowRead(int id) {
+    return id >= IDC_ROW_READ_FIRST && id < IDC_ROW_READ_FIRST + ROW_COUNT;
+}
 
-}  // namespace
+} // namespace
 
 CCommandMenuDlg::CCommandMenuDlg(ui::IShell& shell) : m_shell(shell) {}
 
@@ -65,7 +77,9 @@ void CCommandMenuDlg::ShowWindow(bool show) {
         m_pDialog->ShowWindow(show);
 }
 
-bool CCommandMenuDlg::IsWindowVisible() const { return m_pDialog && m_pDialog->IsWindowVisible(); }
+bool CCommandMenuDlg::IsWindowVisible() const {
+    return m_pDialog && m_pDialog->IsWindowVisible();
+}
 
 void CCommandMenuDlg::Activate() {
     if (m_pDialog)
@@ -79,22 +93,27 @@ void CCommandMenuDlg::OnCommand(int id, ui::Notify notify) {
     if (IsAreaRadio(id) || IsPageRadio(id))
         RefreshRows();
     else if (IsRowWrite(id))
-        WriteRow(IDC_ROW_ADDRESS_FIRST + (id - IDC_ROW_WRITE_FIRST), IDC_ROW_DATA_FIRST + (id - IDC_ROW_WRITE_FIRST));
+        WriteRow(IDC_ROW_ADDRESS_FIRST + (id - IDC_ROW_WRITE_FIRST),
+                 IDC_ROW_DATA_FIRST + (id - IDC_ROW_WRITE_FIRST));
     else if (IsRowRead(id))
-        ReadRow(IDC_ROW_ADDRESS_FIRST + (id - IDC_ROW_READ_FIRST), IDC_ROW_DATA_FIRST + (id - IDC_ROW_READ_FIRST));
+        ReadRow(IDC_ROW_ADDRESS_FIRST + (id - IDC_ROW_READ_FIRST),
+                IDC_ROW_DATA_FIRST + (id - IDC_ROW_READ_FIRST));
     else if (id == IDC_WRITE_ALL)
         WriteAllRows();
     else if (id == IDC_READ_ALL)
         ReadAllRows();
     else if (id == ui::kIdOk || id == ui::kIdCancel)
-        m_pDialog->ShowWindow(false);  // a modeless dialog ends by hiding
+        m_pDialog->ShowWindow(false); // a modeless dialog ends by hiding
 }
 
 RegisterMode CCommandMenuDlg::CheckedMode() const {
-    return m_pDialog->CheckedRadio(IDC_MODE_FPGA) == IDC_MODE_EEPROM ? RegisterMode::Eeprom : RegisterMode::Fpga;
+    return m_pDialog->CheckedRadio(IDC_MODE_FPGA) == IDC_MODE_EEPROM ? RegisterMode::Eeprom
+                                                                     : RegisterMode::Fpga;
 }
 
-RegisterArea CCommandMenuDlg::CheckedArea() const { return AreaOfRadio(m_pDialog->CheckedRadio(IDC_AREA_TG)); }
+RegisterArea CCommandMenuDlg::CheckedArea() const {
+    return AreaOfRadio(m_pDialog->CheckedRadio(IDC_AREA_TG));
+}
 
 int CCommandMenuDlg::CheckedPage() const {
     const int id = m_pDialog->CheckedRadio(IDC_PAGE_FIRST);
@@ -119,8 +138,8 @@ void CCommandMenuDlg::RefreshRows() {
 }
 
 void CCommandMenuDlg::Complain(const char* utf8Text) {
-    m_shell.ShowMessageBox({utf8Text, std::string(zr::LoadStringRes(IDS_APP_TITLE)), zr::MessageIcon::Exclamation,
-                            ui::MessageButtons::Ok});
+    m_shell.ShowMessageBox({utf8Text, std::string(zr::LoadStringRes(IDS_APP_TITLE)),
+                            zr::MessageIcon::Exclamation, ui::MessageButtons::Ok});
 }
 
 int CCommandMenuDlg::SendCommand(const std::string& text) {
@@ -169,9 +188,13 @@ bool CCommandMenuDlg::ReadRowChecked(int nAddressId, int nDataId) {
     return true;
 }
 
-void CCommandMenuDlg::WriteRow(int nAddressId, int nDataId) { WriteRowChecked(nAddressId, nDataId); }
+void CCommandMenuDlg::WriteRow(int nAddressId, int nDataId) {
+    WriteRowChecked(nAddressId, nDataId);
+}
 
-void CCommandMenuDlg::ReadRow(int nAddressId, int nDataId) { ReadRowChecked(nAddressId, nDataId); }
+void CCommandMenuDlg::ReadRow(int nAddressId, int nDataId) {
+    ReadRowChecked(nAddressId, nDataId);
+}
 
 void CCommandMenuDlg::WriteAllRows() {
     for (int r = 0; r < ROW_COUNT; ++r)

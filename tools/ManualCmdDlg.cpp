@@ -9,7 +9,7 @@ namespace ui = zr::ui;
 
 namespace {
 constexpr int kReplyBufferSize = 28;
-}  // namespace
+} // namespace
 
 CManualCmdDlg::CManualCmdDlg(ui::IShell& shell) : m_shell(shell) {}
 
@@ -27,11 +27,18 @@ void CManualCmdDlg::OnCommand(int id, ui::Notify notify) {
     if (notify != ui::Notify::Clicked)
         return;
     switch (id) {
-    case IDC_MANUAL_SEND: OnSend(); break;
-    case IDC_MANUAL_READ: OnRead(); break;
-    case ui::kIdOk:  // "Exit" is the dialog's OK identity
-    case ui::kIdCancel: m_pDialog->EndDialog(id); break;
-    default: break;
+    case IDC_MANUAL_SEND:
+        OnSend();
+        break;
+    case IDC_MANUAL_READ:
+        OnRead();
+        break;
+    case ui::kIdOk: // "Exit" is the dialog's OK identity
+    case ui::kIdCancel:
+        m_pDialog->EndDialog(id);
+        break;
+    default:
+        break;
     }
 }
 

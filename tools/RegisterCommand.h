@@ -14,10 +14,10 @@ enum class RegisterArea { Common, TG, Cmos, Info };
 struct RegisterAreaInfo {
     const char* writeCode;
     const char* readCode;
-    int dataDigits;           // 4 for the 16-bit areas, 2 for TG
-    const char* writePad;     // completes the data to 6 characters
-    int lastPrefilled;        // highest address RefreshRows fills in
-    const char* defaultData;  // data text of a freshly filled row
+    int dataDigits;          // 4 for the 16-bit areas, 2 for TG
+    const char* writePad;    // completes the data to 6 characters
+    int lastPrefilled;       // highest address RefreshRows fills in
+    const char* defaultData; // data text of a freshly filled row
 };
 
 const RegisterAreaInfo& AreaInfo(RegisterArea area);
@@ -29,7 +29,8 @@ bool IsValidAddressText(std::string_view text);
 bool IsValidDataText(RegisterArea area, std::string_view text);
 
 // The texts as typed; validate first, since non-hex input is carried unchanged.
-std::string BuildWriteText(RegisterMode mode, RegisterArea area, std::string_view address, std::string_view data);
+std::string BuildWriteText(RegisterMode mode, RegisterArea area, std::string_view address,
+                           std::string_view data);
 std::string BuildReadText(RegisterMode mode, RegisterArea area, std::string_view address);
 
-}  // namespace zr::tools
+} // namespace zr::tools

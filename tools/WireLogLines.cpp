@@ -20,9 +20,10 @@ std::tm LocalTime(std::time_t t) {
 #endif
     return local;
 }
-}  // namespace
+} // namespace
 
-bool WireLogLines::StartsNewLine(zr::WireDirection direction, uint8_t byte, Clock::time_point when) const {
+bool WireLogLines::StartsNewLine(zr::WireDirection direction, uint8_t byte,
+                                 Clock::time_point when) const {
     auto isSingleByteUnit = [](uint8_t b) { return b == ENQ || b == ACK || b == NAK; };
     return !m_open || direction != m_direction || when - m_lastByte > kPauseBetweenLines ||
            m_bytes.size() >= kMaxBytesPerLine || byte == STX || isSingleByteUnit(byte) ||
@@ -45,8 +46,10 @@ std::string WireLogLines::Format() const {
 }
 
 std::string WireLogLines::FormatTime(Clock::time_point when) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    const std::tm t = LocalTime(Clock::to_time_t(Clock::time_point(std::chrono::milliseconds(ms - ms % 1000))));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    const std::tm t =
+        LocalTime(Clock::to_time_t(Clock::time_point(std::chrono::milliseconds(ms - ms % 1000))));
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.tm_hour, t.tm_min, t.tm_sec,
                   static_cast<int>(((ms % 1000) + 1000) % 1000));
@@ -57,7 +60,8 @@ std::string WireLogLines::HexOf(const std::string& bytes) {
     std::string hex;
     char pair[4];
     for (char c : bytes) {
-        std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X", static_cast<unsigned char>(c));
+        std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X",
+                      static_cast<unsigned char>(c));
         hex += pair;
     }
     return hex;
@@ -68,11 +72,21 @@ std::string WireLogLines::TextOf(const std::string& bytes) {
     for (char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
         switch (b) {
-        case STX: text += "<STX>"; break;
-        case ETX: text += "<ETX>"; break;
-        case ENQ: text += "<ENQ>"; break;
-        case ACK: text += "<ACK>"; break;
-        case NAK: text += "<NAK>"; break;
+        case STX:
+            text += "<STX>";
+            break;
+        case ETX:
+            text += "<ETX>";
+            break;
+        case ENQ:
+            text += "<ENQ>";
+            break;
+        case ACK:
+            text += "<ACK>";
+            break;
+        case NAK:
+            text += "<NAK>";
+            break;
         default:
             // '<' is written as a code too, so a name in the text is always a byte.
             if (b >= 0x20 && b < 0x7F && b != '<') {
@@ -87,4 +101,4 @@ std::string WireLogLines::TextOf(const std::string& bytes) {
     return text;
 }
 
-}  // namespace zr::tools
+} // namespace zr::tools

@@ -28,8 +28,8 @@ public:
     // once for every line they start or extend, in order, with the line's
     // whole text.
     template <typename OnLine>
-    void Add(zr::WireDirection direction, const uint8_t* bytes, std::size_t count, Clock::time_point when,
-             OnLine&& onLine) {
+    void Add(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+             Clock::time_point when, OnLine&& onLine) {
         bool touched = false;
         bool started = false;
         for (std::size_t i = 0; i < count; ++i) {
@@ -67,4 +67,4 @@ private:
     std::string m_bytes;
 };
 
-}  // namespace zr::tools
+} // namespace zr::tools

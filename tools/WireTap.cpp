@@ -7,13 +7,15 @@
 namespace zr::tools {
 
 WireTap::WireTap(CCommPort& port) : m_port(port) {
-    m_port.SetWireObserver([this](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
-                                  std::chrono::system_clock::time_point when) {
+    m_port.SetWireObserver([this](zr::WireDirection direction, const uint8_t* bytes,
+                                  std::size_t count, std::chrono::system_clock::time_point when) {
         Dispatch(direction, bytes, count, when);
     });
 }
 
-WireTap::~WireTap() { m_port.SetWireObserver({}); }
+WireTap::~WireTap() {
+    m_port.SetWireObserver({});
+}
 
 int WireTap::Subscribe(zr::WireObserver observer) {
     const int token = m_nextToken++;
@@ -21,7 +23,9 @@ int WireTap::Subscribe(zr::WireObserver observer) {
     return token;
 }
 
-void WireTap::Unsubscribe(int token) { m_observers.erase(token); }
+void WireTap::Unsubscribe(int token) {
+    m_observers.erase(token);
+}
 
 void WireTap::Dispatch(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
                        std::chrono::system_clock::time_point when) const {
@@ -39,4 +43,4 @@ WireTap& WireTap::OfCamera() {
     return tap;
 }
 
-}  // namespace zr::tools
+} // namespace zr::tools

@@ -31,4 +31,4 @@ private:
     int m_nextToken = 1;
 };
 
-}  // namespace zr::tools
+} // namespace zr::tools

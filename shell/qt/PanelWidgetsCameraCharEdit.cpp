@@ -9,7 +9,8 @@ void CameraCharLineEdit::keyPressEvent(QKeyEvent* event) {
     constexpr char16_t kBackspace = 8;
     // Navigation keys carry no text, and control characters other than
     // backspace come from shortcuts (copy, paste, select all): not typed.
-    if (text.isEmpty() || (text[0].unicode() < 0x20 && text[0].unicode() != kBackspace) || text[0].unicode() == 0x7F) {
+    if (text.isEmpty() || (text[0].unicode() < 0x20 && text[0].unicode() != kBackspace) ||
+        text[0].unicode() == 0x7F) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -22,4 +23,4 @@ void CameraCharLineEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-}  // namespace zr::qt
+} // namespace zr::qt

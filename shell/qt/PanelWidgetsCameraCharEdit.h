@@ -10,7 +10,8 @@ namespace zr::qt {
 // (panel/CameraCharEdit.h) before taking it.
 class CameraCharLineEdit : public QLineEdit {
 public:
-    CameraCharLineEdit(zr::CCameraCharEdit& rule, QWidget* parent = nullptr) : QLineEdit(parent), m_rule(rule) {}
+    CameraCharLineEdit(zr::CCameraCharEdit& rule, QWidget* parent = nullptr)
+        : QLineEdit(parent), m_rule(rule) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -19,4 +20,4 @@ private:
     zr::CCameraCharEdit& m_rule;
 };
 
-}  // namespace zr::qt
+} // namespace zr::qt

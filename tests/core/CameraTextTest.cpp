@@ -39,10 +39,13 @@ TEST(CameraText, WhatTheCameraCannotStoreBecomesAQuestionMark) {
         {"full-width katakana", "ア", "?"},
         {"astral character", "\U0001F600A", "?A"},
         {"cut-off sequence", "A\xE3\x82", "A??"},
-        {"stray continuation byte", "\x80" "B", "?B"},
+        {"stray continuation byte",
+         "\x80"
+         "B",
+         "?B"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zr::Utf8ToCameraBytes(c.utf8), c.camera) << c.name;
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ private slots:
     // the reply field is read-only and scrolls.
     void manualCommandEdits() {
         EventRecorder events;
-        zr::qt::QtDialog dialog(zr::kManualCmdTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        zr::qt::QtDialog dialog(zr::kManualCmdTemplate, zr::ui::DialogRole::Modeless, events,
+                                nullptr);
         dialog.ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
         auto* transmit = qobject_cast<QLineEdit*>(dialog.Controls().Control(IDC_MANUAL_TRANSMIT));
@@ -47,13 +48,13 @@ private slots:
         const QString typed(60, QLatin1Char('0'));
         QTest::keyClicks(transmit, typed);
         const QString kept = transmit->text();
-        QVERIFY2(kept.size() >= 23, qPrintable(kept));  // room for the refused length
+        QVERIFY2(kept.size() >= 23, qPrintable(kept)); // room for the refused length
         QVERIFY(kept.size() < typed.size());
         QVERIFY(!zr::EditTextValidator::FitsInside(*transmit, kept + QLatin1Char('0')));
 
         QVERIFY(received->isReadOnly());
         received->setText(typed);
-        QCOMPARE(received->text(), typed);  // a scrolling field holds more than it shows
+        QCOMPARE(received->text(), typed); // a scrolling field holds more than it shows
     }
 
     // The Japanese captions (mode, area, address) tell the buttons apart only
@@ -61,10 +62,12 @@ private slots:
     // while the Latin texts keep the platform's own family.
     void registerEditorJapaneseCaptionsAreDrawn() {
         EventRecorder events;
-        zr::qt::QtDialog dialog(zr::kCommandMenuTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        zr::qt::QtDialog dialog(zr::kCommandMenuTemplate, zr::ui::DialogRole::Modeless, events,
+                                nullptr);
         dialog.ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
-        QCOMPARE(QFontInfo(dialog.Widget()->font()).family(), QFontInfo(QApplication::font()).family());
+        QCOMPARE(QFontInfo(dialog.Widget()->font()).family(),
+                 QFontInfo(QApplication::font()).family());
         QStringList seen;
         for (QWidget* w : dialog.Widget()->findChildren<QWidget*>()) {
             QString text;
@@ -74,7 +77,8 @@ private slots:
                 text = box->title();
             else if (auto* label = qobject_cast<QLabel*>(w))
                 text = label->text();
-            if (!std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+            if (!std::any_of(text.cbegin(), text.cend(),
+                             [](QChar c) { return c.unicode() > 0xFF; }))
                 continue;
             seen << text;
             QTextLayout layout(text, w->font());
@@ -83,7 +87,8 @@ private slots:
             layout.endLayout();
             for (const QGlyphRun& run : layout.glyphRuns())
                 for (quint32 glyph : run.glyphIndexes())
-                    QVERIFY2(glyph != 0, qPrintable(text + QStringLiteral(" in ") + run.rawFont().familyName()));
+                    QVERIFY2(glyph != 0, qPrintable(text + QStringLiteral(" in ") +
+                                                    run.rawFont().familyName()));
         }
         for (const char* caption : {"ﾓｰﾄﾞ", "ｴﾘｱ", "ｺﾓﾝ", "全ﾃﾞｰﾀ", "読み出し", "書き込み"})
             QVERIFY(seen.contains(QString::fromUtf8(caption)));
@@ -106,14 +111,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
         QWidget* frame = dialog.Controls().Control(panel::IDC_SCAN_PREVIEW);
         const QImage image = frame->grab().toImage();
-        const zr::PreviewRect r = zr::ScanAreaPreviewRect(image.width(), image.height(), zr::ScanAreaMode::Window, bars);
+        const zr::PreviewRect r =
+            zr::ScanAreaPreviewRect(image.width(), image.height(), zr::ScanAreaMode::Window, bars);
         const QRect window(r.x, r.y, r.width, r.height);
         QVERIFY(window.width() > 0 && window.height() > 0);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
-                const QColor want = window.contains(x, y) ? QColor(150, 200, 190) : QColor(Qt::black);
+                const QColor want =
+                    window.contains(x, y) ? QColor(150, 200, 190) : QColor(Qt::black);
                 if (image.pixelColor(x, y) != want)
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(image.pixelColor(x, y).name())));
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(image.pixelColor(x, y).name())));
             }
     }
 
@@ -126,7 +136,7 @@ private slots:
         rule.SetControlId(1140);
         rule.SetRefusalHandler([&](int id, int code) {
             refusals.emplace_back(id, code);
-            return -1;  // no beep
+            return -1; // no beep
         });
         zr::qt::CameraCharLineEdit edit(rule);
         QTest::keyClicks(&edit, "AB~1");
@@ -137,7 +147,7 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_Home);
         QTest::keyClicks(&edit, "C");
         QCOMPARE(edit.text(), QStringLiteral("CAB"));
-        for (char16_t c : {u'\uFF71', u'\u65E5'}) {  // ｱ, 日 as an input method delivers them
+        for (char16_t c : {u'\uFF71', u'\u65E5'}) { // ｱ, 日 as an input method delivers them
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
             QApplication::sendEvent(&edit, &press);
         }

@@ -22,16 +22,22 @@ TEST_P(CameraCharFilterSequence, Verdicts) {
     zr::CameraCharFilter::Reset();
     int i = 0;
     for (auto [byte, verdict] : GetParam().typed)
-        EXPECT_EQ(zr::CameraCharFilter::Filter(byte), verdict) << "character " << i++ << " 0x" << std::hex << byte;
+        EXPECT_EQ(zr::CameraCharFilter::Filter(byte), verdict)
+            << "character " << i++ << " 0x" << std::hex << byte;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CameraChars, CameraCharFilterSequence,
     ::testing::Values(
         FilterCase{"CameraCharactersPass",
-                   {{'A', Verdict::Pass}, {'z', Verdict::Pass}, {'7', Verdict::Pass}, {0xB1, Verdict::Pass},
-                    {'-', Verdict::Pass}, {8, Verdict::Pass}}},
-        FilterCase{"OthersAreRefused", {{'~', Verdict::Refuse}, {'@', Verdict::Refuse}, {0x7F, Verdict::Refuse}}},
+                   {{'A', Verdict::Pass},
+                    {'z', Verdict::Pass},
+                    {'7', Verdict::Pass},
+                    {0xB1, Verdict::Pass},
+                    {'-', Verdict::Pass},
+                    {8, Verdict::Pass}}},
+        FilterCase{"OthersAreRefused",
+                   {{'~', Verdict::Refuse}, {'@', Verdict::Refuse}, {0x7F, Verdict::Refuse}}},
         FilterCase{"DoubleByteCharacterDroppedThenRefused",
                    {{0x93, Verdict::Drop}, {0xFA, Verdict::Refuse}, {'A', Verdict::Pass}}},
         FilterCase{"TrailByteRefusedEvenWhenACameraCharacter",
@@ -60,7 +66,7 @@ protected:
 
     zr::CCameraCharEdit edit;
     std::vector<std::pair<int, int>> refusals;
-    int answer = -1;  // no beep
+    int answer = -1; // no beep
     int beeps = 0;
 };
 
@@ -72,9 +78,9 @@ TEST_F(CameraCharEditTyping, KeepsCameraCharactersAndReportsTheRest) {
 
 TEST_F(CameraCharEditTyping, HalfWidthKatakanaPassesWideCharactersAreRefusedWithABeep) {
     answer = 0;
-    EXPECT_EQ(Type(U"\uFF71\u65E5C"), U"\uFF71C");  // ｱ, 日, C as an input method delivers them
+    EXPECT_EQ(Type(U"\uFF71\u65E5C"), U"\uFF71C"); // ｱ, 日, C as an input method delivers them
     EXPECT_EQ(refusals.size(), 1u);
     EXPECT_EQ(beeps, 1);
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,12 @@ namespace zrtest {
 // one-parameter transfers through theCamera, the modified flag, the refresh.
 class CameraDocument : public zr::IPanelDocument {
 public:
-    int SendParamToCamera(int nIndex, int nValue) override { return Modifying(theCamera.SendParam(nIndex, nValue)); }
-    int UploadParamFromCamera(int nIndex) override { return Modifying(theCamera.UploadParam(nIndex)); }
+    int SendParamToCamera(int nIndex, int nValue) override {
+        return Modifying(theCamera.SendParam(nIndex, nValue));
+    }
+    int UploadParamFromCamera(int nIndex) override {
+        return Modifying(theCamera.UploadParam(nIndex));
+    }
     int UploadAllFromCamera() override { return Modifying(theCamera.UploadAllParams()); }
     int GetParamValue(int nIndex) const override { return theCamera.GetValue(nIndex, false); }
     void UpdateAllViews() override {
@@ -118,7 +122,8 @@ protected:
     zr::ui::fake::FakeDialog& Form() { return *shell.Frame()->FormView(); }
 
     // The camera's errors are message boxes of the program.
-    void ShowMessage(const std::string& text, const std::string& caption, zr::MessageIcon icon) override {
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     zr::MessageIcon icon) override {
         shell.ShowMessageBox({text, caption, icon, zr::ui::MessageButtons::Ok});
     }
     bool HasProgressDisplay() const override { return true; }
@@ -144,4 +149,4 @@ private:
     zr::IUserInterface* m_previousUi = nullptr;
 };
 
-}  // namespace zrtest
+} // namespace zrtest

@@ -20,24 +20,32 @@ using Commands = std::vector<std::string>;
 
 namespace {
 
-constexpr int kShutterRadios[] = {IDC_SHUTTER_OFF,    IDC_SHUTTER_1_60,    IDC_SHUTTER_1_100,  IDC_SHUTTER_1_250,
-                                  IDC_SHUTTER_1_1000, IDC_SHUTTER_1_2000,  IDC_SHUTTER_1_4000, IDC_SHUTTER_1_10000,
-                                  IDC_SHUTTER_1_50000, IDC_SHUTTER_VARIABLE};
+constexpr int kShutterRadios[] = {IDC_SHUTTER_OFF,     IDC_SHUTTER_1_60,    IDC_SHUTTER_1_100,
+                                  IDC_SHUTTER_1_250,   IDC_SHUTTER_1_1000,  IDC_SHUTTER_1_2000,
+                                  IDC_SHUTTER_1_4000,  IDC_SHUTTER_1_10000, IDC_SHUTTER_1_50000,
+                                  IDC_SHUTTER_VARIABLE};
 
-constexpr int kScanWindowControls[] = {
-    IDC_V_START_BAR,  IDC_V_WIDTH_BAR,  IDC_H_START_BAR,   IDC_H_WIDTH_BAR,   IDC_V_START_TEXT,  IDC_V_WIDTH_TEXT,
-    IDC_H_START_TEXT, IDC_H_WIDTH_TEXT, IDC_V_START_LABEL, IDC_V_WIDTH_LABEL, IDC_H_START_LABEL, IDC_H_WIDTH_LABEL};
+constexpr int kScanWindowControls[] = {IDC_V_START_BAR,   IDC_V_WIDTH_BAR,   IDC_H_START_BAR,
+                                       IDC_H_WIDTH_BAR,   IDC_V_START_TEXT,  IDC_V_WIDTH_TEXT,
+                                       IDC_H_START_TEXT,  IDC_H_WIDTH_TEXT,  IDC_V_START_LABEL,
+                                       IDC_V_WIDTH_LABEL, IDC_H_START_LABEL, IDC_H_WIDTH_LABEL};
 
 const std::string kEnableCode = "01FF01603B7100";
 
-Commands Only(const std::string& command) { return {command}; }
+Commands Only(const std::string& command) {
+    return {command};
+}
 
 // Puts a text into the INFO registers the way the camera keeps it: two
 // characters per register, the first in d1.
-void SetCameraText(zrsim::PtyCamera& camera, uint8_t firstAddress, int registers, const std::string& text) {
+void SetCameraText(zrsim::PtyCamera& camera, uint8_t firstAddress, int registers,
+                   const std::string& text) {
     for (int k = 0; k < registers; ++k) {
-        auto at = [&](std::size_t i) { return i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{0}; };
-        camera.SetRegister(zrsim::Area::Info, static_cast<uint8_t>(firstAddress + k), {at(2 * k), at(2 * k + 1), 0});
+        auto at = [&](std::size_t i) {
+            return i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{0};
+        };
+        camera.SetRegister(zrsim::Area::Info, static_cast<uint8_t>(firstAddress + k),
+                           {at(2 * k), at(2 * k + 1), 0});
     }
 }
 
@@ -55,8 +63,8 @@ protected:
 };
 
 TEST_F(PanelControls, StartsWithTheHiddenGroupsHiddenTheRangesSetAndTheTimerRunning) {
-    for (int id : {IDC_ADJUST_GAIN_BAR, IDC_INFO_BOX, IDC_SERIAL_BOX, IDC_SERIAL_EDIT, IDC_ANALOG_X6_0,
-                   IDC_TEST_PATTERN_BOX, IDC_DEFECT_ON, IDC_SERIAL_7_DIGITS})
+    for (int id : {IDC_ADJUST_GAIN_BAR, IDC_INFO_BOX, IDC_SERIAL_BOX, IDC_SERIAL_EDIT,
+                   IDC_ANALOG_X6_0, IDC_TEST_PATTERN_BOX, IDC_DEFECT_ON, IDC_SERIAL_7_DIGITS})
         EXPECT_FALSE(Form().IsShown(id)) << id;
     EXPECT_TRUE(Form().IsShown(IDC_ANALOG_X4_0));
     EXPECT_EQ(Form().GetScrollRange(IDC_DIGITAL_GAIN_BAR), (zr::ui::ScrollRange{0, 128}));
@@ -65,7 +73,7 @@ TEST_F(PanelControls, StartsWithTheHiddenGroupsHiddenTheRangesSetAndTheTimerRunn
     EXPECT_EQ(Form().GetScrollRange(IDC_SERIAL_SPIN), (zr::ui::ScrollRange{0, 9999999}));
     EXPECT_EQ(Form().TimerPeriod(CZRQ40View::kTimerId), 100);
     EXPECT_TRUE(Form().Tick(CZRQ40View::kTimerId));
-    EXPECT_TRUE(camera.Commands().empty());  // a tick does nothing
+    EXPECT_TRUE(camera.Commands().empty()); // a tick does nothing
 }
 
 TEST_F(PanelControls, EachRadioSendsItsFrame) {
@@ -122,7 +130,7 @@ TEST_F(PanelControls, RefreshAppliesTheEnableRules) {
     const struct {
         const char* name;
         int trigger, shutter;
-        int checkedShutter;  // 0: none
+        int checkedShutter; // 0: none
         bool shutterEnabled, variableEnabled, polarityEnabled;
     } cases[] = {
         {"OFF, 1/60", 0, 1, IDC_SHUTTER_1_60, true, false, false},
@@ -212,32 +220,32 @@ TEST_F(PanelControls, ScrollStepsClampSendAndMoveTheThumb) {
         const char* text;
         const char* command;
     } cases[] = {
-        {"gain page right clamps at 128", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 125, ScrollCode::PageDown, 128,
-         IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000"},
-        {"gain line right at 128 stays", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 128, ScrollCode::LineDown, 128,
-         IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000"},
-        {"black page left clamps at 0", IDC_BLACK_BAR, PI_BLACK_LEVEL, 5, ScrollCode::PageUp, 0, IDC_BLACK_TEXT,
-         "-128/1023", "01FF0117000000"},
-        {"black line right", IDC_BLACK_BAR, PI_BLACK_LEVEL, 128, ScrollCode::LineDown, 129, IDC_BLACK_TEXT, "1/1023",
-         "01FF0117810000"},
-        {"shutter line left", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044, ScrollCode::LineUp, 2043, IDC_VARIABLE_TEXT,
-         "16354 us", "01FF011107FB00"},
-        {"shutter page right", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044, ScrollCode::PageDown, 2054,
-         IDC_VARIABLE_TEXT, "16442 us", "01FF0111080600"},
-        {"width page right clamps at 1280", IDC_H_WIDTH_BAR, PI_H_WIDTH, 1275, ScrollCode::PageDown, 1280,
-         IDC_H_WIDTH_TEXT, " 1280 ", "01FF0124050000"},
-        {"vertical start line up clamps at 1", IDC_V_START_BAR, PI_V_START, 1, ScrollCode::LineUp, 1,
-         IDC_V_START_TEXT, " 1 ", "01FF011F000100"},
-        {"vertical width page down", IDC_V_WIDTH_BAR, PI_V_WIDTH, 500, ScrollCode::PageDown, 510, IDC_V_WIDTH_TEXT,
-         " 510 ", "01FF012001FE00"},
-        {"thumb track sends the tracked position", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 0, ScrollCode::ThumbTrack,
-         96, IDC_DIGITAL_GAIN_TEXT, "x3.000000", "01FF010C600000"},
+        {"gain page right clamps at 128", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 125,
+         ScrollCode::PageDown, 128, IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000"},
+        {"gain line right at 128 stays", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 128,
+         ScrollCode::LineDown, 128, IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000"},
+        {"black page left clamps at 0", IDC_BLACK_BAR, PI_BLACK_LEVEL, 5, ScrollCode::PageUp, 0,
+         IDC_BLACK_TEXT, "-128/1023", "01FF0117000000"},
+        {"black line right", IDC_BLACK_BAR, PI_BLACK_LEVEL, 128, ScrollCode::LineDown, 129,
+         IDC_BLACK_TEXT, "1/1023", "01FF0117810000"},
+        {"shutter line left", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044, ScrollCode::LineUp, 2043,
+         IDC_VARIABLE_TEXT, "16354 us", "01FF011107FB00"},
+        {"shutter page right", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044, ScrollCode::PageDown,
+         2054, IDC_VARIABLE_TEXT, "16442 us", "01FF0111080600"},
+        {"width page right clamps at 1280", IDC_H_WIDTH_BAR, PI_H_WIDTH, 1275, ScrollCode::PageDown,
+         1280, IDC_H_WIDTH_TEXT, " 1280 ", "01FF0124050000"},
+        {"vertical start line up clamps at 1", IDC_V_START_BAR, PI_V_START, 1, ScrollCode::LineUp,
+         1, IDC_V_START_TEXT, " 1 ", "01FF011F000100"},
+        {"vertical width page down", IDC_V_WIDTH_BAR, PI_V_WIDTH, 500, ScrollCode::PageDown, 510,
+         IDC_V_WIDTH_TEXT, " 510 ", "01FF012001FE00"},
+        {"thumb track sends the tracked position", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 0,
+         ScrollCode::ThumbTrack, 96, IDC_DIGITAL_GAIN_TEXT, "x3.000000", "01FF010C600000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        theCamera.SetValue(PI_SHUTTER_SPEED, 255, false);  // variable shutter bar in use
+        theCamera.SetValue(PI_SHUTTER_SPEED, 255, false); // variable shutter bar in use
         theCamera.SetValue(PI_SCAN_AREA, 1, false);
-        theCamera.SetValue(PI_H_START, 1, false);  // no coupling in these cases
+        theCamera.SetValue(PI_H_START, 1, false); // no coupling in these cases
         theCamera.SetValue(PI_V_START, 1, false);
         ShowStored(c.param, c.start);
         camera.Forget();
@@ -273,17 +281,39 @@ TEST_F(PanelControls, FailedScrollWriteKeepsTheThumb) {
 class PanelScanArea : public PanelRig {};
 
 TEST_F(PanelScanArea, CouplingSendsThePartnerFirst) {
-    // Two-byte values travel high byte first: 281 = 0x0119, 1000 = 0x03E8, 425 = 0x01A9, 600 = 0x0258.
+    // Two-byte values travel high byte first: 281 = 0x0119, 1000 = 0x03E8, 425 = 0x01A9, 600 =
+    // 0x0258.
     const struct {
         const char* name;
         int bar, position, partnerBar, partnerParam, partnerBefore, partnerAfter, partnerText;
         Commands commands;
     } cases[] = {
-        {"horizontal START to 1000", IDC_H_START_BAR, 1000, IDC_H_WIDTH_BAR, PI_H_WIDTH, 1280, 281, IDC_H_WIDTH_TEXT,
+        {"horizontal START to 1000",
+         IDC_H_START_BAR,
+         1000,
+         IDC_H_WIDTH_BAR,
+         PI_H_WIDTH,
+         1280,
+         281,
+         IDC_H_WIDTH_TEXT,
          {"01FF0124011900", "01FF012303E800"}},
-        {"vertical WIDTH to 600", IDC_V_WIDTH_BAR, 600, IDC_V_START_BAR, PI_V_START, 500, 425, IDC_V_START_TEXT,
+        {"vertical WIDTH to 600",
+         IDC_V_WIDTH_BAR,
+         600,
+         IDC_V_START_BAR,
+         PI_V_START,
+         500,
+         425,
+         IDC_V_START_TEXT,
          {"01FF011F01A900", "01FF0120025800"}},
-        {"window still fits", IDC_H_START_BAR, 1000, IDC_H_WIDTH_BAR, PI_H_WIDTH, 281, 281, IDC_H_WIDTH_TEXT,
+        {"window still fits",
+         IDC_H_START_BAR,
+         1000,
+         IDC_H_WIDTH_BAR,
+         PI_H_WIDTH,
+         281,
+         281,
+         IDC_H_WIDTH_TEXT,
          {"01FF012303E800"}},
     };
     Start();
@@ -324,7 +354,7 @@ TEST_F(PanelScanArea, WindowControlsAreUsableInModeOnOnly) {
         int storedMode, radio;
         bool enabled;
     } cases[] = {
-        {"OFF to ON", 0, IDC_SCAN_ON, true}, {"ON to OFF", 1, IDC_SCAN_OFF, false},
+        {"OFF to ON", 0, IDC_SCAN_ON, true},   {"ON to OFF", 1, IDC_SCAN_OFF, false},
         {"ON to XGA", 1, IDC_SCAN_XGA, false}, {"ON to VGA", 1, IDC_SCAN_VGA, false},
         {"VGA to ON", 3, IDC_SCAN_ON, true},
     };
@@ -346,7 +376,7 @@ TEST_F(PanelScanArea, PreviewFollowsTheRadiosAndBars) {
     const struct {
         const char* name;
         int radio;
-        zr::ui::SurfaceRect window;  // of a 141 x 117 pixel preview
+        zr::ui::SurfaceRect window; // of a 141 x 117 pixel preview
     } cases[] = {
         {"OFF", IDC_SCAN_OFF, {0, 0, 141, 117}},
         {"ON", IDC_SCAN_ON, {70, 29, 35, 58}},
@@ -360,7 +390,7 @@ TEST_F(PanelScanArea, PreviewFollowsTheRadiosAndBars) {
         theCamera.SetValue(PI_H_WIDTH, 320, false);
         theCamera.SetValue(PI_V_START, 257, false);
         theCamera.SetValue(PI_V_WIDTH, 512, false);
-        ShowStored(PI_SCAN_AREA, c.radio == IDC_SCAN_OFF ? 1 : 0);  // the click changes the mode
+        ShowStored(PI_SCAN_AREA, c.radio == IDC_SCAN_OFF ? 1 : 0); // the click changes the mode
         const int before = Form().Control(IDC_SCAN_PREVIEW)->invalidations;
         Form().Click(c.radio);
         EXPECT_GT(Form().Control(IDC_SCAN_PREVIEW)->invalidations, before);
@@ -372,7 +402,7 @@ TEST_F(PanelScanArea, PreviewFollowsTheRadiosAndBars) {
     ShowStored(PI_SCAN_AREA, 1);
     const int before = Form().Control(IDC_SCAN_PREVIEW)->invalidations;
     camera.SetRefusing(true);
-    Form().Scroll(IDC_H_START_BAR, ScrollCode::LineDown, 0);  // redrawn even when refused
+    Form().Scroll(IDC_H_START_BAR, ScrollCode::LineDown, 0); // redrawn even when refused
     EXPECT_GT(Form().Control(IDC_SCAN_PREVIEW)->invalidations, before);
 }
 
@@ -461,12 +491,14 @@ TEST_F(PanelRig, SerialWriteAppendsALogLine) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), kEnableCode), 1);
 
     const std::string log = zrtest::ReadFile("ZR-VT300DLC_AdjustData.csv");
-    const std::string header = "\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,\x83\x56\x83\x8A\x83\x41\x83\x8B"
-                               "No.,\x95\x57\x8F\x80\x8A\xB4\x93\x78\r\n";
+    const std::string header =
+        "\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,\x83\x56\x83\x8A\x83\x41\x83\x8B"
+        "No.,\x95\x57\x8F\x80\x8A\xB4\x93\x78\r\n";
     ASSERT_EQ(log.rfind(header, 0), 0u);
     const std::string line = log.substr(header.size());
     EXPECT_TRUE(std::regex_match(
-        line, std::regex("\\d{4}\\.[ 1]\\d\\.[ 123]\\d \\d{1,2}:\\d{1,2},ZR-VT300DLC,7654321,16,\r\n")))
+        line,
+        std::regex("\\d{4}\\.[ 1]\\d\\.[ 123]\\d \\d{1,2}:\\d{1,2},ZR-VT300DLC,7654321,16,\r\n")))
         << line;
 
     document.UpdateAllViews();
@@ -483,7 +515,8 @@ TEST_F(PanelRig, RefusedSerialSendsOnlyTheEnableCode) {
     Form().SetText(IDC_SERIAL_EDIT, "12X4567");
     view->OnCommand(IDC_SERIAL_WRITE, zr::ui::Notify::Clicked);
     EXPECT_EQ(camera.Commands(), Only(kEnableCode));
-    EXPECT_EQ(MessageTexts(), Commands{"Serial number cannot be written.\nPlease input the decimal number. "});
+    EXPECT_EQ(MessageTexts(),
+              Commands{"Serial number cannot be written.\nPlease input the decimal number. "});
     EXPECT_EQ(shell.Messages().front().caption, "ZR-VT300DLC");
     EXPECT_FALSE(std::filesystem::exists("ZR-VT300DLC_AdjustData.csv"));
 }
@@ -494,8 +527,9 @@ TEST_F(PanelRig, EnableCodeRefusedByTheCamera) {
     Form().SetText(IDC_SERIAL_EDIT, "7654321");
     view->OnCommand(IDC_SERIAL_WRITE, zr::ui::Notify::Clicked);
     ASSERT_EQ(shell.Messages().size(), 2u);
-    EXPECT_EQ(shell.Messages()[0].icon, zr::MessageIcon::Error);  // the camera's own error first
-    EXPECT_EQ(shell.Messages()[1].text, "This camera is not written the Serial Number.\nPlease tell design engineer.");
+    EXPECT_EQ(shell.Messages()[0].icon, zr::MessageIcon::Error); // the camera's own error first
+    EXPECT_EQ(shell.Messages()[1].text,
+              "This camera is not written the Serial Number.\nPlease tell design engineer.");
     EXPECT_EQ(shell.Messages()[1].caption, "ZR-V300DLC");
 }
 
@@ -517,8 +551,8 @@ TEST_F(PanelRig, FactorySetRestoresCameraAndPanel) {
     int polls = 0;
     for (std::size_t i = 1; i < commands.size() && commands[i].substr(0, 8) == "01FF8145"; ++i)
         ++polls;
-    EXPECT_EQ(polls, 4);  // three busy answers, then the clear one
-    EXPECT_GT(commands.size(), 10u);  // the full read follows
+    EXPECT_EQ(polls, 4);             // three busy answers, then the clear one
+    EXPECT_GT(commands.size(), 10u); // the full read follows
 
     EXPECT_EQ(theCamera.GetValue(PI_BINNING, false), 0);
     EXPECT_EQ(theCamera.GetValue(PI_SCAN_AREA, false), 0);
@@ -538,7 +572,7 @@ protected:
 
 TEST_F(PanelNeverEndingFactorySet, SaysSo) {
     Start();
-    camera.SetRegister(zrsim::Area::Common, 0x17, {200, 0, 0});  // black level changed on the camera
+    camera.SetRegister(zrsim::Area::Common, 0x17, {200, 0, 0}); // black level changed on the camera
     camera.Forget();
     statusTexts.clear();
 
@@ -548,7 +582,7 @@ TEST_F(PanelNeverEndingFactorySet, SaysSo) {
 
     const Commands commands = camera.Commands();
     EXPECT_GE(std::count(commands.begin(), commands.end(), std::string("01FF8145000000")), 10);
-    EXPECT_EQ(commands.back(), "01FF8160000000");  // the full read ran to its end
+    EXPECT_EQ(commands.back(), "01FF8160000000"); // the full read ran to its end
     EXPECT_EQ(Form().Text(IDC_BLACK_TEXT), "72/1023");
 
     std::vector<std::string> waits;
@@ -560,4 +594,4 @@ TEST_F(PanelNeverEndingFactorySet, SaysSo) {
     EXPECT_EQ(shell.Messages().front().icon, zr::MessageIcon::Exclamation);
 }
 
-}  // namespace
+} // namespace

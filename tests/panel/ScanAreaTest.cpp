@@ -57,7 +57,8 @@ struct CouplingRecorder {
     int sendResult = 1;
     std::vector<std::string> calls;
 
-    std::optional<int> Couple(const zr::ScanAreaPair& pair, int movedParam, int movedPos, int partnerPos) {
+    std::optional<int> Couple(const zr::ScanAreaPair& pair, int movedParam, int movedPos,
+                              int partnerPos) {
         return zr::CouplePartner(
             pair, movedParam, movedPos, partnerPos,
             [this](int param, int value) {
@@ -115,21 +116,49 @@ TEST_P(Picture, ColourExactlyInTheWindow) {
     const zr::ui::SurfaceFill fill = zr::ScanAreaPicture(c.width, c.height, c.mode, c.bars);
     EXPECT_EQ(fill.background, (zr::ui::Rgb{0, 0, 0}));
     EXPECT_EQ(fill.fill, (zr::ui::Rgb{150, 200, 190}));
-    EXPECT_EQ(fill.rect, (zr::ui::SurfaceRect{c.window.x, c.window.y, c.window.width, c.window.height}));
+    EXPECT_EQ(fill.rect,
+              (zr::ui::SurfaceRect{c.window.x, c.window.y, c.window.width, c.window.height}));
 }
 
 // Sizes that do not divide evenly, so the truncation of the integer
 // arithmetic shows.
-INSTANTIATE_TEST_SUITE_P(
-    ScanArea, Picture,
-    ::testing::Values(
-        PictureCase{"OffFillsAll", ScanAreaMode::Full, {300, 100, 200, 50}, 141, 117, {0, 0, 141, 117}},
-        PictureCase{"OnFollowsTheBars", ScanAreaMode::Window, {641, 320, 257, 512}, 141, 117, {70, 29, 35, 58}},
-        PictureCase{"OnWholeSensorFillsAll", ScanAreaMode::Window, {1, 1280, 1, 1024}, 141, 117, {0, 0, 141, 117}},
-        PictureCase{"OnStartOneLandsOneColumnIn", ScanAreaMode::Window, {1, 640, 1, 512}, 1280, 1024,
-                    {1, 1, 640, 512}},
-        PictureCase{"XgaIgnoresTheBars", ScanAreaMode::Xga, {700, 20, 900, 30}, 141, 117, {14, 14, 112, 87}},
-        PictureCase{"VgaIgnoresTheBars", ScanAreaMode::Vga, {700, 20, 900, 30}, 141, 117, {35, 31, 70, 54}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ScanArea, Picture,
+                         ::testing::Values(PictureCase{"OffFillsAll",
+                                                       ScanAreaMode::Full,
+                                                       {300, 100, 200, 50},
+                                                       141,
+                                                       117,
+                                                       {0, 0, 141, 117}},
+                                           PictureCase{"OnFollowsTheBars",
+                                                       ScanAreaMode::Window,
+                                                       {641, 320, 257, 512},
+                                                       141,
+                                                       117,
+                                                       {70, 29, 35, 58}},
+                                           PictureCase{"OnWholeSensorFillsAll",
+                                                       ScanAreaMode::Window,
+                                                       {1, 1280, 1, 1024},
+                                                       141,
+                                                       117,
+                                                       {0, 0, 141, 117}},
+                                           PictureCase{"OnStartOneLandsOneColumnIn",
+                                                       ScanAreaMode::Window,
+                                                       {1, 640, 1, 512},
+                                                       1280,
+                                                       1024,
+                                                       {1, 1, 640, 512}},
+                                           PictureCase{"XgaIgnoresTheBars",
+                                                       ScanAreaMode::Xga,
+                                                       {700, 20, 900, 30},
+                                                       141,
+                                                       117,
+                                                       {14, 14, 112, 87}},
+                                           PictureCase{"VgaIgnoresTheBars",
+                                                       ScanAreaMode::Vga,
+                                                       {700, 20, 900, 30},
+                                                       141,
+                                                       117,
+                                                       {35, 31, 70, 54}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -45,4 +45,4 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace zrtest
+} // namespace zrtest

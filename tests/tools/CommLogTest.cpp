@@ -35,11 +35,12 @@ Strings LinesOf(const std::vector<Piece>& pieces) {
     Strings lines;
     const Clock::time_point start = Clock::now();
     for (const Piece& p : pieces) {
-        builder.Add(p.direction, reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size(), start + p.at,
-                    [&](WireLogLines::Change change, const std::string& line) {
+        builder.Add(p.direction, reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size(),
+                    start + p.at, [&](WireLogLines::Change change, const std::string& line) {
                         // "HH:MM:SS.mmm  DIRECT  hex...  text"
                         const std::string rest = line.substr(22);
-                        const std::string shown = line.substr(14, 6) + " " + rest.substr(0, rest.find("  "));
+                        const std::string shown =
+                            line.substr(14, 6) + " " + rest.substr(0, rest.find("  "));
                         if (change == WireLogLines::Change::NewLine)
                             lines.push_back(shown);
                         else
@@ -64,15 +65,34 @@ TEST(WireLogLines, OneLinePerProtocolUnit) {
         std::vector<Piece> pieces;
         Strings lines;
     } cases[] = {
-        {"handshake: a line per direction", {{to, "\x05", 0ms}, {from, "\x06", 1ms}}, {"PC>CAM 05", "CAM>PC 06"}},
+        {"handshake: a line per direction",
+         {{to, "\x05", 0ms}, {from, "\x06", 1ms}},
+         {"PC>CAM 05", "CAM>PC 06"}},
         {"reply read in pieces: one line",
-         {{from, "\x02", 0ms}, {from, "80000", 2ms}, {from, "0\x03" "D2", 3ms}},
+         {{from, "\x02", 0ms},
+          {from, "80000", 2ms},
+          {from,
+           "0\x03"
+           "D2",
+           3ms}},
          {"CAM>PC 02 38 30 30 30 30 30 03 44 32"}},
         {"ACK, then the reply: a line each",
-         {{from, "\x06", 0ms}, {from, "\x02" "1", 1ms}, {from, "23\x03", 2ms}},
+         {{from, "\x06", 0ms},
+          {from,
+           "\x02"
+           "1",
+           1ms},
+          {from, "23\x03", 2ms}},
          {"CAM>PC 06", "CAM>PC 02 31 32 33 03"}},
-        {"noise before the STX: a line of its own", {{from, "xy\x02" "9", 0ms}}, {"CAM>PC 78 79", "CAM>PC 02 39"}},
-        {"retry after a pause: a new line", {{to, "\x05", 0ms}, {to, "\x05", 1000ms}}, {"PC>CAM 05", "PC>CAM 05"}},
+        {"noise before the STX: a line of its own",
+         {{from,
+           "xy\x02"
+           "9",
+           0ms}},
+         {"CAM>PC 78 79", "CAM>PC 02 39"}},
+        {"retry after a pause: a new line",
+         {{to, "\x05", 0ms}, {to, "\x05", 1000ms}},
+         {"PC>CAM 05", "PC>CAM 05"}},
         {"a long burst runs on at 32 bytes",
          {{from, std::string(40, 'A'), 0ms}},
          {"CAM>PC " + Repeated("41 ", 31) + "41", "CAM>PC " + Repeated("41 ", 7) + "41"}},
@@ -82,7 +102,10 @@ TEST(WireLogLines, OneLinePerProtocolUnit) {
 }
 
 TEST(WireLogLines, TextNamesControlCharactersAndCodesTheRest) {
-    EXPECT_EQ(WireLogLines::TextOf(std::string("\x02" "01FF<\x03" "1C\x15\x06\x05\xFF", 13)),
+    EXPECT_EQ(WireLogLines::TextOf(std::string("\x02"
+                                               "01FF<\x03"
+                                               "1C\x15\x06\x05\xFF",
+                                               13)),
               "<STX>01FF<3C><ETX>1C<NAK><ACK><ENQ><FF>");
 }
 
@@ -103,13 +126,17 @@ class CommLogTest : public ToolRig {};
 
 TEST_F(CommLogTest, WindowShowsTheExchangesOfTheCamera) {
     CCommLogWindow first(shell);
-    auto second = std::make_unique<CCommLogWindow>(shell);  // two windows share the one port observer
+    auto second =
+        std::make_unique<CCommLogWindow>(shell); // two windows share the one port observer
 
     ASSERT_EQ(theCamera.SendCommand("01FF0117800000"), 0);
-    auto lines = [&] { return static_cast<const zr::ui::fake::FakeLogWindow&>(first.Window()).Lines(); };
+    auto lines = [&] {
+        return static_cast<const zr::ui::fake::FakeLogWindow&>(first.Window()).Lines();
+    };
     ASSERT_EQ(lines().size(), 4u);
     const Strings expected{"PC>CAM  05 ", "CAM>PC  06 ",
-                           "PC>CAM  02 30 31 46 46 30 31 31 37 38 30 30 30 30 30 03 31 43", "CAM>PC  06 "};
+                           "PC>CAM  02 30 31 46 46 30 31 31 37 38 30 30 30 30 30 03 31 43",
+                           "CAM>PC  06 "};
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(lines()[i].substr(14, expected[i].size()), expected[i]) << lines()[i];
     EXPECT_TRUE(lines()[2].ends_with("<STX>01FF0117800000<ETX>1C"));
@@ -118,7 +145,7 @@ TEST_F(CommLogTest, WindowShowsTheExchangesOfTheCamera) {
     second.reset();
     char reply[28] = {};
     ASSERT_EQ(theCamera.Transact("01FF8117000000", reply), 6);
-    ASSERT_EQ(lines().size(), 10u);  // ENQ, ACK, frame, ACK, reply, host ACK
+    ASSERT_EQ(lines().size(), 10u); // ENQ, ACK, frame, ACK, reply, host ACK
     EXPECT_TRUE(lines()[8].ends_with("<STX>800000<ETX>D2")) << lines()[8];
 
     static_cast<zr::ui::fake::FakeLogWindow&>(first.Window()).ClickClear();
@@ -133,7 +160,8 @@ TEST_F(CommLogTest, SaveWritesTheShownLinesWhereTheUserChose) {
     ASSERT_EQ(theCamera.SendCommand(""), 0);
     EXPECT_NE(window.Text().find("<STX><ETX>FA"), std::string::npos);
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("commlog-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("commlog-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "log.txt").string();
     shell.AnswerNextFilePrompt(path);
@@ -150,7 +178,8 @@ TEST_F(CommLogTest, SaveWritesTheShownLinesWhereTheUserChose) {
     ASSERT_EQ(shell.Messages().size(), 1u);
     EXPECT_EQ(shell.Messages()[0].icon, zr::MessageIcon::Exclamation);
 
-    static_cast<zr::ui::fake::FakeLogWindow&>(window.Window()).ClickSave();  // cancelled: nothing written
+    static_cast<zr::ui::fake::FakeLogWindow&>(window.Window())
+        .ClickSave(); // cancelled: nothing written
     EXPECT_EQ(shell.Messages().size(), 1u);
     std::filesystem::remove_all(dir);
 }
@@ -171,7 +200,7 @@ TEST_F(CommLogTest, MenuItemFollowsCommandMenuAndShowsTheWindowThatLoggedWhileHi
 
     const auto& log = static_cast<const zr::ui::fake::FakeLogWindow&>(menu.Window().Window());
     EXPECT_FALSE(log.IsWindowVisible());
-    ASSERT_EQ(theCamera.SendCommand("01FF0117800000"), 0);  // logged while hidden
+    ASSERT_EQ(theCamera.SendCommand("01FF0117800000"), 0); // logged while hidden
     EXPECT_FALSE(menu.OnCommand(zr::ids::ID_COMMAND_MENU));
     EXPECT_TRUE(menu.OnCommand(zr::ids::ID_COMM_LOG));
     EXPECT_TRUE(log.IsWindowVisible());
@@ -179,4 +208,4 @@ TEST_F(CommLogTest, MenuItemFollowsCommandMenuAndShowsTheWindowThatLoggedWhileHi
     EXPECT_EQ(log.LineCount(), 4);
 }
 
-}  // namespace
+} // namespace

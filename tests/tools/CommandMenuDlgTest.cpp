@@ -17,10 +17,14 @@ const std::string kDataMessage = "データの入力が不正です。";
 
 zrsim::Area SimAreaOf(int areaRadio) {
     switch (areaRadio) {
-    case IDC_AREA_COMMON: return zrsim::Area::Common;
-    case IDC_AREA_CMOS: return zrsim::Area::CMOS;
-    case IDC_AREA_INFO: return zrsim::Area::Info;
-    default: return zrsim::Area::TG;
+    case IDC_AREA_COMMON:
+        return zrsim::Area::Common;
+    case IDC_AREA_CMOS:
+        return zrsim::Area::CMOS;
+    case IDC_AREA_INFO:
+        return zrsim::Area::Info;
+    default:
+        return zrsim::Area::TG;
     }
 }
 
@@ -85,7 +89,7 @@ TEST_F(CommandMenuDlgTest, OpeningWithASilentCameraReportsOnceAndStillOpens) {
     ASSERT_EQ(shell.Messages().size(), 1u);
     EXPECT_EQ(shell.Messages()[0].icon, zr::MessageIcon::Error);
     EXPECT_EQ(shell.Messages()[0].text.rfind("ERROR - ", 0), 0u);
-    EXPECT_FALSE(visibleDuringBox);  // reported before the window appears
+    EXPECT_FALSE(visibleDuringBox); // reported before the window appears
     EXPECT_TRUE(Dlg().IsWindowVisible());
     ExpectOpenedState();
 }
@@ -96,22 +100,89 @@ TEST_F(CommandMenuDlgTest, RowCommandsCarryModeAreaAndTheTypedDigits) {
         bool write;
         int mode, area, row;
         std::string address, data;
-        zrsim::RegBytes held;  // what the camera holds, for a read
+        zrsim::RegBytes held; // what the camera holds, for a read
         std::string sent;
-        std::string shown;  // the row's data afterwards
+        std::string shown; // the row's data afterwards
     } cases[] = {
-        {"FPGA TG write", true, IDC_MODE_FPGA, IDC_AREA_TG, 0, "10", "5A", {}, "00FF03105A0000", "5A"},
-        {"EEPROM Common write", true, IDC_MODE_EEPROM, IDC_AREA_COMMON, 3, "60", "1234", {}, "01FF0160123400", "1234"},
-        {"EEPROM INFO write, right column", true, IDC_MODE_EEPROM, IDC_AREA_INFO, 20, "7F", "BEEF", {},
-         "01FF107FBEEF00", "BEEF"},
-        {"address off the page goes as typed", true, IDC_MODE_FPGA, IDC_AREA_TG, 1, "FF", "01", {},
-         "00FF03FF010000", "01"},
-        {"lower-case hex goes as typed", true, IDC_MODE_FPGA, IDC_AREA_TG, 2, "1a", "5b", {}, "00FF031a5b0000", "5b"},
-        {"FPGA INFO read", false, IDC_MODE_FPGA, IDC_AREA_INFO, 5, "05", "0000", {0xAB, 0xCD, 0x00},
-         "00FF9005000000", "ABCD"},
-        {"EEPROM CMOS read shows four", false, IDC_MODE_EEPROM, IDC_AREA_CMOS, 31, "3C", "", {0x12, 0x34, 0x56},
-         "01FF843C000000", "1234"},
-        {"TG read shows two", false, IDC_MODE_FPGA, IDC_AREA_TG, 7, "07", "", {0x12, 0x34, 0x56}, "00FF8307000000",
+        {"FPGA TG write",
+         true,
+         IDC_MODE_FPGA,
+         IDC_AREA_TG,
+         0,
+         "10",
+         "5A",
+         {},
+         "00FF03105A0000",
+         "5A"},
+        {"EEPROM Common write",
+         true,
+         IDC_MODE_EEPROM,
+         IDC_AREA_COMMON,
+         3,
+         "60",
+         "1234",
+         {},
+         "01FF0160123400",
+         "1234"},
+        {"EEPROM INFO write, right column",
+         true,
+         IDC_MODE_EEPROM,
+         IDC_AREA_INFO,
+         20,
+         "7F",
+         "BEEF",
+         {},
+         "01FF107FBEEF00",
+         "BEEF"},
+        {"address off the page goes as typed",
+         true,
+         IDC_MODE_FPGA,
+         IDC_AREA_TG,
+         1,
+         "FF",
+         "01",
+         {},
+         "00FF03FF010000",
+         "01"},
+        {"lower-case hex goes as typed",
+         true,
+         IDC_MODE_FPGA,
+         IDC_AREA_TG,
+         2,
+         "1a",
+         "5b",
+         {},
+         "00FF031a5b0000",
+         "5b"},
+        {"FPGA INFO read",
+         false,
+         IDC_MODE_FPGA,
+         IDC_AREA_INFO,
+         5,
+         "05",
+         "0000",
+         {0xAB, 0xCD, 0x00},
+         "00FF9005000000",
+         "ABCD"},
+        {"EEPROM CMOS read shows four",
+         false,
+         IDC_MODE_EEPROM,
+         IDC_AREA_CMOS,
+         31,
+         "3C",
+         "",
+         {0x12, 0x34, 0x56},
+         "01FF843C000000",
+         "1234"},
+        {"TG read shows two",
+         false,
+         IDC_MODE_FPGA,
+         IDC_AREA_TG,
+         7,
+         "07",
+         "",
+         {0x12, 0x34, 0x56},
+         "00FF8307000000",
          "12"},
     };
     for (const auto& c : cases) {
@@ -119,7 +190,8 @@ TEST_F(CommandMenuDlgTest, RowCommandsCarryModeAreaAndTheTypedDigits) {
         Restart();
         FakeDialog& d = Open();
         if (!c.write)
-            sim.SetRegister(SimAreaOf(c.area), static_cast<std::uint8_t>(std::stoi(c.address, nullptr, 16)), c.held);
+            sim.SetRegister(SimAreaOf(c.area),
+                            static_cast<std::uint8_t>(std::stoi(c.address, nullptr, 16)), c.held);
         d.Click(c.area);
         d.Click(c.mode);
         d.Type(IDC_ROW_ADDRESS_FIRST + c.row, c.address);
@@ -141,7 +213,7 @@ TEST_F(CommandMenuDlgTest, BadAddressOrDataIsRefusedBeforeAnythingIsSent) {
         bool write;
         int area;
         std::string address, data;
-        std::string message;  // empty: accepted and sent
+        std::string message; // empty: accepted and sent
     } cases[] = {
         {"empty address", true, IDC_AREA_TG, "", "00", kAddressMessage},
         {"one-character address", true, IDC_AREA_TG, "1", "00", kAddressMessage},
@@ -195,10 +267,10 @@ TEST_F(CommandMenuDlgTest, AllRowsGoInOrderAndStopAtTheFirstEmptyRow) {
          texts("00FF01", 0x60, 31, "000000"), true},
         {"Common 80-9F read: nothing to read", IDC_AREA_COMMON, 4, IDC_READ_ALL, {}, true},
         {"INFO E0-FF write: nothing to write", IDC_AREA_INFO, 7, IDC_WRITE_ALL, {}, true},
-        {"INFO 60-7F read: all 32, 7F included", IDC_AREA_INFO, 3, IDC_READ_ALL, texts("00FF90", 0x60, 32, "000000"),
-         false},
-        {"TG 00-1F write: default data everywhere", IDC_AREA_TG, 0, IDC_WRITE_ALL, texts("00FF03", 0x00, 32, "000000"),
-         false},
+        {"INFO 60-7F read: all 32, 7F included", IDC_AREA_INFO, 3, IDC_READ_ALL,
+         texts("00FF90", 0x60, 32, "000000"), false},
+        {"TG 00-1F write: default data everywhere", IDC_AREA_TG, 0, IDC_WRITE_ALL,
+         texts("00FF03", 0x00, 32, "000000"), false},
         {"CMOS E0-FF write: default data everywhere", IDC_AREA_CMOS, 7, IDC_WRITE_ALL,
          texts("00FF04", 0xE0, 32, "000000"), false},
     };
@@ -246,7 +318,7 @@ TEST_F(CommandMenuDlgTest, WriteAllStopsAtTheFirstFailedSend) {
 
     ASSERT_EQ(shell.Messages().size(), 1u);
     EXPECT_EQ(shell.Messages()[0].icon, zr::MessageIcon::Error);
-    EXPECT_EQ(sim.BytesReceived(), 4u);  // the four ENQs of the first row only
+    EXPECT_EQ(sim.BytesReceived(), 4u); // the four ENQs of the first row only
 }
 
 TEST_F(CommandMenuDlgTest, AreaAndPageRadiosRefillTheRowsModeRadiosDoNot) {
@@ -290,7 +362,7 @@ TEST_F(CommandMenuDlgTest, EnterAndEscapeHideTheEditorEnterOnAButtonPressesIt) {
     const struct {
         const char* name;
         int focus;  // 0: the dialog itself
-        bool enter;  // else Escape (the close box reports the same)
+        bool enter; // else Escape (the close box reports the same)
         bool hides;
     } cases[] = {
         {"Escape", 0, false, true},
@@ -307,10 +379,10 @@ TEST_F(CommandMenuDlgTest, EnterAndEscapeHideTheEditorEnterOnAButtonPressesIt) {
             d.SetFocus(c.focus);
         c.enter ? d.PressEnter() : d.PressEscape();
 
-        ASSERT_TRUE(editor->Dialog());  // hidden, never destroyed
+        ASSERT_TRUE(editor->Dialog()); // hidden, never destroyed
         EXPECT_EQ(d.IsWindowVisible(), !c.hides);
         EXPECT_EQ(sim.FrameTexts(), c.hides ? Strings{} : Strings{"00FF0300000000"});
     }
 }
 
-}  // namespace
+} // namespace

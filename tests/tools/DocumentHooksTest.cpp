@@ -55,7 +55,7 @@ TEST_F(DocumentHooksTest, ManualCommandReadsTheWholeCameraHoweverItCloses) {
 
         doc.OnManualCommand();
 
-        EXPECT_EQ(bytesWhileOpen, 0u);  // nothing is read while it is open
+        EXPECT_EQ(bytesWhileOpen, 0u); // nothing is read while it is open
         EXPECT_EQ(sim.FrameTexts(), ReadAllTexts());
         EXPECT_TRUE(shell.Messages().empty());
     }
@@ -102,7 +102,7 @@ TEST_F(DocumentHooksTest, CommLogItemFollowsCommandMenuAndShowsTheLogKeptWhileHi
     ASSERT_EQ(shell.logWindows.size(), 1u);
     const zr::ui::fake::FakeLogWindow& log = *shell.logWindows[0];
     EXPECT_FALSE(log.IsWindowVisible());
-    ASSERT_EQ(theCamera.SendCommand("01FF0117800000"), 0);  // logged while hidden
+    ASSERT_EQ(theCamera.SendCommand("01FF0117800000"), 0); // logged while hidden
     shell.Frame()->Show();
     ASSERT_TRUE(shell.Frame()->ChooseMenuItem(ID_COMM_LOG));
     EXPECT_TRUE(log.IsWindowVisible());
@@ -110,4 +110,4 @@ TEST_F(DocumentHooksTest, CommLogItemFollowsCommandMenuAndShowsTheLogKeptWhileHi
     EXPECT_TRUE(shell.Messages().empty());
 }
 
-}  // namespace
+} // namespace

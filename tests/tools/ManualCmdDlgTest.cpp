@@ -38,7 +38,9 @@ TEST_F(ManualCmdDlgTest, SendPassesTheTextUnchangedAndShowsNoReply) {
         {"command text", "01FF0117800000", {"01FF0117800000"}, {}},
         {"empty text still framed", "", {""}, {}},
         {"22 characters", "0123456789ABCDEF012345", {"0123456789ABCDEF012345"}, {}},
-        {"23 characters: refused before the line", "0123456789ABCDEF0123456", {},
+        {"23 characters: refused before the line",
+         "0123456789ABCDEF0123456",
+         {},
          {"ERROR - Illegal message size of transmission data. "}},
     };
     for (const SendCase& c : cases) {
@@ -49,7 +51,7 @@ TEST_F(ManualCmdDlgTest, SendPassesTheTextUnchangedAndShowsNoReply) {
             d.Type(IDC_MANUAL_TRANSMIT, c.typed);
             d.Click(IDC_MANUAL_SEND);
             EXPECT_EQ(d.Text(IDC_MANUAL_RECEIVED), "");
-            EXPECT_EQ(d.Text(IDC_MANUAL_TRANSMIT), c.typed);  // kept for the next press
+            EXPECT_EQ(d.Text(IDC_MANUAL_TRANSMIT), c.typed); // kept for the next press
         });
         EXPECT_EQ(sim.FrameTexts(), c.sent);
         if (c.sent.empty()) {
@@ -94,7 +96,8 @@ TEST_F(ManualCmdDlgTest, FailedReadLeavesTheReceivedFieldEmpty) {
 // repaints: the user's clicks are held off until the camera has answered.
 TEST_F(ManualCmdDlgTest, InputIsBlockedWhileTheCameraIsAskedAndFreeForTheErrorBox) {
     bool blockedDuringBox = true;
-    shell.OnMessageBox([&](const zr::ui::MessageRequest&) { blockedDuringBox = shell.IsInputBlocked(); });
+    shell.OnMessageBox(
+        [&](const zr::ui::MessageRequest&) { blockedDuringBox = shell.IsInputBlocked(); });
     sim.SetSilent(true);
     Run([&](FakeDialog& d) {
         d.Type(IDC_MANUAL_TRANSMIT, "00FF9005000000");
@@ -126,4 +129,4 @@ TEST_F(ManualCmdDlgTest, ExitEnterEscapeAndTheCloseBoxEndTheDialogWithoutTraffic
     }
 }
 
-}  // namespace
+} // namespace

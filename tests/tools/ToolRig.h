@@ -40,7 +40,8 @@ protected:
     void SetUp() override { ASSERT_EQ(theCamera.OpenDevice(sim.DevicePath(), 9600, 8, 0, 0), 0); }
 
     // The camera's errors are message boxes of the program.
-    void ShowMessage(const std::string& text, const std::string& caption, zr::MessageIcon icon) override {
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     zr::MessageIcon icon) override {
         shell.ShowMessageBox({text, caption, icon, zr::ui::MessageButtons::Ok});
     }
     bool HasProgressDisplay() const override { return false; }
