@@ -41,7 +41,7 @@ TEST(PanelAgreement, ShownValuesAreThePanelsValueTexts) {
         for (int value : {0, 1, 63, 64, 127, 128, 200, 255, 2044, 65535, -1, -65, INT32_MAX}) {
             std::optional<std::string> label = zrctl::LabelOf(bar.param, value);
             ASSERT_TRUE(label) << bar.param;
-            EXPECT_EQ(*label, zr::FormatValueText(bar.format, bar.param, value).toStdString())
+            EXPECT_EQ(*label, zr::FormatValueText(bar.format, bar.param, value))
                 << bar.param << '=' << value;
         }
     }
