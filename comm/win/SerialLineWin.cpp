@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <fstream>
 
 namespace zr {
 
@@ -274,26 +276,76 @@ uint32_t SerialLine::TakeLineErrors() {
 namespace {
 // The reason of the last failed load or look-up, for LastError.
 thread_local DWORD t_libraryError = 0;
+// Said instead of the system's message when there is more to tell.
+thread_local std::string t_libraryAdvice;
+
+// The builds of this program, by the machine a library is made for.
+std::string BuildWidth(WORD machine) {
+    switch (machine) {
+    case IMAGE_FILE_MACHINE_I386: return "32-bit (i686)";
+    case IMAGE_FILE_MACHINE_AMD64: return "64-bit (x86_64)";
+    default: return {};
+    }
+}
+
+#ifdef _WIN64
+constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
+#endif
+
+// The machine field of a PE file's header; 0 when the file is not one.
+WORD PeMachine(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char dos[0x40] = {};
+    if (!file.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
+        return 0;
+    uint32_t peOffset = dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | uint32_t{dos[0x3F]} << 24;
+    unsigned char pe[6] = {};
+    if (!file.seekg(peOffset) || !file.read(reinterpret_cast<char*>(pe), sizeof pe) ||
+        pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0)
+        return 0;
+    return static_cast<WORD>(pe[4] | pe[5] << 8);
+}
+
+// A board's serial library often comes in one width only, and a process can
+// load only its own: name the build of this program that can load it.
+std::string WrongWidthAdvice(const std::string& name, const std::string& path) {
+    // A bare name: the file the library search found.
+    char found[MAX_PATH];
+    DWORD n = SearchPathA(nullptr, path.c_str(), nullptr, MAX_PATH, found, nullptr);
+    WORD machine = PeMachine(n > 0 && n < MAX_PATH ? std::string(found) : path);
+    std::string width = BuildWidth(machine);
+    if (width.empty() || machine == kOwnMachine)
+        return {};
+    return name + " is a " + width + " library, which this " + BuildWidth(kOwnMachine) +
+           " build of the program cannot load: use the " + width + " build";
+}
 }  // namespace
 
 void* DynamicLibrary::Load(const std::string& name) {
     if (name.empty()) {
         t_libraryError = ERROR_MOD_NOT_FOUND;
+        t_libraryAdvice.clear();
         return nullptr;
     }
     // LoadLibrary wants backslashes in a path.
     std::string path = name;
     std::replace(path.begin(), path.end(), '/', '\\');
     HMODULE module = LoadLibraryA(path.c_str());
-    if (!module)
+    if (!module) {
         t_libraryError = GetLastError();
+        t_libraryAdvice = t_libraryError == ERROR_BAD_EXE_FORMAT ? WrongWidthAdvice(name, path) : "";
+    }
     return reinterpret_cast<void*>(module);
 }
 
 void* DynamicLibrary::Symbol(void* module, const char* name) {
     FARPROC entry = GetProcAddress(static_cast<HMODULE>(module), name);
-    if (!entry)
+    if (!entry) {
         t_libraryError = GetLastError();
+        t_libraryAdvice.clear();
+    }
     return reinterpret_cast<void*>(entry);
 }
 
@@ -301,8 +353,12 @@ std::string DynamicLibrary::FileName(const std::string& stem) { return stem + ".
 
 std::string DynamicLibrary::LastError() {
     DWORD error = t_libraryError;
+    std::string advice = std::move(t_libraryAdvice);
     t_libraryError = 0;
-    return error ? SystemMessage(error) : std::string();
+    t_libraryAdvice.clear();
+    if (!error)
+        return {};
+    return advice.empty() ? SystemMessage(error) : advice;
 }
 
 }  // namespace zr

@@ -1,3 +1,21 @@
+# The Windows build of the project, from the mingw-w64 toolchain files (the
+# windows and windows-i686 presets): what every target of it shares. The top
+# CMakeLists.txt includes it before the core; Targets.cmake beside it adds
+# what only Windows has.
+if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|i686)$")
+  message(FATAL_ERROR "Configure the Windows build with a preset: cmake --preset windows "
+                      "(or windows-i686)")
+endif()
+
+# Windows 7 and later; keeps <windows.h> lean.
+add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
+# localtime_r and friends from mingw-w64's <time.h>.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
+
+# Programs and DLLs side by side in bin/, so a bare "clsersim.dll" is found
+# next to the program that loads it.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
 # CLI11 and nlohmann_json are header-only; the Windows build uses the host's
 # Debian copies. Their own package files would put all of /usr/include (the
 # host's C library) on the cross compiler's include path, so the headers are

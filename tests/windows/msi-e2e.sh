@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The installer as a Windows user meets it, under Wine in a prefix of its own
+# (WINE_DIR/prefix, made afresh on every run; drive Z: is the build
+# directory, the parent of WINE_DIR):
+#   - msiexec /i of an older version, then of this one over it: a major
+#     upgrade leaves only this version registered;
+#   - the files are in Program Files, the Start-menu shortcut and the ".zr"
+#     association are there, and the installed zrctl.exe works against the
+#     installed simulated camera;
+#   - msiexec /x removes all of it, with no association left in HKLM or HKCU.
+#
+#   msi-e2e.sh ARCH OLDER_MSI MSI VERSION BIN_DIR WINE_DIR [PROGRAM]
+#
+# ARCH is x64 or x86; PROGRAM the desktop program's file name, when the
+# installer carries it.
+set -uo pipefail
+
+[ $# -ge 6 ] || { echo "usage: $0 ARCH OLDER_MSI MSI VERSION BIN_DIR WINE_DIR [PROGRAM]" >&2; exit 2; }
+arch=$1 older=$2 msi=$3 version=$4 bin=$5 dir=$6 program=${7:-}
+wine=${ZR_WINE:-wine}
+wine_tools=${wine%wine}
+[[ "$dir" = /* ]] || { echo "an absolute WINE_DIR is wanted: $dir" >&2; exit 2; }
+
+export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+unset DISPLAY WAYLAND_DISPLAY
+
+stop_server() { "${wine_tools}wineserver" -k 2>/dev/null || true; }
+trap stop_server EXIT
+stop_server
+rm -rf "$dir"
+mkdir -p "$dir"
+"${wine_tools}wineboot" --init >/dev/null 2>&1 </dev/null || { echo "cannot create $WINEPREFIX" >&2; exit 1; }
+ln -sfn "$(dirname "$dir")" "$WINEPREFIX/dosdevices/z:"
+
+if [ "$arch" = x64 ]; then program_files="Program Files"; else program_files="Program Files (x86)"; fi
+install_dir="$WINEPREFIX/drive_c/$program_files/ZR-VT300DLC"
+win_install_dir="C:\\$program_files\\ZR-VT300DLC"
+# The common Start menu on Windows; Wine puts a per-machine shortcut in the
+# installing user's.
+shortcuts=("$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZR-VT300DLC.lnk"
+           "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZR-VT300DLC.lnk")
+files=(zrctl.exe clsersim.dll ${program:+"$program"})
+
+passed=0 failed=0
+check() {  # NAME COMMAND...
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok: $name"
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $name" >&2
+    fi
+}
+
+winpath() { "${wine_tools}winepath" -w "$1" 2>/dev/null; }
+msiexec() { "$wine" msiexec "$@" /qn </dev/null >"$dir/msiexec.out" 2>&1; }
+
+# The registry as Wine keeps it on disk, once the server has written it out.
+registry_files() {
+    "${wine_tools}wineserver" -w 2>/dev/null || true
+    echo "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"
+}
+
+# The versions of the program in the uninstall list, one a line.
+registered_versions() {
+    "${wine_tools}wineserver" -w 2>/dev/null || true
+    awk 'BEGIN { RS = "" }
+         /\\\\Uninstall\\\\/ && /\n"DisplayName"="ZR-VT300DLC"\n/ {
+             if (match($0, /\n"DisplayVersion"="[^"]*"/))
+                 print substr($0, RSTART + 19, RLENGTH - 20)
+         }' "$WINEPREFIX/system.reg"
+}
+
+# The association's traces in a registry file: the extension's key and the
+# file type's, in any view.
+has_association() { grep -F -q -e 'Classes\\.zr]' -e 'Classes\\ZR-VT300DLC.Document]' "$1"; }
+no_association_anywhere() {
+    local file
+    for file in $(registry_files); do
+        if has_association "$file"; then
+            grep -F -e 'Classes\\.zr]' -e 'Classes\\ZR-VT300DLC.Document' "$file" >&2
+            return 1
+        fi
+    done
+}
+
+reg_default() {  # KEY: the key's default value
+    "$wine" reg query "$1" /ve </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'
+}
+
+installed_files_are_the_build() {
+    local f
+    for f in "${files[@]}"; do cmp -s "$bin/$f" "$install_dir/$f" || { echo "$f differs or is missing" >&2; return 1; }; done
+}
+
+installed_zrctl_uses_installed_camera() {
+    # Run from elsewhere: the bare DLL name is found beside the installed program.
+    (cd "$dir" && "$wine" "$win_install_dir\\zrctl.exe" -L clsersim.dll info) </dev/null 2>&1 |
+        tr -d '\r' | grep -q '^model=ZR-VT300DLC$'
+}
+
+versions_are() { [ "$(registered_versions | tr '\n' ' ')" = "$*" ] || { registered_versions >&2; return 1; }; }
+
+# An older version, then this one over it.
+check "the older version installs" msiexec /i "$(winpath "$older")"
+check "and is registered for uninstall" versions_are "0.0.1 "
+check "this version installs over it" msiexec /i "$(winpath "$msi")"
+check "which replaced the older one" versions_are "$version "
+
+check "the files are in $program_files, as built" installed_files_are_the_build
+a_shortcut() { test -f "${shortcuts[0]}" || test -f "${shortcuts[1]}"; }
+no_shortcut() { ! a_shortcut; }
+check "the Start-menu shortcut is there" a_shortcut
+check ".zr is the program's file type" test "$(reg_default 'HKLM\Software\Classes\.zr')" = "ZR-VT300DLC.Document"
+check "which opens the file with the installed program" \
+    test "$(reg_default 'HKLM\Software\Classes\ZR-VT300DLC.Document\shell\open\command')" = \
+    "\"$win_install_dir\\zr-vt300dlc.exe\" \"%1\""
+not_for_the_user_alone() { ! has_association "$(registry_files | cut -d' ' -f2)"; }
+check "for every user, not in HKCU" not_for_the_user_alone
+check "the installed zrctl.exe reaches the installed simulated camera" installed_zrctl_uses_installed_camera
+
+check "uninstalling succeeds" msiexec /x "$(winpath "$msi")"
+check "no file is left" test ! -e "$install_dir"
+check "no shortcut is left" no_shortcut
+check "no uninstall entry is left" versions_are ""
+check "no association is left in HKLM or HKCU" no_association_anywhere
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
