@@ -8,9 +8,14 @@
 
 namespace zr {
 namespace {
+// Any length: the digital gain of a value from a file may run to hundreds of digits.
 template <typename... Args> std::string Format(const char* format, Args... args) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, args...);
+    int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(static_cast<std::size_t>(length));
     return text;
 }
 } // namespace
