@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+// The seam's IShell::CreateDialog, not user32's macro.
+#undef CreateDialog
 
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 #include "CommandLineInfo.h"
 #include "FileAssociation.h"
 #include "Prompts.h"
-#include "ResTemplates.h"
+#include "RuleWindowParts.h"
 #include "SingleInstance.h"
 #include "Utf.h"
 #include "Win32Shell.h"
@@ -33,31 +35,6 @@ std::wstring ModulePath() {
     std::wstring path(32768, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     return path;
-}
-
-// The control panel's form in the frame. Its rules (panel/) are still written
-// on Qt widgets; until they stand on the seam the form shows the template's
-// controls and passes the document's refreshes to nobody.
-class PanelForm : public IDocumentView, public ui::IDialogEvents {
-public:
-    explicit PanelForm(ui::IShell& shell) {
-        if (ui::IFrame* frame = shell.MainFrame())
-            m_form = frame->CreateFormView(kPanelTemplate, *this);
-    }
-    void OnInitialUpdate() override {}
-    void OnUpdate() override {}
-    void OnCommand(int, ui::Notify) override {}
-
-private:
-    std::unique_ptr<ui::IDialog> m_form;
-};
-
-WindowParts Win32WindowParts() {
-    WindowParts parts;
-    parts.createView = [](IPanelDocument&, ui::IShell& shell) -> std::unique_ptr<IDocumentView> {
-        return std::make_unique<PanelForm>(shell);
-    };
-    return parts;
 }
 
 } // namespace
@@ -85,6 +62,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     win32::RegisterForUser({".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"}, ModulePath());
 
     win32::Win32Shell shell(frameClass);
-    CZRQ40App app(shell, arguments, Win32WindowParts());
+    CZRQ40App app(shell, arguments, RuleWindowParts());
     return app.Run();
 }
