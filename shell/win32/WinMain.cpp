@@ -37,6 +37,29 @@ std::wstring ModulePath() {
     return path;
 }
 
+// The simulated camera on Windows is its Camera Link serial library, which
+// comes beside the program.
+std::wstring SimulatedCameraLibrary() {
+    std::wstring path = ModulePath();
+    path.erase(path.find_last_of(L"\\/") + 1);
+    return path + L"clsersim.dll";
+}
+
+// --simulate: the selection dialog proposes the simulated camera's library,
+// or says why there is none.
+void OfferSimulatedCamera(CZRQ40App& app, ui::IShell& shell) {
+    const std::wstring library = SimulatedCameraLibrary();
+    if (GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        app.SetSimulatedCameraLibrary(win32::Narrow(library));
+        return;
+    }
+    app.SetSimulatedCameraStarter([&shell, library] {
+        shell.ShowMessageBox({"The simulated camera could not be started.\n" +
+                                  win32::Narrow(library) + " is missing; it comes with the program.",
+                              "ZR-VT300DLC", MessageIcon::Exclamation, ui::MessageButtons::Ok});
+    });
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -63,5 +86,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     win32::Win32Shell shell(frameClass);
     CZRQ40App app(shell, arguments, RuleWindowParts());
+    OfferSimulatedCamera(app, shell);
     return app.Run();
 }

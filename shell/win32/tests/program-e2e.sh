@@ -14,6 +14,9 @@ set -uo pipefail
 
 [ $# -ge 3 ] || { echo "usage: $0 ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT]" >&2; exit 2; }
 zrsim=$1 ports=$2 bin=$3 shot=${4:-}
+# The model zrsim reports: not the program's own name unless asked (the
+# README's screenshot), so that a caption left at the name shows as a fault.
+model=${ZR_E2E_MODEL:-VT300-E2E}
 
 work=$(mktemp -d)
 sim="" program=""
@@ -30,16 +33,16 @@ fail() {
     exit 1
 }
 
-"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "VT300-E2E" \
+"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" \
     --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
 sim=$!
 for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ] && break; sleep 0.025; done
 [ -L "$ports/COM1" ] || fail "zrsim did not start"
 
-wait_window() {  # title regex, seconds
+wait_window() {  # title regex, seconds[, a window to pass over]
     local id i
     for ((i = 0; i < $2 * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${3:-none}" | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
@@ -56,7 +59,7 @@ xdotool key --window "$dialog" Return
 
 # The initial read runs before the main window exists. The caption is the
 # model the camera reports (zrsim's --model), not the program's name.
-main=$(wait_window '^VT300-E2E$' 120) ||
+main=$(wait_window "^$model\$" 120) ||
     fail "no main window captioned with the camera's model; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'); zrsim saw: $(tail -5 "$work/frames.log")"
 # Read commands carry the area code with bit 7 set: mode, FF, 8x/9x.
 reads=$(grep -cE 'host>cam .*0[01]FF[89][0-9A-F]' "$work/frames.log" || true)
@@ -92,7 +95,7 @@ xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2
 xdotool windowfocus "$main"
 xdotool key --window "$main" alt+F4 || true
 # The two writes changed the settings: the program asks whether to save them.
-ask=$(wait_window '^ZR-VT300DLC$' 20) || fail "closing with changed settings did not ask to save them"
+ask=$(wait_window '^ZR-VT300DLC$' 20 "$main") || fail "closing with changed settings did not ask to save them"
 xdotool windowfocus "$ask"
 sleep 0.3
 xdotool key --window "$ask" n
