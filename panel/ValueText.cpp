@@ -8,9 +8,13 @@
 
 namespace zr {
 namespace {
+// Sized to the text: a gain loaded from a file may print hundreds of digits.
 template <typename... Args> std::string Format(const char* format, Args... args) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, args...);
+    const int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
     return text;
 }
 } // namespace
