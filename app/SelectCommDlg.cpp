@@ -40,6 +40,14 @@ void CSelectCommDlg::OnInitDialog() {
     for (int i = 0; i < kComPorts; ++i)
         m_pDialog->SetToolTip(IDC_COM1 + i, CCommPort::PortDevice(static_cast<unsigned>(i + 1)));
     FieldsToControls();
+    if (m_nPortSel == kOtherFactory)
+        OnOtherFactory();
+}
+
+void CSelectCommDlg::PresetLibrary(const std::string& path) {
+    m_nPortSel = kOtherFactory;
+    m_nCommType = 1;
+    m_strDllPath = path;
 }
 
 void CSelectCommDlg::FieldsToControls() {

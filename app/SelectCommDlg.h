@@ -12,11 +12,14 @@ public:
     static constexpr int kPortButtons = 13; // COM 1..COM10, Euresys, Matrox, Other Factory
     static constexpr int kEuresys = 10;
     static constexpr int kMatrox = 11;
+    static constexpr int kOtherFactory = 12;
 
     explicit CSelectCommDlg(zr::ui::IShell& shell) : m_shell(shell) {}
 
     // Builds the dialog from template 132 and runs it.
     int DoModal();
+    // Opens on "Other Factory" with `path` as its library instead of COM 1.
+    void PresetLibrary(const std::string& path);
 
     bool m_bOpen = false;
     bool m_bBrowsing = false;

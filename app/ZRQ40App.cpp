@@ -99,6 +99,8 @@ bool CZRQ40App::InitInstance() {
 
 bool CZRQ40App::RunSelectCommDialog() {
     CSelectCommDlg dialog(m_shell);
+    if (m_cmdInfo.simulate && !m_simulatedCameraLibrary.empty())
+        dialog.PresetLibrary(m_simulatedCameraLibrary);
     dialog.DoModal();
     if (!dialog.m_bOpen)
         return false;

@@ -48,6 +48,10 @@ public:
         m_startSimulatedCamera = std::move(starter);
     }
 
+    // With "--simulate" where the simulated camera is a Camera Link serial
+    // library (Windows): the selection dialog proposes `path` as the library.
+    void SetSimulatedCameraLibrary(std::string path) { m_simulatedCameraLibrary = std::move(path); }
+
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CZRQ40Doc* Document() const { return m_pDocument.get(); }
     zr::IDocumentView* View() const { return m_pView.get(); }
@@ -71,6 +75,7 @@ private:
     zr::ScopedUserInterface m_installedUi;
     zr::RecentFileList m_recentFiles;
     std::function<void()> m_startSimulatedCamera;
+    std::string m_simulatedCameraLibrary;
     std::unique_ptr<CZRQ40Doc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<zr::IDocumentView> m_pView;

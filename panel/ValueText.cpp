@@ -8,14 +8,13 @@
 
 namespace zr {
 namespace {
-// Any length: the digital gain of a value from a file may run to hundreds of digits.
+// Sized to the text: a gain loaded from a file may print hundreds of digits.
 template <typename... Args> std::string Format(const char* format, Args... args) {
-    int length = std::snprintf(nullptr, 0, format, args...);
+    const int length = std::snprintf(nullptr, 0, format, args...);
     if (length <= 0)
         return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, args...);
-    text.resize(static_cast<std::size_t>(length));
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
     return text;
 }
 } // namespace

@@ -34,7 +34,8 @@ std::wstring Value(HKEY root, const std::wstring& path) {
 } // namespace
 
 bool IsRegisteredForMachine(const FileType& type) {
-    return !Value(HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + Widen(type.extension)).empty();
+    return Value(HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + Widen(type.extension)) ==
+           Widen(type.progId);
 }
 
 bool RegisterForUser(const FileType& type, const std::wstring& programPath) {

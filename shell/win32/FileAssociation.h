@@ -12,7 +12,8 @@ struct FileType {
     std::string description; // "ZR-VT300DLC Document"
 };
 
-// True when HKLM\Software\Classes holds the extension (the installer's).
+// True when HKLM\Software\Classes gives the extension our type (the
+// installer's registration); another program's claim on it does not count.
 bool IsRegisteredForMachine(const FileType& type);
 
 // Writes the user's registration: the extension's type, its description,

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+// The seam's IShell::CreateDialog, not user32's macro.
+#undef CreateDialog
 
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 #include "CommandLineInfo.h"
 #include "FileAssociation.h"
 #include "Prompts.h"
-#include "ResTemplates.h"
+#include "RuleWindowParts.h"
 #include "SingleInstance.h"
 #include "Utf.h"
 #include "Win32Shell.h"
@@ -35,29 +37,27 @@ std::wstring ModulePath() {
     return path;
 }
 
-// The control panel's form in the frame. Its rules (panel/) are still written
-// on Qt widgets; until they stand on the seam the form shows the template's
-// controls and passes the document's refreshes to nobody.
-class PanelForm : public IDocumentView, public ui::IDialogEvents {
-public:
-    explicit PanelForm(ui::IShell& shell) {
-        if (ui::IFrame* frame = shell.MainFrame())
-            m_form = frame->CreateFormView(kPanelTemplate, *this);
+// The simulated camera on Windows is its Camera Link serial library, which
+// comes beside the program.
+std::wstring SimulatedCameraLibrary() {
+    std::wstring path = ModulePath();
+    path.erase(path.find_last_of(L"\\/") + 1);
+    return path + L"clsersim.dll";
+}
+
+// --simulate: the selection dialog proposes the simulated camera's library,
+// or says why there is none.
+void OfferSimulatedCamera(CZRQ40App& app, ui::IShell& shell) {
+    const std::wstring library = SimulatedCameraLibrary();
+    if (GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        app.SetSimulatedCameraLibrary(win32::Narrow(library));
+        return;
     }
-    void OnInitialUpdate() override {}
-    void OnUpdate() override {}
-    void OnCommand(int, ui::Notify) override {}
-
-private:
-    std::unique_ptr<ui::IDialog> m_form;
-};
-
-WindowParts Win32WindowParts() {
-    WindowParts parts;
-    parts.createView = [](IPanelDocument&, ui::IShell& shell) -> std::unique_ptr<IDocumentView> {
-        return std::make_unique<PanelForm>(shell);
-    };
-    return parts;
+    app.SetSimulatedCameraStarter([&shell, library] {
+        shell.ShowMessageBox({"The simulated camera could not be started.\n" +
+                                  win32::Narrow(library) + " is missing; it comes with the program.",
+                              "ZR-VT300DLC", MessageIcon::Exclamation, ui::MessageButtons::Ok});
+    });
 }
 
 } // namespace
@@ -85,6 +85,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     win32::RegisterForUser({".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"}, ModulePath());
 
     win32::Win32Shell shell(frameClass);
-    CZRQ40App app(shell, arguments, Win32WindowParts());
+    CZRQ40App app(shell, arguments, RuleWindowParts());
+    OfferSimulatedCamera(app, shell);
     return app.Run();
 }

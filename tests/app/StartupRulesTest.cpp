@@ -82,6 +82,33 @@ TEST(Startup, CancelEndsWithExitCodeOne) {
     }
 }
 
+// Where the simulated camera is a serial library (Windows), --simulate has the
+// selection dialog propose it; without --simulate the dialog opens as ever.
+TEST(Startup, SimulatedCameraLibraryIsProposedOnlyWithSimulate) {
+    using namespace zr::ids::selectcomm;
+    const struct {
+        std::vector<std::string> arguments;
+        int checkedPort;
+        std::string path;
+    } cases[] = {
+        {{"zr-vt300dlc", "--simulate"}, IDC_OTHER_FACTORY, "C:\\zr\\clsersim.dll"},
+        {{"zr-vt300dlc"}, IDC_COM1, ""},
+    };
+    for (const auto& c : cases) {
+        AppOnFake f;
+        f.shell.OnModal(zr::kSelectCommTemplate.id, [&c](FakeDialog& d) {
+            EXPECT_EQ(d.CheckedRadio(IDC_COM1), c.checkedPort);
+            EXPECT_EQ(d.Text(IDC_DLL_PATH), c.path);
+            EXPECT_EQ(d.IsEnabled(IDC_DLL_PATH), !c.path.empty());
+            EXPECT_EQ(d.IsEnabled(IDC_BAUD_9600), c.path.empty());
+            d.Click(IDC_CANCEL);
+        });
+        f.Create(c.arguments);
+        f.app->SetSimulatedCameraLibrary("C:\\zr\\clsersim.dll");
+        EXPECT_FALSE(f.app->InitInstance());
+    }
+}
+
 // The open failure is shown once, the read is skipped, the window opens.
 TEST(Startup, PortThatCannotBeOpened) {
     AppOnFake f;

@@ -218,17 +218,28 @@ TEST(ZrFileType, RegisteredForTheUserUnlessTheMachineHasIt) {
                              nullptr),
               L"\"" + program + L"\" \"%1\"");
 
+    auto machineClaims = [](const std::wstring& progId) {
+        HKEY machine = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.zr", 0, nullptr, 0,
+                                  KEY_WRITE, nullptr, &machine, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(machine, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId.c_str()),
+                       static_cast<DWORD>((progId.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(machine);
+    };
+    // The installer's registration: the user gets none, so that an
+    // uninstall leaves nothing behind.
     clean();
-    HKEY machine = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.zr", 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &machine, nullptr),
-              ERROR_SUCCESS);
-    const wchar_t progId[] = L"ZR-VT300DLC.Document";
-    RegSetValueExW(machine, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId),
-                   sizeof progId);
-    RegCloseKey(machine);
+    machineClaims(L"ZR-VT300DLC.Document");
     ASSERT_TRUE(RegisterForUser(type, program));
     EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr), L"<none>");
+
+    // Another program's claim on ".zr" does not stand for ours.
+    clean();
+    machineClaims(L"Other.Document");
+    ASSERT_TRUE(RegisterForUser(type, program));
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr),
+              L"ZR-VT300DLC.Document");
     clean();
 }
 

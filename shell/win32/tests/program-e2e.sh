@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # zr-vt300dlc.exe end to end under Wine, as a user meets it: the selection
 # dialog comes up, Enter opens COM1 (the simulated camera), the program reads
-# every parameter and shows its main window; a second start hands over to it
-# and ends; the close box ends the program, which writes "COM Port".
+# every parameter and shows its main window captioned with the camera's model;
+# a click on a panel radio and a line step on a scroll bar send their values;
+# a second start hands over to it and ends; the close box ends the program,
+# which writes "COM Port".
 #
 #   program-e2e.sh ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT.png]
 #
@@ -12,6 +14,9 @@ set -uo pipefail
 
 [ $# -ge 3 ] || { echo "usage: $0 ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT]" >&2; exit 2; }
 zrsim=$1 ports=$2 bin=$3 shot=${4:-}
+# The model zrsim reports: not the program's own name unless asked (the
+# README's screenshot), so that a caption left at the name shows as a fault.
+model=${ZR_E2E_MODEL:-VT300-E2E}
 
 work=$(mktemp -d)
 sim="" program=""
@@ -28,16 +33,16 @@ fail() {
     exit 1
 }
 
-"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "VT300-E2E" \
+"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" \
     --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
 sim=$!
 for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ] && break; sleep 0.025; done
 [ -L "$ports/COM1" ] || fail "zrsim did not start"
 
-wait_window() {  # title regex, seconds
+wait_window() {  # title regex, seconds[, a window to pass over]
     local id i
     for ((i = 0; i < $2 * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${3:-none}" | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
@@ -52,14 +57,32 @@ xdotool windowfocus "$dialog"
 sleep 0.3
 xdotool key --window "$dialog" Return
 
-# The initial read runs before the main window exists.
-main=$(wait_window '^ZR-VT300DLC$' 120) || fail "no main window; zrsim saw: $(tail -5 "$work/frames.log")"
+# The initial read runs before the main window exists. The caption is the
+# model the camera reports (zrsim's --model), not the program's name.
+main=$(wait_window "^$model\$" 120) ||
+    fail "no main window captioned with the camera's model; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'); zrsim saw: $(tail -5 "$work/frames.log")"
 # Read commands carry the area code with bit 7 set: mode, FF, 8x/9x.
 reads=$(grep -cE 'host>cam .*0[01]FF[89][0-9A-F]' "$work/frames.log" || true)
 echo "main window $main; reads the camera answered: $reads"
 [ "$reads" = 42 ] || fail "$reads reads instead of the 42 readable parameters"
 sleep 1
-[ -n "$shot" ] && import -window root "$shot"
+[ -n "$shot" ] && import -window "$main" "$shot"
+
+# The panel's controls through the real window: a click on FLIP "H" (1137)
+# writes 1 to register 0x51; a line step right on BLACK LEVEL (1028, 128 from
+# the camera) writes 129 to register 0x17 and moves the thumb.
+writes_since() { tail -n +"$(($1 + 1))" "$work/frames.log" | grep 'host>cam' | grep -vE '0[01]FF[89][0-9A-F]'; }
+sent=$(wc -l <"$work/frames.log")
+wine "$bin/win32_poke.exe" click 1137 >/dev/null 2>&1 || fail "no FLIP H radio to click"
+written=$(writes_since "$sent")
+echo "FLIP H wrote: $written"
+grep -q 'FF0151010000<ETX>' <<<"$written" || fail "a click on FLIP H did not write 1 to 0x51"
+sent=$(wc -l <"$work/frames.log")
+thumb=$(wine "$bin/win32_poke.exe" hscroll 1028 1 2>/dev/null | tr -d '\r') || fail "no BLACK LEVEL scroll bar"
+written=$(writes_since "$sent")
+echo "BLACK LEVEL line right wrote: $written; thumb at $thumb"
+grep -q 'FF0117810000<ETX>' <<<"$written" || fail "a line step on BLACK LEVEL did not write 129 to 0x17"
+[ "$thumb" = 129 ] || fail "the BLACK LEVEL thumb is at '$thumb', not 129"
 
 # A second start hands over to the running program and ends at once.
 timeout 60 wine "$bin/zr-vt300dlc.exe" >/dev/null 2>&1 </dev/null
@@ -71,6 +94,11 @@ xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2
 # The close box ends the program; it writes the port it opened.
 xdotool windowfocus "$main"
 xdotool key --window "$main" alt+F4 || true
+# The two writes changed the settings: the program asks whether to save them.
+ask=$(wait_window '^ZR-VT300DLC$' 20 "$main") || fail "closing with changed settings did not ask to save them"
+xdotool windowfocus "$ask"
+sleep 0.3
+xdotool key --window "$ask" n
 for ((i = 0; i < 100; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program" 2>/dev/null && fail "the program did not end"
 port=$(wine reg query 'HKCU\Software\Morvale Ltd.\ZR-VT300DLC\Settings' /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
