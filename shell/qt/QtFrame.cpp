@@ -150,13 +150,15 @@ void QtFrame::AppendMenuItem(int popup, int id, std::string_view utf8) {
 
 std::vector<ui::MenuItemState> QtFrame::MenuItems(int popup) const {
     std::vector<ui::MenuItemState> items;
-    if (QMenu* menu = Popup(popup))
-        for (QAction* action : menu->actions())
+    if (QMenu* menu = Popup(popup)) {
+        for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 items.push_back({});
             else
                 items.push_back({action->data().toInt(), action->text().toStdString(),
                                  action->isEnabled(), action->isChecked()});
+        }
+    }
     return items;
 }
 
@@ -244,6 +246,14 @@ void QtFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     activateWindow();
     m_events.OnDropFiles(paths);
+}
+
+void QtFrame::OpenHandedOverFile(const std::string& path) {
+    if (isMinimized())
+        showNormal();
+    activateWindow();
+    raise();
+    m_events.OnDropFiles({path});
 }
 
 } // namespace zr::qt

@@ -35,6 +35,9 @@ public:
     void Resize(int width, int height) override { resize(width, height); }
     void Show() override;
     bool IsVisible() const override { return isVisible(); }
+
+    // A file another start of the program handed over: opened as a dropped one.
+    void OpenHandedOverFile(const std::string& path);
     void Close() override { close(); }
 
     // For the shell's own tests and for hosting widgets that are not yet
