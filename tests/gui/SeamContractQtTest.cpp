@@ -75,7 +75,8 @@ public:
         QTest::mouseClick(arrows.at(delta > 0 ? 0 : 1), Qt::LeftButton);
     }
     void WaitForTimer(int) override {
-        QTest::qWaitFor([this] { return !m_events.events.empty(); }, 2000);
+        // The contract case checks what arrived; a timer that never fires fails there.
+        (void)QTest::qWaitFor([this] { return !m_events.events.empty(); }, 2000);
     }
 
 private:
