@@ -1,0 +1,77 @@
+#include "uikit/LockedFile.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace zr::ui {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<std::size_t>(n) : 1u, L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
+    wide.resize(std::wcslen(wide.c_str()));
+    return wide;
+}
+
+}  // namespace
+
+// Opened without sharing: while the file is held, no other program opens it.
+struct LockedFile::Impl {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    unsigned long error = 0;
+
+    bool Fail() {
+        error = ::GetLastError();
+        return false;
+    }
+};
+
+LockedFile::LockedFile(const std::string& path) : m_impl(std::make_unique<Impl>()) {
+    m_impl->handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+LockedFile::~LockedFile() {
+    if (IsOpen())
+        ::CloseHandle(m_impl->handle);
+}
+
+bool LockedFile::IsOpen() const { return m_impl->handle != INVALID_HANDLE_VALUE; }
+
+std::int64_t LockedFile::End() const {
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(m_impl->handle, &size) ? size.QuadPart : -1;
+}
+
+bool LockedFile::WriteAt(const std::string& data, std::int64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    if (!::SetFilePointerEx(m_impl->handle, at, nullptr, FILE_BEGIN))
+        return m_impl->Fail();
+    DWORD written = 0;
+    if (!::WriteFile(m_impl->handle, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
+        written != data.size())
+        return m_impl->Fail();
+    return true;
+}
+
+void LockedFile::Truncate(std::int64_t size) {
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    if (::SetFilePointerEx(m_impl->handle, at, nullptr, FILE_BEGIN))
+        ::SetEndOfFile(m_impl->handle);
+}
+
+std::string LockedFile::ErrorText() const { return "system error " + std::to_string(m_impl->error); }
+
+std::tm LocalNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_s(&local, &t);
+    return local;
+}
+
+}  // namespace zr::ui
