@@ -13,7 +13,7 @@
 namespace zrctl {
 
 ExitCode RunPorts(const CommandContext& ctx) {
-    std::vector<SerialPortEntry> ports = ListSerialPorts();
+    std::vector<zr::SerialPortEntry> ports = zr::ListSerialPorts();
     if (ports.empty())
         std::cerr << "zrctl: no serial devices found\n";
     ctx.results.Ports(ports);

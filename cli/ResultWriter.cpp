@@ -155,15 +155,15 @@ void ResultWriter::ParamTable() {
     }
 }
 
-void ResultWriter::Ports(const std::vector<SerialPortEntry>& ports) {
+void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports) {
     if (m_format == OutputFormat::Json) {
         Json list = Json::array();
-        for (const SerialPortEntry& port : ports)
+        for (const zr::SerialPortEntry& port : ports)
             list.push_back({{"device", port.device}, {"by_id", port.byId}});
         m_out << Dump(list) << '\n';
         return;
     }
-    for (const SerialPortEntry& port : ports) {
+    for (const zr::SerialPortEntry& port : ports) {
         m_out << port.device;
         for (const std::string& name : port.byId)
             m_out << ' ' << name;

@@ -29,7 +29,7 @@ public:
     void Differences(const std::vector<zr::ZrDifference>& differences, const std::string& expectedName,
                      const std::string& actualName);
     void ParamTable();
-    void Ports(const std::vector<SerialPortEntry>& ports);
+    void Ports(const std::vector<zr::SerialPortEntry>& ports);
     void Info(const zr::CameraInfo& info);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);

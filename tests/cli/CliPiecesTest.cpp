@@ -160,7 +160,7 @@ TEST_F(PortListTest, ListsPortsWithHardwareAndTheirByIdNames) {
     // A stale link of an unplugged cable.
     std::filesystem::create_symlink("../../ttyUSB1", Dev() / "serial" / "by-id" / "usb-Maker_Cable_B2-if00-port0");
 
-    auto ports = zrctl::ListSerialPorts(Dev().string(), Sys().string());
+    auto ports = zr::ListSerialPorts(Dev().string(), Sys().string());
 
     std::vector<std::string> devices;
     for (const auto& p : ports)
@@ -173,7 +173,7 @@ TEST_F(PortListTest, ListsPortsWithHardwareAndTheirByIdNames) {
 
 TEST_F(PortListTest, NoDevicesGivesAnEmptyList) {
     Touch(Dev() / "tty1");
-    EXPECT_TRUE(zrctl::ListSerialPorts(Dev().string(), Sys().string()).empty());
+    EXPECT_TRUE(zr::ListSerialPorts(Dev().string(), Sys().string()).empty());
 }
 
 TEST(CameraText, HalfWidthKatakanaBecomesUtf8) {

@@ -4,12 +4,12 @@
 
 #include "SerialLine.h"
 
-namespace zrctl {
+namespace zr {
 
 // What to tell the user after a serial device failed to open, beyond the
 // camera link's "ERROR - ..." text; empty when there is nothing to add.
 // For a permission failure it names the group that owns the device.
-std::string DeviceOpenAdvice(const std::string& device, zr::SerialOpenError error, int errnoValue);
+std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, int errnoValue);
 
 // The platform's parts (posix/, win/): what to do about a permission
 // failure, and the text of an error code of the device open (errno on
@@ -17,4 +17,4 @@ std::string DeviceOpenAdvice(const std::string& device, zr::SerialOpenError erro
 std::string PermissionAdvice(const std::string& device);
 std::string SystemErrorText(int code);
 
-}  // namespace zrctl
+}  // namespace zr

@@ -7,7 +7,7 @@
 
 #include <cctype>
 
-namespace zrctl {
+namespace zr {
 
 std::string PermissionAdvice(const std::string& device) { return "no permission to open " + device + "."; }
 
@@ -24,4 +24,4 @@ std::string SystemErrorText(int code) {
     return message;
 }
 
-}  // namespace zrctl
+}  // namespace zr

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace zrctl {
+namespace zr {
 
 struct SerialPortEntry {
     std::string device;             // /dev/ttyUSB0, COM3
@@ -26,4 +26,4 @@ std::string PortDevicePath(const std::string& port);
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const std::string& sysTtyDir);
 #endif
 
-}  // namespace zrctl
+}  // namespace zr

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zrctl {
+namespace zr {
 namespace {
 
 std::string GroupName(gid_t gid) {
@@ -55,4 +55,4 @@ std::string PermissionAdvice(const std::string& device) {
 
 std::string SystemErrorText(int errnoValue) { return std::strerror(errnoValue); }
 
-}  // namespace zrctl
+}  // namespace zr

@@ -6,7 +6,7 @@
 #include <map>
 #include <regex>
 
-namespace zrctl {
+namespace zr {
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,4 +78,4 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const st
     return ports;
 }
 
-}  // namespace zrctl
+}  // namespace zr

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace zrctl {
+namespace zr {
 namespace {
 
 // "COM12" -> 12; 0 when the name is not COM followed by digits.
@@ -62,4 +62,4 @@ std::string PortDevicePath(const std::string& port) {
     return ComNumber(port) != 0 ? "\\\\.\\" + port : port;
 }
 
-}  // namespace zrctl
+}  // namespace zr

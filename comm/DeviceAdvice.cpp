@@ -1,0 +1,17 @@
+#include "DeviceAdvice.h"
+
+namespace zr {
+
+std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, int errnoValue) {
+    switch (error) {
+    case SerialOpenError::None: return {};
+    case SerialOpenError::PermissionDenied: return PermissionAdvice(device);
+    case SerialOpenError::NotFound: return device + " does not exist (zrctl ports lists the serial devices).";
+    case SerialOpenError::Busy: return device + " is in use by another program.";
+    case SerialOpenError::NotATerminal: return device + " is not a serial device.";
+    case SerialOpenError::Other: break;
+    }
+    return device + ": " + SystemErrorText(errnoValue);
+}
+
+}  // namespace zr
