@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlwapi.h>
 
 #include "Prompts.h"
 #include "Utf.h"
@@ -413,6 +414,21 @@ std::unique_ptr<ui::IDialog> Win32Shell::CreateDialog(const DialogTemplate& dial
 
 std::unique_ptr<ui::ILogWindow> Win32Shell::CreateLogWindow(ui::ILogWindowEvents& events) {
     return std::make_unique<Win32LogWindow>(events, m_frame ? m_frame->Handle() : nullptr);
+}
+
+// The windows are the system's own controls: their library's version says
+// which look the program gets (6.x with the manifest's visual styles).
+std::string Win32Shell::ToolkitVersion() const {
+    DLLVERSIONINFO info{};
+    info.cbSize = sizeof info;
+    HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    auto getVersion = controls ? reinterpret_cast<DLLGETVERSIONPROC>(
+                                     reinterpret_cast<void*>(GetProcAddress(controls, "DllGetVersion")))
+                               : nullptr;
+    if (!getVersion || FAILED(getVersion(&info)))
+        return "Win32";
+    return "Win32, common controls " + std::to_string(info.dwMajorVersion) + "." +
+           std::to_string(info.dwMinorVersion);
 }
 
 std::string Win32Shell::ProgramPath() const {

@@ -118,6 +118,7 @@ public:
     std::unique_ptr<ui::ILogWindow> CreateLogWindow(ui::ILogWindowEvents& events) override;
     ui::ISettingsStore& Settings() override { return m_settings; }
     std::string ProgramPath() const override;
+    std::string ToolkitVersion() const override;
 
     const std::wstring& FrameClass() const { return m_frameClass; }
     // One message through accelerators, the dialog keyboard and dispatch;

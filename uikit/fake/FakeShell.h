@@ -249,6 +249,7 @@ public:
     std::unique_ptr<ILogWindow> CreateLogWindow(ILogWindowEvents& events) override;
     ISettingsStore& Settings() override { return m_settings; }
     std::string ProgramPath() const override { return m_programPath; }
+    std::string ToolkitVersion() const override { return "Fake toolkit 1.0"; }
 
     // Scripts.
     void AnswerNextMessage(MessageAnswer answer) { m_answers.push_back(answer); }
