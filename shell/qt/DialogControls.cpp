@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
@@ -193,6 +194,12 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
     case ControlKind::VScrollBar: return MakeScrollBar(Qt::Vertical, parent);
     case ControlKind::BlackFrame: return MakeBlackFrame(parent);
     case ControlKind::Icon: return MakeIcon(units, c, parent);
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(parent);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setUniformItemSizes(true);
+        return list;
+    }
     }
     return new QWidget(parent);
 }
@@ -237,6 +244,8 @@ QAbstractButton* DialogControls::Button(int id) const { return qobject_cast<QAbs
 QScrollBar* DialogControls::ScrollBar(int id) const { return qobject_cast<QScrollBar*>(Control(id)); }
 
 QLabel* DialogControls::Label(int id) const { return qobject_cast<QLabel*>(Control(id)); }
+
+QListWidget* DialogControls::List(int id) const { return qobject_cast<QListWidget*>(Control(id)); }
 
 bool DialogControls::IsChecked(int id) const {
     QAbstractButton* b = Button(id);

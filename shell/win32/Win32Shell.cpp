@@ -73,6 +73,10 @@ DialogHandlers Win32UiDialog::Handlers() {
             m_events.OnCommand(id, ui::Notify::Clicked);
         else if (code == EN_CHANGE)
             m_events.OnCommand(id, ui::Notify::Changed);
+        else if (code == LBN_SELCHANGE && List(id))
+            m_events.OnCommand(id, ui::Notify::Selected);
+        else if (code == LBN_DBLCLK && List(id))
+            m_events.OnCommand(id, ui::Notify::DoubleClicked);
     };
     h.scroll = [this](int id, ScrollRequest request) {
         m_events.OnScroll(id, static_cast<ScrollCode>(request.code), request.position);
@@ -96,6 +100,48 @@ bool Win32UiDialog::IsUpDown(int id) const {
         if (control.id == id)
             return control.kind == ControlKind::UpDown;
     return false;
+}
+
+HWND Win32UiDialog::List(int id) const {
+    for (const ControlTemplate& control : m_dialog.Template().controls)
+        if (control.id == id)
+            return control.kind == ControlKind::ListBox ? m_dialog.Control(id) : nullptr;
+    return nullptr;
+}
+
+// LB_SETCURSEL and LB_RESETCONTENT send no LBN_SELCHANGE: the rule's calls stay silent.
+void Win32UiDialog::SetListItems(int id, const std::vector<std::string>& utf8Rows) {
+    HWND list = List(id);
+    if (!list)
+        return;
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& row : utf8Rows) {
+        const std::wstring text = Widen(row);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+}
+
+std::vector<std::string> Win32UiDialog::ListItems(int id) const {
+    std::vector<std::string> rows;
+    HWND list = List(id);
+    const LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        rows.push_back(Narrow(text));
+    }
+    return rows;
+}
+
+void Win32UiDialog::SetListSelection(int id, int row) {
+    if (HWND list = List(id))
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+int Win32UiDialog::ListSelection(int id) const {
+    HWND list = List(id);
+    const LRESULT row = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+    return row == LB_ERR ? -1 : static_cast<int>(row);
 }
 
 void Win32UiDialog::SetToolTip(int id, std::string_view utf8) {
