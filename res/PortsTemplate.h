@@ -3,7 +3,7 @@
 #include "DialogTemplate.h"
 
 // Template 140: Ports, the device a COM button of the selection dialog opens
-// (Linux), 250 x 140 dialog units.
+// (Linux), 320 x 140 dialog units: wide enough for a by-id name.
 namespace zr {
 
 namespace ids::ports {
@@ -27,18 +27,18 @@ using namespace zr::ids::ports;
 using K = ControlKind;
 
 inline constexpr ControlTemplate kControls[] = {
-    {IDC_PORTS_LABEL, K::Label, "Serial devices present:", 7, 7, 236, 8, CS_NONE},
-    {IDC_PORTS_LIST, K::ListBox, "", 7, 17, 236, 76, CS_NONE},
+    {IDC_PORTS_LABEL, K::Label, "Serial devices present:", 7, 7, 306, 8, CS_NONE},
+    {IDC_PORTS_LIST, K::ListBox, "", 7, 17, 306, 76, CS_NONE},
     {IDC_STATIC, K::Label, "Device:", 7, 101, 30, 8, CS_NONE},
-    {IDC_PORTS_PATH, K::Edit, "", 40, 99, 203, 12, CS_HSCROLL},
+    {IDC_PORTS_PATH, K::Edit, "", 40, 99, 273, 12, CS_HSCROLL},
     {IDC_PORTS_REFRESH, K::PushButton, "Refresh", 7, 119, 50, 14, CS_NONE},
-    {IDC_PORTS_OK, K::PushButton, "OK", 139, 119, 50, 14, CS_DEFAULT},
-    {IDC_PORTS_CANCEL, K::PushButton, "Cancel", 193, 119, 50, 14, CS_NONE},
+    {IDC_PORTS_OK, K::PushButton, "OK", 209, 119, 50, 14, CS_DEFAULT},
+    {IDC_PORTS_CANCEL, K::PushButton, "Cancel", 263, 119, 50, 14, CS_NONE},
 };
 
 }  // namespace ports_template_detail
 
-inline constexpr DialogTemplate kPortsTemplate{ids::ports::IDD_PORTS, "Ports", 250, 140, 8,
+inline constexpr DialogTemplate kPortsTemplate{ids::ports::IDD_PORTS, "Ports", 320, 140, 8,
                                                ports_template_detail::kControls, "MS Shell Dlg"};
 
 }  // namespace zr
