@@ -23,7 +23,9 @@ bool CPortsDlg::DoModal() {
     std::unique_ptr<zr::ui::IDialog> dialog =
         m_shell.CreateDialog(zr::kPortsTemplate, zr::ui::DialogRole::Modal, *this);
     m_pDialog = dialog.get();
-    m_pDialog->SetTitle("Ports - COM " + std::to_string(m_nPort));
+    // Named as its button is: "COM 3", "COM10".
+    m_pDialog->SetTitle("Ports - COM" + std::string(m_nPort < 10 ? " " : "") +
+                        std::to_string(m_nPort));
     m_pDialog->SetText(IDC_PORTS_PATH, m_strDevice);
     FillList();
     const int result = dialog->RunModal();
