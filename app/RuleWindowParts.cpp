@@ -11,6 +11,7 @@ namespace zr {
 namespace {
 
 constexpr int kInterfacePopup = 1;
+constexpr int kHelpPopup = 2;
 
 class CommandMenuWindow : public IToolWindow {
 public:
@@ -39,10 +40,12 @@ WindowParts RuleWindowParts() {
     parts.createCommandMenu = [](ui::IShell& shell) -> std::unique_ptr<IToolWindow> {
         return std::make_unique<CommandMenuWindow>(shell);
     };
-    parts.addCommunicationLog = [](ui::IShell& shell, CommandDispatcher& commands) {
-        auto menu =
-            std::make_shared<tools::CommLogMenu>(shell, *shell.MainFrame(), kInterfacePopup);
-        commands.Add(ids::ID_COMM_LOG, [menu] { menu->OnCommand(ids::ID_COMM_LOG); });
+    parts.addCommunicationLog = [](ui::IShell& shell, CommandDispatcher& commands,
+                                   bool developerMode) {
+        auto menu = std::make_shared<tools::CommLogMenu>(shell, *shell.MainFrame(), kHelpPopup,
+                                                         kInterfacePopup, developerMode);
+        for (int id : {ids::ID_COMM_LOG, ids::ID_HELP_COMM_LOG})
+            commands.Add(id, [menu, id] { menu->OnCommand(id); });
     };
     return parts;
 }

@@ -1,8 +1,10 @@
 #include "SelectCommDlg.h"
 
 #include "CommPort.h"
+#include "PortsDlg.h"
 #include "RecentFileList.h"
 #include "SelectCommTemplate.h"
+#include "SerialLine.h"
 
 using namespace zr::ids::selectcomm;
 
@@ -34,14 +36,22 @@ int CSelectCommDlg::DoModal() {
 }
 
 // Each COM button names the device it opens; the label after the path names
-// this platform's library extension.
+// this platform's library extension. Windows names its ports COM n itself,
+// so only other systems choose a device for each button.
 void CSelectCommDlg::OnInitDialog() {
     m_pDialog->SetText(IDC_DLL_LABEL, zr::DynamicLibrary::FileName(""));
     for (int i = 0; i < kComPorts; ++i)
-        m_pDialog->SetToolTip(IDC_COM1 + i, CCommPort::PortDevice(static_cast<unsigned>(i + 1)));
+        ShowPortDevice(i + 1);
+#ifdef _WIN32
+    m_pDialog->Show(IDC_PORTS, false);
+#endif
     FieldsToControls();
     if (m_nPortSel == kOtherFactory)
         OnOtherFactory();
+}
+
+void CSelectCommDlg::ShowPortDevice(int port) {
+    m_pDialog->SetToolTip(IDC_COM1 + port - 1, CCommPort::PortDevice(static_cast<unsigned>(port)));
 }
 
 void CSelectCommDlg::PresetLibrary(const std::string& path) {
@@ -75,14 +85,16 @@ void CSelectCommDlg::OnCommand(int id, zr::ui::Notify notify) {
         OnOtherFactory();
     else if (id == IDC_BROWSE)
         OnBrowse();
+    else if (id == IDC_PORTS)
+        OnPorts();
     else if (id == IDC_OPEN || id == zr::ui::kIdOk)
         OnOK();
     else if (id == IDC_CANCEL || id == zr::ui::kIdCancel)
         OnCancel();
 }
 
-void CSelectCommDlg::EnableBaud(bool enable) {
-    for (int id : {IDC_BAUD_9600, IDC_BAUD_115200, IDC_BAUD_BOX})
+void CSelectCommDlg::EnableSerialSettings(bool enable) {
+    for (int id : {IDC_BAUD_9600, IDC_BAUD_115200, IDC_BAUD_BOX, IDC_PORTS})
         m_pDialog->Enable(id, enable);
 }
 
@@ -92,19 +104,19 @@ void CSelectCommDlg::EnableLibraryPath(bool enable) {
 }
 
 void CSelectCommDlg::OnComPort() {
-    EnableBaud(true);
+    EnableSerialSettings(true);
     EnableLibraryPath(false);
     m_nCommType = 0;
 }
 
 void CSelectCommDlg::OnBoardMaker() {
-    EnableBaud(false);
+    EnableSerialSettings(false);
     EnableLibraryPath(false);
     m_nCommType = 1;
 }
 
 void CSelectCommDlg::OnOtherFactory() {
-    EnableBaud(false);
+    EnableSerialSettings(false);
     EnableLibraryPath(true);
     m_nCommType = 1;
 }
@@ -132,6 +144,29 @@ void CSelectCommDlg::OnBrowse() {
         m_strDllPath = zr::AbsolutePath(chosen);
     m_bBrowsing = false;
     FieldsToControls();
+}
+
+// The checked COM button's device, chosen from the devices present or typed
+// in, is kept in "Ports/COMn" and opened from now on; an empty choice gives
+// the button its own device back. The buttons stay as they were.
+void CSelectCommDlg::OnPorts() {
+    const int checked = m_pDialog->CheckedRadio(IDC_COM1);
+    if (checked < IDC_COM1 || checked > IDC_COM10)
+        return;
+    const int port = checked - IDC_COM1 + 1;
+    const auto n = static_cast<unsigned>(port);
+    CPortsDlg ports(m_shell, port, CCommPort::PortDevice(n), m_listPorts);
+    if (!ports.DoModal())
+        return;
+    const std::string key = "COM" + std::to_string(port);
+    if (ports.m_strDevice.empty()) {
+        m_shell.Settings().Remove("Ports", key);
+        CCommPort::SetPortDevice(n, zr::SerialLine::DefaultDevice(n));
+    } else {
+        m_shell.Settings().WriteString("Ports", key, ports.m_strDevice);
+        CCommPort::SetPortDevice(n, ports.m_strDevice);
+    }
+    ShowPortDevice(port);
 }
 
 void CSelectCommDlg::OnOK() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "PortList.h"
 #include "uikit/Shell.h"
 
 // Select Communication System: an RS-232C port with its baud rate, or the
@@ -20,6 +23,10 @@ public:
     int DoModal();
     // Opens on "Other Factory" with `path` as its library instead of COM 1.
     void PresetLibrary(const std::string& path);
+    // Where "Ports..." finds the serial devices present (ListSerialPorts).
+    void SetPortLister(std::function<std::vector<zr::SerialPortEntry>()> lister) {
+        m_listPorts = std::move(lister);
+    }
 
     bool m_bOpen = false;
     bool m_bBrowsing = false;
@@ -43,9 +50,14 @@ private:
     void OnBoardMaker();
     void OnOtherFactory();
     void OnBrowse();
-    void EnableBaud(bool enable);
+    void OnPorts();
+    void ShowPortDevice(int port);
+    void EnableSerialSettings(bool enable);
     void EnableLibraryPath(bool enable);
 
     zr::ui::IShell& m_shell;
     zr::ui::IDialog* m_pDialog = nullptr;
+    std::function<std::vector<zr::SerialPortEntry>()> m_listPorts = [] {
+        return zr::ListSerialPorts();
+    };
 };

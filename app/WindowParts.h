@@ -27,9 +27,10 @@ struct WindowParts {
     std::function<void(ui::IShell&)> runManualCommand;
     // The register editor, built, opened and shown.
     std::function<std::unique_ptr<IToolWindow>(ui::IShell&)> createCommandMenu;
-    // The developer mode's "Communication Log": recording from now on, its
-    // menu item in the Interface menu with its command among the frame's.
-    std::function<void(ui::IShell&, CommandDispatcher&)> addCommunicationLog;
+    // "Communication Log": recording from now on, its item in the Help menu
+    // (and in the developer mode's Interface menu) with its command among the
+    // frame's. The flag is the developer mode.
+    std::function<void(ui::IShell&, CommandDispatcher&, bool)> addCommunicationLog;
 };
 
 } // namespace zr

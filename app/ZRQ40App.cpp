@@ -118,8 +118,9 @@ void CZRQ40App::CreateDocumentWindow() {
     m_pDocument = std::make_unique<CZRQ40Doc>(m_shell, m_parts);
     m_pMainFrame =
         std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
-    if (m_pMainFrame->IsDeveloperMode() && m_parts.addCommunicationLog)
-        m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands());
+    if (m_parts.addCommunicationLog)
+        m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands(),
+                                    m_pMainFrame->IsDeveloperMode());
     if (m_parts.createView)
         m_pView = m_parts.createView(*m_pDocument, m_shell);
     if (m_pView)

@@ -9,6 +9,7 @@
 #include "CameraText.h"
 #include "FactorySet.h"
 #include "PanelBindings.h"
+#include "ParamToolTip.h"
 #include "PanelTemplate.h"
 #include "ScanAreaCoupling.h"
 #include "SerialNumber.h"
@@ -135,8 +136,22 @@ void CZRQ40View::OnInitialUpdate() {
     for (int id : zr::kPanelHiddenControls)
         m_pForm->Show(id, false);
     m_pForm->SetScrollRange(IDC_DIGITAL_GAIN_BAR, 0, kDigitalGainBarMax);
+    SetToolTips();
     m_pForm->SetText(IDC_SERIAL_EDIT, m_strSerialEdit);
     OnUpdate();
+}
+
+// A bar's tip gives the range the bar itself can send, which for the
+// digital gain is narrower than the parameter's.
+void CZRQ40View::SetToolTips() {
+    for (const zr::RadioBinding& r : zr::kRadioBindings)
+        m_pForm->SetToolTip(r.radioId, zr::ParamToolTip(r.param));
+    for (const zr::ScrollBinding& b : zr::kScrollBindings) {
+        const zr::ui::ScrollRange range = m_pForm->GetScrollRange(b.barId);
+        const std::string tip = zr::ParamToolTip(b.param, range.minimum, range.maximum);
+        m_pForm->SetToolTip(b.barId, tip);
+        m_pForm->SetToolTip(b.textId, tip);
+    }
 }
 
 void CZRQ40View::OnUpdate() {

@@ -66,6 +66,7 @@ public:
     int SerialDigits() const { return m_nSerialDigits; }
 
 private:
+    void SetToolTips();
     bool ScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition);
     void CheckRadioGroups();
     void CheckShutterRadio();

@@ -23,6 +23,7 @@ enum class ControlKind : std::uint8_t {
     VScrollBar,
     BlackFrame,
     Icon,  // the application icon
+    ListBox,  // rows of text, one of them selected at most
 };
 
 enum ControlStyle : unsigned {

@@ -28,6 +28,7 @@ enum : int {
     IDC_RS232C_BOX = 1118,
     IDC_BAUD_BOX = 1130,
     IDC_OPEN_PORT_BOX = 1117,
+    IDC_PORTS = 1134,  // "Ports...": the device each COM button opens (Linux)
 };
 
 }  // namespace ids::selectcomm
@@ -56,6 +57,7 @@ inline constexpr ControlTemplate kControls[] = {
     {IDC_BROWSE, K::PushButton, "Browse", 239, 43, 60, 13, CS_DISABLED},
     {IDC_BAUD_9600, K::RadioButton, " 9600", 111, 27, 36, 10, CS_GROUP},
     {IDC_BAUD_115200, K::RadioButton, "115200", 111, 41, 36, 10, CS_NONE},
+    {IDC_PORTS, K::PushButton, "Ports...", 105, 66, 46, 14, CS_NONE},
     {IDC_OPEN, K::PushButton, "OPEN", 175, 94, 60, 14, CS_NONE},
     {IDC_CANCEL, K::PushButton, "CANCEL", 239, 94, 60, 14, CS_NONE},
     {IDC_BOARD_MAKER_BOX, K::GroupBox, "Select Board Maker", 169, 15, 136, 68, CS_NONE},

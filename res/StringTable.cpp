@@ -23,6 +23,7 @@ constexpr StringEntry kStrings[] = {
     {32777, "Send or Receive Message Manually\nManual"},
     {32779, "Adjust Camera Data\nCommand"},
     {32780, "Show Every Byte Exchanged With The Camera\nLog"},
+    {32781, "Show Every Byte Exchanged With The Camera\nLog"},
     {57344, "ZR-VT300DLC"},
     {57346, "Morvale Ltd."},
     {59142, "COM8"},

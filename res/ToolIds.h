@@ -13,8 +13,10 @@ constexpr int IDC_MANUAL_RECEIVED = 1113;  // Received Message edit
 constexpr int IDC_MANUAL_EXIT = 1;         // the dialog's OK identity
 
 // Communication Log: the developer-mode item after "Command Menu " in the
-// Interface menu, with its status-bar prompt in the string table.
+// Interface menu, and every user's item after About in the Help menu, with
+// their status-bar prompts in the string table.
 constexpr int ID_COMM_LOG = 32780;
+constexpr int ID_HELP_COMM_LOG = 32781;
 
 // Command Menu
 constexpr int IDD_COMMAND_MENU = 138;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DialogTemplate.h"
 #include "uikit/ScrollCode.h"
@@ -38,6 +39,11 @@
 // - Up-down controls change nothing by themselves: a click on an arrow
 //   reports OnUpDown(id, +1 for up / -1 for down) before anything changes,
 //   and the rule changes its buddy. SetScrollRange sets its range.
+// - List boxes: SetListItems replaces the rows and leaves none selected;
+//   ListSelection() is the selected row, -1 for none (and for an id that is
+//   no list). A user's choice of a row (click or arrow keys) selects it and
+//   reports OnCommand(id, Selected); a double click on a row then reports
+//   OnCommand(id, DoubleClicked). Enter in a list is the dialog keyboard's.
 // - Show(id, false) hides one control; IsShown() is the control's own flag,
 //   whatever the window's visibility. Enable likewise.
 // - A disabled or hidden control takes no clicks and raises no events.
@@ -63,6 +69,8 @@ inline constexpr int kNoControl = 0;
 enum class Notify {
     Clicked,  // button or radio clicked (mouse, keyboard or the dialog keyboard)
     Changed,  // the user changed an edit's text
+    Selected,       // the user chose a row of a list box
+    DoubleClicked,  // the user double-clicked a row of a list box
 };
 
 // The owner of a dialog: its rule. Every method runs on the window thread.
@@ -114,6 +122,12 @@ public:
     virtual ScrollRange GetScrollRange(int id) const = 0;
     virtual void SetScrollPos(int id, int position) = 0;
     virtual int ScrollPos(int id) const = 0;
+
+    // List boxes.
+    virtual void SetListItems(int id, const std::vector<std::string>& utf8Rows) = 0;
+    virtual std::vector<std::string> ListItems(int id) const = 0;
+    virtual void SetListSelection(int id, int row) = 0;  // -1: none
+    virtual int ListSelection(int id) const = 0;
 
     virtual void SetFocus(int id) = 0;
     virtual int FocusedControl() const = 0;

@@ -36,6 +36,10 @@ public:
     // The path this program was started as (argv[0] / the module file name),
     // UTF-8: the developer gate reads its base name.
     virtual std::string ProgramPath() const = 0;
+
+    // The toolkit the windows are drawn with and its version, for the About
+    // box ("Qt 6.4.2").
+    virtual std::string ToolkitVersion() const = 0;
 };
 
 }  // namespace zr::ui

@@ -10,6 +10,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
+class QListWidget;
 class QScrollBar;
 class QWidget;
 
@@ -30,6 +31,7 @@ public:
     QAbstractButton* Button(int id) const;
     QScrollBar* ScrollBar(int id) const;
     QLabel* Label(int id) const;
+    QListWidget* List(int id) const;
     QButtonGroup* RadioGroup(int radioId) const { return m_radioGroups.value(radioId, nullptr); }
     const std::vector<int>& Ids() const { return m_ids; }
 

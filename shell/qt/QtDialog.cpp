@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -144,6 +145,12 @@ void QtDialog::Connect() {
                              [this, id] { m_events.OnCommand(id, ui::Notify::Changed); });
         else if (auto* bar = qobject_cast<QScrollBar*>(w))
             ConnectScrollBar(id, bar);
+        else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            QObject::connect(list, &QListWidget::currentRowChanged, m_widget,
+                             [this, id] { m_events.OnCommand(id, ui::Notify::Selected); });
+            QObject::connect(list, &QListWidget::itemDoubleClicked, m_widget,
+                             [this, id] { m_events.OnCommand(id, ui::Notify::DoubleClicked); });
+        }
         else if (auto* spin = qobject_cast<UpDownControl*>(w))
             QObject::connect(spin, &UpDownControl::stepRequested, m_widget,
                              [this, id](int delta) { m_events.OnUpDown(id, delta); });
@@ -287,6 +294,38 @@ void QtDialog::SetScrollPos(int id, int position) {
 
 int QtDialog::ScrollPos(int id) const {
     return m_controls.ScrollBar(id) ? m_positions.value(id) : 0;
+}
+
+void QtDialog::SetListItems(int id, const std::vector<std::string>& utf8Rows) {
+    QListWidget* list = m_controls.List(id);
+    if (!list)
+        return;
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const std::string& row : utf8Rows)
+        list->addItem(FromUtf8(row));
+    list->setCurrentRow(-1);
+}
+
+std::vector<std::string> QtDialog::ListItems(int id) const {
+    std::vector<std::string> rows;
+    if (QListWidget* list = m_controls.List(id))
+        for (int i = 0; i < list->count(); ++i)
+            rows.push_back(list->item(i)->text().toStdString());
+    return rows;
+}
+
+void QtDialog::SetListSelection(int id, int row) {
+    QListWidget* list = m_controls.List(id);
+    if (!list)
+        return;
+    const QSignalBlocker quiet(list);
+    list->setCurrentRow(row >= 0 && row < list->count() ? row : -1);
+}
+
+int QtDialog::ListSelection(int id) const {
+    QListWidget* list = m_controls.List(id);
+    return list ? list->currentRow() : -1;
 }
 
 void QtDialog::SetFocus(int id) {

@@ -67,6 +67,10 @@ public:
     ui::ScrollRange GetScrollRange(int id) const override;
     void SetScrollPos(int id, int position) override;
     int ScrollPos(int id) const override;
+    void SetListItems(int id, const std::vector<std::string>& utf8Rows) override;
+    std::vector<std::string> ListItems(int id) const override;
+    void SetListSelection(int id, int row) override;
+    int ListSelection(int id) const override;
     void SetFocus(int id) override;
     int FocusedControl() const override;
     void SetSurface(int id, ui::SurfacePainter painter) override;

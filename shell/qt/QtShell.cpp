@@ -220,4 +220,8 @@ std::string QtShell::ProgramPath() const {
     return m_arguments.value(0).toStdString();
 }
 
+std::string QtShell::ToolkitVersion() const {
+    return std::string("Qt ") + qVersion();
+}
+
 } // namespace zr::qt

@@ -49,6 +49,7 @@ public:
     std::unique_ptr<ui::ILogWindow> CreateLogWindow(ui::ILogWindowEvents& events) override;
     ui::ISettingsStore& Settings() override { return m_settings; }
     std::string ProgramPath() const override;
+    std::string ToolkitVersion() const override;
 
     // The main window as a widget, for what still hosts Qt widgets directly.
     QtFrame* Frame() const;

@@ -13,6 +13,7 @@ namespace {
 constexpr WORD kButtonAtom = 0x0080;
 constexpr WORD kEditAtom = 0x0081;
 constexpr WORD kStaticAtom = 0x0082;
+constexpr WORD kListBoxAtom = 0x0083;
 constexpr WORD kScrollBarAtom = 0x0084;
 
 class TemplateWriter {
@@ -100,6 +101,9 @@ ControlClass ClassOf(const ControlTemplate& control, bool startsGroup) {
         return {kStaticAtom, nullptr, style | SS_BLACKFRAME};
     case ControlKind::Icon:
         return {kStaticAtom, nullptr, style | SS_ICON | SS_CENTERIMAGE};
+    case ControlKind::ListBox:
+        return {kListBoxAtom, nullptr,
+                style | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT};
     }
     return {kStaticAtom, nullptr, style};
 }

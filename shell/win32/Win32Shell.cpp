@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlwapi.h>
 
 #include "Prompts.h"
 #include "Utf.h"
@@ -72,6 +73,10 @@ DialogHandlers Win32UiDialog::Handlers() {
             m_events.OnCommand(id, ui::Notify::Clicked);
         else if (code == EN_CHANGE)
             m_events.OnCommand(id, ui::Notify::Changed);
+        else if (code == LBN_SELCHANGE && List(id))
+            m_events.OnCommand(id, ui::Notify::Selected);
+        else if (code == LBN_DBLCLK && List(id))
+            m_events.OnCommand(id, ui::Notify::DoubleClicked);
     };
     h.scroll = [this](int id, ScrollRequest request) {
         m_events.OnScroll(id, static_cast<ScrollCode>(request.code), request.position);
@@ -95,6 +100,48 @@ bool Win32UiDialog::IsUpDown(int id) const {
         if (control.id == id)
             return control.kind == ControlKind::UpDown;
     return false;
+}
+
+HWND Win32UiDialog::List(int id) const {
+    for (const ControlTemplate& control : m_dialog.Template().controls)
+        if (control.id == id)
+            return control.kind == ControlKind::ListBox ? m_dialog.Control(id) : nullptr;
+    return nullptr;
+}
+
+// LB_SETCURSEL and LB_RESETCONTENT send no LBN_SELCHANGE: the rule's calls stay silent.
+void Win32UiDialog::SetListItems(int id, const std::vector<std::string>& utf8Rows) {
+    HWND list = List(id);
+    if (!list)
+        return;
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& row : utf8Rows) {
+        const std::wstring text = Widen(row);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+}
+
+std::vector<std::string> Win32UiDialog::ListItems(int id) const {
+    std::vector<std::string> rows;
+    HWND list = List(id);
+    const LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        rows.push_back(Narrow(text));
+    }
+    return rows;
+}
+
+void Win32UiDialog::SetListSelection(int id, int row) {
+    if (HWND list = List(id))
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+int Win32UiDialog::ListSelection(int id) const {
+    HWND list = List(id);
+    const LRESULT row = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+    return row == LB_ERR ? -1 : static_cast<int>(row);
 }
 
 void Win32UiDialog::SetToolTip(int id, std::string_view utf8) {
@@ -413,6 +460,21 @@ std::unique_ptr<ui::IDialog> Win32Shell::CreateDialog(const DialogTemplate& dial
 
 std::unique_ptr<ui::ILogWindow> Win32Shell::CreateLogWindow(ui::ILogWindowEvents& events) {
     return std::make_unique<Win32LogWindow>(events, m_frame ? m_frame->Handle() : nullptr);
+}
+
+// The windows are the system's own controls: their library's version says
+// which look the program gets (6.x with the manifest's visual styles).
+std::string Win32Shell::ToolkitVersion() const {
+    DLLVERSIONINFO info{};
+    info.cbSize = sizeof info;
+    HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    auto getVersion = controls ? reinterpret_cast<DLLGETVERSIONPROC>(
+                                     reinterpret_cast<void*>(GetProcAddress(controls, "DllGetVersion")))
+                               : nullptr;
+    if (!getVersion || FAILED(getVersion(&info)))
+        return "Win32";
+    return "Win32, common controls " + std::to_string(info.dwMajorVersion) + "." +
+           std::to_string(info.dwMinorVersion);
 }
 
 std::string Win32Shell::ProgramPath() const {

@@ -48,6 +48,10 @@ public:
     ui::ScrollRange GetScrollRange(int id) const override;
     void SetScrollPos(int id, int position) override;
     int ScrollPos(int id) const override;
+    void SetListItems(int id, const std::vector<std::string>& utf8Rows) override;
+    std::vector<std::string> ListItems(int id) const override;
+    void SetListSelection(int id, int row) override;
+    int ListSelection(int id) const override;
     void SetFocus(int id) override { m_dialog.SetFocus(id); }
     int FocusedControl() const override;
     void SetSurface(int id, ui::SurfacePainter painter) override;
@@ -67,6 +71,7 @@ public:
 private:
     DialogHandlers Handlers();
     bool IsUpDown(int id) const;
+    HWND List(int id) const;
     void Paint(int id, HDC dc, const RECT& rect);
 
     Win32Shell& m_shell;
@@ -118,6 +123,7 @@ public:
     std::unique_ptr<ui::ILogWindow> CreateLogWindow(ui::ILogWindowEvents& events) override;
     ui::ISettingsStore& Settings() override { return m_settings; }
     std::string ProgramPath() const override;
+    std::string ToolkitVersion() const override;
 
     const std::wstring& FrameClass() const { return m_frameClass; }
     // One message through accelerators, the dialog keyboard and dispatch;

@@ -29,6 +29,7 @@ struct PartsRecord {
     int commandMenusBuilt = 0;
     int commandMenuActivations = 0;
     int commLogsAdded = 0;
+    bool commLogDeveloper = false;
     bool commandMenuVisible = false;
 };
 
@@ -64,7 +65,10 @@ inline zr::WindowParts RecordingParts(PartsRecord& record) {
         ++record.commandMenusBuilt;
         return std::make_unique<RecordingToolWindow>(record);
     };
-    parts.addCommunicationLog = [&record](zr::ui::IShell&, zr::CommandDispatcher&) { ++record.commLogsAdded; };
+    parts.addCommunicationLog = [&record](zr::ui::IShell&, zr::CommandDispatcher&, bool developer) {
+        ++record.commLogsAdded;
+        record.commLogDeveloper = developer;
+    };
     return parts;
 }
 

@@ -3,10 +3,12 @@
 // commands of the developer mode.
 #include <gtest/gtest.h>
 
+#include "AboutTemplate.h"
 #include "AppOnFake.h"
 #include "CommandIds.h"
 #include "DeveloperGate.h"
 #include "StringIds.h"
+#include "ZrVersion.h"
 
 using namespace apptest;
 using namespace zr::ids;
@@ -48,12 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Gate{"ZRQ40 service access2", false},
                     Gate{"/ZRQ40 service access/zr-vt300dlc", false}));
 
-// The communication log comes with the developer mode only.
-TEST(Frame, CommunicationLogInTheDeveloperModeOnly) {
+// Every user gets the communication log; it is told the developer mode.
+TEST(Frame, CommunicationLogForEveryUser) {
     for (bool developer : {false, true}) {
         AppOnFake f;
         ASSERT_TRUE(f.Start({developer ? "ZRQ40 service access" : "zr-vt300dlc"}));
-        EXPECT_EQ(f.parts.commLogsAdded, developer ? 1 : 0);
+        EXPECT_EQ(f.parts.commLogsAdded, 1);
+        EXPECT_EQ(f.parts.commLogDeveloper, developer);
     }
 }
 
@@ -153,17 +156,30 @@ TEST(Frame, CommandMenuOpensOnce) {
     EXPECT_TRUE(f.Doc().CommandMenuDialog()->IsWindowVisible());
 }
 
-TEST(Frame, AboutRunsModallyAndEndsOnOk) {
+// The box names this build: version, platform and toolkit; the Windows
+// versions of its old text only on Windows.
+TEST(Frame, AboutShowsTheBuildAndEndsOnOk) {
     AppOnFake f;
     ASSERT_TRUE(f.Start());
     bool ended = false;
-    f.shell.OnModal(100, [&ended](FakeDialog& d) {
+    std::string text, version;
+    f.shell.OnModal(100, [&](FakeDialog& d) {
+        text = d.Text(zr::ids::about::IDC_ABOUT_TEXT);
+        version = d.Text(zr::ids::about::IDC_ABOUT_VERSION);
         d.Click(1);
         ended = d.IsEnded();
     });
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_APP_ABOUT));
     EXPECT_TRUE(ended);
     EXPECT_EQ(f.shell.ModalRuns().back(), 100);
+    EXPECT_EQ(version, "Version " ZR_VERSION " (" ZR_BUILD_PLATFORM ")\nFake toolkit 1.0");
+    EXPECT_NE(text.find("ZR-VT300DLC Remote"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ver. 0.1.0.0"), std::string::npos) << text;
+#ifdef _WIN32
+    EXPECT_NE(text.find("For Windows XP/2000/NT/Me/98"), std::string::npos) << text;
+#else
+    EXPECT_EQ(text.find("Windows"), std::string::npos) << text;
+#endif
 }
 
 } // namespace

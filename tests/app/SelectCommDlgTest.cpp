@@ -3,9 +3,15 @@
 // the ports' devices, and the dialog keyboard's OK and Cancel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CommPort.h"
+#include "PortList.h"
+#include "PortsTemplate.h"
 #include "SelectCommDlg.h"
 #include "SelectCommTemplate.h"
+#include "SerialLine.h"
+#include "ZrsimChild.h"
 #include "uikit/fake/FakeShell.h"
 
 using namespace zr::ids::selectcomm;
@@ -15,7 +21,8 @@ using zr::ui::fake::FakeShell;
 namespace {
 
 constexpr int kCom3 = IDC_COM1 + 2;
-constexpr int kBaudControls[] = {IDC_BAUD_9600, IDC_BAUD_115200, IDC_BAUD_BOX};
+// The RS-232C settings: the baud rate and the device of each COM button.
+constexpr int kBaudControls[] = {IDC_BAUD_9600, IDC_BAUD_115200, IDC_BAUD_BOX, IDC_PORTS};
 constexpr int kPathControls[] = {IDC_DLL_PATH, IDC_DLL_LABEL, IDC_BROWSE};
 
 // Runs the dialog with `script` playing the user.
@@ -176,4 +183,142 @@ TEST(SelectCommDlg, ComButtonsShowTheirDevice) {
     });
 }
 
+// "Ports..." on a device tree of the test's own: /dev/serial/by-id holds a
+// zrsim --link, as udev keeps the by-id name of a USB adapter.
+class SelectCommPorts : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zr-ports-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "dev/serial/by-id");
+        std::filesystem::create_directories(m_root / "sys/class/tty");
+        m_link = (m_root / "dev/serial/by-id/usb-ZR_Simulated_Camera_0001-if00-port0").string();
+        m_zrsim = std::make_unique<zrtest::ZrsimChild>(
+            ZRSIM_PATH, std::vector<std::string>{"--link", m_link, "--exit-with-parent"});
+        ASSERT_TRUE(m_zrsim->Started());
+        m_dialog.SetPortLister([this] {
+            return zr::ListSerialPorts((m_root / "dev").string(), (m_root / "sys/class/tty").string());
+        });
+    }
+    void TearDown() override {
+        m_zrsim.reset();
+        for (unsigned port = 1; port <= 10; ++port)
+            CCommPort::SetPortDevice(port, zr::SerialLine::DefaultDevice(port));
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    // Runs the selection dialog: COM `port`, then "Ports..." with `script`
+    // playing the user in the Ports dialog; returns the tooltip COM `port`
+    // shows afterwards.
+    std::string ChoosePort(int port, std::function<void(FakeDialog&)> script) {
+        std::string toolTip;
+        m_shell.OnModal(zr::kPortsTemplate.id, std::move(script));
+        RunDialog(m_shell, m_dialog, [&](FakeDialog& d) {
+            EXPECT_TRUE(d.Click(IDC_COM1 + port - 1));
+            EXPECT_TRUE(d.Click(IDC_PORTS));
+            toolTip = d.Control(IDC_COM1 + port - 1)->toolTip;
+            EXPECT_TRUE(d.IsChecked(IDC_COM1 + port - 1)); // the buttons stay as they were
+            d.Click(IDC_OPEN);
+        });
+        return toolTip;
+    }
+
+    std::optional<std::string> Setting(int port) {
+        return m_shell.Settings().GetString("Ports", "COM" + std::to_string(port));
+    }
+
+    std::filesystem::path m_root;
+    std::string m_link;
+    std::unique_ptr<zrtest::ZrsimChild> m_zrsim;
+    FakeShell m_shell;
+    CSelectCommDlg m_dialog{m_shell};
+};
+
+using namespace zr::ids::ports;
+
+// The by-id name is listed with the device behind it; choosing the row fills
+// the path, and OK keeps it for COM 3, which then opens it.
+TEST_F(SelectCommPorts, ListsTheLinkedSimulatorAndKeepsTheChoice) {
+    const std::string tip = ChoosePort(3, [&](FakeDialog& d) {
+        EXPECT_EQ(d.Title(), "Ports - COM 3");
+        EXPECT_EQ(d.Text(IDC_PORTS_PATH), "/dev/ttyS2");
+        const std::vector<std::string> rows = d.ListItems(IDC_PORTS_LIST);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], m_link + "  (" + m_zrsim->DevicePath() + ")");
+        EXPECT_EQ(d.ListSelection(IDC_PORTS_LIST), -1);
+        ASSERT_TRUE(d.SelectRow(IDC_PORTS_LIST, 0));
+        EXPECT_EQ(d.Text(IDC_PORTS_PATH), m_link);
+        d.PressEnter();
+    });
+    EXPECT_EQ(tip, m_link);
+    EXPECT_EQ(Setting(3), m_link);
+    EXPECT_EQ(CCommPort::PortDevice(3), m_link);
+    CCommPort port;
+    EXPECT_EQ(port.Open(3, 9600, 8, zr::ONESTOPBIT, zr::NOPARITY), 0);
+    EXPECT_TRUE(port.IsPortOpen());
+}
+
+struct TypedPath {
+    const char* name;
+    bool ptyPath; // type zrsim's pseudo-terminal, else `typed`
+    const char* typed;
+    int closeWith;
+    bool kept;
+};
+
+class SelectCommTypedPaths : public SelectCommPorts, public testing::WithParamInterface<TypedPath> {};
+
+// A path typed in is kept as it is (blanks around it aside); Cancel keeps
+// nothing; an empty path gives COM 5 its own device back.
+TEST_P(SelectCommTypedPaths, AreKeptAsTyped) {
+    const TypedPath& c = GetParam();
+    m_shell.Settings().WriteString("Ports", "COM5", "/dev/ttyUSB7");
+    CCommPort::SetPortDevice(5, "/dev/ttyUSB7");
+    const std::string typed = c.ptyPath ? " " + m_zrsim->DevicePath() + " " : c.typed;
+    const std::string expected = c.ptyPath ? m_zrsim->DevicePath() : c.typed;
+    const std::string tip = ChoosePort(5, [&](FakeDialog& d) {
+        EXPECT_EQ(d.Text(IDC_PORTS_PATH), "/dev/ttyUSB7");
+        ASSERT_TRUE(d.Type(IDC_PORTS_PATH, typed));
+        if (c.closeWith == IDC_PORTS_OK)
+            d.PressEnter();
+        else
+            d.Click(c.closeWith);
+    });
+    const std::string device = !c.kept ? "/dev/ttyUSB7" : expected.empty() ? "/dev/ttyS4" : expected;
+    EXPECT_EQ(tip, device);
+    EXPECT_EQ(CCommPort::PortDevice(5), device);
+    EXPECT_EQ(Setting(5), !c.kept ? std::optional<std::string>("/dev/ttyUSB7")
+                          : expected.empty() ? std::nullopt
+                                             : std::optional<std::string>(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SelectCommTypedPaths,
+    testing::Values(TypedPath{"PseudoTerminal", true, "", IDC_PORTS_OK, true},
+                    TypedPath{"Cancelled", false, "/dev/ttyACM0", IDC_PORTS_CANCEL, false},
+                    TypedPath{"EmptyIsTheDefault", false, "", IDC_PORTS_OK, true}),
+    [](const testing::TestParamInfo<TypedPath>& info) { return std::string(info.param.name); });
+
+// A path typed in selects its row when it is one of the list's; Refresh
+// finds a device that came after the dialog opened.
+TEST_F(SelectCommPorts, TypingSelectsTheRowAndRefreshFindsNewDevices) {
+    const std::string later = (m_root / "dev/serial/by-id/usb-Later-if00").string();
+    ChoosePort(1, [&](FakeDialog& d) {
+        ASSERT_TRUE(d.Type(IDC_PORTS_PATH, m_link));
+        EXPECT_EQ(d.ListSelection(IDC_PORTS_LIST), 0);
+        std::filesystem::create_symlink(m_zrsim->DevicePath(), later);
+        ASSERT_TRUE(d.Click(IDC_PORTS_REFRESH));
+        const std::vector<std::string> rows = d.ListItems(IDC_PORTS_LIST);
+        ASSERT_EQ(rows.size(), 1u); // one device, listed under its first by-id name
+        EXPECT_EQ(rows[0].rfind(later, 0), 0u) << rows[0];
+        EXPECT_EQ(d.ListSelection(IDC_PORTS_LIST), -1);
+        ASSERT_TRUE(d.DoubleClickRow(IDC_PORTS_LIST, 0)); // chooses and closes
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_EQ(Setting(1), later);
+}
+
 } // namespace
+

@@ -1,5 +1,6 @@
 // The control panel against the camera: each control's frame, the enable
 // rules, the value texts, scroll steps with clamping, failed writes.
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <cmath>
+#include <cstdio>
 
 #include "AppOnCamera.h"
 #include "PanelIds.h"
@@ -275,6 +277,62 @@ private slots:
         QCOMPARE(Text(textId), text);
         QCOMPARE(theCamera.GetValue(param, false), position);
         QCOMPARE(f->camera.Commands(), Only(command.toStdString()));
+    }
+
+    // Tab reaches every shown scroll bar, in the form's order, with a focus
+    // that can be seen; keys step the bar as clicks on it would, and Home and
+    // End, like the top and bottom codes, send nothing.
+    void keyboardReachesAndStepsEveryBar() {
+        theCamera.SetValue(PI_SHUTTER_SPEED, 255, false);  // variable shutter bar in use
+        theCamera.SetValue(PI_SCAN_AREA, 1, false);        // the four scan-area bars too
+        f->ShowStored(PI_BLACK_LEVEL, 128);
+        f->Frame().show();
+        QVERIFY(QTest::qWaitForWindowActive(&f->Frame()));
+        f->Button(IDC_FACTORY_SET)->setFocus(Qt::TabFocusReason);
+
+        const QList<int> bars = {IDC_V_START_BAR, IDC_V_WIDTH_BAR, IDC_H_START_BAR, IDC_H_WIDTH_BAR,
+                                 IDC_VARIABLE_BAR, IDC_DIGITAL_GAIN_BAR, IDC_BLACK_BAR};
+        QList<int> reached;
+        for (int tab = 0; tab < 100 && reached.size() < bars.size(); ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (int id : bars)
+                if (QApplication::focusWidget() == Bar(id) && !reached.contains(id))
+                    reached << id;
+        }
+        QCOMPARE(reached, bars);
+
+        QScrollBar* black = Bar(IDC_BLACK_BAR);
+        QVERIFY(black->hasFocus());
+        const QImage focused = black->grab().toImage();
+        f->Button(IDC_FACTORY_SET)->setFocus(Qt::TabFocusReason);
+        QVERIFY(black->grab().toImage() != focused);
+        black->setFocus(Qt::TabFocusReason);
+
+        const struct {
+            Qt::Key key;
+            int value;
+        } steps[] = {{Qt::Key_Right, 129}, {Qt::Key_Left, 128}, {Qt::Key_Up, 127},
+                     {Qt::Key_PageDown, 137}, {Qt::Key_PageUp, 127}};
+        for (const auto& step : steps) {
+            f->camera.Forget();
+            QTest::keyClick(black, step.key);
+            QCOMPARE(black->value(), step.value);
+            QCOMPARE(theCamera.GetValue(PI_BLACK_LEVEL, false), step.value);
+            char frame[16];
+            std::snprintf(frame, sizeof frame, "01FF0117%02X0000", step.value);
+            QCOMPARE(f->camera.Commands(), Only(frame));
+        }
+        f->camera.Forget();
+        QTest::keyClick(black, Qt::Key_Home);
+        QTest::keyClick(black, Qt::Key_End);
+        QCOMPARE(black->value(), 127);
+        QVERIFY(f->camera.Commands().empty());
+
+        QScrollBar* vertical = Bar(IDC_V_WIDTH_BAR);
+        const int before = vertical->value();
+        vertical->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(vertical, Qt::Key_Up);
+        QCOMPARE(vertical->value(), before - 1);
     }
 
     // Dragging the thumb sends each tracked position, and the final one again on release.

@@ -2,6 +2,7 @@
 // the recording fake, with the user's actions played through Qt's own input
 // paths (mouse clicks, key presses, the scroll bar's actions).
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +74,11 @@ public:
         const QList<QToolButton*> arrows =
             m_dialog.Controls().Control(id)->findChildren<QToolButton*>();
         QTest::mouseClick(arrows.at(delta > 0 ? 0 : 1), Qt::LeftButton);
+    }
+    void UserSelectRow(int id, int row) override {
+        QListWidget* list = m_dialog.Controls().List(id);
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void WaitForTimer(int) override {
         // The contract case checks what arrived; a timer that never fires fails there.

@@ -76,6 +76,26 @@ TEST_F(PanelControls, StartsWithTheHiddenGroupsHiddenTheRangesSetAndTheTimerRunn
     EXPECT_TRUE(camera.Commands().empty()); // a tick does nothing
 }
 
+// Each control names its parameter, register and range; a bar gives its own
+// range, narrower than the parameter's for the digital gain.
+TEST_F(PanelControls, ToolTipsNameParameterRegisterAndRange) {
+    const struct {
+        int id;
+        const char* tip;
+    } cases[] = {
+        {IDC_BLACK_BAR, "Black level: Common 0x17, 0..255"},
+        {IDC_BLACK_TEXT, "Black level: Common 0x17, 0..255"},
+        {IDC_DIGITAL_GAIN_BAR, "Digital gain: Common 0x0C, 0..128"},
+        {IDC_V_WIDTH_BAR, "Vertical width: Common 0x20, 1..1024"},
+        {IDC_MODE_FIXED, "Trigger mode: Common 0x04, 0..4"},
+        {IDC_ANALOG_X1_5, "Analog gain: Common 0x0B, 0..6"},
+        {IDC_SHUTTER_VARIABLE, "Shutter speed: Common 0x08, 0..255"},
+        {IDC_FLIP_HV, "Flip: Common 0x51, 0..3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Form().Control(c.id)->toolTip, c.tip) << c.id;
+}
+
 TEST_F(PanelControls, EachRadioSendsItsFrame) {
     const struct {
         const char* name;

@@ -190,13 +190,18 @@ TEST_F(CommLogTest, MenuItemFollowsCommandMenuAndShowsTheWindowThatLoggedWhileHi
     } events;
     auto frame = shell.CreateFrame(events);
     constexpr int kInterfacePopup = 1;
+    constexpr int kHelpPopup = 2;
     const auto before = frame->MenuItems(kInterfacePopup).size();
-    zr::tools::CommLogMenu menu(shell, *frame, kInterfacePopup);
+    zr::tools::CommLogMenu menu(shell, *frame, kHelpPopup, kInterfacePopup, true);
 
     const auto items = frame->MenuItems(kInterfacePopup);
     ASSERT_EQ(items.size(), before + 1);
     EXPECT_EQ(items.back().id, zr::ids::ID_COMM_LOG);
     EXPECT_EQ(items.back().text, "Communication Log");
+    const auto help = frame->MenuItems(kHelpPopup);
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help.back().id, zr::ids::ID_HELP_COMM_LOG);
+    EXPECT_EQ(help.back().text, "Communication Log");
 
     const auto& log = static_cast<const zr::ui::fake::FakeLogWindow&>(menu.Window().Window());
     EXPECT_FALSE(log.IsWindowVisible());

@@ -4,6 +4,7 @@
 // window parts on the fake seam against the simulated camera.
 #include <functional>
 
+#include "CommandIds.h"
 #include "MainFrame.h"
 #include "ParamTable.h"
 #include "RuleWindowParts.h"
@@ -92,7 +93,7 @@ TEST_F(DocumentHooksTest, CommandMenuFocusesAVisibleEditorAndRebuildsAHiddenOne)
 
 TEST_F(DocumentHooksTest, CommLogItemFollowsCommandMenuAndShowsTheLogKeptWhileHidden) {
     CMainFrame developer(shell, true);
-    parts.addCommunicationLog(shell, developer.Commands());
+    parts.addCommunicationLog(shell, developer.Commands(), true);
     const auto items = shell.Frame()->MenuItems(1);
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[4].id, ID_COMMAND_MENU);
@@ -108,6 +109,26 @@ TEST_F(DocumentHooksTest, CommLogItemFollowsCommandMenuAndShowsTheLogKeptWhileHi
     EXPECT_TRUE(log.IsWindowVisible());
     EXPECT_EQ(log.LineCount(), 4);
     EXPECT_TRUE(shell.Messages().empty());
+}
+
+// Every user has the log in the Help menu, after About; the Interface menu
+// keeps its two items.
+TEST_F(DocumentHooksTest, CommLogInTheHelpMenuForEveryUser) {
+    CMainFrame user(shell, false);
+    parts.addCommunicationLog(shell, user.Commands(), false);
+    const auto help = shell.Frame()->MenuItems(2);
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0].id, ID_APP_ABOUT);
+    EXPECT_EQ(help[1].id, ID_HELP_COMM_LOG);
+    EXPECT_EQ(help[1].text, "Communication Log");
+    EXPECT_EQ(shell.Frame()->MenuItems(1).size(), 2u);
+
+    ASSERT_EQ(shell.logWindows.size(), 1u);
+    ASSERT_EQ(theCamera.SendCommand("01FF0117800000"), 0);
+    shell.Frame()->Show();
+    ASSERT_TRUE(shell.Frame()->ChooseMenuItem(ID_HELP_COMM_LOG));
+    EXPECT_TRUE(shell.logWindows[0]->IsWindowVisible());
+    EXPECT_EQ(shell.logWindows[0]->LineCount(), 4);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ public:
     }
     void UserType(int id, const std::string& text) override { m_dialog.Type(id, text); }
     void UserUpDown(int id, int delta) override { m_dialog.UpDown(id, delta); }
+    void UserSelectRow(int id, int row) override { m_dialog.SelectRow(id, row); }
     void WaitForTimer(int timerId) override { m_dialog.Tick(timerId); }
 
 private:

@@ -32,6 +32,7 @@ enum Id : int {
     kBox = 1041,
     kDisabledPush = 1042,
     kHiddenLabel = 1043,
+    kList = 1050,
     kMissing = 4242,  // in no template
 };
 
@@ -52,9 +53,10 @@ inline constexpr ControlTemplate kContractControls[] = {
     {kFrame, ControlKind::BlackFrame, "", 120, 100, 40, 30, CS_NONE},
     {kDisabledPush, ControlKind::PushButton, "Off", 6, 120, 40, 14, CS_DISABLED},
     {kHiddenLabel, ControlKind::Label, "Hidden", 50, 120, 40, 8, CS_HIDDEN},
+    {kList, ControlKind::ListBox, "", 6, 138, 100, 40, CS_NONE},
 };
 
-inline constexpr DialogTemplate kContractDialog{999, "Seam contract", 180, 140, 8, kContractControls};
+inline constexpr DialogTemplate kContractDialog{999, "Seam contract", 180, 184, 8, kContractControls};
 
 // What the dialog told its owner.
 struct RecordedEvent {
@@ -95,6 +97,8 @@ public:
     // Replaces the edit's whole text as typing would.
     virtual void UserType(int id, const std::string& text) = 0;
     virtual void UserUpDown(int id, int delta) = 0;
+    // A click on one row of a list box.
+    virtual void UserSelectRow(int id, int row) = 0;
     // Lets the toolkit run until `timerId` has ticked at least once (or a
     // generous time has passed).
     virtual void WaitForTimer(int timerId) = 0;
@@ -256,6 +260,27 @@ inline std::vector<ContractCase> SeamContractCases() {
              r.UserUpDown(kSpin, +1);
              r.UserUpDown(kSpin, -1);
              return ExpectEvents(r, {{RecordedEvent::UpDown, kSpin, +1, 0}, {RecordedEvent::UpDown, kSpin, -1, 0}});
+         }},
+        {"a list's rows and selection are set silently; a user's click on a row selects and reports it",
+         [](ContractRig& r) {
+             IDialog& d = r.Dialog();
+             const std::vector<std::string> rows = {"/dev/ttyS0", "/dev/serial/by-id/usb-\xef\xbd\xb6-if00",
+                                                    "/dev/ttyUSB0"};
+             d.SetListItems(kList, rows);
+             std::string e = Expect(d.ListItems(kList) == rows, "rows do not read back");
+             if (e.empty()) e = Expect(d.ListSelection(kList) == -1, "a row selected after SetListItems");
+             d.SetListSelection(kList, 2);
+             if (e.empty()) e = Expect(d.ListSelection(kList) == 2, "SetListSelection");
+             if (e.empty()) e = ExpectEvents(r, {});
+             if (!e.empty()) return e;
+             r.UserSelectRow(kList, 1);
+             e = Expect(d.ListSelection(kList) == 1, "the clicked row is not selected");
+             if (e.empty())
+                 e = ExpectEvents(r, {{RecordedEvent::Command, kList, static_cast<int>(Notify::Selected), 0}});
+             d.SetListItems(kList, {"only"});
+             if (e.empty()) e = Expect(d.ListSelection(kList) == -1, "new rows keep a selection");
+             if (e.empty()) e = Expect(d.ListSelection(kMissing) == -1, "a missing list has a selection");
+             return e;
          }},
         {"an id the template lacks is ignored",
          [](ContractRig& r) {

@@ -135,6 +135,30 @@ int FakeDialog::ScrollPos(int id) const {
     return c ? c->position : 0;
 }
 
+void FakeDialog::SetListItems(int id, const std::vector<std::string>& utf8Rows) {
+    ControlRecord* c = Find(id);
+    if (!c || c->kind != ControlKind::ListBox)
+        return;
+    c->rows = utf8Rows;
+    c->selection = -1;
+}
+
+std::vector<std::string> FakeDialog::ListItems(int id) const {
+    const ControlRecord* c = Control(id);
+    return c ? c->rows : std::vector<std::string>{};
+}
+
+void FakeDialog::SetListSelection(int id, int row) {
+    ControlRecord* c = Find(id);
+    if (c && c->kind == ControlKind::ListBox)
+        c->selection = row >= 0 && row < static_cast<int>(c->rows.size()) ? row : -1;
+}
+
+int FakeDialog::ListSelection(int id) const {
+    const ControlRecord* c = Control(id);
+    return c && c->kind == ControlKind::ListBox ? c->selection : -1;
+}
+
 void FakeDialog::SetFocus(int id) {
     if (Find(id))
         m_focus = id;
@@ -227,6 +251,26 @@ bool FakeDialog::UpDown(int id, int delta) {
     if (!Usable(c) || c->kind != ControlKind::UpDown)
         return false;
     m_events.OnUpDown(id, delta);
+    return true;
+}
+
+bool FakeDialog::SelectRow(int id, int row) {
+    ControlRecord* c = Find(id);
+    if (!Usable(c) || c->kind != ControlKind::ListBox || row < 0 ||
+        row >= static_cast<int>(c->rows.size()))
+        return false;
+    m_focus = id;
+    if (c->selection != row) {
+        c->selection = row;
+        m_events.OnCommand(id, Notify::Selected);
+    }
+    return true;
+}
+
+bool FakeDialog::DoubleClickRow(int id, int row) {
+    if (!SelectRow(id, row))
+        return false;
+    m_events.OnCommand(id, Notify::DoubleClicked);
     return true;
 }
 

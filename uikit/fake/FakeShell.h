@@ -32,6 +32,8 @@ struct ControlRecord {
     int minimum = 0;
     int maximum = 0;
     int position = 0;
+    std::vector<std::string> rows; // a list box's
+    int selection = -1;
     int radioGroup = -1; // index of the radio group, -1 for other controls
     SurfacePainter painter;
     int invalidations = 0;
@@ -59,6 +61,10 @@ public:
     ScrollRange GetScrollRange(int id) const override;
     void SetScrollPos(int id, int position) override;
     int ScrollPos(int id) const override;
+    void SetListItems(int id, const std::vector<std::string>& utf8Rows) override;
+    std::vector<std::string> ListItems(int id) const override;
+    void SetListSelection(int id, int row) override;
+    int ListSelection(int id) const override;
     void SetFocus(int id) override;
     int FocusedControl() const override { return m_focus; }
     void SetSurface(int id, SurfacePainter painter) override;
@@ -80,6 +86,10 @@ public:
     bool Scroll(int id, ScrollCode code, int trackPosition = 0);
     bool Type(int id, const std::string& text);
     bool UpDown(int id, int delta);
+    // A click on a row of a list box (reports Selected when the row changes);
+    // a double click selects and reports DoubleClicked after it.
+    bool SelectRow(int id, int row);
+    bool DoubleClickRow(int id, int row);
     bool PressEnter();
     bool PressEscape();
     // A tick of a running timer; false when it is not running.
@@ -249,6 +259,7 @@ public:
     std::unique_ptr<ILogWindow> CreateLogWindow(ILogWindowEvents& events) override;
     ISettingsStore& Settings() override { return m_settings; }
     std::string ProgramPath() const override { return m_programPath; }
+    std::string ToolkitVersion() const override { return "Fake toolkit 1.0"; }
 
     // Scripts.
     void AnswerNextMessage(MessageAnswer answer) { m_answers.push_back(answer); }

@@ -390,6 +390,46 @@ TEST_F(PanelDialog, AClickOnAScrollBarArrowIsReportedAndLeavesTheThumbToTheOwner
     EXPECT_EQ(dlg.ScrollPos(pn::IDC_BLACK_BAR), 50);
 }
 
+// Tab reaches every scroll bar, and a focused bar turns keys, through the
+// dialog manager, into its own scroll codes: arrows a line, Page Up and Page
+// Down a page, Home and End the ends (which the panel's rule ignores).
+TEST_F(PanelDialog, TabReachesEachScrollBarAndItsKeysAreScrollCodes) {
+    for (int id : {pn::IDC_V_START_BAR, pn::IDC_V_WIDTH_BAR, pn::IDC_H_START_BAR, pn::IDC_H_WIDTH_BAR,
+                   pn::IDC_VARIABLE_BAR, pn::IDC_DIGITAL_GAIN_BAR, pn::IDC_BLACK_BAR}) {
+        HWND bar = dlg.Control(id);
+        HWND item = GetNextDlgTabItem(dlg.Handle(), nullptr, FALSE);
+        const HWND first = item;
+        bool reached = false;
+        for (int step = 0; step < 200 && item && !reached; ++step) {
+            reached = item == bar;
+            item = GetNextDlgTabItem(dlg.Handle(), item, FALSE);
+            if (item == first)
+                break;
+        }
+        EXPECT_TRUE(reached) << id;
+    }
+
+    HWND bar = dlg.Control(pn::IDC_BLACK_BAR);
+    dlg.SetScrollRange(pn::IDC_BLACK_BAR, 0, 255);
+    dlg.SetScrollPos(pn::IDC_BLACK_BAR, 128);
+    SetForegroundWindow(frame);
+    SetFocus(bar);
+    const struct {
+        WPARAM key;
+        int code;
+    } keys[] = {{VK_RIGHT, SB_LINERIGHT}, {VK_LEFT, SB_LINELEFT}, {VK_NEXT, SB_PAGERIGHT},
+                {VK_PRIOR, SB_PAGELEFT},  {VK_HOME, SB_LEFT},     {VK_END, SB_RIGHT}};
+    for (const auto& k : keys) {
+        rec.scrolls.clear();
+        PostMessageW(bar, WM_KEYDOWN, k.key, 1);
+        PostMessageW(bar, WM_KEYUP, k.key, 0xC0000001);
+        Pump();
+        ASSERT_FALSE(rec.scrolls.empty()) << k.key;
+        EXPECT_EQ(rec.scrolls.front(), (Event{pn::IDC_BLACK_BAR, k.code, 128})) << k.key;
+        EXPECT_EQ(dlg.ScrollPos(pn::IDC_BLACK_BAR), 128);
+    }
+}
+
 TEST_F(PanelDialog, TheUpDownAsksItsOwnerBeforeItChanges) {
     HWND spin = dlg.Control(pn::IDC_SERIAL_SPIN);
     SendMessageW(spin, UDM_SETRANGE32, 0, 100);

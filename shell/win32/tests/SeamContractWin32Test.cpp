@@ -68,6 +68,17 @@ public:
         Pump();
     }
 
+    // A click as the mouse makes it: down and up on the row.
+    void UserSelectRow(int id, int row) override {
+        HWND list = Native().Control(id);
+        RECT r{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(list, WM_LBUTTONUP, 0, at);
+        Pump();
+    }
+
     void WaitForTimer(int timerId) override {
         const DWORD until = GetTickCount() + 3000;
         auto ticked = [&] {
