@@ -144,7 +144,8 @@ void ScriptCamera::SetWireObserver(zr::WireObserver observer) {
 void ScriptCamera::ThrowFailure(const std::string& what) {
     int code = m_camera.GetStatus();
     std::string text = m_camera.GetErrorText();
-    throw CameraFailure(what + ": " + text, code, text);
+    // An explanation of its own ends with its full stop: "... devices). ERROR - ...".
+    throw CameraFailure(what + (what.ends_with('.') ? " " : ": ") + text, code, text);
 }
 
 void ScriptCamera::ReadRows(const std::vector<int>& rows, const std::string& what) {
