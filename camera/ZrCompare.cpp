@@ -7,14 +7,26 @@ bool IsComparedRow(int index) {
            index != PI_FACTORY_SET;
 }
 
-std::vector<ZrDifference> CompareSettings(const ZrValues& expected, const ZrValues& actual) {
+std::vector<ZrDifference> CompareRows(const ZrValues& expected, const ZrValues& actual, const std::vector<int>& rows) {
+    std::array<bool, PARAM_COUNT> wanted{};
+    for (int i : rows)
+        if (i >= 0 && i < PARAM_COUNT)
+            wanted[static_cast<std::size_t>(i)] = true;
     std::vector<ZrDifference> differences;
     for (int i = 0; i < PARAM_COUNT; ++i) {
         auto row = static_cast<std::size_t>(i);
-        if (IsComparedRow(i) && expected[row] != actual[row])
+        if (wanted[row] && expected[row] != actual[row])
             differences.push_back({i, expected[row], actual[row]});
     }
     return differences;
+}
+
+std::vector<ZrDifference> CompareSettings(const ZrValues& expected, const ZrValues& actual) {
+    std::vector<int> rows;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        if (IsComparedRow(i))
+            rows.push_back(i);
+    return CompareRows(expected, actual, rows);
 }
 
 } // namespace zr

@@ -23,4 +23,8 @@ struct ZrDifference {
 // settings are equal.
 std::vector<ZrDifference> CompareSettings(const ZrValues& expected, const ZrValues& actual);
 
+// The same for the given rows, whatever their flags (a read-back of single
+// writes compares exactly the rows written); in row order, each row once.
+std::vector<ZrDifference> CompareRows(const ZrValues& expected, const ZrValues& actual, const std::vector<int>& rows);
+
 } // namespace zr

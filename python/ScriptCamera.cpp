@@ -9,6 +9,7 @@
 #include "ParamNames.h"
 #include "PortList.h"
 #include "PtyCamera.h"
+#include "ReadBack.h"
 #include "UserInterface.h"
 #include "ZrLoadSave.h"
 
@@ -239,9 +240,12 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
         ThrowFailure("writing " + path);
     if (!verify)
         return {};
-    // What the camera holds now, row by row, against what was sent.
-    ReadRows(RowsWhere(zr::IsComparedRow), "reading back");
-    return zr::CompareSettings(values, zr::CollectZrValues(m_camera));
+    zr::ReadBackResult readBack = zr::ReadBackWritten(m_camera, zr::CollectZrValues(m_camera));
+    if (readBack.result == CCameraData::STOPPED)
+        throw Stopped();
+    if (!readBack.Completed())
+        ThrowFailure("reading back " + zr::ParamKey(readBack.failedRow));
+    return readBack.differences;
 }
 
 std::vector<std::pair<int, int>> ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
