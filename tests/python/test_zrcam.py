@@ -172,6 +172,14 @@ def test_verify_and_write_all(cam, tmp_path):
     assert cam.write_all(golden) is None
 
 
+def test_write_all_names_the_rows_that_did_not_take(zrsim, tmp_path):
+    golden = tmp_path / "golden.zr"
+    zrcam.save(golden, {"black_level": 100, "flip": 1, "h_width": 640})
+    with zrcam.open(zrsim("--stuck", "black_level", "--stuck", "h_width")) as cam:
+        assert cam.write_all(golden, verify=True) == {"black_level": (128, 100), "h_width": (1280, 640)}
+        assert cam["flip"] == 1
+
+
 def test_write_all_of_a_bad_file_sends_nothing(cam, tmp_path):
     bad = tmp_path / "bad.zr"
     bad.write_bytes(HEADER + bytes(10))
