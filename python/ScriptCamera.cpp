@@ -127,10 +127,7 @@ void ScriptCamera::Close() {
     m_simulated.reset();  // after the camera let go of the device
 }
 
-bool ScriptCamera::IsOpen() const {
-    std::lock_guard lock(m_mutex);
-    return m_open;
-}
+bool ScriptCamera::IsOpen() const { return m_open; }
 
 int ScriptCamera::Status() const {
     std::lock_guard lock(m_mutex);
@@ -168,7 +165,7 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadableValues() const {
     return values;
 }
 
-std::map<std::string, std::string> ScriptCamera::Info() {
+std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
     std::lock_guard lock(m_mutex);
     std::vector<int> rows;
     for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i)

@@ -5,8 +5,8 @@
 // shared between threads (its exchanges then run one after another).
 #pragma once
 
+#include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,7 +83,7 @@ public:
     int Status() const;
 
     // The identification texts, read from the camera: vendor, model, serial, version.
-    std::map<std::string, std::string> Info();
+    std::vector<std::pair<std::string, std::string>> Info();
 
     // One row read from the camera (readable rows only, else invalid_argument).
     int Read(int index);
@@ -128,7 +128,7 @@ private:
     std::unique_ptr<zrsim::PtyCamera> m_simulated;
     CCameraData m_camera;
     std::string m_where;
-    bool m_open = false;
+    std::atomic<bool> m_open{false};
 };
 
 // The row of a parameter key (black_level); invalid_argument for an unknown key.

@@ -307,9 +307,21 @@ PYBIND11_MODULE(zrcam, m) {
         .def_property_readonly("closed", [](PyCamera& self) { return !self.Camera().IsOpen(); })
         .def_property_readonly("port", [](PyCamera& self) { return self.Camera().Where(); },
                                "The serial device or Camera Link library the camera is reached through.")
-        .def_property_readonly("status", [](PyCamera& self) { return self.Camera().Status(); },
+        // Waits for an exchange of another thread to end, without the lock
+        // that exchange's callbacks may need.
+        .def_property_readonly("status",
+                               [](PyCamera& self) {
+                                   py::gil_scoped_release release;
+                                   return self.Camera().Status();
+                               },
                                "This camera's last status code (0: no failure yet).")
-        .def("info", [](PyCamera& self) { return self.Run([&] { return self.Camera().Info(); }); },
+        .def("info",
+             [](PyCamera& self) {
+                 py::dict info;
+                 for (const auto& [name, text] : self.Run([&] { return self.Camera().Info(); }))
+                     info[py::str(name)] = text;
+                 return info;
+             },
              "The camera's identification: {'vendor', 'model', 'serial', 'version'}.")
         .def("__getitem__",
              [](PyCamera& self, const py::object& key) {

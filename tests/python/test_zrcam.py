@@ -88,8 +88,9 @@ def test_save_into_a_missing_folder_is_a_file_error(tmp_path):
 # --- one camera ---------------------------------------------------------------
 
 def test_read_write_and_info(cam):
-    assert cam.info() == {"vendor": "MORVALE", "model": "ZR-VT300DLC", "serial": "1234567",
-                          "version": "1.0.0.0"}
+    info = cam.info()
+    assert list(info.items()) == [("vendor", "MORVALE"), ("model", "ZR-VT300DLC"), ("serial", "1234567"),
+                                  ("version", "1.0.0.0")]
     assert cam["black_level"] == 128
     cam["black_level"] = 64
     assert cam["black_level"] == 64 and cam[8] == 64
