@@ -16,4 +16,4 @@ std::string DeviceBusyText(const std::string& device, const std::vector<DeviceHo
     return text + ".";
 }
 
-}  // namespace zr
+} // namespace zr

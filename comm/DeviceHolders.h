@@ -8,15 +8,15 @@ namespace zr {
 // A process that has a device open or locked.
 struct DeviceHolder {
     int pid = 0;
-    std::string name;  // the program's name as the system knows it; empty when unknown
+    std::string name; // the program's name as the system knows it; empty when unknown
 
     bool operator==(const DeviceHolder&) const = default;
 };
 
 // Where to look for the holders of a device. Tests hand in trees of their own.
 struct DeviceHolderSources {
-    std::string procRoot = "/proc";                          // its locks file and each process's fd/
-    std::vector<std::string> lockDirs = {"/var/lock", "/run/lock"};  // UUCP lock files LCK..name
+    std::string procRoot = "/proc"; // its locks file and each process's fd/
+    std::vector<std::string> lockDirs = {"/var/lock", "/run/lock"}; // UUCP lock files LCK..name
 };
 
 // The processes that hold a device, by process id, each once. On Linux the
@@ -35,4 +35,4 @@ std::string DeviceBusyText(const std::string& device, const std::vector<DeviceHo
 // The platform's words for a holder that could not be found.
 std::string HolderNotFoundText();
 
-}  // namespace zr
+} // namespace zr

@@ -21,7 +21,8 @@ std::optional<int> ParsePid(const std::string& text) {
     if (start == std::string::npos)
         return std::nullopt;
     std::size_t end = text.find_first_not_of("0123456789", start);
-    std::string digits = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string digits =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (digits.empty() || digits.size() > 9)
         return std::nullopt;
     int pid = std::stoi(digits);
@@ -80,7 +81,7 @@ void FromLockTable(const std::string& procRoot, const struct stat& device, std::
             continue;
         if (makedev(major, minor) != device.st_dev || inode != device.st_ino)
             continue;
-        if (std::optional<int> pid = ParsePid(pidText))  // -1 for a lock of an open file description
+        if (std::optional<int> pid = ParsePid(pidText)) // -1 for a lock of an open file description
             pids.push_back(*pid);
     }
 }
@@ -99,13 +100,15 @@ std::vector<std::string> LockFileNames(const std::string& device) {
 
 // A lock file holds the process id as text (or, from old programs, as a
 // binary int); one whose process has ended is stale and says nothing.
-void FromLockFiles(const DeviceHolderSources& sources, const std::string& device, std::vector<int>& pids) {
+void FromLockFiles(const DeviceHolderSources& sources, const std::string& device,
+                   std::vector<int>& pids) {
     for (const std::string& dir : sources.lockDirs) {
         for (const std::string& name : LockFileNames(device)) {
             std::ifstream in(dir + "/" + name, std::ios::binary);
             if (!in)
                 continue;
-            std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string content((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
             std::optional<int> pid = ParsePid(content);
             if (!pid && content.size() == sizeof(int)) {
                 int binary = 0;
@@ -124,7 +127,7 @@ void FromOpenFiles(const std::string& procRoot, const struct stat& device, std::
         std::string fdDir = procRoot + "/" + std::to_string(pid) + "/fd";
         DIR* dir = opendir(fdDir.c_str());
         if (!dir)
-            continue;  // another user's process
+            continue; // another user's process
         while (const dirent* entry = readdir(dir)) {
             if (entry->d_name[0] == '.')
                 continue;
@@ -138,9 +141,10 @@ void FromOpenFiles(const std::string& procRoot, const struct stat& device, std::
     }
 }
 
-}  // namespace
+} // namespace
 
-std::vector<DeviceHolder> FindDeviceHolders(const std::string& device, const DeviceHolderSources& sources) {
+std::vector<DeviceHolder> FindDeviceHolders(const std::string& device,
+                                            const DeviceHolderSources& sources) {
     struct stat target {};
     if (stat(device.c_str(), &target) != 0)
         return {};
@@ -164,4 +168,4 @@ std::string HolderNotFoundText() {
     return "; which one could not be found (it may belong to another user).";
 }
 
-}  // namespace zr
+} // namespace zr

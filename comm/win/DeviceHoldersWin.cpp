@@ -4,8 +4,12 @@
 
 namespace zr {
 
-std::vector<DeviceHolder> FindDeviceHolders(const std::string&, const DeviceHolderSources&) { return {}; }
+std::vector<DeviceHolder> FindDeviceHolders(const std::string&, const DeviceHolderSources&) {
+    return {};
+}
 
-std::string HolderNotFoundText() { return "; Windows does not tell which."; }
+std::string HolderNotFoundText() {
+    return "; Windows does not tell which.";
+}
 
-}  // namespace zr
+} // namespace zr

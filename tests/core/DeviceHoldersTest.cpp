@@ -21,7 +21,9 @@
 #include "DeviceHolders.h"
 
 namespace zr {
-void PrintTo(const DeviceHolder& h, std::ostream* os) { *os << h.name << " (" << h.pid << ")"; }
+void PrintTo(const DeviceHolder& h, std::ostream* os) {
+    *os << h.name << " (" << h.pid << ")";
+}
 } // namespace zr
 
 namespace {
@@ -48,7 +50,8 @@ void Write(const fs::path& path, const std::string& text) {
 }
 
 // "1: FLOCK  ADVISORY  WRITE 123 08:01:4711 0 EOF" for a file's inode.
-std::string LockLine(const fs::path& file, const std::string& pid, const std::string& kind = "FLOCK") {
+std::string LockLine(const fs::path& file, const std::string& pid,
+                     const std::string& kind = "FLOCK") {
     struct stat st {};
     stat(file.c_str(), &st);
     char where[64];
@@ -81,16 +84,19 @@ TEST(DeviceHolders, TheLockersOrElseTheProcessesWithTheDeviceOpen) {
     struct Case {
         const char* what;
         std::string locks;
-        std::string lockFile;  // the contents of LCK..ttyFAKE0, if any
+        std::string lockFile; // the contents of LCK..ttyFAKE0, if any
         std::vector<zr::DeviceHolder> expected;
     } cases[] = {
         {"flock and a UUCP lock file",
-         "1: -> FLOCK  ADVISORY  WRITE 300 00:00:0 0 EOF\n" + LockLine(other, "301") + LockLine(dev, "123") +
-             LockLine(dev, "-1", "OFDLCK"),
+         "1: -> FLOCK  ADVISORY  WRITE 300 00:00:0 0 EOF\n" + LockLine(other, "301") +
+             LockLine(dev, "123") + LockLine(dev, "-1", "OFDLCK"),
          "       789\n",
          {{123, "minicom"}, {789, "cu"}}},
         {"fcntl lock of a process without a name", LockLine(dev, "124", "POSIX"), "", {{124, ""}}},
-        {"a stale lock file and no lock: who has it open", LockLine(other, "301"), "999\n", {{456, "screen"}}},
+        {"a stale lock file and no lock: who has it open",
+         LockLine(other, "301"),
+         "999\n",
+         {{456, "screen"}}},
     };
     for (const Case& c : cases) {
         Write(proc / "locks", c.locks);
@@ -110,8 +116,10 @@ TEST(DeviceHolders, TheBusyTextNamesThemOrSaysNoneWasFound) {
         {{{4711, "zr-vt300dlc"}}, "/dev/ttyUSB0 is in use by zr-vt300dlc (process 4711)."},
         {{{12, "minicom"}, {13, ""}, {14, "cu"}},
          "/dev/ttyUSB0 is in use by minicom (process 12), process 13 and cu (process 14)."},
-        {{}, "/dev/ttyUSB0 is in use by another program; which one could not be found (it may belong to another "
-             "user)."},
+        {{},
+         "/dev/ttyUSB0 is in use by another program; which one could not be found (it may belong "
+         "to another "
+         "user)."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(zr::DeviceBusyText("/dev/ttyUSB0", c.holders), c.text);

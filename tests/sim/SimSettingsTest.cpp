@@ -16,11 +16,14 @@ namespace {
 using zrsim::Area;
 using zrsim::CameraModel;
 
-zr::ZrValues Shipped() { return zrsim::CollectSettings(CameraModel{}); }
+zr::ZrValues Shipped() {
+    return zrsim::CollectSettings(CameraModel{});
+}
 
 TEST(SimSettings, AShippedCameraHoldsTheTableDefaultsAndItsIdentity) {
     zr::ZrValues values = Shipped();
-    for (int row : {PI_VARIABLE_SHUTTER, PI_BLACK_LEVEL, PI_ADJUST_GAIN, PI_V_WIDTH, PI_H_WIDTH, PI_FLIP})
+    for (int row :
+         {PI_VARIABLE_SHUTTER, PI_BLACK_LEVEL, PI_ADJUST_GAIN, PI_V_WIDTH, PI_H_WIDTH, PI_FLIP})
         EXPECT_EQ(values[row], g_ParamDefs[row].defaultValue) << row;
     EXPECT_EQ(values[PI_VENDOR_FIRST], 'M' | ('O' << 8)); // "MORVALE", two characters a row
     EXPECT_EQ(values[PI_RESERVED], 0);
@@ -58,12 +61,14 @@ TEST(SimSettings, WhatAFileCannotMeanIsLeftOrRefused) {
     EXPECT_EQ(model.Value(Area::Common, 0x45), 0);
 
     // A value its register cannot hold changes nothing.
-    for (auto [row, value] : {std::pair{PI_BLACK_LEVEL, 0x1000000}, {PI_H_WIDTH, 0x10000}, {PI_H_WIDTH, -1}}) {
+    for (auto [row, value] :
+         {std::pair{PI_BLACK_LEVEL, 0x1000000}, {PI_H_WIDTH, 0x10000}, {PI_H_WIDTH, -1}}) {
         zr::ZrValues bad = Shipped();
         bad[PI_FLIP] = 3;
         bad[row] = value;
         CameraModel untouched;
-        EXPECT_NE(zrsim::ApplySettings(untouched, bad).find("row " + std::to_string(row)), std::string::npos);
+        EXPECT_NE(zrsim::ApplySettings(untouched, bad).find("row " + std::to_string(row)),
+                  std::string::npos);
         EXPECT_EQ(zrsim::CollectSettings(untouched), Shipped()) << row;
     }
 }
@@ -92,7 +97,8 @@ TEST(SimSettings, FilesAreSavedAndLoaded) {
     };
     for (const auto& b : bad) {
         CameraModel untouched;
-        EXPECT_NE(zrsim::LoadSettingsFile(untouched, b.path).find(b.message), std::string::npos) << b.path;
+        EXPECT_NE(zrsim::LoadSettingsFile(untouched, b.path).find(b.message), std::string::npos)
+            << b.path;
         EXPECT_EQ(zrsim::CollectSettings(untouched), Shipped());
     }
     EXPECT_NE(zrsim::CheckSettingsTarget((dir / "no" / "x.zr").string()), "");
