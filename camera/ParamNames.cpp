@@ -10,13 +10,13 @@ namespace zr {
 namespace {
 
 constexpr std::array<std::string_view, PI_INFO_FIRST> kNamedKeys = {
-    "trigger_mode",     "shutter_speed", "analog_gain", "digital_gain",      "trigger_polarity",
-    "variable_shutter", "binning",       "data_bit",    "black_level",       "adjust_gain",
-    "scan_area",        "v_start",       "v_width",     "h_start",           "h_width",
+    "trigger_mode",     "shutter_speed",     "analog_gain",  "digital_gain", "trigger_polarity",
+    "variable_shutter", "binning",           "data_bit",     "black_level",  "adjust_gain",
+    "scan_area",        "v_start",           "v_width",      "h_start",      "h_width",
     "factory_set",      "defect_correction", "test_pattern", "flip",
 };
 
-}  // namespace
+} // namespace
 
 std::string ParamKey(int index) {
     if (index < PI_INFO_FIRST)
@@ -38,10 +38,13 @@ std::optional<int> FindParamKey(std::string_view key) {
 
 std::string ParamDescription(int index) {
     switch (index) {
-    case PI_ANALOG_GAIN: return "Gain Level (analog)";
-    case PI_DIGITAL_GAIN: return "Gain Level (digital)";
-    default: return CCameraParams::GetParamName(index);
+    case PI_ANALOG_GAIN:
+        return "Gain Level (analog)";
+    case PI_DIGITAL_GAIN:
+        return "Gain Level (digital)";
+    default:
+        return CCameraParams::GetParamName(index);
     }
 }
 
-}  // namespace zr
+} // namespace zr

@@ -17,4 +17,4 @@ std::optional<int> FindParamKey(std::string_view key);
 // two rows share one (the analog and the digital "Gain Level").
 std::string ParamDescription(int index);
 
-}  // namespace zr
+} // namespace zr

@@ -27,7 +27,8 @@ ZrLoadResult LoadZrFile(const std::string& path) {
         return result;
     case ZrParseStatus::HeaderMismatch: {
         std::string name = std::filesystem::path(path).filename().string();
-        result.error = FormatStringRes(ids::IDS_FILE_MISMATCH, {name, LoadStringRes(ids::IDS_APP_TITLE)});
+        result.error =
+            FormatStringRes(ids::IDS_FILE_MISMATCH, {name, LoadStringRes(ids::IDS_APP_TITLE)});
         result.programMessage = true;
         return result;
     }
@@ -54,4 +55,4 @@ std::string SaveZrFile(const std::string& path, const ZrValues& values) {
     return {};
 }
 
-}  // namespace zr
+} // namespace zr

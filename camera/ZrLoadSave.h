@@ -14,7 +14,7 @@ struct ZrLoadResult {
     // "PATH is empty", or one of the program's own messages (the header
     // mismatch of string 62100, "Unexpected file format.").
     std::string error;
-    bool programMessage = false;  // error is one of the program's own messages
+    bool programMessage = false; // error is one of the program's own messages
 };
 
 ZrLoadResult LoadZrFile(const std::string& path);
@@ -27,4 +27,4 @@ std::string ZrSaveTargetProblem(const std::string& path);
 // went wrong, or empty.
 std::string SaveZrFile(const std::string& path, const ZrValues& values);
 
-}  // namespace zr
+} // namespace zr

@@ -20,7 +20,9 @@ namespace zrcam {
 // an exception), the last one is kept for the board-open failure.
 class ScriptCamera::Interface : public zr::IUserInterface {
 public:
-    void ShowMessage(const std::string& text, const std::string&, zr::MessageIcon) override { lastMessage = text; }
+    void ShowMessage(const std::string& text, const std::string&, zr::MessageIcon) override {
+        lastMessage = text;
+    }
     bool HasProgressDisplay() const override { return false; }
     void SetStatusText(const std::string&) override {}
     void ReportProgress(const zr::Progress& p) override {
@@ -36,7 +38,8 @@ public:
 
 class ScriptCamera::CallScope {
 public:
-    CallScope(Interface& ui, const ProgressFunction& progress, const StopFunction& stop) : m_ui(ui) {
+    CallScope(Interface& ui, const ProgressFunction& progress, const StopFunction& stop)
+        : m_ui(ui) {
         m_ui.progress = progress;
         m_ui.stop = stop;
     }
@@ -53,7 +56,9 @@ private:
 
 namespace {
 
-bool IsReadable(int index) { return (g_ParamDefs[index].flags & PARAM_READABLE) != 0; }
+bool IsReadable(int index) {
+    return (g_ParamDefs[index].flags & PARAM_READABLE) != 0;
+}
 
 std::vector<int> RowsWhere(bool (*keep)(int)) {
     std::vector<int> rows;
@@ -63,13 +68,15 @@ std::vector<int> RowsWhere(bool (*keep)(int)) {
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 ScriptCamera::ScriptCamera() : m_interface(std::make_unique<Interface>()) {
     m_camera.SetUserInterface(m_interface.get());
 }
 
-ScriptCamera::~ScriptCamera() { Close(); }
+ScriptCamera::~ScriptCamera() {
+    Close();
+}
 
 std::unique_ptr<ScriptCamera> ScriptCamera::OpenPort(const std::string& port, int baud) {
     if (baud != 9600 && baud != 115200)
@@ -98,7 +105,8 @@ std::unique_ptr<ScriptCamera> ScriptCamera::OpenLibrary(const std::string& libra
     // fail with "Communication port not opened.".
     if (!camera->m_camera.IsCameraLinkOpen()) {
         std::string board = camera->m_interface->lastMessage;
-        throw CameraFailure(library + ": the board's serial port did not open" + (board.empty() ? "" : " (" + board + ")"),
+        throw CameraFailure(library + ": the board's serial port did not open" +
+                                (board.empty() ? "" : " (" + board + ")"),
                             COMM_NOT_OPEN, CCommStatus::FormatErrorText(COMM_NOT_OPEN));
     }
     camera->m_open = true;
@@ -124,10 +132,12 @@ void ScriptCamera::Close() {
     std::lock_guard lock(m_mutex);
     m_camera.Close();
     m_open = false;
-    m_simulated.reset();  // after the camera let go of the device
+    m_simulated.reset(); // after the camera let go of the device
 }
 
-bool ScriptCamera::IsOpen() const { return m_open; }
+bool ScriptCamera::IsOpen() const {
+    return m_open;
+}
 
 int ScriptCamera::Status() const {
     std::lock_guard lock(m_mutex);
@@ -152,7 +162,8 @@ void ScriptCamera::ReadRows(const std::vector<int>& rows, const std::string& wha
         int index = rows[static_cast<std::size_t>(n)];
         if (m_interface->StopRequested())
             throw Stopped();
-        m_interface->ReportProgress({zr::ProgressActivity::ReadingAll, {}, {}, index, n + 1, total});
+        m_interface->ReportProgress(
+            {zr::ProgressActivity::ReadingAll, {}, {}, index, n + 1, total});
         if (m_camera.ReadParam(index) < 0)
             ThrowFailure(what + " " + zr::ParamKey(index));
     }
@@ -193,8 +204,9 @@ void ScriptCamera::Write(int index, int value) {
     int min = CCameraParams::GetMin(index, true);
     int max = CCameraParams::GetMax(index, true);
     if (value < min || value > max)
-        throw std::invalid_argument(zr::ParamKey(index) + ": " + std::to_string(value) + " is outside " +
-                                    std::to_string(min) + ".." + std::to_string(max));
+        throw std::invalid_argument(zr::ParamKey(index) + ": " + std::to_string(value) +
+                                    " is outside " + std::to_string(min) + ".." +
+                                    std::to_string(max));
     if (!CCameraData::CanSend(index, value))
         throw std::invalid_argument(CCameraData::RefusedValueText(index, value));
     std::lock_guard lock(m_mutex);
@@ -202,7 +214,8 @@ void ScriptCamera::Write(int index, int value) {
         ThrowFailure("writing " + zr::ParamKey(index));
 }
 
-std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& progress, const StopFunction& stop) {
+std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& progress,
+                                                       const StopFunction& stop) {
     std::lock_guard lock(m_mutex);
     CallScope scope(*m_interface, progress, stop);
     int result = m_camera.ReadAllParams();
@@ -213,9 +226,10 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& p
     return ReadableValues();
 }
 
-std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path, const ProgressFunction& progress,
+std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path,
+                                                   const ProgressFunction& progress,
                                                    const StopFunction& stop) {
-    zr::ZrValues expected = LoadValues(path);  // a bad file reads nothing
+    zr::ZrValues expected = LoadValues(path); // a bad file reads nothing
     std::lock_guard lock(m_mutex);
     CallScope scope(*m_interface, progress, stop);
     ReadRows(RowsWhere(zr::IsComparedRow), "verifying");
@@ -223,8 +237,9 @@ std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path, cons
 }
 
 std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bool verify,
-                                                     const ProgressFunction& progress, const StopFunction& stop) {
-    zr::ZrValues values = LoadValues(path);  // a bad file sends nothing
+                                                     const ProgressFunction& progress,
+                                                     const StopFunction& stop) {
+    zr::ZrValues values = LoadValues(path); // a bad file sends nothing
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
         throw FileFailure(path + ": " + refused);
     std::lock_guard lock(m_mutex);
@@ -245,9 +260,9 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
     return readBack.differences;
 }
 
-std::vector<std::pair<int, int>> ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
-                                                            const ProgressFunction& progress,
-                                                            const StopFunction& stop) {
+std::vector<std::pair<int, int>>
+ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
+                           const ProgressFunction& progress, const StopFunction& stop) {
     if (backup) {
         if (std::string problem = zr::ZrSaveTargetProblem(*backup); !problem.empty())
             throw FileFailure(problem);
@@ -261,7 +276,8 @@ std::vector<std::pair<int, int>> ScriptCamera::FactoryReset(const std::optional<
             throw Stopped();
         if (result < 0)
             ThrowFailure("reading the backup (nothing was reset)");
-        if (std::string problem = zr::SaveZrFile(*backup, zr::CollectZrValues(m_camera)); !problem.empty())
+        if (std::string problem = zr::SaveZrFile(*backup, zr::CollectZrValues(m_camera));
+            !problem.empty())
             throw FileFailure(problem + " (nothing was reset)");
     }
     zr::FactorySetSteps steps{
@@ -297,4 +313,4 @@ void SaveValues(const std::string& path, const zr::ZrValues& values) {
         throw FileFailure(problem);
 }
 
-}  // namespace zrcam
+} // namespace zrcam

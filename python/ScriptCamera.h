@@ -55,7 +55,7 @@ public:
 struct ScriptProgress {
     int done = 0;
     int total = 0;
-    int index = -1;  // the parameter row, -1 when the step has none
+    int index = -1; // the parameter row, -1 when the step has none
 };
 
 // Called before each step of a long operation, on the caller's thread.
@@ -91,7 +91,8 @@ public:
     void Write(int index, int value);
 
     // Every readable row, in row order.
-    std::vector<std::pair<int, int>> ReadAll(const ProgressFunction& progress, const StopFunction& stop);
+    std::vector<std::pair<int, int>> ReadAll(const ProgressFunction& progress,
+                                             const StopFunction& stop);
 
     // The compared rows of a .zr file against the camera's values.
     std::vector<zr::ZrDifference> Verify(const std::string& path, const ProgressFunction& progress,
@@ -100,13 +101,15 @@ public:
     // Writes a .zr file's bulk rows; with verify, reads them back and
     // returns the rows that did not take (expected: what was sent).
     std::vector<zr::ZrDifference> WriteAll(const std::string& path, bool verify,
-                                           const ProgressFunction& progress, const StopFunction& stop);
+                                           const ProgressFunction& progress,
+                                           const StopFunction& stop);
 
     // The factory set; with a backup path every setting is read and saved
     // there first, and nothing is reset when that fails. The values read
     // back after the reset.
     std::vector<std::pair<int, int>> FactoryReset(const std::optional<std::string>& backup,
-                                                  const ProgressFunction& progress, const StopFunction& stop);
+                                                  const ProgressFunction& progress,
+                                                  const StopFunction& stop);
 
     // Sees every byte on the wire (nullptr: nothing).
     void SetWireObserver(zr::WireObserver observer);
@@ -139,4 +142,4 @@ zr::ZrValues LoadValues(const std::string& path);
 // Saves 43 values atomically; FileFailure when it cannot.
 void SaveValues(const std::string& path, const zr::ZrValues& values);
 
-}  // namespace zrcam
+} // namespace zrcam

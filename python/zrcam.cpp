@@ -36,7 +36,8 @@ int RowOf(const py::handle& key) {
     if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
         long long row = key.cast<long long>();
         if (row < 0 || row >= PARAM_COUNT)
-            throw std::invalid_argument("no parameter " + std::to_string(row) + " (rows are 0 to 42)");
+            throw std::invalid_argument("no parameter " + std::to_string(row) +
+                                        " (rows are 0 to 42)");
         return static_cast<int>(row);
     }
     throw py::type_error("a parameter is named by its key (str) or its row (int)");
@@ -81,7 +82,8 @@ class PyCamera;
 // progress has ended.
 class Call {
 public:
-    Call(PyCamera& camera, py::object progress) : m_camera(camera), m_progress(std::move(progress)) {}
+    Call(PyCamera& camera, py::object progress)
+        : m_camera(camera), m_progress(std::move(progress)) {}
 
     zrcam::ProgressFunction Progress();
     zrcam::StopFunction Stop();
@@ -97,7 +99,8 @@ private:
 class PyCamera {
 public:
     explicit PyCamera(std::unique_ptr<zrcam::ScriptCamera> camera) : m_camera(std::move(camera)) {
-        m_camera->SetWireObserver([this](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+        m_camera->SetWireObserver([this](zr::WireDirection direction, const uint8_t* bytes,
+                                         std::size_t count,
                                          std::chrono::system_clock::time_point when) {
             if (m_tracing)
                 Trace(direction, bytes, count, when);
@@ -126,13 +129,15 @@ public:
             call.RaisePending();
             throw;
         } catch (const zrcam::CameraFailure&) {
-            call.RaisePending();  // a callback's own exception says more
+            call.RaisePending(); // a callback's own exception says more
             throw;
         }
     }
 
     template <typename Fn> auto Run(Fn&& fn) {
-        return Run(py::none(), [&](const zrcam::ProgressFunction&, const zrcam::StopFunction&) { return fn(); });
+        return Run(py::none(), [&](const zrcam::ProgressFunction&, const zrcam::StopFunction&) {
+            return fn();
+        });
     }
 
     py::object OnTrace() const { return m_onTrace; }
@@ -182,7 +187,8 @@ zrcam::ProgressFunction Call::Progress() {
         if (m_pending)
             return;
         try {
-            m_progress(p.done, p.total, p.index >= 0 ? py::object(py::str(zr::ParamKey(p.index))) : py::none());
+            m_progress(p.done, p.total,
+                       p.index >= 0 ? py::object(py::str(zr::ParamKey(p.index))) : py::none());
         } catch (py::error_already_set& e) {
             m_pending = std::move(e);
         }
@@ -212,10 +218,12 @@ void Call::RaisePending() {
         throw std::move(*trace);
 }
 
-std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::object& clLibrary, bool simulated) {
+std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::object& clLibrary,
+                               bool simulated) {
     int ways = (port.is_none() ? 0 : 1) + (clLibrary.is_none() ? 0 : 1) + (simulated ? 1 : 0);
     if (ways != 1)
-        throw std::invalid_argument("open needs exactly one of a port, cl_library=... or simulated=True");
+        throw std::invalid_argument(
+            "open needs exactly one of a port, cl_library=... or simulated=True");
     std::unique_ptr<zrcam::ScriptCamera> camera;
     std::string where = simulated ? std::string() : PathOf(port.is_none() ? clLibrary : port);
     {
@@ -273,14 +281,16 @@ void Save(const py::object& path, const py::dict& values) {
     zrcam::SaveValues(PathOf(path), file);
 }
 
-}  // namespace
+} // namespace
 
 PYBIND11_MODULE(zrcam, m) {
-    m.doc() = "The ZR-VT300DLC camera for line scripts: read, write, verify and reset its settings.";
+    m.doc() =
+        "The ZR-VT300DLC camera for line scripts: read, write, verify and reset its settings.";
     m.attr("__version__") = ZR_VERSION;
 
     py::object error = py::exception<std::runtime_error>(m, "Error");
-    g_cameraError = py::exception<zrcam::CameraFailure>(m, "CameraError", error.ptr()).release().ptr();
+    g_cameraError =
+        py::exception<zrcam::CameraFailure>(m, "CameraError", error.ptr()).release().ptr();
     g_fileError = py::exception<zrcam::FileFailure>(m, "FileError", error.ptr()).release().ptr();
     py::register_exception_translator([](std::exception_ptr p) {
         try {
@@ -301,28 +311,33 @@ PYBIND11_MODULE(zrcam, m) {
     });
 
     py::class_<PyCamera>(m, "Camera", "An open camera; zrcam.open() makes one.")
-        .def("__enter__", [](PyCamera& self) -> PyCamera& { return self; }, py::return_value_policy::reference)
+        .def(
+            "__enter__", [](PyCamera& self) -> PyCamera& { return self; },
+            py::return_value_policy::reference)
         .def("__exit__", [](PyCamera& self, py::args) { self.Close(); })
         .def("close", &PyCamera::Close, "Closes the channel (also at the end of a with block).")
         .def_property_readonly("closed", [](PyCamera& self) { return !self.Camera().IsOpen(); })
-        .def_property_readonly("port", [](PyCamera& self) { return self.Camera().Where(); },
-                               "The serial device or Camera Link library the camera is reached through.")
+        .def_property_readonly(
+            "port", [](PyCamera& self) { return self.Camera().Where(); },
+            "The serial device or Camera Link library the camera is reached through.")
         // Waits for an exchange of another thread to end, without the lock
         // that exchange's callbacks may need.
-        .def_property_readonly("status",
-                               [](PyCamera& self) {
-                                   py::gil_scoped_release release;
-                                   return self.Camera().Status();
-                               },
-                               "This camera's last status code (0: no failure yet).")
-        .def("info",
-             [](PyCamera& self) {
-                 py::dict info;
-                 for (const auto& [name, text] : self.Run([&] { return self.Camera().Info(); }))
-                     info[py::str(name)] = text;
-                 return info;
-             },
-             "The camera's identification: {'vendor', 'model', 'serial', 'version'}.")
+        .def_property_readonly(
+            "status",
+            [](PyCamera& self) {
+                py::gil_scoped_release release;
+                return self.Camera().Status();
+            },
+            "This camera's last status code (0: no failure yet).")
+        .def(
+            "info",
+            [](PyCamera& self) {
+                py::dict info;
+                for (const auto& [name, text] : self.Run([&] { return self.Camera().Info(); }))
+                    info[py::str(name)] = text;
+                return info;
+            },
+            "The camera's identification: {'vendor', 'model', 'serial', 'version'}.")
         .def("__getitem__",
              [](PyCamera& self, const py::object& key) {
                  int row = RowOf(key);
@@ -340,31 +355,38 @@ PYBIND11_MODULE(zrcam, m) {
         .def(
             "read_all",
             [](PyCamera& self, py::object progress) {
-                return ValuesDict(self.Run(progress, [&](const auto& p, const auto& s) { return self.Camera().ReadAll(p, s); }));
+                return ValuesDict(self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().ReadAll(p, s);
+                }));
             },
             py::arg("progress") = py::none(),
-            "Every readable setting, {key: value}. progress(done, total, key) is called before each row.")
+            "Every readable setting, {key: value}. progress(done, total, key) is called before "
+            "each row.")
         .def(
             "verify",
             [](PyCamera& self, const py::object& path, py::object progress) {
                 std::string file = PathOf(path);
-                return DifferencesDict(
-                    self.Run(progress, [&](const auto& p, const auto& s) { return self.Camera().Verify(file, p, s); }));
+                return DifferencesDict(self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().Verify(file, p, s);
+                }));
             },
             py::arg("path"), py::arg("progress") = py::none(),
             "Compares the camera with a .zr file: {} when equal, else {key: (camera, file)}.")
         .def(
             "write_all",
-            [](PyCamera& self, const py::object& path, bool verify, py::object progress) -> py::object {
+            [](PyCamera& self, const py::object& path, bool verify,
+               py::object progress) -> py::object {
                 std::string file = PathOf(path);
-                auto differences = self.Run(
-                    progress, [&](const auto& p, const auto& s) { return self.Camera().WriteAll(file, verify, p, s); });
+                auto differences = self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().WriteAll(file, verify, p, s);
+                });
                 if (!verify)
                     return py::none();
                 return DifferencesDict(differences);
             },
             py::arg("path"), py::arg("verify") = false, py::arg("progress") = py::none(),
-            "Writes a .zr file to the camera. With verify=True the rows are read back and those that did not "
+            "Writes a .zr file to the camera. With verify=True the rows are read back and those "
+            "that did not "
             "take are returned, {key: (camera, file)}; {} when all took.")
         .def(
             "factory_reset",
@@ -372,25 +394,31 @@ PYBIND11_MODULE(zrcam, m) {
                 std::optional<std::string> file;
                 if (!backup.is_none())
                     file = PathOf(backup);
-                return ValuesDict(
-                    self.Run(progress, [&](const auto& p, const auto& s) { return self.Camera().FactoryReset(file, p, s); }));
+                return ValuesDict(self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().FactoryReset(file, p, s);
+                }));
             },
             py::arg("backup") = py::none(), py::arg("progress") = py::none(),
-            "Restores the factory settings and returns them. With backup=PATH every setting is first saved "
+            "Restores the factory settings and returns them. With backup=PATH every setting is "
+            "first saved "
             "there, and nothing is reset when that fails.")
-        .def_property("on_trace", &PyCamera::OnTrace, &PyCamera::SetOnTrace,
-                      "Called with (direction, data, when) for every transfer: 'tx' to the camera or 'rx' "
-                      "from it, the bytes, and a datetime.")
+        .def_property(
+            "on_trace", &PyCamera::OnTrace, &PyCamera::SetOnTrace,
+            "Called with (direction, data, when) for every transfer: 'tx' to the camera or 'rx' "
+            "from it, the bytes, and a datetime.")
         .def("__repr__", [](PyCamera& self) {
-            return "<zrcam.Camera " + self.Camera().Where() + (self.Camera().IsOpen() ? "" : " (closed)") + ">";
+            return "<zrcam.Camera " + self.Camera().Where() +
+                   (self.Camera().IsOpen() ? "" : " (closed)") + ">";
         });
 
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("simulated") = false,
-          "Opens a camera on a serial port (baud 9600 or 115200), through a Camera Link serial library "
+          "Opens a camera on a serial port (baud 9600 or 115200), through a Camera Link serial "
+          "library "
           "(cl_library=PATH), or a simulated one (simulated=True). Use it in a with block.");
     m.def("load", &Load, py::arg("path"), "A .zr file's 43 values, {key: value}.");
     m.def("save", &Save, py::arg("path"), py::arg("values"),
           "Saves {key: value} as a .zr file, atomically; rows not given keep their defaults.");
-    m.def("params", &Params, "The parameter rows: key, name, range, default and the panel's labels.");
+    m.def("params", &Params,
+          "The parameter rows: key, name, range, default and the panel's labels.");
 }
