@@ -209,12 +209,13 @@ zrcam::StopFunction Call::Stop() {
 }
 
 void Call::RaisePending() {
-    if (m_pending) {
-        py::error_already_set error = std::move(*m_pending);
-        m_pending.reset();
-        throw error;
-    }
-    if (std::optional<py::error_already_set> trace = m_camera.TakeTraceError())
+    // Both are taken, so that neither is left over for the camera's next call.
+    std::optional<py::error_already_set> trace = m_camera.TakeTraceError();
+    std::optional<py::error_already_set> pending;
+    pending.swap(m_pending);
+    if (pending)
+        throw std::move(*pending);
+    if (trace)
         throw std::move(*trace);
 }
 
