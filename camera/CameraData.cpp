@@ -67,9 +67,10 @@ int CountRows(unsigned char flag) {
     return n;
 }
 
-void ReportStep(zr::ProgressActivity activity, int stringId, int index, int done, int total) {
+void ReportStep(zr::IUserInterface* ui, zr::ProgressActivity activity, int stringId, int index, int done,
+                int total) {
     std::string name = CCameraParams::GetParamName(index);
-    zr::ReportProgress({activity, zr::FormatStringRes(stringId, {name}), name, index, done, total});
+    zr::ReportProgress(ui, {activity, zr::FormatStringRes(stringId, {name}), name, index, done, total});
 }
 
 }  // namespace
@@ -82,9 +83,9 @@ int CCameraData::WriteAllParams() {
     for (int i = 0; i < PARAM_COUNT; ++i) {
         if (!(g_ParamDefs[i].flags & PARAM_WRITE_ALL))
             continue;
-        if (zr::StopRequested())
+        if (zr::StopRequested(UserInterface()))
             return STOPPED;
-        ReportStep(zr::ProgressActivity::WritingAll, zr::ids::IDS_SENDING, i, ++done, total);
+        ReportStep(UserInterface(), zr::ProgressActivity::WritingAll, zr::ids::IDS_SENDING, i, ++done, total);
         if (WriteParam(i, BulkWriteValue(i)) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
     }
@@ -97,9 +98,9 @@ int CCameraData::ReadAllParams() {
     for (int i = 0; i < PARAM_COUNT; ++i) {
         if (!(g_ParamDefs[i].flags & PARAM_READABLE))
             continue;
-        if (zr::StopRequested())
+        if (zr::StopRequested(UserInterface()))
             return STOPPED;
-        ReportStep(zr::ProgressActivity::ReadingAll, zr::ids::IDS_UPLOADING, i, ++done, total);
+        ReportStep(UserInterface(), zr::ProgressActivity::ReadingAll, zr::ids::IDS_UPLOADING, i, ++done, total);
         if (ReadParam(i) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
     }
@@ -152,17 +153,17 @@ int CCameraData::SendAllParams() {
 int CCameraData::UploadAllParams() { return ShowIfFailed(*this, ReadAllParams()); }
 
 void CCameraData::ShowCommError() const {
-    zr::ShowUserMessage(GetErrorText(), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
+    zr::ShowUserMessage(UserInterface(), GetErrorText(), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
                         zr::MessageIcon::Error);
 }
 
-void CCameraData::ShowValueRefused(int nIndex, int nValue) {
-    zr::ShowUserMessage(RefusedValueText(nIndex, nValue), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
+void CCameraData::ShowValueRefused(int nIndex, int nValue) const {
+    zr::ShowUserMessage(UserInterface(), RefusedValueText(nIndex, nValue), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
                         zr::MessageIcon::Exclamation);
 }
 
 void CCameraData::ShowProgress(int nIndex, int nStringId) const {
-    if (!zr::HasProgressDisplay())
+    if (!zr::HasProgressDisplay(UserInterface()))
         return;
-    zr::ShowStatusText(zr::FormatStringRes(nStringId, {GetParamName(nIndex)}));
+    zr::ShowStatusText(UserInterface(), zr::FormatStringRes(nStringId, {GetParamName(nIndex)}));
 }

@@ -47,7 +47,7 @@ public:
     void ShowCommError() const;
     void ShowProgress(int nIndex, int nStringId) const;
     // Shows RefusedValueText in the application's box with the exclamation icon.
-    static void ShowValueRefused(int nIndex, int nValue);
+    void ShowValueRefused(int nIndex, int nValue) const;
 };
 
 // The one camera object of the program.

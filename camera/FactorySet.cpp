@@ -10,13 +10,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void ReportWait(Clock::duration waited) {
+void ReportWait(IUserInterface* ui, Clock::duration waited) {
     auto total = static_cast<int>(kFactorySetWait.count());
     auto seconds =
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
     if (seconds > total)
         seconds = total;
-    ReportProgress({ProgressActivity::WaitingForFactorySet,
+    ReportProgress(ui, {ProgressActivity::WaitingForFactorySet,
                     "Waiting for the camera to finish the factory set (" + std::to_string(seconds) +
                         " of " + std::to_string(total) + " s)...",
                     CCameraParams::GetParamName(PI_FACTORY_SET), PI_FACTORY_SET, seconds, total});
@@ -26,6 +26,7 @@ void ReportWait(Clock::duration waited) {
 
 FactorySetResult RunFactorySet(const FactorySetSteps& steps) {
     auto now = steps.now ? steps.now : [] { return Clock::now(); };
+    IUserInterface* ui = steps.ui ? steps.ui : InstalledUserInterface();
     auto sleep = steps.sleep ? steps.sleep
                              : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
 
@@ -33,14 +34,14 @@ FactorySetResult RunFactorySet(const FactorySetSteps& steps) {
         return FactorySetResult::WriteFailed;
     const Clock::time_point start = now();
     for (;;) {
-        if (StopRequested())
+        if (StopRequested(ui))
             return FactorySetResult::Stopped;
         if (steps.uploadParam(PI_FACTORY_SET) < 0)
             return FactorySetResult::PollFailed;
         if (steps.value(PI_FACTORY_SET) != 1)
             return steps.uploadAll() > 0 ? FactorySetResult::Done : FactorySetResult::ReloadFailed;
         Clock::duration waited = now() - start;
-        ReportWait(waited);
+        ReportWait(ui, waited);
         if (waited >= kFactorySetWait)
             break;
         sleep(kFactorySetPollInterval);
@@ -56,6 +57,7 @@ FactorySetResult RunFactorySet(CCameraData& camera) {
         [&] { return camera.UploadAllParams(); },
         [&](int i) { return camera.GetValue(i, false); },
     };
+    steps.ui = camera.UserInterface();
     return RunFactorySet(steps);
 }
 

@@ -8,10 +8,13 @@ class CCameraData;
 
 namespace zr {
 
+class IUserInterface;
+
 // The steps of a factory set, so that callers can route them through their
 // own bookkeeping (the document marks itself modified, for instance). `now`
 // and `sleep` pace the polls; left empty they are the steady clock and a
-// real sleep (tests give a simulated clock).
+// real sleep (tests give a simulated clock). `ui` takes the progress and is
+// asked for stops; null: the interface installed for the program.
 struct FactorySetSteps {
     std::function<int(int index, int value)> sendParam;
     std::function<int(int index)> uploadParam;
@@ -19,6 +22,7 @@ struct FactorySetSteps {
     std::function<int(int index)> value;
     std::function<std::chrono::steady_clock::time_point()> now = {};
     std::function<void(std::chrono::milliseconds)> sleep = {};
+    IUserInterface* ui = nullptr;
 };
 
 enum class FactorySetResult {
@@ -46,7 +50,8 @@ constexpr std::chrono::milliseconds kFactorySetPollInterval{250};
 // ends early when zr::StopRequested says so.
 FactorySetResult RunFactorySet(const FactorySetSteps& steps);
 
-// The same on a camera object directly, through its user-facing operations.
+// The same on a camera object directly, through its user-facing operations
+// and its user interface.
 FactorySetResult RunFactorySet(CCameraData& camera);
 
 // What to tell the user about a factory set that did not end with Done (for

@@ -39,14 +39,15 @@ ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
     const int total = static_cast<int>(toRead.size());
     for (int n = 0; n < total; ++n) {
         const int row = toRead[static_cast<std::size_t>(n)];
-        if (StopRequested()) {
+        if (StopRequested(camera.UserInterface())) {
             outcome.result = CCameraData::STOPPED;
             outcome.failedRow = row;
             break;
         }
         std::string name = CCameraParams::GetParamName(row);
-        ReportProgress({ProgressActivity::ReadingAll, FormatStringRes(ids::IDS_UPLOADING, {name}),
-                        name, row, n + 1, total});
+        ReportProgress(camera.UserInterface(),
+                       {ProgressActivity::ReadingAll, FormatStringRes(ids::IDS_UPLOADING, {name}), name,
+                        row, n + 1, total});
         // ReadParam keeps what it reads; the kept value is put back at once.
         const int kept = camera.GetValue(row, false);
         int result = camera.ReadParam(row);

@@ -40,9 +40,9 @@ struct ReadBackResult {
 // values stay as they were before the read-back, so they go on holding what was written (a Save
 // after a write keeps the file's values, never the camera's).
 //
-// Each read is reported through zr::ReportProgress as a whole-camera read
-// step ("Uploading %1 data from camera..."); before each read,
-// zr::StopRequested may end it. Shows no message itself.
+// Each read is reported to the camera object's user interface as a
+// whole-camera read step ("Uploading %1 data from camera..."); before each
+// read, its stop request may end it. Shows no message itself.
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
                                const std::vector<int>& rows);
 

@@ -71,7 +71,7 @@ void CameraSession::OpenLibrary(const std::string& library) {
     }
     // The board's own failure has been shown as "Board Open Error"; going on
     // would only fail every exchange with "Communication port not opened.".
-    if (!CCommPort::IsCameraLinkOpen())
+    if (!m_camera.IsCameraLinkOpen())
         throw CameraError(library + ": the board's serial port did not open");
 }
 

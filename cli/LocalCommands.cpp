@@ -38,7 +38,7 @@ ExitCode RunShow(const CommandContext& ctx, const std::string& file) {
 
 ExitCode RunLabels(const CommandContext& ctx, const std::vector<std::string>& refs) {
     for (const std::string& ref : refs) {
-        for (const ValueLabel& label : RadioLabels(ParseParamRef(ref))) {
+        for (const zr::ValueLabel& label : zr::RadioLabels(ParseParamRef(ref))) {
             std::string word;
             for (char c : label.label)
                 if (c != ' ')

@@ -14,15 +14,6 @@
 namespace zrctl {
 namespace {
 
-constexpr std::array<std::string_view, PI_INFO_FIRST> kNamedKeys = {
-    "trigger_mode",     "shutter_speed", "analog_gain", "digital_gain",      "trigger_polarity",
-    "variable_shutter", "binning",       "data_bit",    "black_level",       "adjust_gain",
-    "scan_area",        "v_start",       "v_width",     "h_start",           "h_width",
-    "factory_set",      "defect_correction", "test_pattern", "flip",
-};
-
-constexpr std::string_view kInfoPrefix = "info_";
-
 // Whole-text integer in the given base; false on any leftover character.
 bool ParseInt(std::string_view text, int base, long long& out) {
     if (text.empty())
@@ -58,25 +49,6 @@ std::optional<int> ParseNumber(std::string_view text, std::string& why) {
 
 }  // namespace
 
-std::string ParamKey(int index) {
-    if (index < PI_INFO_FIRST)
-        return std::string(kNamedKeys[index]);
-    if (index <= PI_INFO_LAST) {
-        char key[16];
-        std::snprintf(key, sizeof key, "info_%02d", index - PI_INFO_FIRST);
-        return key;
-    }
-    return index == PI_INFO_ENABLE ? "info_enable" : "reserved";
-}
-
-std::string ParamDescription(int index) {
-    switch (index) {
-    case PI_ANALOG_GAIN: return "Gain Level (analog)";
-    case PI_DIGITAL_GAIN: return "Gain Level (digital)";
-    default: return CCameraParams::GetParamName(index);
-    }
-}
-
 int ParseParamRef(std::string_view text) {
     long long number = 0;
     if (ParseInt(text, 10, number)) {
@@ -84,9 +56,8 @@ int ParseParamRef(std::string_view text) {
             throw UsageError("no parameter " + std::string(text) + " (rows are 0 to 42)");
         return static_cast<int>(number);
     }
-    for (int i = 0; i < PARAM_COUNT; ++i)
-        if (text == ParamKey(i))
-            return i;
+    if (std::optional<int> index = zr::FindParamKey(text))
+        return *index;
     throw UsageError("unknown key \"" + std::string(text) + "\" (see zrctl params)");
 }
 
@@ -107,7 +78,7 @@ ParamAssignment ParseAssignment(std::string_view text) {
     if (a.index == PI_RESERVED)
         throw UsageError("reserved is not a camera setting and cannot be set");
     std::string_view valueText = text.substr(eq + 1);
-    if (std::optional<int> labelled = ValueOfLabel(a.index, valueText)) {
+    if (std::optional<int> labelled = zr::ValueOfLabel(a.index, valueText)) {
         a.value = *labelled;
         return a;
     }

@@ -3,15 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "ParamNames.h"
+
 namespace zrctl {
 
-// The command-line key of a parameter row: trigger_mode, ..., info_00 to
-// info_21, info_enable, reserved.
-std::string ParamKey(int index);
-
-// What the row is, for people: the string table's name, made distinct where
-// two rows share one (the analog and the digital "Gain Level").
-std::string ParamDescription(int index);
+// The command-line keys are the camera's parameter keys.
+using zr::ParamDescription;
+using zr::ParamKey;
 
 // A parameter named by key or by row number (0..42). Throws a usage error.
 int ParseParamRef(std::string_view text);

@@ -74,7 +74,7 @@ void ResultWriter::Values(const std::vector<ParamValue>& values) {
         Json object = Json::object();
         for (const ParamValue& v : values) {
             Json entry{{"value", v.value}};
-            if (std::optional<std::string> label = LabelOf(v.index, v.value))
+            if (std::optional<std::string> label = zr::LabelOf(v.index, v.value))
                 entry["label"] = *label;
             object[ParamKey(v.index)] = entry;
         }
@@ -83,7 +83,7 @@ void ResultWriter::Values(const std::vector<ParamValue>& values) {
     }
     for (const ParamValue& v : values) {
         m_out << ParamKey(v.index) << '=' << v.value;
-        if (std::optional<std::string> label = LabelOf(v.index, v.value))
+        if (std::optional<std::string> label = zr::LabelOf(v.index, v.value))
             m_out << "  # " << *label;
         m_out << '\n';
     }
@@ -99,7 +99,7 @@ void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
         return;
     }
     auto valueText = [](int index, int value) {
-        std::optional<std::string> label = LabelOf(index, value);
+        std::optional<std::string> label = zr::LabelOf(index, value);
         return std::to_string(value) + (label ? " (" + *label + ")" : "");
     };
     for (const zr::ZrDifference& d : differences)
@@ -113,7 +113,7 @@ void ResultWriter::ParamTable() {
         for (int i = 0; i < PARAM_COUNT; ++i) {
             const CameraParamDef& def = g_ParamDefs[i];
             Json labels = Json::array();
-            for (const ValueLabel& label : RadioLabels(i))
+            for (const zr::ValueLabel& label : zr::RadioLabels(i))
                 labels.push_back({{"value", label.value}, {"label", label.label}});
             rows.push_back({{"index", i},
                             {"key", ParamKey(i)},
@@ -129,7 +129,7 @@ void ResultWriter::ParamTable() {
                             {"write_all", (def.flags & PARAM_WRITE_ALL) != 0},
                             {"readable", (def.flags & PARAM_READABLE) != 0},
                             {"labels", labels},
-                            {"unit", ShownUnit(i)}});
+                            {"unit", zr::ShownUnit(i)}});
         }
         m_out << Dump(rows) << '\n';
         return;
@@ -141,10 +141,10 @@ void ResultWriter::ParamTable() {
     for (int i = 0; i < PARAM_COUNT; ++i) {
         const CameraParamDef& def = g_ParamDefs[i];
         std::string meaning;
-        for (const ValueLabel& label : RadioLabels(i))
+        for (const zr::ValueLabel& label : zr::RadioLabels(i))
             meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
-        if (!ShownUnit(i).empty())
-            meaning = "unit " + ShownUnit(i) + ", the default shows as " + LabelOf(i, CCameraParams::GetDefault(i, true)).value();
+        if (!zr::ShownUnit(i).empty())
+            meaning = "unit " + zr::ShownUnit(i) + ", the default shows as " + zr::LabelOf(i, CCameraParams::GetDefault(i, true)).value();
         std::snprintf(line, sizeof line, "%5d  %-17s  %-24s  %-6s  %-7s  %7d  %5d  %5d  %-18s  ", i,
                       ParamKey(i).c_str(), ParamDescription(i).c_str(), AreaName(def.writeArea).c_str(),
                       Hex2(def.address).c_str(), CCameraParams::GetDefault(i, true), CCameraParams::GetMin(i, true),

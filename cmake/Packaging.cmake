@@ -1,7 +1,8 @@
 # The Debian package: `cpack -G DEB` in the build directory makes
 # zr-vt300dlc_VERSION_ARCH.deb with the programs, the simulated camera, the
-# manual pages, the bash completion, the desktop entry, the MIME type, the
-# icons, the AppStream metainfo, the copyright file and the changelog.
+# Python module zrcam (where Debian's python3 finds it), the manual pages,
+# the bash completion, the desktop entry, the MIME type, the icons, the
+# AppStream metainfo, the copyright file and the changelog.
 include_guard(GLOBAL)
 
 set(ZR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zr-vt300dlc)
@@ -60,9 +61,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "read back, written in bulk and kept in .zr files.\n"
     "\n"
     "The package holds the desktop program zr-vt300dlc, the command-line tool\n"
-    "zrctl for scripts and production lines, and the simulated camera zrsim\n"
-    "with its Camera Link serial library, for trying everything without\n"
-    "hardware.")
+    "zrctl for scripts and production lines, the Python module zrcam for line\n"
+    "scripts, and the simulated camera zrsim with its Camera Link serial\n"
+    "library, for trying everything without hardware.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "ZR-VT300DLC maintainers <zr-vt300dlc@morvale.example>")
 set(CPACK_GENERATOR DEB)
@@ -73,6 +74,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The register editor's captions and messages are Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+# The Python module is for the system's Python 3.
+if(TARGET zrcam)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

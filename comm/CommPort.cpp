@@ -9,22 +9,6 @@
 
 namespace {
 
-using ClSerialInitFn = int (*)(unsigned int, void**);
-using ClSerialIoFn = int (*)(void*, char*, unsigned int*, unsigned int);
-using ClSerialCloseFn = void (*)(void*);
-
-// The Camera Link channel is process-wide: one library, one reference.
-struct CameraLinkChannel {
-    void* module = nullptr;
-    ClSerialInitFn init = nullptr;
-    ClSerialIoFn read = nullptr;
-    ClSerialIoFn write = nullptr;
-    ClSerialCloseFn close = nullptr;
-    void* serialRef = nullptr;
-};
-
-CameraLinkChannel g_cameraLink;
-
 std::map<unsigned int, std::string>& PortMap() {
     static std::map<unsigned int, std::string> map;
     return map;
@@ -36,6 +20,23 @@ public:
 };
 
 }  // namespace
+
+using ClSerialInitFn = int (*)(unsigned int, void**);
+using ClSerialIoFn = int (*)(void*, char*, unsigned int*, unsigned int);
+using ClSerialCloseFn = void (*)(void*);
+
+// The Camera Link channel of one port object: the library's entry points and
+// the serial reference. Each object keeps its own, so several cameras (on
+// several boards, or one board library that serves several references) can
+// be driven from one process; the library itself is never unloaded.
+struct CCommPort::CameraLinkChannel {
+    void* module = nullptr;
+    ClSerialInitFn init = nullptr;
+    ClSerialIoFn read = nullptr;
+    ClSerialIoFn write = nullptr;
+    ClSerialCloseFn close = nullptr;
+    void* serialRef = nullptr;
+};
 
 const zr::IClock& zr::IClock::System() {
     static const SystemClock clock;
@@ -52,7 +53,7 @@ void CCommPort::AttachLine(zr::ILine* pLine) {
     m_bDeviceLost = false;
 }
 
-CCommPort::CCommPort() = default;
+CCommPort::CCommPort() : m_pCameraLink(std::make_unique<CameraLinkChannel>()) {}
 
 CCommPort::~CCommPort() { Close(); }
 
@@ -67,7 +68,7 @@ std::string CCommPort::PortDevice(unsigned int nPort) {
     return zr::SerialLine::DefaultDevice(nPort);
 }
 
-bool CCommPort::IsCameraLinkOpen() { return g_cameraLink.serialRef != nullptr; }
+bool CCommPort::IsCameraLinkOpen() const { return m_pCameraLink->serialRef != nullptr; }
 
 int CCommPort::Open(unsigned int nPort, int nBaudRate, int nDataBits, int nStopBits, int nParity) {
     Close();
@@ -111,10 +112,10 @@ int CCommPort::OpenCameraLink(const std::string& strLibrary) {
     // A library without all four entry points is never called.
     if (!channel.init || !channel.read || !channel.write || !channel.close)
         return SetStatus(COMM_CANNOT_OPEN);
-    channel.serialRef = g_cameraLink.serialRef;  // an earlier reference stays until Close
-    g_cameraLink = channel;
-    if (g_cameraLink.init(0, &g_cameraLink.serialRef) != 0)
-        zr::ShowUserMessage("Board Open Error", "Error", zr::MessageIcon::Error);
+    channel.serialRef = m_pCameraLink->serialRef;  // an earlier reference stays until Close
+    *m_pCameraLink = channel;
+    if (m_pCameraLink->init(0, &m_pCameraLink->serialRef) != 0)
+        zr::ShowUserMessage(UserInterface(), "Board Open Error", "Error", zr::MessageIcon::Error);
     m_bDeviceLost = false;
     return 0;
 }
@@ -129,9 +130,9 @@ int CCommPort::Close() {
         m_hComm.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
         m_hComm.Close();
     }
-    if (g_cameraLink.serialRef) {
-        g_cameraLink.close(g_cameraLink.serialRef);
-        g_cameraLink.serialRef = nullptr;
+    if (m_pCameraLink->serialRef) {
+        m_pCameraLink->close(m_pCameraLink->serialRef);
+        m_pCameraLink->serialRef = nullptr;
     }
     return 0;
 }
@@ -148,9 +149,9 @@ int CCommPort::DeviceLost() {
 }
 
 int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
-    if (g_cameraLink.serialRef) {
+    if (m_pCameraLink->serialRef) {
         unsigned int n = static_cast<unsigned int>(nCount);
-        g_cameraLink.write(g_cameraLink.serialRef, static_cast<char*>(const_cast<void*>(pBytes)), &n,
+        m_pCameraLink->write(m_pCameraLink->serialRef, static_cast<char*>(const_cast<void*>(pBytes)), &n,
                            static_cast<unsigned int>(nTimeoutMs));
         Observe(zr::WireDirection::ToCamera, pBytes, std::min(static_cast<int>(n), nCount));
         return static_cast<int>(n);
@@ -182,9 +183,9 @@ int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
 }
 
 int CCommPort::Read(void* pBuffer, int nCount, int nTimeoutMs) {
-    if (g_cameraLink.serialRef) {
+    if (m_pCameraLink->serialRef) {
         unsigned int n = static_cast<unsigned int>(nCount);
-        g_cameraLink.read(g_cameraLink.serialRef, static_cast<char*>(pBuffer), &n,
+        m_pCameraLink->read(m_pCameraLink->serialRef, static_cast<char*>(pBuffer), &n,
                           static_cast<unsigned int>(nTimeoutMs));
         int got = std::min(static_cast<int>(n), nCount);
         Observe(zr::WireDirection::FromCamera, pBuffer, got);
@@ -225,10 +226,10 @@ int CCommPort::Drain(int nQuietMs, int nLimitMs) {
         zr::Clock::time_point quietEnd = std::min(now + std::chrono::milliseconds(nQuietMs), limit);
         uint8_t byte = 0;
         std::size_t got = 0;
-        if (g_cameraLink.serialRef) {
+        if (m_pCameraLink->serialRef) {
             unsigned int n = 1;
             auto wait = std::chrono::ceil<std::chrono::milliseconds>(quietEnd - now).count();
-            g_cameraLink.read(g_cameraLink.serialRef, reinterpret_cast<char*>(&byte), &n,
+            m_pCameraLink->read(m_pCameraLink->serialRef, reinterpret_cast<char*>(&byte), &n,
                               static_cast<unsigned int>(wait));
             got = std::min(n, 1u);
         } else if (m_pLine->IsOpen() && !m_bDeviceLost) {

@@ -9,6 +9,7 @@
 
 #include "CommStatus.h"
 #include "SerialLine.h"
+#include "UserInterface.h"
 
 namespace zr {
 
@@ -23,6 +24,8 @@ using WireObserver = std::function<void(WireDirection direction, const uint8_t* 
 // Byte transport to the camera: an RS-232C port, or the serial channel of a
 // Camera Link frame grabber through the board maker's library. While a
 // Camera Link serial reference is held, reads and writes go to the library.
+// Each object has its own channel, so one process may drive several cameras,
+// each from its own thread.
 class CCommPort : public virtual CCommStatus {
 public:
     CCommPort();
@@ -57,8 +60,8 @@ public:
 
     // True while an RS-232C port is open (the open-port test of the callers).
     bool IsPortOpen() const { return m_pLine->IsOpen(); }
-    // True while a Camera Link serial reference is held (process-wide).
-    static bool IsCameraLinkOpen();
+    // True while this object holds a Camera Link serial reference.
+    bool IsCameraLinkOpen() const;
     // True after the device went away; every exchange then fails at once.
     bool IsDeviceLost() const { return m_bDeviceLost; }
 
@@ -74,6 +77,14 @@ public:
 
     void SetWireObserver(zr::WireObserver observer) { m_observer = std::move(observer); }
 
+    // Where this camera object's messages, progress and stop requests go:
+    // its own interface when it has one (a program that drives several
+    // cameras at once), else the one installed for the whole program.
+    void SetUserInterface(zr::IUserInterface* pUi) { m_pUserInterface = pUi; }
+    zr::IUserInterface* UserInterface() const {
+        return m_pUserInterface ? m_pUserInterface : zr::InstalledUserInterface();
+    }
+
     int m_nPort = 0;
     int m_nBaudRate = 0;
 
@@ -81,6 +92,8 @@ protected:
     zr::SerialLine m_hComm;
 
 private:
+    struct CameraLinkChannel;
+
     int OpenSerialDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,
                          int nParity);
     void Observe(zr::WireDirection direction, const void* bytes, int count) const;
@@ -90,6 +103,8 @@ private:
     std::string m_strDevice;
     bool m_bDeviceLost = false;
     zr::WireObserver m_observer;
+    zr::IUserInterface* m_pUserInterface = nullptr;
+    std::unique_ptr<CameraLinkChannel> m_pCameraLink;
     zr::ILine* m_pLine = &m_hComm;
     const zr::IClock* m_pClock = &zr::IClock::System();
 };

@@ -8,23 +8,36 @@ IUserInterface* g_userInterface = nullptr;
 void InstallUserInterface(IUserInterface* ui) { g_userInterface = ui; }
 IUserInterface* InstalledUserInterface() { return g_userInterface; }
 
+void ShowUserMessage(IUserInterface* ui, const std::string& text, const std::string& caption,
+                     MessageIcon icon) {
+    if (ui)
+        ui->ShowMessage(text, caption, icon);
+}
+
+bool HasProgressDisplay(const IUserInterface* ui) { return ui && ui->HasProgressDisplay(); }
+
+void ShowStatusText(IUserInterface* ui, const std::string& text) {
+    if (ui)
+        ui->SetStatusText(text);
+}
+
+void ReportProgress(IUserInterface* ui, const Progress& progress) {
+    if (ui)
+        ui->ReportProgress(progress);
+}
+
+bool StopRequested(const IUserInterface* ui) { return ui && ui->StopRequested(); }
+
 void ShowUserMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
-    if (g_userInterface)
-        g_userInterface->ShowMessage(text, caption, icon);
+    ShowUserMessage(g_userInterface, text, caption, icon);
 }
 
-bool HasProgressDisplay() { return g_userInterface && g_userInterface->HasProgressDisplay(); }
+bool HasProgressDisplay() { return HasProgressDisplay(g_userInterface); }
 
-void ShowStatusText(const std::string& text) {
-    if (g_userInterface)
-        g_userInterface->SetStatusText(text);
-}
+void ShowStatusText(const std::string& text) { ShowStatusText(g_userInterface, text); }
 
-void ReportProgress(const Progress& progress) {
-    if (g_userInterface)
-        g_userInterface->ReportProgress(progress);
-}
+void ReportProgress(const Progress& progress) { ReportProgress(g_userInterface, progress); }
 
-bool StopRequested() { return g_userInterface && g_userInterface->StopRequested(); }
+bool StopRequested() { return StopRequested(g_userInterface); }
 
 }  // namespace zr

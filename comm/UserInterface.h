@@ -57,4 +57,12 @@ void ShowStatusText(const std::string& text);
 void ReportProgress(const Progress& progress);
 bool StopRequested();
 
+// The same on a given interface (a camera object's own); nothing when null.
+void ShowUserMessage(IUserInterface* ui, const std::string& text, const std::string& caption,
+                     MessageIcon icon);
+bool HasProgressDisplay(const IUserInterface* ui);
+void ShowStatusText(IUserInterface* ui, const std::string& text);
+void ReportProgress(IUserInterface* ui, const Progress& progress);
+bool StopRequested(const IUserInterface* ui);
+
 }  // namespace zr

@@ -10,6 +10,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev
   libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+  pybind11-dev python3-dev python3-pytest
   xvfb xauth fonts-dejavu-core fonts-ipafont-gothic xdotool imagemagick
 )
 if [ -f "$ROOT/scripts/packages-extra.txt" ]; then

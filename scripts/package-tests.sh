@@ -49,6 +49,20 @@ ZRSIM_READ_WAIT=0 "$unpacked/usr/bin/zrctl" -L libclsersim.so get v_width | grep
 "$unpacked/usr/bin/zrctl" --help | grep -qF "$unpacked/usr/lib/zr-vt300dlc/camera-link/libclsersim.so" ||
     fail "zrctl --help does not name the installed libclsersim.so"
 
+# The Python module, where the system's python3 finds it, imports from the
+# unpacked tree and drives the camera.
+module=$(grep -E '^\./usr/lib/python3/dist-packages/zrcam\.cpython-[^/]*\.so$' <<<"$contents" || true)
+if [ -z "$module" ]; then
+    fail "missing the Python module zrcam in /usr/lib/python3/dist-packages"
+else
+    file "$unpacked/$module" | grep -q 'not stripped' && fail "$module is not stripped"
+    PYTHONPATH="$unpacked/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c '
+import zrcam
+with zrcam.open(simulated=True) as cam:
+    assert cam["v_width"] == 1024
+' || fail "the unpacked zrcam module does not import or run with /usr/bin/python3"
+fi
+
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$unpacked/usr/share/metainfo/zr-vt300dlc.metainfo.xml" >/dev/null ||
         fail "AppStream metainfo does not validate"

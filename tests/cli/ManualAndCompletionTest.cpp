@@ -75,7 +75,7 @@ TEST(Manuals, ZrctlsPageHasEveryKeyMeaningExitStatusAndVariable) {
             key = "info_00 to info_21"; // one line for the range
         EXPECT_NE(page.find("|  " + key), std::string::npos) << key;
         std::string meaning;
-        for (const zrctl::ValueLabel& label : zrctl::RadioLabels(i))
+        for (const zr::ValueLabel& label : zr::RadioLabels(i))
             meaning +=
                 (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
         EXPECT_NE(page.find(meaning), std::string::npos) << key << ": " << meaning;

@@ -20,12 +20,12 @@ std::string Caption(int controlId) {
 }
 
 TEST(PanelAgreement, EveryRadioButtonIsALabel) {
-    std::map<int, std::vector<zrctl::ValueLabel>> fromPanel;
+    std::map<int, std::vector<zr::ValueLabel>> fromPanel;
     for (const zr::RadioBinding& radio : zr::kRadioBindings)
         fromPanel[radio.param].push_back({radio.value, Caption(radio.radioId)});
     for (int i = 0; i < PARAM_COUNT; ++i) {
-        std::vector<zrctl::ValueLabel> labels = zrctl::RadioLabels(i);
-        const std::vector<zrctl::ValueLabel>& expected = fromPanel[i];
+        std::vector<zr::ValueLabel> labels = zr::RadioLabels(i);
+        const std::vector<zr::ValueLabel>& expected = fromPanel[i];
         ASSERT_EQ(labels.size(), expected.size()) << i;
         for (std::size_t n = 0; n < labels.size(); ++n) {
             EXPECT_EQ(labels[n].value, expected[n].value) << i;
@@ -39,7 +39,7 @@ TEST(PanelAgreement, ShownValuesAreThePanelsValueTexts) {
         if (bar.format == zr::ValueFormat::Plain)
             continue;
         for (int value : {0, 1, 63, 64, 127, 128, 200, 255, 2044, 65535, -1, -65, INT32_MAX}) {
-            std::optional<std::string> label = zrctl::LabelOf(bar.param, value);
+            std::optional<std::string> label = zr::LabelOf(bar.param, value);
             ASSERT_TRUE(label) << bar.param;
             EXPECT_EQ(*label, zr::FormatValueText(bar.format, bar.param, value))
                 << bar.param << '=' << value;

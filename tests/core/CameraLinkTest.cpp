@@ -15,6 +15,7 @@
 #include "CameraData.h"
 #include "CameraInfo.h"
 #include "PtyPeer.h"
+#include "SimPeer.h"
 #include "WireLog.h"
 #include "RecordingUi.h"
 
@@ -64,7 +65,7 @@ class CameraLink : public ::testing::Test {
 protected:
     void TearDown() override {
         cam.Close();
-        EXPECT_FALSE(CCommPort::IsCameraLinkOpen());
+        EXPECT_FALSE(cam.IsCameraLinkOpen());
     }
     CCameraData cam;
     WireLog wire;
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(CameraLink, WriteExchangeThroughTheLibrary) {
     ASSERT_EQ(cam.OpenCameraLink(ZR_CLSERSIM_PATH), 0);
-    EXPECT_TRUE(CCommPort::IsCameraLinkOpen());
+    EXPECT_TRUE(cam.IsCameraLinkOpen());
     EXPECT_FALSE(cam.IsPortOpen()); // the RS-232C port is not touched
     wire.Attach(cam);
     EXPECT_EQ(cam.WriteParam(8, 100), 1);
@@ -189,7 +190,7 @@ TEST_F(CameraLink, CountZeroIsPassedToTheLibrary) {
 TEST_F(CameraLink, CloseTwiceClosesOnce) {
     ASSERT_EQ(cam.OpenCameraLink(ZR_CLSERSIM_PATH), 0);
     EXPECT_EQ(cam.Close(), 0);
-    EXPECT_FALSE(CCommPort::IsCameraLinkOpen());
+    EXPECT_FALSE(cam.IsCameraLinkOpen());
     EXPECT_EQ(cam.Close(), 0);
     // Exchanges now fall to the unopened RS-232C path.
     EXPECT_EQ(cam.SendCommand("00"), -3);
@@ -199,7 +200,7 @@ TEST_F(CameraLink, MissingLibraryIsStatus4) {
     zrtest::RecordingUi ui;
     EXPECT_EQ(cam.ConnectCameraLink("/nonexistent/libclser-none.so"), -4);
     EXPECT_EQ(cam.GetStatus(), 4);
-    EXPECT_FALSE(CCommPort::IsCameraLinkOpen());
+    EXPECT_FALSE(cam.IsCameraLinkOpen());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "ERROR - Can not open communciation port.");
     EXPECT_EQ(ui.messages[0].caption, "ZR-VT300DLC");
@@ -217,7 +218,7 @@ TEST_F(CameraLink, LibraryMissingAnEntryPointIsNeverCalled) {
     zrtest::RecordingUi ui;
     EXPECT_EQ(cam.ConnectCameraLink(ZR_CLSERSIM_NOCLOSE_PATH), -4);
     EXPECT_EQ(cam.GetStatus(), 4);
-    EXPECT_FALSE(CCommPort::IsCameraLinkOpen());
+    EXPECT_FALSE(cam.IsCameraLinkOpen());
     EXPECT_FALSE(std::filesystem::exists(log)) << "clSerialInit was called";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "ERROR - Can not open communciation port.");
@@ -235,7 +236,7 @@ TEST_F(CameraLink, BoardThatDoesNotOpenShowsBoardOpenError) {
     EXPECT_EQ(ui.messages[0].text, "Board Open Error");
     EXPECT_EQ(ui.messages[0].caption, "Error");
     EXPECT_EQ(ui.messages[0].icon, zr::MessageIcon::Error);
-    EXPECT_FALSE(CCommPort::IsCameraLinkOpen());
+    EXPECT_FALSE(cam.IsCameraLinkOpen());
     // Every later exchange fails with status 3.
     EXPECT_EQ(cam.SendParam(8, 1), -3);
     EXPECT_EQ(cam.GetStatus(), 3);
@@ -254,6 +255,61 @@ TEST_F(CameraLink, OpenAgainAfterClose) {
     ASSERT_EQ(cam.OpenCameraLink(ZR_CLSERSIM_PATH), 0); // a fresh simulated camera
     EXPECT_EQ(cam.ReadParam(8), 1);
     EXPECT_EQ(cam.GetValue(8, false), 128);
+}
+
+// A program that drives several cameras (a script at a production line)
+// opens them on camera objects of its own: each keeps its own channel, so a
+// second board reference or a serial port beside a Camera Link camera talks
+// to its own camera, and closing one leaves the others open.
+TEST(SeveralCameraObjects, EachHoldsItsOwnChannel) {
+    CCameraData first, second, serial;
+    zrtest::SimPeer sim;
+    ASSERT_EQ(first.OpenCameraLink(ZR_CLSERSIM_PATH), 0);
+    ASSERT_EQ(second.OpenCameraLink(ZR_CLSERSIM_PATH), 0); // a second simulated camera
+    ASSERT_EQ(serial.OpenDevice(sim.Path(), 9600, 8, zr::ONESTOPBIT, zr::NOPARITY), 0);
+    EXPECT_FALSE(serial.IsCameraLinkOpen());
+
+    EXPECT_EQ(first.WriteParam(PI_BLACK_LEVEL, 10), 1);
+    EXPECT_EQ(second.WriteParam(PI_BLACK_LEVEL, 20), 1);
+    EXPECT_EQ(serial.WriteParam(PI_BLACK_LEVEL, 30), 1);
+    EXPECT_EQ(sim.WithModel([](zrsim::CameraModel& m) { return m.Get(zrsim::Area::Common, 0x17)[0]; }), 30);
+
+    first.Close();
+    EXPECT_FALSE(first.IsCameraLinkOpen());
+    EXPECT_TRUE(second.IsCameraLinkOpen());
+    for (auto [camera, expected] : {std::pair{&second, 20}, std::pair{&serial, 30}}) {
+        camera->SetValue(PI_BLACK_LEVEL, -1, false);
+        EXPECT_EQ(camera->ReadParam(PI_BLACK_LEVEL), 1);
+        EXPECT_EQ(camera->GetValue(PI_BLACK_LEVEL, false), expected);
+    }
+    second.Close();
+}
+
+// A camera object with an interface of its own shows its messages and
+// progress there and asks it for stops; the installed one hears nothing.
+TEST(SeveralCameraObjects, OwnUserInterfaceTakesMessagesProgressAndStops) {
+    zrtest::RecordingUi installed;
+    zrtest::RecordingUi own(true, false);
+    CCameraData cam;
+    cam.SetUserInterface(&own);
+    {
+        SimEnvironment env({{"ZRSIM_FACTORY_POLLS", "not-a-number"}});
+        EXPECT_EQ(cam.ConnectCameraLink(ZR_CLSERSIM_PATH), 0);
+    }
+    EXPECT_EQ(cam.SendParam(PI_BLACK_LEVEL, 1), -3);
+    ASSERT_EQ(own.messages.size(), 2u);
+    EXPECT_EQ(own.messages[0].text, "Board Open Error");
+    EXPECT_EQ(own.messages[1].text, "ERROR - Communication port not opened.");
+    EXPECT_EQ(own.statusTexts.size(), 1u);
+
+    ASSERT_EQ(cam.OpenCameraLink(ZR_CLSERSIM_PATH), 0);
+    own.stopAfterSteps = 2;
+    EXPECT_EQ(cam.ReadAllParams(), CCameraData::STOPPED);
+    EXPECT_EQ(own.progress.size(), 2u);
+    EXPECT_TRUE(installed.messages.empty());
+    EXPECT_TRUE(installed.statusTexts.empty());
+    EXPECT_TRUE(installed.progress.empty());
+    cam.Close();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A zr::IUserInterface that records what the core shows, installed for the
-// lifetime of the object.
+// lifetime of the object (or, with install false, only given to the camera
+// objects a test hands it to).
 #pragma once
 
 #include <string>
@@ -17,11 +18,15 @@ struct ShownMessage {
 
 class RecordingUi : public zr::IUserInterface {
 public:
-    explicit RecordingUi(bool hasProgressDisplay = true)
-        : m_hasProgressDisplay(hasProgressDisplay) {
-        zr::InstallUserInterface(this);
+    explicit RecordingUi(bool hasProgressDisplay = true, bool install = true)
+        : m_hasProgressDisplay(hasProgressDisplay), m_installed(install) {
+        if (m_installed)
+            zr::InstallUserInterface(this);
     }
-    ~RecordingUi() override { zr::InstallUserInterface(nullptr); }
+    ~RecordingUi() override {
+        if (m_installed)
+            zr::InstallUserInterface(nullptr);
+    }
     RecordingUi(const RecordingUi&) = delete;
     RecordingUi& operator=(const RecordingUi&) = delete;
 
@@ -43,6 +48,7 @@ public:
 
 private:
     bool m_hasProgressDisplay;
+    bool m_installed;
 };
 
 } // namespace zrtest

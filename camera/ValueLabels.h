@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zrctl {
+namespace zr {
 
 // What a parameter's values mean, as the control panel shows them: the
 // caption of the radio button that writes a value (trigger_mode 1 "FIXED"),
@@ -33,4 +33,4 @@ std::optional<std::string> LabelOf(int index, int value);
 // ("fixed", "x1.5"); nothing when no button of the row has that caption.
 std::optional<int> ValueOfLabel(int index, std::string_view label);
 
-} // namespace zrctl
+} // namespace zr

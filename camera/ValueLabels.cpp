@@ -7,11 +7,11 @@
 #include "PanelRadios.h"
 #include "PanelTemplate.h"
 
-namespace zrctl {
+namespace zr {
 namespace {
 
 std::string Caption(int controlId) {
-    for (const zr::ControlTemplate& control : zr::kPanelTemplate.controls)
+    for (const ControlTemplate& control : kPanelTemplate.controls)
         if (control.id == controlId)
             return control.text;
     return {};
@@ -83,4 +83,4 @@ std::optional<int> ValueOfLabel(int index, std::string_view label) {
     return std::nullopt;
 }
 
-} // namespace zrctl
+} // namespace zr

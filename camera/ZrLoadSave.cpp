@@ -1,0 +1,58 @@
+#include "ZrLoadSave.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "StringIds.h"
+#include "StringTable.h"
+
+namespace zr {
+
+ZrLoadResult LoadZrFile(const std::string& path) {
+    ZrLoadResult result;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (ReadZrFileBytes(path, bytes, why) != ZrFileError::None) {
+        result.error = "cannot read " + path + ": " + why;
+        return result;
+    }
+    ZrParseResult parsed = DecodeZr(bytes);
+    switch (parsed.status) {
+    case ZrParseStatus::Ok:
+        result.ok = true;
+        result.values = parsed.values;
+        return result;
+    case ZrParseStatus::Empty:
+        result.error = path + " is empty";
+        return result;
+    case ZrParseStatus::HeaderMismatch: {
+        std::string name = std::filesystem::path(path).filename().string();
+        result.error =
+            FormatStringRes(ids::IDS_FILE_MISMATCH, {name, LoadStringRes(ids::IDS_APP_TITLE)});
+        result.programMessage = true;
+        return result;
+    }
+    case ZrParseStatus::Truncated:
+        break;
+    }
+    result.error = "Unexpected file format.";
+    result.programMessage = true;
+    return result;
+}
+
+std::string ZrSaveTargetProblem(const std::string& path) {
+    std::string why;
+    if (CheckSaveTarget(path, why) != ZrFileError::None)
+        return "cannot save " + path + ": " + why;
+    return {};
+}
+
+std::string SaveZrFile(const std::string& path, const ZrValues& values) {
+    std::vector<uint8_t> bytes = EncodeZr(values);
+    std::string why;
+    if (WriteFileAtomically(path, bytes, why) != ZrFileError::None)
+        return "cannot save " + path + ": " + why;
+    return {};
+}
+
+} // namespace zr

@@ -1,0 +1,316 @@
+#include "ScriptCamera.h"
+
+#include <system_error>
+
+#include "CameraInfo.h"
+#include "CameraText.h"
+#include "DeviceAdvice.h"
+#include "FactorySet.h"
+#include "ParamNames.h"
+#include "PortList.h"
+#include "PtyCamera.h"
+#include "ReadBack.h"
+#include "UserInterface.h"
+#include "ZrLoadSave.h"
+
+namespace zrcam {
+
+// The camera object's own user interface: progress and stop requests go to
+// the operation in progress; messages are not shown (every failure becomes
+// an exception), the last one is kept for the board-open failure.
+class ScriptCamera::Interface : public zr::IUserInterface {
+public:
+    void ShowMessage(const std::string& text, const std::string&, zr::MessageIcon) override {
+        lastMessage = text;
+    }
+    bool HasProgressDisplay() const override { return false; }
+    void SetStatusText(const std::string&) override {}
+    void ReportProgress(const zr::Progress& p) override {
+        if (progress)
+            progress({p.done, p.total, p.index});
+    }
+    bool StopRequested() const override { return stop && stop(); }
+
+    ProgressFunction progress;
+    StopFunction stop;
+    std::string lastMessage;
+};
+
+class ScriptCamera::CallScope {
+public:
+    CallScope(Interface& ui, const ProgressFunction& progress, const StopFunction& stop)
+        : m_ui(ui) {
+        m_ui.progress = progress;
+        m_ui.stop = stop;
+    }
+    ~CallScope() {
+        m_ui.progress = nullptr;
+        m_ui.stop = nullptr;
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    Interface& m_ui;
+};
+
+namespace {
+
+bool IsReadable(int index) {
+    return (g_ParamDefs[index].flags & PARAM_READABLE) != 0;
+}
+
+std::vector<int> RowsWhere(bool (*keep)(int)) {
+    std::vector<int> rows;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        if (keep(i))
+            rows.push_back(i);
+    return rows;
+}
+
+} // namespace
+
+ScriptCamera::ScriptCamera() : m_interface(std::make_unique<Interface>()) {
+    m_camera.SetUserInterface(m_interface.get());
+}
+
+ScriptCamera::~ScriptCamera() {
+    Close();
+}
+
+std::unique_ptr<ScriptCamera> ScriptCamera::OpenPort(const std::string& port, int baud) {
+    if (baud != 9600 && baud != 115200)
+        throw std::invalid_argument("baud must be 9600 or 115200, not " + std::to_string(baud));
+    std::unique_ptr<ScriptCamera> camera(new ScriptCamera());
+    std::string device = zr::PortDevicePath(port);
+    camera->m_where = device;
+    if (device.empty() ||
+        camera->m_camera.OpenDevice(device, baud, 8, zr::ONESTOPBIT, zr::NOPARITY) < 0) {
+        std::string advice = zr::DeviceOpenAdvice(device, camera->m_camera.LastOpenError(),
+                                                  camera->m_camera.LastOpenErrno());
+        camera->ThrowFailure(advice.empty() ? "cannot open " + device : advice);
+    }
+    camera->m_open = true;
+    return camera;
+}
+
+std::unique_ptr<ScriptCamera> ScriptCamera::OpenLibrary(const std::string& library) {
+    std::unique_ptr<ScriptCamera> camera(new ScriptCamera());
+    camera->m_where = library;
+    if (camera->m_camera.OpenCameraLink(library) < 0) {
+        std::string why = zr::DynamicLibrary::LastError();
+        camera->ThrowFailure("cannot use " + library + (why.empty() ? "" : ": " + why));
+    }
+    // The board's own failure ("Board Open Error"): every exchange would
+    // fail with "Communication port not opened.".
+    if (!camera->m_camera.IsCameraLinkOpen()) {
+        std::string board = camera->m_interface->lastMessage;
+        throw CameraFailure(library + ": the board's serial port did not open" +
+                                (board.empty() ? "" : " (" + board + ")"),
+                            COMM_NOT_OPEN, CCommStatus::FormatErrorText(COMM_NOT_OPEN));
+    }
+    camera->m_open = true;
+    return camera;
+}
+
+std::unique_ptr<ScriptCamera> ScriptCamera::OpenSimulated() {
+    std::unique_ptr<ScriptCamera> camera(new ScriptCamera());
+    try {
+        camera->m_simulated = std::make_unique<zrsim::PtyCamera>();
+    } catch (const std::system_error& e) {
+        throw CameraFailure(std::string("simulated camera: ") + e.what(), COMM_CANNOT_OPEN,
+                            CCommStatus::FormatErrorText(COMM_CANNOT_OPEN));
+    }
+    camera->m_where = camera->m_simulated->DevicePath();
+    if (camera->m_camera.OpenDevice(camera->m_where, 9600, 8, zr::ONESTOPBIT, zr::NOPARITY) < 0)
+        camera->ThrowFailure("cannot open the simulated camera " + camera->m_where);
+    camera->m_open = true;
+    return camera;
+}
+
+void ScriptCamera::Close() {
+    std::lock_guard lock(m_mutex);
+    m_camera.Close();
+    m_open = false;
+    m_simulated.reset(); // after the camera let go of the device
+}
+
+bool ScriptCamera::IsOpen() const {
+    return m_open;
+}
+
+int ScriptCamera::Status() const {
+    std::lock_guard lock(m_mutex);
+    return m_camera.GetStatus();
+}
+
+void ScriptCamera::SetWireObserver(zr::WireObserver observer) {
+    std::lock_guard lock(m_mutex);
+    m_camera.SetWireObserver(std::move(observer));
+}
+
+void ScriptCamera::ThrowFailure(const std::string& what) {
+    int code = m_camera.GetStatus();
+    std::string text = m_camera.GetErrorText();
+    // An explanation of its own ends with its full stop: "... devices). ERROR - ...".
+    throw CameraFailure(what + (what.ends_with('.') ? " " : ": ") + text, code, text);
+}
+
+void ScriptCamera::ReadRows(const std::vector<int>& rows, const std::string& what) {
+    const int total = static_cast<int>(rows.size());
+    for (int n = 0; n < total; ++n) {
+        int index = rows[static_cast<std::size_t>(n)];
+        if (m_interface->StopRequested())
+            throw Stopped();
+        m_interface->ReportProgress(
+            {zr::ProgressActivity::ReadingAll, {}, {}, index, n + 1, total});
+        if (m_camera.ReadParam(index) < 0)
+            ThrowFailure(what + " " + zr::ParamKey(index));
+    }
+}
+
+std::vector<std::pair<int, int>> ScriptCamera::ReadableValues() const {
+    std::vector<std::pair<int, int>> values;
+    for (int i : RowsWhere(IsReadable))
+        values.emplace_back(i, m_camera.GetValue(i, false));
+    return values;
+}
+
+std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
+    std::lock_guard lock(m_mutex);
+    std::vector<int> rows;
+    for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i)
+        rows.push_back(i);
+    ReadRows(rows, "reading");
+    zr::CameraInfo info = zr::DecodeCameraInfo(m_camera);
+    return {{"vendor", zr::CameraBytesToUtf8(info.vendor)},
+            {"model", zr::CameraBytesToUtf8(info.model)},
+            {"serial", zr::CameraBytesToUtf8(info.serial)},
+            {"version", zr::CameraBytesToUtf8(info.version)}};
+}
+
+int ScriptCamera::Read(int index) {
+    if (!IsReadable(index))
+        throw std::invalid_argument(zr::ParamKey(index) + " cannot be read from the camera");
+    std::lock_guard lock(m_mutex);
+    if (m_camera.ReadParam(index) < 0)
+        ThrowFailure("reading " + zr::ParamKey(index));
+    return m_camera.GetValue(index, false);
+}
+
+void ScriptCamera::Write(int index, int value) {
+    if (index == PI_RESERVED)
+        throw std::invalid_argument("reserved is not a camera setting and cannot be set");
+    int min = CCameraParams::GetMin(index, true);
+    int max = CCameraParams::GetMax(index, true);
+    if (value < min || value > max)
+        throw std::invalid_argument(zr::ParamKey(index) + ": " + std::to_string(value) +
+                                    " is outside " + std::to_string(min) + ".." +
+                                    std::to_string(max));
+    if (!CCameraData::CanSend(index, value))
+        throw std::invalid_argument(CCameraData::RefusedValueText(index, value));
+    std::lock_guard lock(m_mutex);
+    if (m_camera.WriteParam(index, value) < 0)
+        ThrowFailure("writing " + zr::ParamKey(index));
+}
+
+std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& progress,
+                                                       const StopFunction& stop) {
+    std::lock_guard lock(m_mutex);
+    CallScope scope(*m_interface, progress, stop);
+    int result = m_camera.ReadAllParams();
+    if (result == CCameraData::STOPPED)
+        throw Stopped();
+    if (result < 0)
+        ThrowFailure("reading all");
+    return ReadableValues();
+}
+
+std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path,
+                                                   const ProgressFunction& progress,
+                                                   const StopFunction& stop) {
+    zr::ZrValues expected = LoadValues(path); // a bad file reads nothing
+    std::lock_guard lock(m_mutex);
+    CallScope scope(*m_interface, progress, stop);
+    ReadRows(RowsWhere(zr::IsComparedRow), "verifying");
+    return zr::CompareSettings(expected, zr::CollectZrValues(m_camera));
+}
+
+std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bool verify,
+                                                     const ProgressFunction& progress,
+                                                     const StopFunction& stop) {
+    zr::ZrValues values = LoadValues(path); // a bad file sends nothing
+    if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
+        throw FileFailure(path + ": " + refused);
+    std::lock_guard lock(m_mutex);
+    CallScope scope(*m_interface, progress, stop);
+    zr::ApplyZrValues(m_camera, values);
+    int result = m_camera.WriteAllParams();
+    if (result == CCameraData::STOPPED)
+        throw Stopped();
+    if (result < 0)
+        ThrowFailure("writing " + path);
+    if (!verify)
+        return {};
+    zr::ReadBackResult readBack = zr::ReadBackWritten(m_camera, zr::CollectZrValues(m_camera));
+    if (readBack.result == CCameraData::STOPPED)
+        throw Stopped();
+    if (!readBack.Completed())
+        ThrowFailure("reading back " + zr::ParamKey(readBack.failedRow));
+    return readBack.differences;
+}
+
+std::vector<std::pair<int, int>>
+ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
+                           const ProgressFunction& progress, const StopFunction& stop) {
+    if (backup) {
+        if (std::string problem = zr::ZrSaveTargetProblem(*backup); !problem.empty())
+            throw FileFailure(problem);
+    }
+    std::lock_guard lock(m_mutex);
+    CallScope scope(*m_interface, progress, stop);
+    if (backup) {
+        // No backup, no reset.
+        int result = m_camera.ReadAllParams();
+        if (result == CCameraData::STOPPED)
+            throw Stopped();
+        if (result < 0)
+            ThrowFailure("reading the backup (nothing was reset)");
+        if (std::string problem = zr::SaveZrFile(*backup, zr::CollectZrValues(m_camera));
+            !problem.empty())
+            throw FileFailure(problem + " (nothing was reset)");
+    }
+    zr::FactorySetSteps steps{
+        [this](int i, int v) { return m_camera.WriteParam(i, v); },
+        [this](int i) { return m_camera.ReadParam(i); },
+        [this] { return m_camera.ReadAllParams(); },
+        [this](int i) { return m_camera.GetValue(i, false); },
+    };
+    steps.ui = m_interface.get();
+    zr::FactorySetResult result = zr::RunFactorySet(steps);
+    if (result == zr::FactorySetResult::Stopped)
+        throw Stopped();
+    if (result != zr::FactorySetResult::Done)
+        ThrowFailure(zr::FactorySetFailureText(result));
+    return ReadableValues();
+}
+
+int ParamIndex(const std::string& key) {
+    if (std::optional<int> index = zr::FindParamKey(key))
+        return *index;
+    throw std::invalid_argument("unknown key \"" + key + "\" (zrcam.params() lists the keys)");
+}
+
+zr::ZrValues LoadValues(const std::string& path) {
+    zr::ZrLoadResult loaded = zr::LoadZrFile(path);
+    if (!loaded.ok)
+        throw FileFailure(loaded.programMessage ? path + ": " + loaded.error : loaded.error);
+    return loaded.values;
+}
+
+void SaveValues(const std::string& path, const zr::ZrValues& values) {
+    if (std::string problem = zr::SaveZrFile(path, values); !problem.empty())
+        throw FileFailure(problem);
+}
+
+} // namespace zrcam

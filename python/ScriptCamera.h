@@ -1,0 +1,145 @@
+// One camera as a line script drives it: its own camera object, channel,
+// status and user interface, so that a script may drive several cameras at
+// once, each from its own thread. Failures are exceptions; nothing is shown.
+// Every operation takes the camera's lock, so one camera object may also be
+// shared between threads (its exchanges then run one after another).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CameraData.h"
+#include "ZrCompare.h"
+#include "ZrFile.h"
+
+namespace zrsim {
+class PtyCamera;
+}
+
+namespace zrcam {
+
+// The camera or the channel to it failed: the camera object's status code
+// and its text ("ERROR - ..."); what() says what was being done.
+class CameraFailure : public std::runtime_error {
+public:
+    CameraFailure(const std::string& what, int code, std::string text)
+        : std::runtime_error(what), m_code(code), m_text(std::move(text)) {}
+    int Code() const { return m_code; }
+    const std::string& Text() const { return m_text; }
+
+private:
+    int m_code;
+    std::string m_text;
+};
+
+// A .zr file that cannot be read, written or used.
+class FileFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An operation ended because the caller's stop function asked for it.
+class Stopped : public std::runtime_error {
+public:
+    Stopped() : std::runtime_error("stopped") {}
+};
+
+// Unknown keys, values outside a row's range: std::invalid_argument.
+
+struct ScriptProgress {
+    int done = 0;
+    int total = 0;
+    int index = -1; // the parameter row, -1 when the step has none
+};
+
+// Called before each step of a long operation, on the caller's thread.
+using ProgressFunction = std::function<void(const ScriptProgress&)>;
+// Asked between two exchanges of a long operation: true ends it (Stopped).
+using StopFunction = std::function<bool()>;
+
+class ScriptCamera {
+public:
+    // Each opens the channel or throws CameraFailure.
+    static std::unique_ptr<ScriptCamera> OpenPort(const std::string& port, int baud);
+    static std::unique_ptr<ScriptCamera> OpenLibrary(const std::string& library);
+    // A simulated camera served from a thread of this process.
+    static std::unique_ptr<ScriptCamera> OpenSimulated();
+
+    ~ScriptCamera();
+    ScriptCamera(const ScriptCamera&) = delete;
+    ScriptCamera& operator=(const ScriptCamera&) = delete;
+
+    void Close();
+    bool IsOpen() const;
+    // Where the camera is: the serial device or the library.
+    const std::string& Where() const { return m_where; }
+    // The last failure's status code (0: none yet; a success stores nothing).
+    int Status() const;
+
+    // The identification texts, read from the camera: vendor, model, serial, version.
+    std::vector<std::pair<std::string, std::string>> Info();
+
+    // One row read from the camera (readable rows only, else invalid_argument).
+    int Read(int index);
+    // One row written, after its range check (invalid_argument).
+    void Write(int index, int value);
+
+    // Every readable row, in row order.
+    std::vector<std::pair<int, int>> ReadAll(const ProgressFunction& progress,
+                                             const StopFunction& stop);
+
+    // The compared rows of a .zr file against the camera's values.
+    std::vector<zr::ZrDifference> Verify(const std::string& path, const ProgressFunction& progress,
+                                         const StopFunction& stop);
+
+    // Writes a .zr file's bulk rows; with verify, reads them back and
+    // returns the rows that did not take (expected: what was sent).
+    std::vector<zr::ZrDifference> WriteAll(const std::string& path, bool verify,
+                                           const ProgressFunction& progress,
+                                           const StopFunction& stop);
+
+    // The factory set; with a backup path every setting is read and saved
+    // there first, and nothing is reset when that fails. The values read
+    // back after the reset.
+    std::vector<std::pair<int, int>> FactoryReset(const std::optional<std::string>& backup,
+                                                  const ProgressFunction& progress,
+                                                  const StopFunction& stop);
+
+    // Sees every byte on the wire (nullptr: nothing).
+    void SetWireObserver(zr::WireObserver observer);
+
+private:
+    class Interface;
+    ScriptCamera();
+
+    // The current operation's progress and stop functions, for the camera
+    // object's user interface; cleared when the operation ends.
+    class CallScope;
+
+    [[noreturn]] void ThrowFailure(const std::string& what);
+    void ReadRows(const std::vector<int>& rows, const std::string& what);
+    std::vector<std::pair<int, int>> ReadableValues() const;
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<Interface> m_interface;
+    std::unique_ptr<zrsim::PtyCamera> m_simulated;
+    CCameraData m_camera;
+    std::string m_where;
+    std::atomic<bool> m_open{false};
+};
+
+// The row of a parameter key (black_level); invalid_argument for an unknown key.
+int ParamIndex(const std::string& key);
+
+// A .zr file's 43 values; FileFailure when it cannot be used.
+zr::ZrValues LoadValues(const std::string& path);
+// Saves 43 values atomically; FileFailure when it cannot.
+void SaveValues(const std::string& path, const zr::ZrValues& values);
+
+} // namespace zrcam

@@ -1,0 +1,425 @@
+// The Python module zrcam: the camera for line scripts.
+//
+// Every exchange with a camera runs with the interpreter lock released, so
+// several cameras can be driven from several threads at once. Callbacks
+// (progress, on_trace) take the lock again for their call; an exception they
+// raise ends the operation at the next exchange and is raised from it.
+#include <pybind11/chrono.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "CameraParams.h"
+#include "ParamNames.h"
+#include "ScriptCamera.h"
+#include "ValueLabels.h"
+#include "ZrVersion.h"
+
+namespace py = pybind11;
+
+namespace {
+
+PyObject* g_cameraError = nullptr;
+PyObject* g_fileError = nullptr;
+
+std::string PathOf(const py::handle& path) {
+    return py::module_::import("os").attr("fspath")(path).cast<std::string>();
+}
+
+int RowOf(const py::handle& key) {
+    if (py::isinstance<py::str>(key))
+        return zrcam::ParamIndex(key.cast<std::string>());
+    if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
+        long long row = key.cast<long long>();
+        if (row < 0 || row >= PARAM_COUNT)
+            throw std::invalid_argument("no parameter " + std::to_string(row) +
+                                        " (rows are 0 to 42)");
+        return static_cast<int>(row);
+    }
+    throw py::type_error("a parameter is named by its key (str) or its row (int)");
+}
+
+// A value for a row: a number, or the caption of one of its panel buttons.
+int ValueFor(int row, const py::handle& value) {
+    if (py::isinstance<py::str>(value)) {
+        std::string label = value.cast<std::string>();
+        if (std::optional<int> v = zr::ValueOfLabel(row, label))
+            return *v;
+        throw std::invalid_argument(zr::ParamKey(row) + ": no value is called \"" + label + "\"");
+    }
+    if (!py::isinstance<py::int_>(value))
+        throw py::type_error(zr::ParamKey(row) + ": a value is an int or a button's caption");
+    py::int_ number = py::reinterpret_borrow<py::int_>(value);
+    if (number < py::int_(std::numeric_limits<int32_t>::min()) ||
+        number > py::int_(std::numeric_limits<int32_t>::max()))
+        throw std::invalid_argument(zr::ParamKey(row) + ": " + py::str(value).cast<std::string>() +
+                                    " is not a 32-bit value");
+    return number.cast<int>();
+}
+
+py::dict ValuesDict(const std::vector<std::pair<int, int>>& values) {
+    py::dict result;
+    for (const auto& [row, value] : values)
+        result[py::str(zr::ParamKey(row))] = value;
+    return result;
+}
+
+py::dict DifferencesDict(const std::vector<zr::ZrDifference>& differences) {
+    py::dict result;
+    for (const zr::ZrDifference& d : differences)
+        result[py::str(zr::ParamKey(d.index))] = py::make_tuple(d.actual, d.expected);
+    return result;
+}
+
+class PyCamera;
+
+// The Python side of one call: its progress callback, and an exception
+// raised by a callback or by a signal (Ctrl+C), kept until the exchange in
+// progress has ended.
+class Call {
+public:
+    Call(PyCamera& camera, py::object progress)
+        : m_camera(camera), m_progress(std::move(progress)) {}
+
+    zrcam::ProgressFunction Progress();
+    zrcam::StopFunction Stop();
+    // Raises what a callback or a signal left; needs the interpreter lock.
+    void RaisePending();
+
+private:
+    PyCamera& m_camera;
+    py::object m_progress;
+    std::optional<py::error_already_set> m_pending;
+};
+
+class PyCamera {
+public:
+    explicit PyCamera(std::unique_ptr<zrcam::ScriptCamera> camera) : m_camera(std::move(camera)) {
+        m_camera->SetWireObserver([this](zr::WireDirection direction, const uint8_t* bytes,
+                                         std::size_t count,
+                                         std::chrono::system_clock::time_point when) {
+            if (m_tracing)
+                Trace(direction, bytes, count, when);
+        });
+    }
+    ~PyCamera() {
+        py::gil_scoped_release release;
+        m_camera.reset();
+    }
+
+    zrcam::ScriptCamera& Camera() { return *m_camera; }
+
+    // Runs fn(progress, stop) without the interpreter lock.
+    template <typename Fn> auto Run(py::object progress, Fn&& fn) {
+        Call call(*this, std::move(progress));
+        auto onProgress = call.Progress();
+        auto stop = call.Stop();
+        try {
+            auto result = [&] {
+                py::gil_scoped_release release;
+                return fn(onProgress, stop);
+            }();
+            call.RaisePending();
+            return result;
+        } catch (const zrcam::Stopped&) {
+            call.RaisePending();
+            throw;
+        } catch (const zrcam::CameraFailure&) {
+            call.RaisePending(); // a callback's own exception says more
+            throw;
+        }
+    }
+
+    template <typename Fn> auto Run(Fn&& fn) {
+        return Run(py::none(), [&](const zrcam::ProgressFunction&, const zrcam::StopFunction&) {
+            return fn();
+        });
+    }
+
+    py::object OnTrace() const { return m_onTrace; }
+    void SetOnTrace(py::object callback) {
+        m_onTrace = std::move(callback);
+        m_tracing = !m_onTrace.is_none();
+    }
+
+    // A callback's exception while the lock was released; raised by the call.
+    std::optional<py::error_already_set> TakeTraceError() {
+        std::optional<py::error_already_set> error;
+        error.swap(m_traceError);
+        return error;
+    }
+    bool HasTraceError() const { return m_traceError.has_value(); }
+
+    void Close() {
+        py::gil_scoped_release release;
+        m_camera->Close();
+    }
+
+private:
+    void Trace(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+               std::chrono::system_clock::time_point when) {
+        py::gil_scoped_acquire gil;
+        if (m_onTrace.is_none() || m_traceError)
+            return;
+        try {
+            m_onTrace(direction == zr::WireDirection::ToCamera ? "tx" : "rx",
+                      py::bytes(reinterpret_cast<const char*>(bytes), count), when);
+        } catch (py::error_already_set& e) {
+            m_traceError = std::move(e);
+        }
+    }
+
+    std::unique_ptr<zrcam::ScriptCamera> m_camera;
+    py::object m_onTrace = py::none();
+    std::atomic<bool> m_tracing{false};
+    std::optional<py::error_already_set> m_traceError;
+};
+
+zrcam::ProgressFunction Call::Progress() {
+    if (m_progress.is_none())
+        return nullptr;
+    return [this](const zrcam::ScriptProgress& p) {
+        py::gil_scoped_acquire gil;
+        if (m_pending)
+            return;
+        try {
+            m_progress(p.done, p.total,
+                       p.index >= 0 ? py::object(py::str(zr::ParamKey(p.index))) : py::none());
+        } catch (py::error_already_set& e) {
+            m_pending = std::move(e);
+        }
+    };
+}
+
+zrcam::StopFunction Call::Stop() {
+    return [this]() {
+        py::gil_scoped_acquire gil;
+        if (m_pending || m_camera.HasTraceError())
+            return true;
+        if (PyErr_CheckSignals() != 0) {
+            m_pending = py::error_already_set();
+            return true;
+        }
+        return false;
+    };
+}
+
+void Call::RaisePending() {
+    // Both are taken, so that neither is left over for the camera's next call.
+    std::optional<py::error_already_set> trace = m_camera.TakeTraceError();
+    std::optional<py::error_already_set> pending;
+    pending.swap(m_pending);
+    if (pending)
+        throw std::move(*pending);
+    if (trace)
+        throw std::move(*trace);
+}
+
+std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::object& clLibrary,
+                               bool simulated) {
+    int ways = (port.is_none() ? 0 : 1) + (clLibrary.is_none() ? 0 : 1) + (simulated ? 1 : 0);
+    if (ways != 1)
+        throw std::invalid_argument(
+            "open needs exactly one of a port, cl_library=... or simulated=True");
+    std::unique_ptr<zrcam::ScriptCamera> camera;
+    std::string where = simulated ? std::string() : PathOf(port.is_none() ? clLibrary : port);
+    {
+        py::gil_scoped_release release;
+        if (simulated)
+            camera = zrcam::ScriptCamera::OpenSimulated();
+        else if (!clLibrary.is_none())
+            camera = zrcam::ScriptCamera::OpenLibrary(where);
+        else
+            camera = zrcam::ScriptCamera::OpenPort(where, baud);
+    }
+    return std::make_unique<PyCamera>(std::move(camera));
+}
+
+py::list Params() {
+    py::list rows;
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        const CameraParamDef& def = g_ParamDefs[i];
+        py::dict labels;
+        for (const zr::ValueLabel& label : zr::RadioLabels(i))
+            labels[py::int_(label.value)] = label.label;
+        py::dict row;
+        row["index"] = i;
+        row["key"] = zr::ParamKey(i);
+        row["name"] = zr::ParamDescription(i);
+        row["min"] = CCameraParams::GetMin(i, true);
+        row["max"] = CCameraParams::GetMax(i, true);
+        row["default"] = CCameraParams::GetDefault(i, true);
+        row["readable"] = (def.flags & PARAM_READABLE) != 0;
+        row["written_by_write_all"] = (def.flags & PARAM_WRITE_ALL) != 0;
+        row["labels"] = labels;
+        std::string unit = zr::ShownUnit(i);
+        row["unit"] = unit.empty() ? py::object(py::none()) : py::object(py::str(unit));
+        rows.append(row);
+    }
+    return rows;
+}
+
+py::dict Load(const py::object& path) {
+    zr::ZrValues values = zrcam::LoadValues(PathOf(path));
+    py::dict result;
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        result[py::str(zr::ParamKey(i))] = values[static_cast<std::size_t>(i)];
+    return result;
+}
+
+void Save(const py::object& path, const py::dict& values) {
+    zr::ZrValues file{};
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        file[static_cast<std::size_t>(i)] = CCameraParams::GetDefault(i, true);
+    for (const auto& [key, value] : values) {
+        int row = RowOf(key);
+        file[static_cast<std::size_t>(row)] = ValueFor(row, value);
+    }
+    zrcam::SaveValues(PathOf(path), file);
+}
+
+} // namespace
+
+PYBIND11_MODULE(zrcam, m) {
+    m.doc() =
+        "The ZR-VT300DLC camera for line scripts: read, write, verify and reset its settings.";
+    m.attr("__version__") = ZR_VERSION;
+
+    py::object error = py::exception<std::runtime_error>(m, "Error");
+    g_cameraError =
+        py::exception<zrcam::CameraFailure>(m, "CameraError", error.ptr()).release().ptr();
+    g_fileError = py::exception<zrcam::FileFailure>(m, "FileError", error.ptr()).release().ptr();
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p)
+                std::rethrow_exception(p);
+        } catch (const zrcam::CameraFailure& e) {
+            py::object instance = py::reinterpret_borrow<py::object>(g_cameraError)(e.what());
+            instance.attr("code") = e.Code();
+            instance.attr("text") = e.Text();
+            PyErr_SetObject(g_cameraError, instance.ptr());
+        } catch (const zrcam::FileFailure& e) {
+            PyErr_SetString(g_fileError, e.what());
+        } catch (const zrcam::Stopped&) {
+            // Only a callback or a signal stops an operation, and their own
+            // exception is raised instead; this is the fallback.
+            PyErr_SetString(PyExc_KeyboardInterrupt, "stopped");
+        }
+    });
+
+    py::class_<PyCamera>(m, "Camera", "An open camera; zrcam.open() makes one.")
+        .def(
+            "__enter__", [](PyCamera& self) -> PyCamera& { return self; },
+            py::return_value_policy::reference)
+        .def("__exit__", [](PyCamera& self, py::args) { self.Close(); })
+        .def("close", &PyCamera::Close, "Closes the channel (also at the end of a with block).")
+        .def_property_readonly("closed", [](PyCamera& self) { return !self.Camera().IsOpen(); })
+        .def_property_readonly(
+            "port", [](PyCamera& self) { return self.Camera().Where(); },
+            "The serial device or Camera Link library the camera is reached through.")
+        // Waits for an exchange of another thread to end, without the lock
+        // that exchange's callbacks may need.
+        .def_property_readonly(
+            "status",
+            [](PyCamera& self) {
+                py::gil_scoped_release release;
+                return self.Camera().Status();
+            },
+            "This camera's last status code (0: no failure yet).")
+        .def(
+            "info",
+            [](PyCamera& self) {
+                py::dict info;
+                for (const auto& [name, text] : self.Run([&] { return self.Camera().Info(); }))
+                    info[py::str(name)] = text;
+                return info;
+            },
+            "The camera's identification: {'vendor', 'model', 'serial', 'version'}.")
+        .def("__getitem__",
+             [](PyCamera& self, const py::object& key) {
+                 int row = RowOf(key);
+                 return self.Run([&] { return self.Camera().Read(row); });
+             })
+        .def("__setitem__",
+             [](PyCamera& self, const py::object& key, const py::object& value) {
+                 int row = RowOf(key);
+                 int v = ValueFor(row, value);
+                 self.Run([&] {
+                     self.Camera().Write(row, v);
+                     return 0;
+                 });
+             })
+        .def(
+            "read_all",
+            [](PyCamera& self, py::object progress) {
+                return ValuesDict(self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().ReadAll(p, s);
+                }));
+            },
+            py::arg("progress") = py::none(),
+            "Every readable setting, {key: value}. progress(done, total, key) is called before "
+            "each row.")
+        .def(
+            "verify",
+            [](PyCamera& self, const py::object& path, py::object progress) {
+                std::string file = PathOf(path);
+                return DifferencesDict(self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().Verify(file, p, s);
+                }));
+            },
+            py::arg("path"), py::arg("progress") = py::none(),
+            "Compares the camera with a .zr file: {} when equal, else {key: (camera, file)}.")
+        .def(
+            "write_all",
+            [](PyCamera& self, const py::object& path, bool verify,
+               py::object progress) -> py::object {
+                std::string file = PathOf(path);
+                auto differences = self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().WriteAll(file, verify, p, s);
+                });
+                if (!verify)
+                    return py::none();
+                return DifferencesDict(differences);
+            },
+            py::arg("path"), py::arg("verify") = false, py::arg("progress") = py::none(),
+            "Writes a .zr file to the camera. With verify=True the rows are read back and those "
+            "that did not "
+            "take are returned, {key: (camera, file)}; {} when all took.")
+        .def(
+            "factory_reset",
+            [](PyCamera& self, const py::object& backup, py::object progress) {
+                std::optional<std::string> file;
+                if (!backup.is_none())
+                    file = PathOf(backup);
+                return ValuesDict(self.Run(progress, [&](const auto& p, const auto& s) {
+                    return self.Camera().FactoryReset(file, p, s);
+                }));
+            },
+            py::arg("backup") = py::none(), py::arg("progress") = py::none(),
+            "Restores the factory settings and returns them. With backup=PATH every setting is "
+            "first saved "
+            "there, and nothing is reset when that fails.")
+        .def_property(
+            "on_trace", &PyCamera::OnTrace, &PyCamera::SetOnTrace,
+            "Called with (direction, data, when) for every transfer: 'tx' to the camera or 'rx' "
+            "from it, the bytes, and a datetime.")
+        .def("__repr__", [](PyCamera& self) {
+            return "<zrcam.Camera " + self.Camera().Where() +
+                   (self.Camera().IsOpen() ? "" : " (closed)") + ">";
+        });
+
+    m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
+          py::arg("cl_library") = py::none(), py::arg("simulated") = false,
+          "Opens a camera on a serial port (baud 9600 or 115200), through a Camera Link serial "
+          "library "
+          "(cl_library=PATH), or a simulated one (simulated=True). Use it in a with block.");
+    m.def("load", &Load, py::arg("path"), "A .zr file's 43 values, {key: value}.");
+    m.def("save", &Save, py::arg("path"), py::arg("values"),
+          "Saves {key: value} as a .zr file, atomically; rows not given keep their defaults.");
+    m.def("params", &Params,
+          "The parameter rows: key, name, range, default and the panel's labels.");
+}

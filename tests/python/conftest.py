@@ -1,0 +1,47 @@
+# Fixtures of the zrcam tests: the simulated camera as a zrsim process on a
+# pseudo-terminal, and the simulated Camera Link library. ctest passes their
+# paths (ZRSIM, CLSERSIM) and puts the built module on PYTHONPATH.
+import os
+import subprocess
+
+import pytest
+
+
+def _required_path(variable):
+    path = os.environ.get(variable)
+    if not path:
+        pytest.exit(f"{variable} is not set: run these tests through ctest", returncode=2)
+    return path
+
+
+@pytest.fixture(scope="session")
+def clsersim():
+    return _required_path("CLSERSIM")
+
+
+@pytest.fixture
+def zrsim():
+    """Starts zrsim with the given options; gives its device path."""
+    program = _required_path("ZRSIM")
+    children = []
+
+    def start(*options):
+        child = subprocess.Popen([program, "--exit-with-parent", *options],
+                                 stdout=subprocess.PIPE, text=True)
+        children.append(child)
+        device = child.stdout.readline().strip()
+        assert device.startswith("/dev/"), f"zrsim printed {device!r}"
+        return device
+
+    yield start
+    for child in children:
+        child.terminate()
+        child.wait(timeout=10)
+        child.stdout.close()
+
+
+@pytest.fixture
+def sim_environment(monkeypatch):
+    """The simulated library answers short reads at once."""
+    monkeypatch.setenv("ZRSIM_READ_WAIT", "0")
+    return monkeypatch

@@ -1,0 +1,290 @@
+# The zrcam module against the simulated camera: in process (simulated=True),
+# as a zrsim process on a pseudo-terminal, and through the simulated Camera
+# Link library.
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+import pytest
+
+import zrcam
+
+HEADER = b"\x17ZR-Q40 Data Version1.00"
+
+
+@pytest.fixture
+def cam():
+    with zrcam.open(simulated=True) as camera:
+        yield camera
+
+
+def sent_bytes(camera):
+    """Starts recording what goes to the camera; gives the list."""
+    sent = []
+    camera.on_trace = lambda direction, data, when: sent.append(data) if direction == "tx" else None
+    return sent
+
+
+# --- the parameter table and .zr files ---------------------------------------
+
+def test_params_give_keys_ranges_defaults_and_labels():
+    rows = zrcam.params()
+    assert [row["index"] for row in rows] == list(range(43))
+    assert len({row["key"] for row in rows}) == 43
+    by_key = {row["key"]: row for row in rows}
+    for key, low, high, default in [("black_level", 0, 255, 128), ("variable_shutter", 0, 65535, 2044),
+                                    ("v_start", 1, 1024, 1), ("h_width", 1, 1280, 1280)]:
+        assert (by_key[key]["min"], by_key[key]["max"], by_key[key]["default"]) == (low, high, default), key
+    assert by_key["trigger_mode"]["labels"][1] == "FIXED"
+    assert by_key["black_level"]["unit"] == "1/1023"
+    assert not by_key["reserved"]["readable"]
+    assert by_key["adjust_gain"]["readable"] and not by_key["adjust_gain"]["written_by_write_all"]
+    assert by_key["analog_gain"]["name"] != by_key["digital_gain"]["name"]
+
+
+def test_save_and_load_a_settings_file(tmp_path):
+    path = tmp_path / "golden.zr"
+    zrcam.save(path, {"black_level": 64, "trigger_mode": "FIXED", "v_width": 512})
+    data = path.read_bytes()
+    assert len(data) == 196 and data.startswith(HEADER)
+    values = zrcam.load(str(path))
+    assert list(values) == [row["key"] for row in zrcam.params()]
+    assert (values["black_level"], values["trigger_mode"], values["v_width"]) == (64, 1, 512)
+    # Rows not given keep their defaults.
+    assert (values["variable_shutter"], values["h_width"], values["reserved"]) == (2044, 1280, 0)
+
+
+@pytest.mark.parametrize("content, message", [
+    (None, "cannot read"),
+    (b"", "is empty"),
+    (b"\x17ZR-Q40 Data Version9.99" + bytes(172), "ZR-VT300DLC"),
+    (HEADER + bytes(100), "Unexpected file format."),
+])
+def test_unusable_files_raise_file_error(tmp_path, content, message):
+    path = tmp_path / "bad.zr"
+    if content is not None:
+        path.write_bytes(content)
+    with pytest.raises(zrcam.FileError, match=message):
+        zrcam.load(path)
+
+
+@pytest.mark.parametrize("values, error", [
+    ({"no_such_key": 1}, ValueError),
+    ({"black_level": 2 ** 40}, ValueError),
+    ({"trigger_mode": "SLOW"}, ValueError),
+    ({"black_level": 1.5}, TypeError),
+])
+def test_save_refuses_bad_values_and_writes_nothing(tmp_path, values, error):
+    path = tmp_path / "x.zr"
+    with pytest.raises(error):
+        zrcam.save(path, values)
+    assert not path.exists()
+
+
+def test_save_into_a_missing_folder_is_a_file_error(tmp_path):
+    with pytest.raises(zrcam.FileError):
+        zrcam.save(tmp_path / "missing" / "x.zr", {})
+
+
+# --- one camera ---------------------------------------------------------------
+
+def test_read_write_and_info(cam):
+    info = cam.info()
+    assert list(info.items()) == [("vendor", "MORVALE"), ("model", "ZR-VT300DLC"), ("serial", "1234567"),
+                                  ("version", "1.0.0.0")]
+    assert cam["black_level"] == 128
+    cam["black_level"] = 64
+    assert cam["black_level"] == 64 and cam[8] == 64
+    cam["trigger_mode"] = "fixed"
+    assert cam["trigger_mode"] == 1
+    assert cam.status == 0
+
+
+@pytest.mark.parametrize("key, value, error", [
+    ("black_level", 256, ValueError),
+    ("black_level", -1, ValueError),
+    ("v_start", 0, ValueError),
+    ("no_such_key", 1, ValueError),
+    (43, 0, ValueError),
+    ("reserved", 0, ValueError),
+    ("trigger_mode", "SLOW", ValueError),
+    ("black_level", 1.5, TypeError),
+])
+def test_refused_writes_send_nothing(cam, key, value, error):
+    sent = sent_bytes(cam)
+    with pytest.raises(error):
+        cam[key] = value
+    assert sent == []
+
+
+def test_rows_that_cannot_be_read_are_refused(cam):
+    with pytest.raises(ValueError):
+        cam["reserved"]
+    with pytest.raises(ValueError):
+        cam["no_such_key"]
+
+
+def test_read_all_reports_progress_row_by_row(cam):
+    steps = []
+    values = cam.read_all(progress=lambda done, total, key: steps.append((done, total, key)))
+    assert len(values) == 42 and "reserved" not in values
+    assert values["v_width"] == 1024 and values["variable_shutter"] == 2044
+    assert steps == [(n + 1, 42, key) for n, key in enumerate(values)]
+
+
+def test_a_callback_exception_ends_the_operation_and_is_raised(cam):
+    calls = []
+
+    def progress(done, total, key):
+        calls.append(key)
+        raise RuntimeError("enough")
+
+    with pytest.raises(RuntimeError, match="enough"):
+        cam.read_all(progress=progress)
+    assert calls == ["trigger_mode"]  # no further row was read
+
+    def trace(direction, data, when):
+        raise KeyError("trace")
+
+    cam.on_trace = trace
+    with pytest.raises(KeyError):
+        cam["black_level"]
+    cam.on_trace = None
+    assert cam["black_level"] == 128
+
+
+def test_trace_sees_every_transfer(cam):
+    seen = []
+    cam.on_trace = lambda direction, data, when: seen.append((direction, data, when))
+    cam["black_level"]
+    assert [(d, data) for d, data, _ in seen[:3]] == [
+        ("tx", b"\x05"), ("rx", b"\x06"), ("tx", b"\x0201FF8117000000\x031C")]
+    assert seen[-1][:2] == ("tx", b"\x06")  # the host's ACK of the reply
+    assert all(seen[i][2] <= seen[i + 1][2] for i in range(len(seen) - 1))
+
+
+def test_verify_and_write_all(cam, tmp_path):
+    golden = tmp_path / "golden.zr"
+    zrcam.save(golden, {"black_level": 100, "flip": 1, "adjust_gain": 40})
+    # adjust_gain is not part of a bulk write, so not compared either.
+    assert cam.verify(golden) == {"black_level": (128, 100), "flip": (0, 1)}
+    assert cam.write_all(golden, verify=True) == {}
+    assert cam.verify(str(golden)) == {}
+    assert cam["black_level"] == 100
+    assert cam.write_all(golden) is None
+
+
+def test_write_all_names_the_rows_that_did_not_take(zrsim, tmp_path):
+    golden = tmp_path / "golden.zr"
+    zrcam.save(golden, {"black_level": 100, "flip": 1, "h_width": 640})
+    with zrcam.open(zrsim("--stuck", "black_level", "--stuck", "h_width")) as cam:
+        assert cam.write_all(golden, verify=True) == {"black_level": (128, 100), "h_width": (1280, 640)}
+        assert cam["flip"] == 1
+
+
+def test_write_all_of_a_bad_file_sends_nothing(cam, tmp_path):
+    bad = tmp_path / "bad.zr"
+    bad.write_bytes(HEADER + bytes(10))
+    sent = sent_bytes(cam)
+    with pytest.raises(zrcam.FileError):
+        cam.write_all(bad, verify=True)
+    with pytest.raises(zrcam.FileError):
+        cam.verify(tmp_path / "missing.zr")
+    assert sent == []
+
+
+def test_factory_reset_saves_a_backup_first(cam, tmp_path):
+    cam["black_level"] = 10
+    backup = tmp_path / "before.zr"
+    values = cam.factory_reset(backup=backup)
+    assert values["black_level"] == 128 and cam["black_level"] == 128
+    assert zrcam.load(backup)["black_level"] == 10
+
+
+def test_no_reset_without_its_backup(cam, tmp_path):
+    cam["black_level"] = 10
+    sent = sent_bytes(cam)
+    with pytest.raises(zrcam.FileError):
+        cam.factory_reset(backup=tmp_path / "missing" / "before.zr")
+    assert sent == []
+    assert cam["black_level"] == 10
+
+
+# --- failures -------------------------------------------------------------------
+
+@pytest.mark.parametrize("arguments", [
+    {}, {"port": "/dev/null", "simulated": True}, {"port": "/dev/null", "baud": 4800}])
+def test_open_needs_one_way_to_the_camera(arguments):
+    with pytest.raises(ValueError):
+        zrcam.open(**arguments)
+
+
+@pytest.mark.parametrize("arguments", [
+    {"port": "/nonexistent/ttyUSB9"}, {"cl_library": "/nonexistent/libclser.so"}])
+def test_a_camera_that_cannot_be_opened(arguments):
+    with pytest.raises(zrcam.CameraError) as caught:
+        zrcam.open(**arguments)
+    assert caught.value.code == 4
+    assert caught.value.text == "ERROR - Can not open communciation port."
+
+
+def test_a_failed_exchange_carries_the_status_and_its_text(zrsim):
+    # Every reply of all four sends is bad (the camera repeats the last one
+    # after the final NAK as well): the read fails, the next one works.
+    with zrcam.open(zrsim("--corrupt-replies", "20")) as cam:
+        with pytest.raises(zrcam.CameraError) as caught:
+            cam["black_level"]
+        assert caught.value.code == 25
+        assert caught.value.text == "ERROR - Check sum code mismatched in received data from camera unit."
+        assert "black_level" in str(caught.value)
+        assert cam["black_level"] == 128
+        assert cam.status == 25  # a success stores nothing
+
+
+# --- several cameras --------------------------------------------------------------
+
+def test_two_cameras_from_two_threads_at_once(zrsim, tmp_path):
+    """Each camera's exchanges run without the interpreter lock, so the two
+    threads' exchanges overlap (as the two simulated cameras' frame logs
+    show); each camera keeps its own status."""
+    good_log, failing_log = tmp_path / "good.log", tmp_path / "failing.log"
+    good = zrcam.open(zrsim("--baud", "9600", "--serial", "1111111", "--log", str(good_log)))
+    failing = zrcam.open(zrsim("--baud", "9600", "--serial", "2222222", "--corrupt-replies", "20",
+                               "--log", str(failing_log)))
+    start = threading.Barrier(2)
+
+    def run_good():
+        start.wait()
+        return good.read_all(), good.info()["serial"]
+
+    def run_failing():
+        start.wait()
+        with pytest.raises(zrcam.CameraError):
+            failing["black_level"]
+        return failing.read_all(), failing.info()["serial"]
+
+    with good, failing, ThreadPoolExecutor(2) as pool:
+        first, second = pool.submit(run_good), pool.submit(run_failing)
+        (good_values, good_serial), (failing_values, failing_serial) = first.result(), second.result()
+        assert (good.status, failing.status) == (0, 25)
+    assert (good_serial, failing_serial) == ("1111111", "2222222")
+    assert len(good_values) == len(failing_values) == 42
+    assert good_values["v_width"] == failing_values["v_width"] == 1024
+
+    # Each log line starts with its time stamp, "2024-05-07 09:03:12.345".
+    frames = sorted([(line[:23], "good") for line in good_log.read_text().splitlines()] +
+                    [(line[:23], "failing") for line in failing_log.read_text().splitlines()])
+    switches = sum(1 for a, b in zip(frames, frames[1:]) if a[1] != b[1])
+    assert switches > 50, f"the two cameras' exchanges did not overlap ({switches} switches)"
+
+
+def test_camera_link_cameras_each_keep_their_own_channel(clsersim, sim_environment):
+    sim_environment.setenv("ZRSIM_SERIAL", "1111111")
+    first = zrcam.open(cl_library=clsersim)
+    sim_environment.setenv("ZRSIM_SERIAL", "2222222")
+    with first, zrcam.open(cl_library=clsersim) as second, zrcam.open(simulated=True) as serial:
+        assert (first.info()["serial"], second.info()["serial"]) == ("1111111", "2222222")
+        for camera, value in [(first, 10), (second, 20), (serial, 30)]:
+            camera["black_level"] = value
+        first.close()
+        assert first.closed
+        assert (second["black_level"], serial["black_level"]) == (20, 30)
