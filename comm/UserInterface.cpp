@@ -27,4 +27,16 @@ void ReportProgress(const Progress& progress) {
 
 bool StopRequested() { return g_userInterface && g_userInterface->StopRequested(); }
 
+// The interface that saw the beginning sees the end, even if another was
+// installed meanwhile.
+LongOperation::LongOperation(const std::string& title) : m_ui(g_userInterface) {
+    if (m_ui)
+        m_ui->BeginLongOperation(title);
+}
+
+LongOperation::~LongOperation() {
+    if (m_ui)
+        m_ui->EndLongOperation();
+}
+
 }  // namespace zr

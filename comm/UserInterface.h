@@ -11,6 +11,8 @@ enum class ProgressActivity {
     ReadingAll,        // the whole-camera read: one step per readable row
     WritingAll,        // the whole-camera write: one step per row sent
     WaitingForFactorySet,  // the factory set's polls: done and total are seconds
+    WritingRegisters,  // the register editor's rows, one step per row
+    ReadingRegisters,
 };
 
 struct Progress {
@@ -45,6 +47,12 @@ public:
     // Asked between camera transactions of a long operation: true ends it
     // there, without starting another exchange.
     virtual bool StopRequested() const { return false; }
+
+    // A long operation begins, saying what it does ("Reading the settings
+    // from the camera"), and ends. They nest: a factory set reads everything
+    // back inside its own operation. Its steps come through ReportProgress.
+    virtual void BeginLongOperation(const std::string& title) { (void)title; }
+    virtual void EndLongOperation() {}
 };
 
 void InstallUserInterface(IUserInterface* ui);
@@ -56,5 +64,17 @@ bool HasProgressDisplay();
 void ShowStatusText(const std::string& text);
 void ReportProgress(const Progress& progress);
 bool StopRequested();
+
+// Frames one long operation for the installed interface, if any.
+class LongOperation {
+public:
+    explicit LongOperation(const std::string& title);
+    ~LongOperation();
+    LongOperation(const LongOperation&) = delete;
+    LongOperation& operator=(const LongOperation&) = delete;
+
+private:
+    IUserInterface* m_ui;
+};
 
 }  // namespace zr

@@ -23,6 +23,7 @@ enum class ControlKind : std::uint8_t {
     VScrollBar,
     BlackFrame,
     Icon,  // the application icon
+    ProgressBar,  // range and position through SetScrollRange / SetScrollPos
 };
 
 enum ControlStyle : unsigned {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -142,6 +143,13 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
     case ControlKind::VScrollBar: return MakeScrollBar(Qt::Vertical, parent);
     case ControlKind::BlackFrame: return MakeBlackFrame(parent);
     case ControlKind::Icon: return MakeIcon(units, c, parent);
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, 1);  // empty; 0..0 would draw a busy indicator
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        return bar;
+    }
     }
     return new QWidget(parent);
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -259,6 +260,10 @@ void QtDialog::SetScrollRange(int id, int minimum, int maximum) {
         spin->SetRange(minimum, maximum);
         return;
     }
+    if (auto* progress = qobject_cast<QProgressBar*>(w)) {
+        progress->setRange(minimum, std::max(minimum, maximum));
+        return;
+    }
     auto* bar = qobject_cast<QScrollBar*>(w);
     if (!bar)
         return;
@@ -274,10 +279,17 @@ ui::ScrollRange QtDialog::GetScrollRange(int id) const {
         return {spin->Minimum(), spin->Maximum()};
     if (auto* bar = qobject_cast<QScrollBar*>(w))
         return {bar->minimum(), bar->maximum()};
+    if (auto* progress = qobject_cast<QProgressBar*>(w))
+        return {progress->minimum(), progress->maximum()};
     return {};
 }
 
 void QtDialog::SetScrollPos(int id, int position) {
+    // A progress bar ignores a value outside its range; the seam clamps.
+    if (auto* progress = qobject_cast<QProgressBar*>(m_controls.Control(id))) {
+        progress->setValue(std::clamp(position, progress->minimum(), progress->maximum()));
+        return;
+    }
     auto* bar = m_controls.ScrollBar(id);
     if (!bar)
         return;
@@ -286,6 +298,8 @@ void QtDialog::SetScrollPos(int id, int position) {
 }
 
 int QtDialog::ScrollPos(int id) const {
+    if (auto* progress = qobject_cast<QProgressBar*>(m_controls.Control(id)))
+        return progress->value();
     return m_controls.ScrollBar(id) ? m_positions.value(id) : 0;
 }
 

@@ -32,6 +32,7 @@ enum Id : int {
     kBox = 1041,
     kDisabledPush = 1042,
     kHiddenLabel = 1043,
+    kProgress = 1044,
     kMissing = 4242,  // in no template
 };
 
@@ -52,9 +53,10 @@ inline constexpr ControlTemplate kContractControls[] = {
     {kFrame, ControlKind::BlackFrame, "", 120, 100, 40, 30, CS_NONE},
     {kDisabledPush, ControlKind::PushButton, "Off", 6, 120, 40, 14, CS_DISABLED},
     {kHiddenLabel, ControlKind::Label, "Hidden", 50, 120, 40, 8, CS_HIDDEN},
+    {kProgress, ControlKind::ProgressBar, "", 6, 136, 100, 8, CS_NONE},
 };
 
-inline constexpr DialogTemplate kContractDialog{999, "Seam contract", 180, 140, 8, kContractControls};
+inline constexpr DialogTemplate kContractDialog{999, "Seam contract", 180, 150, 8, kContractControls};
 
 // What the dialog told its owner.
 struct RecordedEvent {
@@ -248,6 +250,21 @@ inline std::vector<ContractCase> SeamContractCases() {
                  e = ExpectEvents(r, {Scrolled(kHBar, ScrollCode::LineDown, 40), Scrolled(kHBar, ScrollCode::PageUp, 40),
                                       Scrolled(kVBar, ScrollCode::ThumbPosition, 77)});
              }
+             return e;
+         }},
+        {"a progress bar takes its range and a clamped position",
+         [](ContractRig& r) {
+             IDialog& d = r.Dialog();
+             d.SetScrollRange(kProgress, 0, 40);
+             d.SetScrollPos(kProgress, 9);
+             std::string e = Expect(d.ScrollPos(kProgress) == 9, "position " + std::to_string(d.ScrollPos(kProgress)));
+             if (e.empty()) e = Expect(d.GetScrollRange(kProgress) == ScrollRange{0, 40}, "range");
+             d.SetScrollPos(kProgress, 41);
+             if (e.empty()) e = Expect(d.ScrollPos(kProgress) == 40, "above the range");
+             d.SetScrollRange(kProgress, 0, 10);
+             d.SetScrollPos(kProgress, -1);
+             if (e.empty()) e = Expect(d.ScrollPos(kProgress) == 0, "below the range");
+             if (e.empty()) e = ExpectEvents(r, {});
              return e;
          }},
         {"the up-down control asks and changes nothing",
