@@ -100,6 +100,8 @@ ControlClass ClassOf(const ControlTemplate& control, bool startsGroup) {
         return {kStaticAtom, nullptr, style | SS_BLACKFRAME};
     case ControlKind::Icon:
         return {kStaticAtom, nullptr, style | SS_ICON | SS_CENTERIMAGE};
+    case ControlKind::ProgressBar:
+        return {0, PROGRESS_CLASSW, style | PBS_SMOOTH};
     }
     return {kStaticAtom, nullptr, style};
 }

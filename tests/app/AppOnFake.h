@@ -29,6 +29,7 @@ struct PartsRecord {
     int commandMenusBuilt = 0;
     int commandMenuActivations = 0;
     int commLogsAdded = 0;
+    int connectionChanges = 0;
     bool commandMenuVisible = false;
 };
 
@@ -37,6 +38,7 @@ public:
     explicit RecordingView(PartsRecord& record) : m_record(record) {}
     void OnInitialUpdate() override { ++m_record.initialUpdates; }
     void OnUpdate() override { ++m_record.updates; }
+    void OnConnectionChanged() override { ++m_record.connectionChanges; }
 
 private:
     PartsRecord& m_record;

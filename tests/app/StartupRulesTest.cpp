@@ -119,11 +119,12 @@ TEST(Startup, PortThatCannotBeOpened) {
     });
     f.Create();
     ASSERT_TRUE(f.app->InitInstance());
-    EXPECT_EQ(f.MessageTexts(),
-              std::vector<std::string>{"ERROR - Can not open communciation port."});
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"ERROR - Can not open communciation port.\n"
+                                                         "/nonexistent/ttyZR3 does not exist."});
     EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Error);
     EXPECT_TRUE(f.camera.Commands().empty());
     EXPECT_TRUE(f.Frame().IsVisible());
+    EXPECT_FALSE(f.Doc().IsConnected());
     f.shell.RunIdle();
     EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), " ?");
     EXPECT_EQ(f.app->ExitInstance(), 0);
