@@ -13,7 +13,8 @@ ProgressWindow::~ProgressWindow() = default;
 std::string ProgressWindow::StepText(const Progress& progress) {
     if (progress.activity == ProgressActivity::WaitingForFactorySet || progress.total <= 0)
         return progress.text;
-    const std::string count = std::to_string(progress.done) + " of " + std::to_string(progress.total);
+    const std::string count =
+        std::to_string(progress.done) + " of " + std::to_string(progress.total);
     return progress.item.empty() ? count : progress.item + " (" + count + ")";
 }
 
@@ -61,4 +62,4 @@ void ProgressWindow::PaintBetweenTransactions() {
     m_shell.PaintNow();
 }
 
-}  // namespace zr
+} // namespace zr

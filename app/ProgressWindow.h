@@ -40,7 +40,7 @@ private:
 
     ui::IShell& m_shell;
     std::unique_ptr<ui::IDialog> m_dialog;
-    std::vector<std::string> m_titles;  // innermost last
+    std::vector<std::string> m_titles; // innermost last
 };
 
-}  // namespace zr
+} // namespace zr

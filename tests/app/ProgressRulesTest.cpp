@@ -104,9 +104,9 @@ TEST(ProgressWindow, InitialReadShowsEveryStep) {
 TEST(ProgressWindow, WholeCameraCommands) {
     AppOnFake f;
     ASSERT_TRUE(f.Start());
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("zr-progress-" + std::to_string(::getpid()) + ".zr"))
-            .string();
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("zr-progress-" + std::to_string(::getpid()) + ".zr"))
+                                 .string();
     ASSERT_TRUE(f.Doc().DoSave(file));
 
     const struct {
@@ -119,7 +119,8 @@ TEST(ProgressWindow, WholeCameraCommands) {
          "Reading the settings from the camera...", 42},
         {"write", [&] { f.Frame().Command(ID_WRITE_TO_CAMERA_ACCEL); },
          "Writing the settings to the camera...", 18},
-        {"open", [&] { f.app->OpenDocumentFile(file); }, "Writing the settings to the camera...", 18},
+        {"open", [&] { f.app->OpenDocumentFile(file); }, "Writing the settings to the camera...",
+         18},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,8 +172,9 @@ TEST(ProgressWindow, StepTexts) {
          "Black Level (9 of 42)"},
         {{A::WritingRegisters, "Writing register 1F...", "Register 1F", -1, 32, 32},
          "Register 1F (32 of 32)"},
-        {{A::WaitingForFactorySet, "Waiting for the camera to finish the factory set (3 of 10 s)...",
-          "Factory Set", 15, 3, 10},
+        {{A::WaitingForFactorySet,
+          "Waiting for the camera to finish the factory set (3 of 10 s)...", "Factory Set", 15, 3,
+          10},
          "Waiting for the camera to finish the factory set (3 of 10 s)..."},
         {{A::ReadingAll, "", "", -1, 2, 5}, "2 of 5"},
     };
@@ -208,10 +210,10 @@ TEST(Connection, WhatSetsTheMarker) {
         std::function<void(AppOnFake&)> run;
         bool connected;
     } cases[] = {
-        {"read fails part-way", 5, [](AppOnFake& f) { f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA); },
-         false},
-        {"write fails part-way", 5, [](AppOnFake& f) { f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA); },
-         false},
+        {"read fails part-way", 5,
+         [](AppOnFake& f) { f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA); }, false},
+        {"write fails part-way", 5,
+         [](AppOnFake& f) { f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA); }, false},
         {"single write fails", -1,
          [](AppOnFake& f) { f.Doc().SendParamToCamera(PI_TRIGGER_POLARITY, 1); }, true},
     };
