@@ -131,6 +131,30 @@ TEST(Startup, PortThatCannotBeOpened) {
     EXPECT_EQ(StoredComPort(f.shell), 3);
 }
 
+// A library that does not load is named with the loader's reason; the
+// initial read still runs over Camera Link and fails too.
+TEST(Startup, CameraLinkLibraryThatCannotBeLoaded) {
+    using namespace zr::ids::selectcomm;
+    AppOnFake f;
+    f.shell.OnModal(zr::kSelectCommTemplate.id, [](FakeDialog& d) {
+        d.Click(IDC_OTHER_FACTORY);
+        d.Type(IDC_DLL_PATH, "/nonexistent/libzrboard.so");
+        d.Click(IDC_OPEN);
+    });
+    f.Create();
+    ASSERT_TRUE(f.app->InitInstance());
+    const std::vector<std::string> texts = f.MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("ERROR - Can not open communciation port.\n"
+                             "Cannot use the serial library \"/nonexistent/libzrboard.so\": ",
+                             0),
+              0u)
+        << texts[0];
+    EXPECT_FALSE(f.Doc().IsConnected());
+    f.shell.RunIdle();
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), " ?");
+}
+
 // A file named on the command line is loaded and sent instead of reading.
 TEST(Startup, NamedFileIsSentInsteadOfReading) {
     TempDir dir;
