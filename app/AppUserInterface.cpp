@@ -14,9 +14,10 @@ void AppUserInterface::SetStatusText(const std::string& text) {
         frame->SetStatusText(text);
 }
 
-void AppUserInterface::ReportProgress(const Progress& progress) {
+void AppUserInterface::ReportProgress(const zr::Progress& progress) {
     if (!progress.text.empty())
         SetStatusText(progress.text);
+    m_progress.Step(progress);
 }
 
 } // namespace zr

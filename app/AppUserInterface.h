@@ -2,8 +2,9 @@
 
 #include <functional>
 
+#include "ProgressWindow.h"
 #include "UserInterface.h"
-#include "uikit/MessageBox.h"
+#include "uikit/Shell.h"
 
 class CMainFrame;
 
@@ -11,13 +12,14 @@ namespace zr {
 
 // The desktop program's side of the core's user interface: messages become
 // message boxes, progress texts go to the main window's status bar once the
-// main window exists.
+// main window exists, and each long operation shows the progress window,
+// also before the main window exists (the initial read).
 class AppUserInterface : public IUserInterface {
 public:
     using FrameGetter = std::function<CMainFrame*()>;
 
-    AppUserInterface(ui::IMessageBoxes& boxes, FrameGetter frame)
-        : m_boxes(boxes), m_frame(std::move(frame)) {}
+    AppUserInterface(ui::IShell& shell, FrameGetter frame)
+        : m_boxes(shell), m_frame(std::move(frame)), m_progress(shell) {}
 
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override;
@@ -26,10 +28,15 @@ public:
     // Each step's text goes to the status bar at once (the factory set's
     // wait, the whole-camera read and write).
     void ReportProgress(const Progress& progress) override;
+    void BeginLongOperation(const std::string& title) override { m_progress.Begin(title); }
+    void EndLongOperation() override { m_progress.End(); }
+
+    const ProgressWindow& Window() const { return m_progress; }
 
 private:
     ui::IMessageBoxes& m_boxes;
     FrameGetter m_frame;
+    ProgressWindow m_progress;
 };
 
 // Installs an interface for the lifetime of the object.

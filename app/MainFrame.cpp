@@ -4,6 +4,7 @@
 #include "CommandIds.h"
 #include "StringIds.h"
 #include "StringTable.h"
+#include "RecentFileList.h"
 
 using namespace zr::ids;
 
@@ -52,11 +53,28 @@ std::string CMainFrame::StatusText() const {
     return m_pFrame->StatusText(zr::ui::kMessagePane);
 }
 
+std::string CMainFrame::ChannelText(const std::string& cameraLinkLibrary) {
+    if (theCamera.IsCameraLinkOpen())
+        return zr::FileNameOf(cameraLinkLibrary);
+    if (!theCamera.IsPortOpen())
+        return " ?";
+    const unsigned port = static_cast<unsigned>(theCamera.m_nPort);
+    const std::string& device = theCamera.LastDevice();
+    const std::string name = port > 0 && device == zr::SerialLine::DefaultDevice(port)
+                                 ? "COM" + std::to_string(port)
+                                 : device;
+    return name + " " + std::to_string(theCamera.m_nBaudRate);
+}
+
+// A channel text wider than the pane widens it.
 void CMainFrame::OnUpdateComPort() {
-    const std::string text =
-        theCamera.IsPortOpen() ? "COM" + std::to_string(theCamera.m_nPort) : " ?";
-    if (m_pFrame->StatusText(zr::ui::kChannelPane) != text)
-        m_pFrame->SetStatusText(zr::ui::kChannelPane, text);
+    const std::string text = ChannelText(m_strCameraLinkLibrary);
+    if (m_pFrame->StatusText(zr::ui::kChannelPane) == text)
+        return;
+    const std::string_view standard = zr::LoadStringRes(ID_INDICATOR_COMPORT);
+    m_pFrame->SetPaneSizingText(zr::ui::kChannelPane,
+                                text.size() > standard.size() ? text : std::string(standard));
+    m_pFrame->SetStatusText(zr::ui::kChannelPane, text);
 }
 
 std::string CMainFrame::ComPortText() const {

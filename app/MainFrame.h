@@ -26,9 +26,14 @@ public:
     void SetStatusText(const std::string& text);
     std::string StatusText() const;
 
-    // Second pane: "COM%d" while an RS-232C port is open, else " ?".
+    // Second pane, the channel: "COM1 9600" while an RS-232C port is open
+    // ("/dev/ttyUSB0 9600" when COM n opens another device than its own),
+    // the Camera Link library's name while its serial port is open, else " ?".
     void OnUpdateComPort();
     std::string ComPortText() const;
+    static std::string ChannelText(const std::string& cameraLinkLibrary);
+    // The library a Camera Link channel was opened with.
+    void SetCameraLinkLibrary(std::string library) { m_strCameraLinkLibrary = std::move(library); }
 
     bool IsDeveloperMode() const { return m_bDeveloperMode; }
     zr::CommandDispatcher& Commands() { return m_commands; }
@@ -60,4 +65,5 @@ private:
     zr::CommandDispatcher m_commands;
     std::function<bool()> m_closeGuard;
     std::function<void(const std::string&)> m_onDrop;
+    std::string m_strCameraLinkLibrary;
 };

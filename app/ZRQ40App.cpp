@@ -4,6 +4,7 @@
 #include "CameraData.h"
 #include "CommandIds.h"
 #include "DeveloperGate.h"
+#include "DeviceAdvice.h"
 #include "MainFrame.h"
 #include "SelectCommDlg.h"
 #include "StringIds.h"
@@ -80,11 +81,13 @@ bool CZRQ40App::InitInstance() {
     }
 
     // The initial read: always over a Camera Link board; over RS-232C only
-    // when the port opened and no document was named.
+    // when the port opened and no document was named. Until a whole read
+    // succeeds, the values shown are not the camera's.
     if (m_nCommType != 0 || (m_cmdInfo.fileName.empty() && theCamera.IsPortOpen()))
-        theCamera.UploadAllParams();
+        m_bConnected = theCamera.UploadAllParams() > 0;
 
     CreateDocumentWindow();
+    m_pDocument->SetConnected(m_bConnected);
     // A named file that does not load leaves the untitled document; the
     // program runs on.
     if (m_cmdInfo.fileName.empty() || OpenDocument(m_cmdInfo.fileName) != OpenResult::Loaded) {
@@ -106,18 +109,46 @@ bool CZRQ40App::RunSelectCommDialog() {
         return false;
     m_nCommType = dialog.m_nCommType;
     if (m_nCommType == 0)
-        theCamera.ConnectSerial(static_cast<unsigned>(dialog.m_nPortSel + 1),
-                                BaudRate(dialog.m_nBaudSel));
+        m_bConnected = OpenSerialPort(static_cast<unsigned>(dialog.m_nPortSel + 1),
+                                      BaudRate(dialog.m_nBaudSel));
     else
-        theCamera.ConnectCameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
+        m_bConnected =
+            OpenCameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
     // A failed open has shown its message; the program runs on without a port.
     return true;
+}
+
+// A failure says what went wrong with which device, after the camera link's
+// own text: no such device, in use, no permission (with the group to join).
+bool CZRQ40App::OpenSerialPort(unsigned port, int baudRate) {
+    if (theCamera.OpenSerial(port, baudRate) >= 0)
+        return true;
+    ShowOpenFailure(zr::DeviceOpenAdvice(theCamera.LastDevice(), theCamera.LastOpenError(),
+                                         theCamera.LastOpenErrno()));
+    return false;
+}
+
+bool CZRQ40App::OpenCameraLink(const std::string& library) {
+    m_strCameraLinkLibrary = library;
+    if (theCamera.OpenCameraLink(library) >= 0)
+        return true;
+    const std::string why = zr::DynamicLibrary::LastError();
+    ShowOpenFailure("Cannot use the serial library \"" + library + "\"" +
+                    (why.empty() ? std::string(".") : ": " + why));
+    return false;
+}
+
+void CZRQ40App::ShowOpenFailure(const std::string& advice) {
+    const std::string text = theCamera.GetErrorText() + (advice.empty() ? "" : "\n" + advice);
+    m_shell.ShowMessageBox({text, std::string(zr::LoadStringRes(IDS_APP_TITLE)),
+                            zr::MessageIcon::Error, zr::ui::MessageButtons::Ok});
 }
 
 void CZRQ40App::CreateDocumentWindow() {
     m_pDocument = std::make_unique<CZRQ40Doc>(m_shell, m_parts);
     m_pMainFrame =
         std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
+    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary);
     if (m_parts.addCommunicationLog)
         m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands(),
                                     m_pMainFrame->IsDeveloperMode());

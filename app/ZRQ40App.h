@@ -63,6 +63,11 @@ private:
 
     void ApplyPortDevices();
     bool RunSelectCommDialog();
+    // Open the chosen channel; false (the user has been told why) when it
+    // did not open.
+    bool OpenSerialPort(unsigned port, int baudRate);
+    bool OpenCameraLink(const std::string& library);
+    void ShowOpenFailure(const std::string& advice);
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
@@ -80,5 +85,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<zr::IDocumentView> m_pView;
     int m_nCommType = 0;
+    std::string m_strCameraLinkLibrary;
+    bool m_bConnected = false; // the values held are the camera's
     int m_nExitCode = 0;
 };

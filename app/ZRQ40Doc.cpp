@@ -55,15 +55,30 @@ int CZRQ40Doc::UploadParamFromCamera(int nIndex) {
     return result;
 }
 
+// Only a whole read that succeeded makes the kept values the camera's again;
+// one that failed or stopped part-way leaves some of them from elsewhere.
 int CZRQ40Doc::UploadAllFromCamera() {
     const int result = theCamera.UploadAllParams();
     if (result > 0)
         SetModifiedFlag();
+    SetConnected(result > 0);
     return result;
 }
 
+// A refused value stopped the write before anything was sent.
 int CZRQ40Doc::SendAllToCamera() {
-    return theCamera.SendAllParams();
+    const int result = theCamera.SendAllParams();
+    if (result < 0 && result != CCameraData::VALUE_REFUSED)
+        SetConnected(false);
+    return result;
+}
+
+void CZRQ40Doc::SetConnected(bool bConnected) {
+    if (m_bConnected == bConnected)
+        return;
+    m_bConnected = bConnected;
+    for (zr::IDocumentView* view : m_views)
+        view->OnConnectionChanged();
 }
 
 int CZRQ40Doc::GetParamValue(int nIndex) const {

@@ -29,6 +29,9 @@ public:
     int SendAllToCamera();
     int GetParamValue(int nIndex) const override;
     void UpdateAllViews() override;
+    bool IsConnected() const override { return m_bConnected; }
+    // Tells the views when it changes.
+    void SetConnected(bool bConnected);
 
     void AddView(zr::IDocumentView* view) { m_views.push_back(view); }
     void InitialUpdateViews();
@@ -78,6 +81,7 @@ private:
     const zr::WindowParts& m_parts;
     std::vector<zr::IDocumentView*> m_views;
     bool m_bModified = false;
+    bool m_bConnected = true;
     std::string m_strPathName;
     std::string m_strTitle;
     zr::RecentFileList* m_recentFiles = nullptr;

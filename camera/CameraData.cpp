@@ -147,10 +147,23 @@ int CCameraData::SendAllParams() {
         ShowValueRefused(row, BulkWriteValue(row));
         return VALUE_REFUSED;
     }
-    return ShowIfFailed(*this, WriteAllParams());
+    int result = 0;
+    {
+        zr::LongOperation operation(UserInterface(), kWritingAllTitle);
+        result = WriteAllParams();
+    }
+    return ShowIfFailed(*this, result);
 }
 
-int CCameraData::UploadAllParams() { return ShowIfFailed(*this, ReadAllParams()); }
+// The message of a failure comes after the operation has ended.
+int CCameraData::UploadAllParams() {
+    int result = 0;
+    {
+        zr::LongOperation operation(UserInterface(), kReadingAllTitle);
+        result = ReadAllParams();
+    }
+    return ShowIfFailed(*this, result);
+}
 
 void CCameraData::ShowCommError() const {
     zr::ShowUserMessage(UserInterface(), GetErrorText(), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),

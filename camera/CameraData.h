@@ -13,6 +13,10 @@ public:
     static constexpr int VALUE_REFUSED = -1000;  // a value that cannot travel: nothing was sent
     static constexpr int STOPPED = -1001;        // the user asked to stop between two transactions
 
+    // What the whole-camera read and write say they are doing.
+    static constexpr const char* kReadingAllTitle = "Reading the settings from the camera";
+    static constexpr const char* kWritingAllTitle = "Writing the settings to the camera";
+
     CCameraData() = default;
     ~CCameraData() override = default;
 
@@ -35,7 +39,8 @@ public:
     int WriteAllParams();
     int ReadAllParams();
 
-    // The operations below also talk to the user: a failure shows the error text.
+    // The operations below also talk to the user: a failure shows the error
+    // text. The whole-camera ones run as one zr::LongOperation each.
     int ConnectSerial(unsigned int nPort, int nBaudRate);
     int ConnectDevice(const std::string& strDevice, int nBaudRate);
     int ConnectCameraLink(const std::string& strLibrary);

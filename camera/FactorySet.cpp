@@ -30,6 +30,7 @@ FactorySetResult RunFactorySet(const FactorySetSteps& steps) {
     auto sleep = steps.sleep ? steps.sleep
                              : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
 
+    LongOperation operation(ui, kFactorySetTitle);
     if (steps.sendParam(PI_FACTORY_SET, 1) < 0)
         return FactorySetResult::WriteFailed;
     const Clock::time_point start = now();

@@ -42,12 +42,15 @@ constexpr std::chrono::seconds kFactorySetWait{10};
 // The pause between two polls (each poll is a full transaction on top).
 constexpr std::chrono::milliseconds kFactorySetPollInterval{250};
 
+// What the factory set says it is doing.
+inline constexpr const char* kFactorySetTitle = "Restoring the factory settings";
+
 // Writes 1 to the factory-set register, then polls it, spaced by
 // kFactorySetPollInterval, until it is no longer 1 or kFactorySetWait has
 // passed since the write; then reads everything back (also after giving up,
 // so the panel shows what the camera holds). Reports each poll through
 // zr::ReportProgress (WaitingForFactorySet, seconds waited of the total) and
-// ends early when zr::StopRequested says so.
+// ends early when zr::StopRequested says so. Runs as one zr::LongOperation.
 FactorySetResult RunFactorySet(const FactorySetSteps& steps);
 
 // The same on a camera object directly, through its user-facing operations

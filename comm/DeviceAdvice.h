@@ -10,7 +10,10 @@ namespace zr {
 // camera link's "ERROR - ..." text; empty when there is nothing to add.
 // For a permission failure it names the group that owns the device; for a
 // device in use, the programs that hold it (DeviceHolders.h).
-std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, int errnoValue);
+// For a missing device it adds `notFoundHint` in brackets, where the caller
+// can say how to find the right one.
+std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, int errnoValue,
+                             const std::string& notFoundHint = {});
 
 // The platform's parts (posix/, win/): what to do about a permission
 // failure, and the text of an error code of the device open (errno on

@@ -40,4 +40,18 @@ void ReportProgress(const Progress& progress) { ReportProgress(g_userInterface, 
 
 bool StopRequested() { return StopRequested(g_userInterface); }
 
+// The interface that saw the beginning sees the end, even if another was
+// installed meanwhile.
+LongOperation::LongOperation(const std::string& title) : LongOperation(g_userInterface, title) {}
+
+LongOperation::LongOperation(IUserInterface* ui, const std::string& title) : m_ui(ui) {
+    if (m_ui)
+        m_ui->BeginLongOperation(title);
+}
+
+LongOperation::~LongOperation() {
+    if (m_ui)
+        m_ui->EndLongOperation();
+}
+
 }  // namespace zr

@@ -11,6 +11,8 @@ enum class ProgressActivity {
     ReadingAll,        // the whole-camera read: one step per readable row
     WritingAll,        // the whole-camera write: one step per row sent
     WaitingForFactorySet,  // the factory set's polls: done and total are seconds
+    WritingRegisters,  // the register editor's rows, one step per row
+    ReadingRegisters,
 };
 
 struct Progress {
@@ -45,6 +47,12 @@ public:
     // Asked between camera transactions of a long operation: true ends it
     // there, without starting another exchange.
     virtual bool StopRequested() const { return false; }
+
+    // A long operation begins, saying what it does ("Reading the settings
+    // from the camera"), and ends. They nest: a factory set reads everything
+    // back inside its own operation. Its steps come through ReportProgress.
+    virtual void BeginLongOperation(const std::string& title) { (void)title; }
+    virtual void EndLongOperation() {}
 };
 
 void InstallUserInterface(IUserInterface* ui);
@@ -64,5 +72,19 @@ bool HasProgressDisplay(const IUserInterface* ui);
 void ShowStatusText(IUserInterface* ui, const std::string& text);
 void ReportProgress(IUserInterface* ui, const Progress& progress);
 bool StopRequested(const IUserInterface* ui);
+
+// Frames one long operation for an interface (a camera object's own), if
+// any; the installed one when none is given.
+class LongOperation {
+public:
+    explicit LongOperation(const std::string& title);
+    LongOperation(IUserInterface* ui, const std::string& title);
+    ~LongOperation();
+    LongOperation(const LongOperation&) = delete;
+    LongOperation& operator=(const LongOperation&) = delete;
+
+private:
+    IUserInterface* m_ui;
+};
 
 }  // namespace zr

@@ -15,6 +15,9 @@ public:
     virtual int UploadAllFromCamera() = 0;
     virtual int GetParamValue(int nIndex) const = 0;
     virtual void UpdateAllViews() = 0;
+    // False while the values kept are not the camera's: the channel did not
+    // open, or a whole-camera read or write failed part-way.
+    virtual bool IsConnected() const { return true; }
 };
 
 // A view of the document: set up when a document is put into it, refreshed
@@ -25,6 +28,8 @@ public:
 
     virtual void OnInitialUpdate() = 0;
     virtual void OnUpdate() = 0;
+    // The document's IsConnected changed; the values shown did not.
+    virtual void OnConnectionChanged() {}
 };
 
 }  // namespace zr

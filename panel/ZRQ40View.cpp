@@ -185,9 +185,12 @@ void CZRQ40View::CheckShutterRadio() {
         m_pForm->Check(IDC_SHUTTER_OFF + value, true);
 }
 
+// The caption says so while the values shown are not the camera's.
 void CZRQ40View::UpdateCaption() {
-    if (m_pFrame)
-        m_pFrame->SetCaption(m_strModelName.empty() ? AppTitle() : m_strModelName);
+    if (!m_pFrame)
+        return;
+    const std::string name = m_strModelName.empty() ? AppTitle() : m_strModelName;
+    m_pFrame->SetCaption(m_document.IsConnected() ? name : name + kNotConnectedSuffix);
 }
 
 int CZRQ40View::SelectRadioParam(int nIndex, int nValue, int nRadioId) {

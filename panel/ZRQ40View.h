@@ -21,6 +21,8 @@ struct UserMessage;
 class CZRQ40View : public zr::ui::IDialogEvents, public zr::IDocumentView {
 public:
     static constexpr int kTimerId = 1;
+    // After the caption while the values shown are not the camera's.
+    static constexpr const char* kNotConnectedSuffix = " - not connected";
 
     CZRQ40View(zr::IPanelDocument& document, zr::ui::IShell& shell);
     ~CZRQ40View() override;
@@ -31,6 +33,7 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate() override;
+    void OnConnectionChanged() override { UpdateCaption(); }
 
     // Sends the value of a clicked radio. 0 when nothing was sent or the write
     // failed (the group is then set back), 1 otherwise.

@@ -24,6 +24,7 @@ enum class ControlKind : std::uint8_t {
     BlackFrame,
     Icon,  // the application icon
     ListBox,  // rows of text, one of them selected at most
+    ProgressBar,  // range and position through SetScrollRange / SetScrollPos
 };
 
 enum ControlStyle : unsigned {

@@ -7,6 +7,7 @@
 #include "CommandMenuTemplate.h"
 #include "StringIds.h"
 #include "StringTable.h"
+#include "UserInterface.h"
 
 using namespace zr::ids;
 using zr::tools::RegisterArea;
@@ -196,14 +197,29 @@ void CCommandMenuDlg::ReadRow(int nAddressId, int nDataId) {
     ReadRowChecked(nAddressId, nDataId);
 }
 
+// Each row is one step of the operation, reported before its exchange.
+void CCommandMenuDlg::ReportRow(zr::ProgressActivity activity, int row) const {
+    const std::string address = m_pDialog->Text(IDC_ROW_ADDRESS_FIRST + row);
+    const std::string item = "Register " + address;
+    const std::string text = (activity == zr::ProgressActivity::WritingRegisters ? "Writing " : "Reading ") +
+                             std::string("register ") + address + "...";
+    zr::ReportProgress({activity, text, item, -1, row + 1, ROW_COUNT});
+}
+
 void CCommandMenuDlg::WriteAllRows() {
-    for (int r = 0; r < ROW_COUNT; ++r)
+    zr::LongOperation operation(kWritingRowsTitle);
+    for (int r = 0; r < ROW_COUNT; ++r) {
+        ReportRow(zr::ProgressActivity::WritingRegisters, r);
         if (!WriteRowChecked(IDC_ROW_ADDRESS_FIRST + r, IDC_ROW_DATA_FIRST + r))
             return;
+    }
 }
 
 void CCommandMenuDlg::ReadAllRows() {
-    for (int r = 0; r < ROW_COUNT; ++r)
+    zr::LongOperation operation(kReadingRowsTitle);
+    for (int r = 0; r < ROW_COUNT; ++r) {
+        ReportRow(zr::ProgressActivity::ReadingRegisters, r);
         if (!ReadRowChecked(IDC_ROW_ADDRESS_FIRST + r, IDC_ROW_DATA_FIRST + r))
             return;
+    }
 }

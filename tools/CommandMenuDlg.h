@@ -5,6 +5,7 @@
 
 #include "RegisterCommand.h"
 #include "ToolIds.h"
+#include "UserInterface.h"
 #include "uikit/Shell.h"
 
 // "Command Menu": the register editor. Writes and reads the camera's
@@ -30,8 +31,11 @@ public:
     void RefreshRows();
     void WriteRow(int nAddressId, int nDataId);
     void ReadRow(int nAddressId, int nDataId);
+    // Every row in turn, as one long operation, up to the first row that fails.
     void WriteAllRows();
     void ReadAllRows();
+    static constexpr const char* kWritingRowsTitle = "Writing the registers to the camera";
+    static constexpr const char* kReadingRowsTitle = "Reading the registers from the camera";
 
     void OnCommand(int id, zr::ui::Notify notify) override;
 
@@ -45,6 +49,7 @@ public:
 private:
     bool WriteRowChecked(int nAddressId, int nDataId);
     bool ReadRowChecked(int nAddressId, int nDataId);
+    void ReportRow(zr::ProgressActivity activity, int row) const;
     void Complain(const char* utf8Text);
     int SendCommand(const std::string& text);
     int Transact(const std::string& text, char* reply);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
@@ -199,6 +200,13 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setUniformItemSizes(true);
         return list;
+    }
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, 1);  // empty; 0..0 would draw a busy indicator
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        return bar;
     }
     }
     return new QWidget(parent);

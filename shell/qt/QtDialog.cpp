@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -266,6 +267,10 @@ void QtDialog::SetScrollRange(int id, int minimum, int maximum) {
         spin->SetRange(minimum, maximum);
         return;
     }
+    if (auto* progress = qobject_cast<QProgressBar*>(w)) {
+        progress->setRange(minimum, std::max(minimum, maximum));
+        return;
+    }
     auto* bar = qobject_cast<QScrollBar*>(w);
     if (!bar)
         return;
@@ -281,10 +286,17 @@ ui::ScrollRange QtDialog::GetScrollRange(int id) const {
         return {spin->Minimum(), spin->Maximum()};
     if (auto* bar = qobject_cast<QScrollBar*>(w))
         return {bar->minimum(), bar->maximum()};
+    if (auto* progress = qobject_cast<QProgressBar*>(w))
+        return {progress->minimum(), progress->maximum()};
     return {};
 }
 
 void QtDialog::SetScrollPos(int id, int position) {
+    // A progress bar ignores a value outside its range; the seam clamps.
+    if (auto* progress = qobject_cast<QProgressBar*>(m_controls.Control(id))) {
+        progress->setValue(std::clamp(position, progress->minimum(), progress->maximum()));
+        return;
+    }
     auto* bar = m_controls.ScrollBar(id);
     if (!bar)
         return;
@@ -293,6 +305,8 @@ void QtDialog::SetScrollPos(int id, int position) {
 }
 
 int QtDialog::ScrollPos(int id) const {
+    if (auto* progress = qobject_cast<QProgressBar*>(m_controls.Control(id)))
+        return progress->value();
     return m_controls.ScrollBar(id) ? m_positions.value(id) : 0;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
 #include <QSettings>
 
 #include "FileNamePrompt.h"
@@ -45,6 +48,8 @@ QString QtFilters(const std::vector<ui::FileFilter>& filters) {
     }
     return list.join(QStringLiteral(";;"));
 }
+
+constexpr const char* kExposureWaited = "zrFirstExposureWaited";
 
 bool IsInput(QEvent::Type type) {
     switch (type) {
@@ -173,13 +178,52 @@ void QtShell::OnAboutToBlock() {
     m_idle();
 }
 
+// The window system's events come in too: a window shown a moment ago, or
+// uncovered, is drawn only once they have been taken in. Timers and sockets
+// wait; input is dropped by the filter while blocked, else left queued.
 void QtShell::PaintNow() {
+    QEventLoop::ProcessEventsFlags flags =
+        QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
+    if (m_inputBlocks == 0)
+        flags |= QEventLoop::ExcludeUserInputEvents;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(flags);
+        const QList<QWidget*> pending = WindowsAwaitingFirstExposure();
+        if (pending.isEmpty())
+            break;
+        if (waited.elapsed() >= kFirstExposureWaitMs) {
+            for (QWidget* w : pending)
+                w->setProperty(kExposureWaited, true);
+            break;
+        }
+        QThread::msleep(2);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
+// Shown but not yet on screen, and not waited for before: one that stays
+// hidden (a minimised frame) must not hold up every later paint.
+QList<QWidget*> QtShell::WindowsAwaitingFirstExposure() {
+    QList<QWidget*> pending;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const QWindow* window = w->windowHandle();
+        if (w->isVisible() && window && !window->isExposed() &&
+            !w->property(kExposureWaited).toBool())
+            pending.push_back(w);
+    }
+    return pending;
+}
+
+// When the last block ends, what the user pressed meanwhile is taken in and
+// dropped, as the filter still stands.
 void QtShell::BlockInput(bool block) {
     const int before = m_inputBlocks;
+    if (before == 1 && !block)
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers |
+                                        QEventLoop::ExcludeSocketNotifiers);
     m_inputBlocks = std::max(0, m_inputBlocks + (block ? 1 : -1));
     if (before == 0 && m_inputBlocks > 0)
         qApp->installEventFilter(this);

@@ -39,6 +39,8 @@ public:
     int Run() override;
     void Quit(int exitCode) override;
     void SetIdleHandler(std::function<void()> handler) override;
+    // Paints every window, and lets a window shown a moment ago reach the
+    // screen first (up to kFirstExposureWaitMs).
     void PaintNow() override;
     void BlockInput(bool block) override;
     bool IsInputBlocked() const override { return m_inputBlocks > 0; }
@@ -67,6 +69,8 @@ private:
     std::function<void()> m_idle;
     QMetaObject::Connection m_idleConnection;
     int m_inputBlocks = 0;
+    static constexpr qint64 kFirstExposureWaitMs = 200;
+    static QList<QWidget*> WindowsAwaitingFirstExposure();
 };
 
 } // namespace zr::qt

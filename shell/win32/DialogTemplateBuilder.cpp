@@ -104,6 +104,8 @@ ControlClass ClassOf(const ControlTemplate& control, bool startsGroup) {
     case ControlKind::ListBox:
         return {kListBoxAtom, nullptr,
                 style | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT};
+    case ControlKind::ProgressBar:
+        return {0, PROGRESS_CLASSW, style | PBS_SMOOTH};
     }
     return {kStaticAtom, nullptr, style};
 }

@@ -1,5 +1,6 @@
 #include "Win32Shell.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shlwapi.h>
@@ -95,11 +96,19 @@ DialogHandlers Win32UiDialog::Handlers() {
     return h;
 }
 
-bool Win32UiDialog::IsUpDown(int id) const {
+ControlKind Win32UiDialog::KindOf(int id) const {
     for (const ControlTemplate& control : m_dialog.Template().controls)
         if (control.id == id)
-            return control.kind == ControlKind::UpDown;
-    return false;
+            return control.kind;
+    return ControlKind::Label;
+}
+
+bool Win32UiDialog::IsUpDown(int id) const {
+    return m_dialog.Control(id) && KindOf(id) == ControlKind::UpDown;
+}
+
+bool Win32UiDialog::IsProgressBar(int id) const {
+    return m_dialog.Control(id) && KindOf(id) == ControlKind::ProgressBar;
 }
 
 HWND Win32UiDialog::List(int id) const {
@@ -165,7 +174,10 @@ void Win32UiDialog::SetToolTip(int id, std::string_view utf8) {
 }
 
 void Win32UiDialog::SetScrollRange(int id, int minimum, int maximum) {
-    if (IsUpDown(id))
+    if (IsProgressBar(id))
+        SendMessageW(m_dialog.Control(id), PBM_SETRANGE32, static_cast<WPARAM>(minimum),
+                     std::max(minimum, maximum));
+    else if (IsUpDown(id))
         SendMessageW(m_dialog.Control(id), UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
     else
         m_dialog.SetScrollRange(id, minimum, maximum);
@@ -175,6 +187,11 @@ ui::ScrollRange Win32UiDialog::GetScrollRange(int id) const {
     HWND control = m_dialog.Control(id);
     if (!control)
         return {};
+    if (IsProgressBar(id)) {
+        PBRANGE range{};
+        SendMessageW(control, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        return {range.iLow, range.iHigh};
+    }
     if (IsUpDown(id)) {
         int minimum = 0, maximum = 0;
         SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&minimum),
@@ -187,7 +204,9 @@ ui::ScrollRange Win32UiDialog::GetScrollRange(int id) const {
 }
 
 void Win32UiDialog::SetScrollPos(int id, int position) {
-    if (IsUpDown(id))
+    if (IsProgressBar(id))
+        SendMessageW(m_dialog.Control(id), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    else if (IsUpDown(id))
         SendMessageW(m_dialog.Control(id), UDM_SETPOS32, 0, position);
     else
         m_dialog.SetScrollPos(id, position);
@@ -196,6 +215,8 @@ void Win32UiDialog::SetScrollPos(int id, int position) {
 int Win32UiDialog::ScrollPos(int id) const {
     if (!m_dialog.Control(id))
         return 0;
+    if (IsProgressBar(id))
+        return static_cast<int>(SendMessageW(m_dialog.Control(id), PBM_GETPOS, 0, 0));
     if (IsUpDown(id))
         return static_cast<int>(SendMessageW(m_dialog.Control(id), UDM_GETPOS32, 0, 0));
     return m_dialog.ScrollPos(id);
@@ -317,7 +338,8 @@ void Win32SettingsStore::Remove(std::string_view section, std::string_view key) 
 Win32Shell::Win32Shell(std::wstring frameClass)
     : m_frameClass(std::move(frameClass)), m_settings("Morvale Ltd.", "ZR-VT300DLC") {
     INITCOMMONCONTROLSEX controls{sizeof controls,
-                                  ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+                                  ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
+                                      ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 }
 

@@ -72,6 +72,8 @@ private:
     DialogHandlers Handlers();
     bool IsUpDown(int id) const;
     HWND List(int id) const;
+    bool IsProgressBar(int id) const;
+    ControlKind KindOf(int id) const;
     void Paint(int id, HDC dc, const RECT& rect);
 
     Win32Shell& m_shell;

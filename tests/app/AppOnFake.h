@@ -30,6 +30,7 @@ struct PartsRecord {
     int commandMenuActivations = 0;
     int commLogsAdded = 0;
     bool commLogDeveloper = false;
+    int connectionChanges = 0;
     bool commandMenuVisible = false;
 };
 
@@ -38,6 +39,7 @@ public:
     explicit RecordingView(PartsRecord& record) : m_record(record) {}
     void OnInitialUpdate() override { ++m_record.initialUpdates; }
     void OnUpdate() override { ++m_record.updates; }
+    void OnConnectionChanged() override { ++m_record.connectionChanges; }
 
 private:
     PartsRecord& m_record;

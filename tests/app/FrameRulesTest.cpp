@@ -60,15 +60,17 @@ TEST(Frame, CommunicationLogForEveryUser) {
     }
 }
 
-// Progress while the write runs, "Ready" once idle, the COM port beside it,
-// a highlighted item's prompt until the next idle step.
+// Progress while the write runs, "Ready" once idle, the channel beside it
+// (COM 1 is mapped to the simulated camera's device, so the pane names it and
+// widens to it), a highlighted item's prompt until the next idle step.
 TEST(Frame, StatusBarTexts) {
     AppOnFake f;
     ASSERT_TRUE(f.Start());
     f.shell.RunIdle();
     EXPECT_EQ(f.Frame().StatusText(zr::ui::kMessagePane), "Ready");
-    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), "COM1");
-    EXPECT_EQ(f.Frame().PaneSizingText(zr::ui::kChannelPane), "COM8");
+    const std::string channel = f.camera.DevicePath() + " 9600";
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), channel);
+    EXPECT_EQ(f.Frame().PaneSizingText(zr::ui::kChannelPane), channel);
 
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA));
     const std::vector<std::string>& history = f.Frame().StatusHistory();

@@ -119,15 +119,40 @@ TEST(Startup, PortThatCannotBeOpened) {
     });
     f.Create();
     ASSERT_TRUE(f.app->InitInstance());
-    EXPECT_EQ(f.MessageTexts(),
-              std::vector<std::string>{"ERROR - Can not open communciation port."});
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"ERROR - Can not open communciation port.\n"
+                                                         "/nonexistent/ttyZR3 does not exist."});
     EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Error);
     EXPECT_TRUE(f.camera.Commands().empty());
     EXPECT_TRUE(f.Frame().IsVisible());
+    EXPECT_FALSE(f.Doc().IsConnected());
     f.shell.RunIdle();
     EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), " ?");
     EXPECT_EQ(f.app->ExitInstance(), 0);
     EXPECT_EQ(StoredComPort(f.shell), 3);
+}
+
+// A library that does not load is named with the loader's reason; the
+// initial read still runs over Camera Link and fails too.
+TEST(Startup, CameraLinkLibraryThatCannotBeLoaded) {
+    using namespace zr::ids::selectcomm;
+    AppOnFake f;
+    f.shell.OnModal(zr::kSelectCommTemplate.id, [](FakeDialog& d) {
+        d.Click(IDC_OTHER_FACTORY);
+        d.Type(IDC_DLL_PATH, "/nonexistent/libzrboard.so");
+        d.Click(IDC_OPEN);
+    });
+    f.Create();
+    ASSERT_TRUE(f.app->InitInstance());
+    const std::vector<std::string> texts = f.MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("ERROR - Can not open communciation port.\n"
+                             "Cannot use the serial library \"/nonexistent/libzrboard.so\": ",
+                             0),
+              0u)
+        << texts[0];
+    EXPECT_FALSE(f.Doc().IsConnected());
+    f.shell.RunIdle();
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), " ?");
 }
 
 // A file named on the command line is loaded and sent instead of reading.

@@ -541,6 +541,19 @@ TEST_F(CameraData, BulkTransfersReportEveryStep) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// Each whole-camera transfer is one long operation; its failure is shown
+// once the operation has ended.
+TEST_F(CameraData, BulkTransfersAreLongOperations) {
+    zrtest::RecordingUi ui(true);
+    EXPECT_LT(cam.UploadAllParams(), 0); // no channel: the first step fails
+    zrtest::SimPeer sim;
+    Open(sim.Path());
+    ASSERT_EQ(cam.SendAllParams(), 0);
+    EXPECT_EQ(ui.operations,
+              (std::vector<std::string>{"begin Reading the settings from the camera", "end", "message",
+                                        "begin Writing the settings to the camera", "end"}));
+}
+
 // A stop asked for between transactions ends a bulk transfer there, with
 // no error box: the transaction in progress is finished, no further one begins.
 TEST_F(CameraData, BulkTransfersStopBetweenTransactions) {

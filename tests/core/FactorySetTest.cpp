@@ -221,6 +221,10 @@ TEST(FactorySet, AgainstTheSimulatedCameraThatNeverClears) {
     EXPECT_EQ(CountFrames(wire, kPoll), waits + 1);    // every poll reported, then the full read
     EXPECT_EQ(CountFrames(wire, "01FF8117000000"), 1); // the full read: row 8 ...
     EXPECT_EQ(CountFrames(wire, "01FF8160000000"), 1); // ... to row 41
+    // One operation, with the read-back inside it.
+    EXPECT_EQ(ui.operations, (std::vector<std::string>{"begin Restoring the factory settings",
+                                                       "begin Reading the settings from the camera",
+                                                       "end", "end"}));
 }
 
 TEST(FactorySet, WriteFailureShowsOneErrorBox) {

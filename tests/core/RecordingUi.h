@@ -33,6 +33,7 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption,
                      zr::MessageIcon icon) override {
         messages.push_back({text, caption, icon});
+        operations.push_back("message");
     }
     bool HasProgressDisplay() const override { return m_hasProgressDisplay; }
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
@@ -41,7 +42,12 @@ public:
         return stopAfterSteps >= 0 && static_cast<int>(progress.size()) >= stopAfterSteps;
     }
 
+    void BeginLongOperation(const std::string& title) override { operations.push_back("begin " + title); }
+    void EndLongOperation() override { operations.push_back("end"); }
+
     std::vector<ShownMessage> messages;
+    // Long operations as "begin <title>" and "end", with "message" where one was shown.
+    std::vector<std::string> operations;
     std::vector<std::string> statusTexts;
     std::vector<zr::Progress> progress;
     int stopAfterSteps = -1; // asks to stop once this many steps were reported

@@ -59,7 +59,7 @@ public:
     // Builds the program as if run with `arguments`, without starting it.
     void Create(const QStringList& arguments = {QStringLiteral("zr-vt300dlc")}) {
         app.reset();
-        shell = std::make_unique<zr::qt::QtShell>(arguments);
+        shell = makeShell ? makeShell(arguments) : std::make_unique<zr::qt::QtShell>(arguments);
         app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments), zr::RuleWindowParts());
         app->SetSimulatedCameraStarter([this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
     }
@@ -90,6 +90,8 @@ public:
         Doc().UpdateAllViews();
     }
 
+    // Builds the shell in place of a plain QtShell (one that watches it, say).
+    std::function<std::unique_ptr<zr::qt::QtShell>(const QStringList&)> makeShell;
     zrsim::PtyCamera camera;
     MessageRecorder messages;
     std::unique_ptr<zr::qt::QtShell> shell;

@@ -1,12 +1,15 @@
 // Start-up: the selection dialog, the channel, the initial read, the window,
 // and the COM port stored at the end of the run.
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QTimer>
+#include <QWindow>
 
 #include "AppOnCamera.h"
 #include "CommandIds.h"
 #include "FileNamePrompt.h"
 #include "PanelIds.h"
+#include "ProgressTemplate.h"
 #include "ZrFile.h"
 
 using namespace guitest;
@@ -31,6 +34,43 @@ bool IsRead(const std::string& command) {
 }
 
 int StoredComPort() { return ProgramSettings().value(QStringLiteral("Settings/COM Port"), -1).toInt(); }
+
+// What the progress window showed at one PaintNow.
+struct ProgressSeen {
+    bool open = false;
+    bool exposed = false;
+    bool inputBlocked = false;
+    bool mainWindowVisible = false;
+    QString what;
+    QString item;
+    int value = 0;
+    int maximum = 0;
+};
+
+// The Qt shell, looking at the progress window each time the rules let it paint.
+class ProgressWatchingShell : public zr::qt::QtShell {
+public:
+    using QtShell::QtShell;
+    void PaintNow() override {
+        QtShell::PaintNow();
+        ProgressSeen s;
+        s.inputBlocked = IsInputBlocked();
+        s.mainWindowVisible = Frame() && Frame()->isVisible();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* bar = w->findChild<QProgressBar*>();
+            if (!bar || !w->isVisible())
+                continue;
+            s.open = true;
+            s.exposed = w->windowHandle() && w->windowHandle()->isExposed();
+            s.what = w->findChild<QLabel*>(QStringLiteral("control%1").arg(zr::ids::progress::IDC_PROGRESS_WHAT))->text();
+            s.item = w->findChild<QLabel*>(QStringLiteral("control%1").arg(zr::ids::progress::IDC_PROGRESS_ITEM))->text();
+            s.value = bar->value();
+            s.maximum = bar->maximum();
+        }
+        seen.push_back(s);
+    }
+    std::vector<ProgressSeen> seen;
+};
 
 }  // namespace
 
@@ -109,10 +149,12 @@ private slots:
             Click(ModalControls(dialog).Button(selectcomm::IDC_OPEN));
         });
         QVERIFY(f.app->InitInstance());
-        QCOMPARE(f.messages.Texts(), QStringList{QStringLiteral("ERROR - Can not open communciation port.")});
+        QCOMPARE(f.messages.Texts(), QStringList{QStringLiteral("ERROR - Can not open communciation port.\n"
+                                                                "/nonexistent/ttyZR3 does not exist.")});
         QCOMPARE(f.messages.Requests().front().icon, zr::MessageIcon::Error);
         QVERIFY(f.camera.Commands().empty());
         QVERIFY(f.Frame().isVisible());
+        QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC - not connected"));
         RunUntilIdle();
         QCOMPARE(f.ComPortText(), QStringLiteral(" ?"));
         QCOMPARE(f.app->ExitInstance(), 0);
@@ -202,7 +244,48 @@ private slots:
         QVERIFY(f.camera.Commands().empty());
         QVERIFY(f.messages.Requests().empty());
         RunUntilIdle();
-        QCOMPARE(f.ComPortText(), QStringLiteral("COM1"));
+        QCOMPARE(f.ComPortText(), QString::fromStdString(theCamera.LastDevice()) + QStringLiteral(" 9600"));
+    }
+
+    // The initial read shows the progress window before the main window, on
+    // screen from the start, with each row and the bar; input is dropped at
+    // every paint, and the window has gone once the main window is up.
+    void initialReadShowsTheProgressWindow() {
+        AppOnCamera f;
+        ProgressWatchingShell* watching = nullptr;
+        f.makeShell = [&watching](const QStringList& arguments) {
+            auto shell = std::make_unique<ProgressWatchingShell>(arguments);
+            watching = shell.get();
+            return std::unique_ptr<zr::qt::QtShell>(std::move(shell));
+        };
+        QVERIFY(f.Start());
+        QVERIFY(watching);
+        const std::vector<ProgressSeen>& seen = watching->seen;
+        QVERIFY(seen.size() > 42);
+        QVERIFY(seen.front().open && seen.front().exposed);
+        QVERIFY(!seen.front().mainWindowVisible);
+        QCOMPARE(seen.front().what, QStringLiteral("Reading the settings from the camera..."));
+        QCOMPARE(seen[1].item, QStringLiteral("Trigger Mode (1 of 42)"));
+        QCOMPARE(seen[1].value, 1);
+        QCOMPARE(seen[1].maximum, 42);
+        QCOMPARE(seen[42].value, 42);
+        for (const ProgressSeen& s : seen)
+            QVERIFY(s.inputBlocked);
+        QVERIFY(!seen.back().open);
+        QVERIFY(f.Frame().isVisible());
+        QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
+    }
+
+    // A camera that answers nothing: the read fails, the caption says the
+    // values are not the camera's.
+    void silentCameraLeavesTheProgramNotConnected() {
+        AppOnCamera f;
+        f.camera.SetSilent(true);
+        QVERIFY(f.Start());
+        QCOMPARE(f.messages.Requests().size(), std::size_t{1});
+        QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC - not connected"));
+        RunUntilIdle();
+        QCOMPARE(f.ComPortText(), QString::fromStdString(f.camera.DevicePath()) + QStringLiteral(" 9600"));
     }
 };
 

@@ -34,9 +34,11 @@ public:
         if (view)
             view->OnUpdate();
     }
+    bool IsConnected() const override { return connected; }
 
     zr::IDocumentView* view = nullptr;
     bool modified = false;
+    bool connected = true;
 
 private:
     int Modifying(int result) {

@@ -446,6 +446,21 @@ TEST_F(PanelRig, EmptyModelNameGivesTheApplicationTitle) {
     EXPECT_EQ(frame->Caption(), "ZR-VT300DLC");
 }
 
+// While the values shown are not the camera's the caption says so, as soon
+// as the document tells, and with every later refresh.
+TEST_F(PanelRig, CaptionSaysWhenTheValuesAreNotTheCameras) {
+    SetCameraText(camera, 0x08, 8, "ZR-TEST");
+    Start();
+    document.connected = false;
+    view->OnConnectionChanged();
+    EXPECT_EQ(frame->Caption(), "ZR-TEST - not connected");
+    document.UpdateAllViews();
+    EXPECT_EQ(frame->Caption(), "ZR-TEST - not connected");
+    document.connected = true;
+    view->OnConnectionChanged();
+    EXPECT_EQ(frame->Caption(), "ZR-TEST");
+}
+
 TEST(PanelDigits, DigitCountFollowsTheCamera) {
     const struct {
         const char* serial;

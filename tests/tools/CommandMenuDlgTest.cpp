@@ -307,6 +307,13 @@ TEST_F(CommandMenuDlgTest, ReadAllFillsRowsAndStopsAtTheFirstBadRow) {
     for (int r = 7; r < ROW_COUNT; ++r)
         EXPECT_EQ(Data(r), "0000");
     EXPECT_EQ(MessageTexts(), Strings{kAddressMessage});
+    // One operation, each row a step reported before its exchange.
+    EXPECT_EQ(operations, (Strings{"begin Reading the registers from the camera", "end"}));
+    ASSERT_EQ(progress.size(), 8u);
+    EXPECT_EQ(progress[6].item, "Register 66");
+    EXPECT_EQ(progress[6].text, "Reading register 66...");
+    EXPECT_EQ(progress[6].done, 7);
+    EXPECT_EQ(progress[6].total, ROW_COUNT);
 }
 
 TEST_F(CommandMenuDlgTest, WriteAllStopsAtTheFirstFailedSend) {

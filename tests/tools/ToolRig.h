@@ -46,6 +46,12 @@ protected:
     }
     bool HasProgressDisplay() const override { return false; }
     void SetStatusText(const std::string&) override {}
+    void ReportProgress(const zr::Progress& p) override { progress.push_back(p); }
+    void BeginLongOperation(const std::string& title) override { operations.push_back("begin " + title); }
+    void EndLongOperation() override { operations.push_back("end"); }
+
+    std::vector<zr::Progress> progress;
+    std::vector<std::string> operations;
 
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;

@@ -33,6 +33,7 @@ enum Id : int {
     kDisabledPush = 1042,
     kHiddenLabel = 1043,
     kList = 1050,
+    kProgress = 1044,
     kMissing = 4242,  // in no template
 };
 
@@ -54,9 +55,10 @@ inline constexpr ControlTemplate kContractControls[] = {
     {kDisabledPush, ControlKind::PushButton, "Off", 6, 120, 40, 14, CS_DISABLED},
     {kHiddenLabel, ControlKind::Label, "Hidden", 50, 120, 40, 8, CS_HIDDEN},
     {kList, ControlKind::ListBox, "", 6, 138, 100, 40, CS_NONE},
+    {kProgress, ControlKind::ProgressBar, "", 6, 182, 100, 8, CS_NONE},
 };
 
-inline constexpr DialogTemplate kContractDialog{999, "Seam contract", 180, 184, 8, kContractControls};
+inline constexpr DialogTemplate kContractDialog{999, "Seam contract", 180, 196, 8, kContractControls};
 
 // What the dialog told its owner.
 struct RecordedEvent {
@@ -252,6 +254,21 @@ inline std::vector<ContractCase> SeamContractCases() {
                  e = ExpectEvents(r, {Scrolled(kHBar, ScrollCode::LineDown, 40), Scrolled(kHBar, ScrollCode::PageUp, 40),
                                       Scrolled(kVBar, ScrollCode::ThumbPosition, 77)});
              }
+             return e;
+         }},
+        {"a progress bar takes its range and a clamped position",
+         [](ContractRig& r) {
+             IDialog& d = r.Dialog();
+             d.SetScrollRange(kProgress, 0, 40);
+             d.SetScrollPos(kProgress, 9);
+             std::string e = Expect(d.ScrollPos(kProgress) == 9, "position " + std::to_string(d.ScrollPos(kProgress)));
+             if (e.empty()) e = Expect(d.GetScrollRange(kProgress) == ScrollRange{0, 40}, "range");
+             d.SetScrollPos(kProgress, 41);
+             if (e.empty()) e = Expect(d.ScrollPos(kProgress) == 40, "above the range");
+             d.SetScrollRange(kProgress, 0, 10);
+             d.SetScrollPos(kProgress, -1);
+             if (e.empty()) e = Expect(d.ScrollPos(kProgress) == 0, "below the range");
+             if (e.empty()) e = ExpectEvents(r, {});
              return e;
          }},
         {"the up-down control asks and changes nothing",

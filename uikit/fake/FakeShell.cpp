@@ -544,6 +544,14 @@ void FakeShell::Quit(int exitCode) {
     m_exitCode = exitCode;
 }
 
+void FakeShell::PaintNow() {
+    ++m_paints;
+    if (IsInputBlocked())
+        ++m_blockedPaints;
+    if (m_paintHook)
+        m_paintHook();
+}
+
 void FakeShell::RunIdle() {
     if (m_idle && m_modalDepth == 0)
         m_idle();

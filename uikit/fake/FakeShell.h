@@ -248,7 +248,7 @@ public:
     int Run() override;
     void Quit(int exitCode) override;
     void SetIdleHandler(std::function<void()> handler) override { m_idle = std::move(handler); }
-    void PaintNow() override { ++m_paints; }
+    void PaintNow() override;
     void BlockInput(bool block) override { m_inputBlocks += block ? 1 : -1; }
     bool IsInputBlocked() const override { return m_inputBlocks > 0; }
     // IShell
@@ -276,6 +276,9 @@ public:
         m_messageHook = std::move(hook);
     }
     void SetProgramPath(std::string path) { m_programPath = std::move(path); }
+    // Runs at each PaintNow (for example to look at a progress window
+    // between two exchanges of a transfer).
+    void OnPaintNow(std::function<void()> hook) { m_paintHook = std::move(hook); }
 
     // The loop's part: one idle step, as the loop runs it before waiting.
     void RunIdle();
@@ -292,6 +295,8 @@ public:
     const std::vector<int>& ModalRuns() const { return m_modalRuns; }
     int Beeps() const { return m_beeps; }
     int Paints() const { return m_paints; }
+    // The PaintNow calls made while input was blocked.
+    int BlockedPaints() const { return m_blockedPaints; }
     bool QuitCalled() const { return m_quit; }
     int ExitCode() const { return m_exitCode; }
 
@@ -307,6 +312,7 @@ private:
     std::deque<std::string> m_filePaths;
     std::map<int, ModalScript> m_modalScripts;
     std::function<void(const MessageRequest&)> m_messageHook;
+    std::function<void()> m_paintHook;
     std::vector<int> m_modalRuns;
     std::function<void()> m_idle;
     FakeSettings m_settings;
@@ -314,6 +320,7 @@ private:
     int m_inputBlocks = 0;
     int m_beeps = 0;
     int m_paints = 0;
+    int m_blockedPaints = 0;
     int m_modalDepth = 0;
     bool m_quit = false;
     int m_exitCode = 0;

@@ -4,14 +4,21 @@
 //   win32_poke click ID          BM_CLICK on the main window's control ID
 //   win32_poke hscroll ID CODE   WM_HSCROLL with scroll code CODE from the
 //                                scroll bar ID; prints its position after
+//   win32_poke progress          prints the progress window's two lines and
+//                                its bar as "what|item|position/maximum"
 //
 // Ends with 0 when the message was delivered, 1 when the window or the
 // control is not there, 2 on a usage error.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "ProgressTemplate.h"
 
 namespace {
 
@@ -42,9 +49,50 @@ HWND MainWindowControl(int id) {
     return search.found;
 }
 
+std::string Narrow(const wchar_t* text) {
+    char buffer[512] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer - 1, nullptr, nullptr);
+    return buffer;
+}
+
+std::string ControlText(HWND control) {
+    wchar_t text[256] = {};
+    GetWindowTextW(control, text, 255);
+    return Narrow(text);
+}
+
+constexpr int kProgressWhat = zr::ids::progress::IDC_PROGRESS_WHAT;
+constexpr int kProgressItem = zr::ids::progress::IDC_PROGRESS_ITEM;
+constexpr int kProgressBar = zr::ids::progress::IDC_PROGRESS_BAR;
+
+BOOL CALLBACK MatchProgressWindow(HWND window, LPARAM param) {
+    if (IsWindowVisible(window) && GetDlgItem(window, kProgressBar)) {
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int PrintProgressWindow() {
+    HWND window = nullptr;
+    EnumWindows(MatchProgressWindow, reinterpret_cast<LPARAM>(&window));
+    if (!window) {
+        std::fprintf(stderr, "win32_poke: no progress window\n");
+        return 1;
+    }
+    HWND bar = GetDlgItem(window, kProgressBar);
+    const auto position = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+    const auto maximum = static_cast<int>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+    std::printf("%s|%s|%d/%d\n", ControlText(GetDlgItem(window, kProgressWhat)).c_str(),
+                ControlText(GetDlgItem(window, kProgressItem)).c_str(), position, maximum);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "progress") == 0)
+        return PrintProgressWindow();
     if (argc >= 3 && std::strcmp(argv[1], "click") == 0) {
         HWND control = MainWindowControl(std::atoi(argv[2]));
         if (!control)
@@ -61,6 +109,6 @@ int main(int argc, char** argv) {
         std::printf("%d\n", GetScrollPos(bar, SB_CTL));
         return 0;
     }
-    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE\n");
+    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress\n");
     return 2;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zr-vt300dlc.exe end to end under Wine, as a user meets it: the selection
-# dialog comes up, Enter opens COM1 (the simulated camera), the program reads
-# every parameter and shows its main window captioned with the camera's model;
+# dialog comes up, Enter opens COM1 (the simulated camera at 9600 baud), the
+# program reads every parameter in a progress window and shows its main
+# window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
 # a second start hands over to it and ends; the close box ends the program,
 # which writes "COM Port".
@@ -55,7 +56,20 @@ program=$!
 dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog"
 xdotool windowfocus "$dialog"
 sleep 0.3
+pressed=$(date +%s%N)
 xdotool key --window "$dialog" Return
+
+# The initial read shows the progress window at once, before the main
+# window exists, with the parameter being read and "n of 42".
+progress=""
+for ((i = 0; i < 300; i++)); do
+    progress=$(wine "$bin/win32_poke.exe" progress 2>/dev/null | tr -d '\r') && break
+    sleep 0.01
+done
+seen=$(date +%s%N)
+echo "progress window $(((seen - pressed) / 1000000)) ms after Return: $progress"
+[[ "$progress" == "Reading the settings from the camera...|"*" of 42)|"*"/42" ]] ||
+    fail "no progress window during the initial read: '$progress'"
 
 # The initial read runs before the main window exists. The caption is the
 # model the camera reports (zrsim's --model), not the program's name.

@@ -1,0 +1,65 @@
+#include "ProgressWindow.h"
+
+#include "ProgressTemplate.h"
+
+using namespace zr::ids::progress;
+
+namespace zr {
+
+ProgressWindow::ProgressWindow(ui::IShell& shell) : m_shell(shell) {}
+
+ProgressWindow::~ProgressWindow() = default;
+
+std::string ProgressWindow::StepText(const Progress& progress) {
+    if (progress.activity == ProgressActivity::WaitingForFactorySet || progress.total <= 0)
+        return progress.text;
+    const std::string count =
+        std::to_string(progress.done) + " of " + std::to_string(progress.total);
+    return progress.item.empty() ? count : progress.item + " (" + count + ")";
+}
+
+void ProgressWindow::Begin(const std::string& title) {
+    m_titles.push_back(title);
+    if (!m_dialog) {
+        m_dialog = m_shell.CreateDialog(kProgressTemplate, ui::DialogRole::Modeless, *this);
+        m_dialog->SetScrollRange(IDC_PROGRESS_BAR, 0, 1);
+        m_dialog->SetScrollPos(IDC_PROGRESS_BAR, 0);
+        m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
+        m_dialog->ShowWindow(true);
+    } else {
+        m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
+    }
+    PaintBetweenTransactions();
+}
+
+void ProgressWindow::Step(const Progress& progress) {
+    if (!m_dialog)
+        return;
+    m_dialog->SetText(IDC_PROGRESS_ITEM, StepText(progress));
+    if (progress.total > 0) {
+        m_dialog->SetScrollRange(IDC_PROGRESS_BAR, 0, progress.total);
+        m_dialog->SetScrollPos(IDC_PROGRESS_BAR, progress.done);
+    }
+    PaintBetweenTransactions();
+}
+
+// The window goes with the outermost operation; the windows under it are
+// repainted, and what the user pressed during the last exchange is dropped.
+void ProgressWindow::End() {
+    if (m_titles.empty())
+        return;
+    m_titles.pop_back();
+    if (!m_titles.empty()) {
+        m_dialog->SetText(IDC_PROGRESS_WHAT, m_titles.back() + "...");
+        return;
+    }
+    m_dialog.reset();
+    PaintBetweenTransactions();
+}
+
+void ProgressWindow::PaintBetweenTransactions() {
+    ui::ScopedInputBlock block(m_shell);
+    m_shell.PaintNow();
+}
+
+} // namespace zr
