@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PanelDocument.h"
+#include "ZrFile.h"
 #include "WindowParts.h"
 #include "uikit/Shell.h"
 
@@ -29,6 +30,7 @@ public:
     int SendAllToCamera();
     int GetParamValue(int nIndex) const override;
     void UpdateAllViews() override;
+    bool SaveCameraSettingsAs() override;
 
     void AddView(zr::IDocumentView* view) { m_views.push_back(view); }
     void InitialUpdateViews();
@@ -70,6 +72,12 @@ public:
     zr::IToolWindow* CommandMenuDialog() const { return m_pCmdMenuDlg.get(); }
 
 private:
+    // Writes every setting, then reads them back and names those the camera
+    // did not take.
+    void SendAllAndReadBack();
+    // The Save As prompt; empty when the user cancelled.
+    std::string PromptSaveAsName() const;
+    bool WriteValues(const std::string& path, const zr::ZrValues& values) const;
     void ShowFileError(const std::string& verb, const std::string& path,
                        const std::string& reason) const;
     void ShowExclamation(const std::string& text) const;

@@ -15,6 +15,11 @@ public:
     virtual int UploadAllFromCamera() = 0;
     virtual int GetParamValue(int nIndex) const = 0;
     virtual void UpdateAllViews() = 0;
+    // Asks for a file name (the document's Save As) and saves what the camera
+    // holds, read from it now, into that file; the document keeps its own
+    // name and values. False when the user cancelled, or the read or the
+    // save failed (which has been shown).
+    virtual bool SaveCameraSettingsAs() = 0;
 };
 
 // A view of the document: set up when a document is put into it, refreshed

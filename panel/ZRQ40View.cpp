@@ -8,6 +8,7 @@
 #include "CameraParams.h"
 #include "CameraText.h"
 #include "FactorySet.h"
+#include "FactorySetBackup.h"
 #include "PanelBindings.h"
 #include "PanelTemplate.h"
 #include "ScanAreaCoupling.h"
@@ -349,6 +350,9 @@ void CZRQ40View::AppendAdjustLog() {
 }
 
 void CZRQ40View::OnFactorySet() {
+    if (!zr::FactorySetBackup(m_shell, AppTitle(), [this] { return m_document.SaveCameraSettingsAs(); })
+             .AllowsReset())
+        return;
     zr::FactorySetSteps steps{
         [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
         [this](int param) { return m_document.UploadParamFromCamera(param); },

@@ -34,9 +34,16 @@ public:
         if (view)
             view->OnUpdate();
     }
+    // The backup before a factory set: counted, and saved or not as the test says.
+    bool SaveCameraSettingsAs() override {
+        ++backups;
+        return backupSaved;
+    }
 
     zr::IDocumentView* view = nullptr;
     bool modified = false;
+    int backups = 0;
+    bool backupSaved = true;
 
 private:
     int Modifying(int result) {
@@ -69,6 +76,7 @@ public:
         if (view)
             view->OnUpdate();
     }
+    bool SaveCameraSettingsAs() override { return false; }
 
     int values[PARAM_COUNT];
     int failingParam = -1;
