@@ -27,8 +27,7 @@ bool WriteReadBack::Check(const ZrValues& sent) const {
 }
 
 std::string WriteReadBack::NotTakenText(const std::vector<ZrDifference>& differences) {
-    std::string text = differences.size() == 1 ? "The camera did not take this setting:"
-                                               : "The camera did not take these settings:";
+    std::string text = "The camera did not take every setting:";
     for (const ZrDifference& difference : differences)
         text += "\n" + DescribeReadBackDifference(difference);
     return text;

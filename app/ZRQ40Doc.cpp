@@ -83,6 +83,11 @@ bool CZRQ40Doc::SaveCameraSettingsAs() {
     const std::string name = PromptSaveAsName();
     if (name.empty())
         return false;
+    // A file that cannot be written is known before the camera is read.
+    if (std::string why; zr::CheckSaveTarget(name, why) != zr::ZrFileError::None) {
+        ShowFileError("Cannot save", name, why);
+        return false;
+    }
     zr::ZrValues values{};
     if (const int result = zr::ReadCameraSettings(theCamera, values); result < 0) {
         if (result != CCameraData::STOPPED)
