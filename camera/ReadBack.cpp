@@ -1,5 +1,7 @@
 #include "ReadBack.h"
 
+#include <array>
+
 #include "CameraData.h"
 #include "StringIds.h"
 #include "StringTable.h"
@@ -22,9 +24,13 @@ std::vector<int> BulkWriteReadBackRows() {
 
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent, const std::vector<int>& rows) {
     std::vector<int> toRead;
-    for (int row : rows)
-        if (IsReadBackRow(row))
+    std::array<bool, PARAM_COUNT> listed{};
+    for (int row : rows) {
+        if (IsReadBackRow(row) && !listed[static_cast<std::size_t>(row)]) {
+            listed[static_cast<std::size_t>(row)] = true;
             toRead.push_back(row);
+        }
+    }
 
     ReadBackResult outcome;
     ZrValues held = sent;

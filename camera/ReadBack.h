@@ -36,7 +36,7 @@ struct ReadBackResult {
 
 // Reads each of `rows` from the camera and compares it with `sent` (file
 // units: the to-camera conversion of the values written). Rows that are not
-// IsReadBackRow are passed over. The camera object's kept values stay as they
+// IsReadBackRow are passed over, and a row listed twice is read once. The camera object's kept values stay as they
 // were before the read-back, so they go on holding what was written (a Save
 // after a write keeps the file's values, never the camera's).
 //

@@ -1,7 +1,5 @@
 #include "ZrFile.h"
 
-#include "CameraData.h"
-#include "CameraParams.h"
 
 namespace zr {
 namespace {
@@ -132,29 +130,6 @@ ZrParseResult DecodeZr(std::span<const uint8_t> bytes) {
     }
     result.status = ZrParseStatus::Ok;
     return result;
-}
-
-ZrValues CollectZrValues(const CCameraParams& params) {
-    ZrValues values{};
-    for (int i = 0; i < PARAM_COUNT; ++i)
-        values[i] = params.GetValue(i, true);
-    return values;
-}
-
-void ApplyZrValues(CCameraParams& params, const ZrValues& values) {
-    for (int i = 0; i < PARAM_COUNT; ++i)
-        params.SetValue(i, values[i], true);
-}
-
-std::string UnsendableZrValueText(const ZrValues& values) {
-    for (int i = 0; i < PARAM_COUNT; ++i) {
-        if (!(g_ParamDefs[i].flags & PARAM_WRITE_ALL) || i == PI_FACTORY_SET)
-            continue;  // not sent, or sent as 0
-        int value = CCameraParams::FromCamera(i, values[i]);
-        if (!CCameraData::CanSend(i, value))
-            return CCameraData::RefusedValueText(i, value);
-    }
-    return {};
 }
 
 }  // namespace zr

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "FactorySet.h"
 #include "ParamKeys.h"
+#include "ReadBack.h"
 #include "UserInterface.h"
 #include "StringIds.h"
 #include "StringTable.h"
@@ -43,6 +44,20 @@ bool Succeeded(int result) {
     return result >= 0;
 }
 
+// Reads the rows written back and reports those that did not take, with
+// what was sent and what the camera holds.
+ExitCode ReportReadBack(const CommandContext& ctx, CCameraData& camera, const zr::ZrValues& sent,
+                        const std::vector<int>& rows) {
+    zr::ReadBackResult readBack = zr::ReadBackWritten(camera, sent, rows);
+    if (!Succeeded(readBack.result)) {
+        camera.ShowCommError();
+        std::cerr << "zrctl: the read-back stopped at " << ParamKey(readBack.failedRow) << '\n';
+        return ExitCode::CameraFailure;
+    }
+    ctx.results.Differences(readBack.differences, "sent", "camera");
+    return readBack.differences.empty() ? ExitCode::Ok : ExitCode::Differ;
+}
+
 }  // namespace
 
 ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs) {
@@ -69,7 +84,7 @@ ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs)
     return result;
 }
 
-ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments) {
+ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments, bool verify) {
     RequireConnection(ctx);
     std::vector<ParamAssignment> parsed;
     for (const std::string& text : assignments)
@@ -86,8 +101,19 @@ ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assig
         }
         written.push_back({a.index, a.value});
     }
-    ctx.results.Values(written);
-    return result;
+    if (!verify || result != ExitCode::Ok) {
+        ctx.results.Values(written);
+        return result;
+    }
+    // A row set twice is compared with its last value.
+    zr::ZrValues sent{};
+    std::vector<int> rows;
+    for (const ParamValue& w : written) {
+        sent[static_cast<std::size_t>(w.index)] = CCameraParams::ToCamera(w.index, w.value);
+        rows.push_back(w.index);
+    }
+    StopIfInterrupted();
+    return ReportReadBack(ctx, session.Camera(), sent, rows);
 }
 
 ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>& saveTo) {
@@ -107,7 +133,7 @@ ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>&
     return ExitCode::Ok;
 }
 
-ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file) {
+ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify) {
     RequireConnection(ctx);
     zr::ZrValues values = LoadZrFile(file);  // a bad file sends nothing
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
@@ -119,6 +145,10 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file) {
         return ExitCode::FileError;  // the camera object has said which value
     if (!Succeeded(result))
         return ExitCode::CameraFailure;
+    if (verify) {
+        StopIfInterrupted();
+        return ReportReadBack(ctx, session.Camera(), values, zr::BulkWriteReadBackRows());
+    }
     std::vector<ParamValue> sent;
     for (int i = 0; i < PARAM_COUNT; ++i)
         if (g_ParamDefs[i].flags & PARAM_WRITE_ALL)
@@ -132,25 +162,13 @@ ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
     zr::ZrValues expected = LoadZrFile(file);  // a bad file reads nothing
     CameraSession session(theCamera, ctx.connection);
     CCameraData& camera = session.Camera();
-    std::vector<int> rows;
-    for (int i = 0; i < PARAM_COUNT; ++i)
-        if (zr::IsComparedRow(i))
-            rows.push_back(i);
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        StopIfInterrupted();
-        int i = rows[n];
-        std::string name = CCameraParams::GetParamName(i);
-        zr::ReportProgress({zr::ProgressActivity::ReadingAll,
-                            zr::FormatStringRes(zr::ids::IDS_UPLOADING, {name}), name, i,
-                            static_cast<int>(n + 1), static_cast<int>(rows.size())});
-        if (camera.ReadParam(i) < 0) {
-            camera.ShowCommError();
-            return ExitCode::CameraFailure;
-        }
+    zr::ReadBackResult readBack = zr::ReadBackWritten(camera, expected);
+    if (!Succeeded(readBack.result)) {
+        camera.ShowCommError();
+        return ExitCode::CameraFailure;
     }
-    std::vector<zr::ZrDifference> differences = zr::CompareSettings(expected, zr::CollectZrValues(camera));
-    ctx.results.Differences(differences, "file", "camera");
-    return differences.empty() ? ExitCode::Ok : ExitCode::Differ;
+    ctx.results.Differences(readBack.differences, "file", "camera");
+    return readBack.differences.empty() ? ExitCode::Ok : ExitCode::Differ;
 }
 
 ExitCode RunInfo(const CommandContext& ctx) {
@@ -165,9 +183,25 @@ ExitCode RunInfo(const CommandContext& ctx) {
     return ExitCode::Ok;
 }
 
-ExitCode RunFactoryReset(const CommandContext& ctx) {
+ExitCode RunFactoryReset(const CommandContext& ctx, const std::optional<std::string>& backup) {
     RequireConnection(ctx);
+    if (backup) {
+        if (backup->empty())
+            throw UsageError("--backup needs a file name");
+        CheckZrSaveTarget(*backup);  // before anything is read
+    }
     CameraSession session(theCamera, ctx.connection);
+    if (backup) {
+        if (!Succeeded(session.Camera().UploadAllParams()))
+            throw CameraError("the settings could not be read for the backup; no factory set was started");
+        StopIfInterrupted();
+        try {
+            SaveZrFile(*backup, zr::CollectZrValues(session.Camera()));
+        } catch (const CliError& e) {
+            throw CliError(e.Code(), std::string(e.what()) + "; no factory set was started");
+        }
+        StopIfInterrupted();
+    }
     zr::FactorySetResult result = zr::RunFactorySet(session.Camera());
     switch (result) {
     case zr::FactorySetResult::Done:

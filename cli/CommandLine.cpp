@@ -27,8 +27,13 @@ const char* const kFooter =
     "\n"
     "Exit status: 0 success (verify, diff: the settings are equal),\n"
     "1 camera or communication failure, 2 usage error, 3 file error,\n"
-    "4 verify, diff: the settings differ, 130 stopped by Ctrl+C, 143 by SIGTERM\n"
-    "(the exchange in progress is finished, nothing is saved).";
+    "4 verify, diff: the settings differ; write-all --verify, set --verify: a row\n"
+    "did not take, 130 stopped by Ctrl+C, 143 by SIGTERM (the exchange in progress\n"
+    "is finished, nothing is saved).";
+
+const char* const kVerifyHelp =
+    "read every written row back afterwards; print those the camera did not take (sent and camera\n"
+    "values, as verify does) and exit 4 when there are any";
 
 // A command text longer than this is refused before any port is opened: it
 // does not fit the frame the camera link builds.
@@ -38,6 +43,8 @@ struct Arguments {
     ConnectionOptions connection;
     bool json = false;
     bool quiet = false;
+    bool verify = false;
+    std::optional<std::string> backup;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
     std::optional<std::string> saveTo;
@@ -72,19 +79,20 @@ public:
             [this](const CommandContext& c) { return RunGet(c, m_args.refs); })
             ->add_option("KEY", m_args.refs, "a key (see params) or a row number 0..42")
             ->required();
-        Add("set", "write parameters in order, stop at the first failure",
-            [this](const CommandContext& c) { return RunSet(c, m_args.assignments); })
-            ->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE (decimal or 0x hex)")
+        CLI::App* set = Add("set", "write parameters in order, stop at the first failure",
+                            [this](const CommandContext& c) { return RunSet(c, m_args.assignments, m_args.verify); });
+        set->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE (decimal or 0x hex)")
             ->required();
+        set->add_flag("--verify", m_args.verify, kVerifyHelp);
         Add("read-all", "read every readable parameter, print all 43, optionally save them",
             [this](const CommandContext& c) {
                 return RunReadAll(c, m_args.saveTo);
             })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
-        Add("write-all", "load a .zr file and write it to the camera",
-            [this](const CommandContext& c) { return RunWriteAll(c, m_args.file); })
-            ->add_option("FILE", m_args.file, "a .zr settings file")
-            ->required();
+        CLI::App* writeAll = Add("write-all", "load a .zr file and write it to the camera",
+                                 [this](const CommandContext& c) { return RunWriteAll(c, m_args.file, m_args.verify); });
+        writeAll->add_option("FILE", m_args.file, "a .zr settings file")->required();
+        writeAll->add_flag("--verify", m_args.verify, kVerifyHelp);
         Add("show", "print the 43 values of a .zr file; no camera",
             [this](const CommandContext& c) { return RunShow(c, m_args.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
@@ -104,7 +112,10 @@ public:
         Add("info", "vendor, model, serial number, version",
             [](const CommandContext& c) { return RunInfo(c); });
         Add("factory-reset", "factory set, wait for the camera, read everything back",
-            [](const CommandContext& c) { return RunFactoryReset(c); });
+            [this](const CommandContext& c) { return RunFactoryReset(c, m_args.backup); })
+            ->add_option("--backup", m_args.backup,
+                         "first read every setting into this .zr file; if that fails, no factory set is started")
+            ->type_name("FILE");
         // For the shell's completion: the labels a KEY=... may take, spaces dropped.
         Add("__labels", "", [this](const CommandContext& c) { return RunLabels(c, m_args.refs); })
             ->group("")

@@ -38,23 +38,46 @@ constexpr CommonDefault kCommonDefaults[] = {
     {0x60, 0, 0, 65535},    // information-write enable
 };
 
+// How many bytes a Common register's value takes, by its range: 1 for a register the
+// camera does not list.
+int CommonWidth(std::uint8_t addr) {
+    for (const CommonDefault& d : kCommonDefaults) {
+        if (d.addr != addr) {
+            continue;
+        }
+        const auto bits = static_cast<std::uint32_t>(d.min) | static_cast<std::uint32_t>(d.max);
+        return (bits & 0xFF0000u) != 0 ? 3 : (bits & 0xFF00u) != 0 ? 2 : 1;
+    }
+    return 1;
+}
+
 // The camera keeps Common values of two or three bytes most significant byte first,
-// starting at d1; one-byte values sit in d1.
-RegBytes CommonWire(const CommonDefault& d) {
-    const auto v = static_cast<std::uint32_t>(d.value);
-    const auto wide = [&](std::uint32_t mask) {
-        return ((static_cast<std::uint32_t>(d.min) | static_cast<std::uint32_t>(d.max)) & mask) !=
-               0;
-    };
-    if (wide(0xFF0000u)) {
+// starting at d1; one-byte values (and every other area) least significant first.
+RegBytes Encode(int width, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    if (width == 3) {
         return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                 static_cast<std::uint8_t>(v)};
     }
-    if (wide(0xFF00u)) {
+    if (width == 2) {
         return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v), 0};
     }
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
             static_cast<std::uint8_t>(v >> 16)};
+}
+
+std::int32_t Decode(int width, const RegBytes& b) {
+    if (width == 3) {
+        return (b[0] << 16) | (b[1] << 8) | b[2];
+    }
+    if (width == 2) {
+        return (b[0] << 8) | b[1];
+    }
+    return b[0] | (b[1] << 8) | (b[2] << 16);
+}
+
+int WidthOf(Area area, std::uint8_t addr) {
+    return area == Area::Common ? CommonWidth(addr) : 1;
 }
 
 constexpr std::uint8_t kVendorAddr = 0x00;
@@ -80,7 +103,7 @@ void CheckSerial(std::string_view text) {
 CameraModel::CameraModel(const Identity& identity, int factoryPolls) {
     Bank& common = BankOf(Area::Common);
     for (const CommonDefault& d : kCommonDefaults) {
-        common[d.addr] = CommonWire(d);
+        common[d.addr] = Encode(CommonWidth(d.addr), d.value);
     }
     factory_ = {banks_[0], banks_[1], banks_[2]};
     SetIdentity(identity);
@@ -142,6 +165,9 @@ RegBytes CameraModel::Read(Area area, std::uint8_t addr) {
 }
 
 void CameraModel::Write(Area area, std::uint8_t addr, const RegBytes& bytes) {
+    if (IsStuck(area, addr)) {
+        return;
+    }
     Set(area, addr, bytes);
     if (area != Area::Common || addr != kFactorySetAddr) {
         return;
@@ -162,6 +188,22 @@ RegBytes CameraModel::Get(Area area, std::uint8_t addr) const {
 
 void CameraModel::Set(Area area, std::uint8_t addr, const RegBytes& bytes) {
     BankOf(area)[addr] = bytes;
+}
+
+std::int32_t CameraModel::Value(Area area, std::uint8_t addr) const {
+    return Decode(WidthOf(area, addr), Get(area, addr));
+}
+
+void CameraModel::SetValue(Area area, std::uint8_t addr, std::int32_t value) {
+    Set(area, addr, Encode(WidthOf(area, addr), value));
+}
+
+void CameraModel::SetStuck(Area area, std::uint8_t addr, bool stuck) {
+    stuck_[Index(area)][addr] = stuck;
+}
+
+bool CameraModel::IsStuck(Area area, std::uint8_t addr) const {
+    return stuck_[Index(area)][addr];
 }
 
 void CameraModel::PutText(std::uint8_t firstAddr, std::size_t regs, std::string_view text) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,9 +52,20 @@ public:
     // The area of a write or read code, or nothing for an unknown code.
     static std::optional<Area> AreaFromCode(std::uint8_t code);
 
-    // Direct register access; bypasses the factory-set logic.
+    // Direct register access; bypasses the factory-set logic and stuck registers.
     RegBytes Get(Area area, std::uint8_t addr) const;
     void Set(Area area, std::uint8_t addr, const RegBytes& bytes);
+
+    // A register's value as the camera means it, and back: Common values of two
+    // or three bytes (by the register's range) sit most significant byte first
+    // from d1; every other register holds d1 + 256 d2 + 65536 d3.
+    std::int32_t Value(Area area, std::uint8_t addr) const;
+    void SetValue(Area area, std::uint8_t addr, std::int32_t value);
+
+    // A stuck register acknowledges writes but keeps its value (a factory set
+    // still restores it), as a camera whose setting does not take.
+    void SetStuck(Area area, std::uint8_t addr, bool stuck = true);
+    bool IsStuck(Area area, std::uint8_t addr) const;
 
     // The identity texts are packed two characters per register, first character in
     // d1 (the low byte), zero-padded to the end of their block. Too long a text (or a
@@ -83,6 +95,7 @@ private:
 
     std::array<Bank, 4> banks_{};   // Common, TG, CMOS, INFO
     std::array<Bank, 3> factory_{}; // Common, TG, CMOS as shipped
+    std::array<std::bitset<256>, 4> stuck_{};
     int factoryPolls_ = kDefaultFactoryPolls;
     int pollsLeft_ = -1; // reads of 0x45 still answered with 1; -1: no factory set running
 };

@@ -18,6 +18,9 @@
 //   ZRSIM_READ_WAIT        0: a short read returns at once instead of waiting out its
 //                          time-out (1)
 //   ZRSIM_LOG              append every frame, both ways, to this file (none)
+//   ZRSIM_LOAD             start the camera with the settings of this .zr file (none)
+//   ZRSIM_SAVE             save the camera's settings to this .zr file when its port is
+//                          closed (none); see SaveAtUnload for a port never closed
 // A value that cannot be used makes clSerialInit fail with ZRSIM_ERR_CONFIG and a
 // message on standard error.
 //
@@ -42,6 +45,7 @@
 
 #include "CameraModel.h"
 #include "ProtocolEngine.h"
+#include "SimSettings.h"
 
 #define ZRSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -71,10 +75,38 @@ struct Port {
     std::deque<std::uint8_t> out; // camera to host, not yet read
     bool readWait = true;
     std::FILE* log = nullptr;
+    std::string savePath;
 };
+
+// With the port's mutex held.
+void SaveSettings(const Port& port) {
+    if (port.savePath.empty()) {
+        return;
+    }
+    if (const std::string why = zrsim::SaveSettingsFile(port.model, port.savePath); !why.empty()) {
+        std::fprintf(stderr, "clsersim: %s\n", why.c_str());
+    }
+}
 
 std::mutex g_portsMutex;
 std::set<Port*> g_ports;
+
+// A host may end without closing its port (or use a library without clSerialClose):
+// the settings of ports still open are saved when the library is unloaded, by dlclose
+// or at the process's normal exit. The ports are not freed then, as a thread of the
+// host might still be inside a call. Nothing is saved when the process is killed.
+struct SaveAtUnload {
+    SaveAtUnload() = default;
+    SaveAtUnload(const SaveAtUnload&) = delete;
+    SaveAtUnload& operator=(const SaveAtUnload&) = delete;
+    ~SaveAtUnload() {
+        std::lock_guard lock(g_portsMutex);
+        for (Port* port : g_ports) {
+            std::lock_guard portLock(port->mutex);
+            SaveSettings(*port);
+        }
+    }
+} g_saveAtUnload; // after g_ports, so destroyed before it
 
 Port* Find(void* ref) {
     std::lock_guard lock(g_portsMutex);
@@ -140,6 +172,32 @@ Port* MakePort() {
 
     auto* port = new Port(id, polls, faults);
     port->readWait = readWait != 0;
+    if (const char* path = Env("ZRSIM_LOAD")) {
+        if (std::string why = zrsim::LoadSettingsFile(port->model, path); !why.empty()) {
+            delete port;
+            throw std::invalid_argument("ZRSIM_LOAD: " + why);
+        }
+        // An identity given in the environment wins over the file's.
+        if (Env("ZRSIM_VENDOR") != nullptr) {
+            port->model.SetVendor(id.vendor);
+        }
+        if (Env("ZRSIM_MODEL") != nullptr) {
+            port->model.SetModelName(id.model);
+        }
+        if (Env("ZRSIM_SERIAL") != nullptr) {
+            port->model.SetSerial(id.serial);
+        }
+        if (Env("ZRSIM_VERSION") != nullptr) {
+            port->model.SetVersion(id.version);
+        }
+    }
+    if (const char* path = Env("ZRSIM_SAVE")) {
+        if (std::string why = zrsim::CheckSettingsTarget(path); !why.empty()) {
+            delete port;
+            throw std::invalid_argument("ZRSIM_SAVE: " + why);
+        }
+        port->savePath = path;
+    }
     if (const char* path = Env("ZRSIM_LOG")) {
         port->log = std::fopen(path, "a");
         if (port->log == nullptr) {
@@ -235,6 +293,10 @@ ZRSIM_EXPORT void clSerialClose(void* serialRef) {
         }
         port = *it;
         g_ports.erase(it);
+    }
+    {
+        std::lock_guard lock(port->mutex);
+        SaveSettings(*port);
     }
     delete port;
 }

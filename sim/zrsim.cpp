@@ -26,8 +26,11 @@
 #include <vector>
 
 #include "CameraModel.h"
+#include "ParamKeys.h"
+#include "ParamTable.h"
 #include "ProtocolEngine.h"
 #include "PtyPair.h"
+#include "SimSettings.h"
 #include "ZrVersion.h"
 
 namespace {
@@ -41,7 +44,18 @@ struct Options {
     std::string logPath;
     std::string linkPath;
     bool exitWithParent = false;
+    std::vector<std::string> stuck; // zrctl's keys or row numbers
+    std::string loadPath;
+    std::string savePath;
 };
+
+// A parameter row named as zrctl names it (black_level) or by its number.
+std::optional<int> RowOfKey(const std::string& key) {
+    for (int row = 0; row < PARAM_COUNT; ++row)
+        if (key == zrctl::ParamKey(row) || key == std::to_string(row))
+            return row;
+    return std::nullopt;
+}
 
 constexpr long kNsPerSec = 1000000000L;
 
@@ -388,6 +402,22 @@ int main(int argc, char** argv) {
     app.add_option("--link", opt.linkPath, "Make a symbolic link PATH to the device")
         ->type_name("PATH");
     app.add_flag("--exit-with-parent", opt.exitWithParent, "Exit when the parent process dies");
+    app.add_option("--stuck", opt.stuck,
+                   "Acknowledge writes of this parameter but keep its value (a key of zrctl params, "
+                   "or a row number; repeatable)")
+        ->type_name("KEY")
+        ->check(CLI::Validator(
+            [](const std::string& key) {
+                std::optional<int> row = RowOfKey(key);
+                return row && zrsim::RegisterOfRow(*row)
+                           ? std::string{}
+                           : "no camera setting \"" + key + "\" (see zrctl params)";
+            },
+            "KEY"));
+    app.add_option("--load", opt.loadPath, "Start with the settings of this .zr file")
+        ->type_name("FILE");
+    app.add_option("--save", opt.savePath, "Save the settings to this .zr file at exit")
+        ->type_name("FILE");
     CLI11_PARSE(app, argc, argv);
 
     if (opt.exitWithParent) {
@@ -413,9 +443,35 @@ int main(int argc, char** argv) {
     std::optional<zrsim::CameraModel> model;
     try {
         model.emplace(opt.identity, opt.factoryPolls);
+        if (!opt.loadPath.empty()) {
+            if (std::string why = zrsim::LoadSettingsFile(*model, opt.loadPath); !why.empty()) {
+                std::fprintf(stderr, "zrsim: %s\n", why.c_str());
+                return 1;
+            }
+            // An identity given on the command line wins over the file's.
+            if (app.count("--vendor") > 0)
+                model->SetVendor(opt.identity.vendor);
+            if (app.count("--model") > 0)
+                model->SetModelName(opt.identity.model);
+            if (app.count("--serial") > 0)
+                model->SetSerial(opt.identity.serial);
+            if (app.count("--firmware") > 0)
+                model->SetVersion(opt.identity.version);
+        }
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "zrsim: %s\n", e.what());
         return 1;
+    }
+    for (const std::string& key : opt.stuck) {
+        const zrsim::RowRegister reg = *zrsim::RegisterOfRow(*RowOfKey(key));
+        model->SetStuck(reg.area, reg.addr);
+    }
+    // A save that cannot work is found now, not after the session.
+    if (!opt.savePath.empty()) {
+        if (std::string why = zrsim::CheckSettingsTarget(opt.savePath); !why.empty()) {
+            std::fprintf(stderr, "zrsim: %s\n", why.c_str());
+            return 1;
+        }
     }
     zrsim::ProtocolEngine engine(*model, opt.faults);
     FrameLog log;
@@ -440,9 +496,15 @@ int main(int argc, char** argv) {
     }
     std::cout << pty->SlavePath() << std::endl;
 
-    const int rc = Serve(opt, engine, log, *pty, sigFd);
+    int rc = Serve(opt, engine, log, *pty, sigFd);
     if (!opt.linkPath.empty()) {
         RemoveLink(opt.linkPath, pty->SlavePath());
+    }
+    if (!opt.savePath.empty()) {
+        if (std::string why = zrsim::SaveSettingsFile(*model, opt.savePath); !why.empty()) {
+            std::fprintf(stderr, "zrsim: %s\n", why.c_str());
+            rc = 1;
+        }
     }
     return rc;
 }
