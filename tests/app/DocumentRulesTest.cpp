@@ -407,7 +407,7 @@ TEST_P(BackupFails, SavesNothing) {
         f.shell.AnswerNextFilePrompt(PathOf(b.answer));
     EXPECT_FALSE(f.Doc().SaveCameraSettingsAs());
     EXPECT_EQ(f.shell.Messages().size(), static_cast<std::size_t>(b.messages));
-    EXPECT_EQ(!f.camera.FrameTexts().empty(), b.anythingSent);
+    EXPECT_EQ(f.camera.BytesReceived() != 0, b.anythingSent);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     EXPECT_EQ(KeptValues(), kept);
     EXPECT_EQ(f.Doc().GetTitle(), "Untitled");
