@@ -21,8 +21,8 @@ bool WriteReadBack::Check(const ZrValues& sent) const {
     if (readBack.differences.empty())
         return true;
     m_boxes.ShowMessageBox({NotTakenText(readBack.differences),
-                            std::string(LoadStringRes(ids::IDS_APP_TITLE)), MessageIcon::Exclamation,
-                            ui::MessageButtons::Ok});
+                            std::string(LoadStringRes(ids::IDS_APP_TITLE)),
+                            MessageIcon::Exclamation, ui::MessageButtons::Ok});
     return false;
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "PanelDocument.h"
-#include "ZrFile.h"
 #include "WindowParts.h"
+#include "ZrFile.h"
 #include "uikit/Shell.h"
 
 namespace zr {

@@ -16,7 +16,8 @@ public:
     // `saveBackup` saves the camera's settings under a name the user picks;
     // false when the user cancelled or the read or the save failed (any
     // failure has been shown).
-    FactorySetBackup(ui::IMessageBoxes& boxes, std::string caption, std::function<bool()> saveBackup);
+    FactorySetBackup(ui::IMessageBoxes& boxes, std::string caption,
+                     std::function<bool()> saveBackup);
 
     // Asks the question. Yes: true only when the backup was saved. No: true,
     // without a backup. Cancel: false. The factory set may start only on true.

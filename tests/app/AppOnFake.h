@@ -34,7 +34,8 @@ struct PartsRecord {
 };
 
 // The commands of a record that wrote (area code without bit 7), or read.
-inline std::vector<std::string> CommandsThat(bool writing, const std::vector<std::string>& commands) {
+inline std::vector<std::string> CommandsThat(bool writing,
+                                             const std::vector<std::string>& commands) {
     std::vector<std::string> chosen;
     for (const std::string& command : commands)
         if ((std::stoi(command.substr(4, 2), nullptr, 16) < 0x80) == writing)
@@ -101,8 +102,8 @@ public:
 
     void Create(std::vector<std::string> arguments = {"zr-vt300dlc"}) {
         shell.SetProgramPath(arguments.front());
-        app = std::make_unique<CZRQ40App>(shell, std::move(arguments),
-                                          realParts ? zr::RuleWindowParts() : RecordingParts(parts));
+        app = std::make_unique<CZRQ40App>(
+            shell, std::move(arguments), realParts ? zr::RuleWindowParts() : RecordingParts(parts));
     }
 
     // Starts the program as if run with `arguments`; true when it came up.

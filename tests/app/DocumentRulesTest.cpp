@@ -335,7 +335,8 @@ public:
     }
     ~CameraFailsOnReadBack() override { zr::InstallUserInterface(m_program); }
 
-    void ShowMessage(const std::string& text, const std::string& caption, zr::MessageIcon icon) override {
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     zr::MessageIcon icon) override {
         m_program->ShowMessage(text, caption, icon);
     }
     bool HasProgressDisplay() const override { return m_program->HasProgressDisplay(); }
@@ -413,13 +414,12 @@ TEST_P(BackupFails, SavesNothing) {
     EXPECT_EQ(f.Doc().GetTitle(), "Untitled");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BackupFails,
-                         testing::Values(BackupFailure{"SaveAsCancelled", "", false, 0, false},
-                                         BackupFailure{"CameraDoesNotAnswer", "backup.zr", true, 1, true},
-                                         BackupFailure{"FolderMissing", "gone/backup.zr", false, 1, false}),
-                         [](const testing::TestParamInfo<BackupFailure>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BackupFails,
+    testing::Values(BackupFailure{"SaveAsCancelled", "", false, 0, false},
+                    BackupFailure{"CameraDoesNotAnswer", "backup.zr", true, 1, true},
+                    BackupFailure{"FolderMissing", "gone/backup.zr", false, 1, false}),
+    [](const testing::TestParamInfo<BackupFailure>& info) { return std::string(info.param.name); });
 
 // FACTORY SET on the program's panel and document: the backup is what the
 // camera held before the reset; a cancelled Save As resets nothing.
@@ -442,7 +442,8 @@ TEST_P(FactorySetBackup, ComesBeforeTheReset) {
               std::vector<std::string>{"Save the current settings before the factory reset?"});
     EXPECT_EQ(f.shell.FilePrompts().size(), 1u);
     const std::vector<std::string> commands = f.camera.Commands();
-    const bool reset = std::find(commands.begin(), commands.end(), "01FF0145010000") != commands.end();
+    const bool reset =
+        std::find(commands.begin(), commands.end(), "01FF0145010000") != commands.end();
     EXPECT_EQ(reset, named);
     if (!named) {
         EXPECT_TRUE(commands.empty());
@@ -454,7 +455,8 @@ TEST_P(FactorySetBackup, ComesBeforeTheReset) {
     EXPECT_EQ(zr::DecodeZr({reinterpret_cast<const uint8_t*>(backup.data()), backup.size()})
                   .values[PI_BLACK_LEVEL],
               200);
-    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false), CCameraParams::GetDefault(PI_BLACK_LEVEL, false));
+    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false),
+              CCameraParams::GetDefault(PI_BLACK_LEVEL, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveAs, FactorySetBackup, testing::Values(true, false),

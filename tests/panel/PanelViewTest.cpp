@@ -580,7 +580,8 @@ TEST_P(PanelFactorySetBackup, DecidesWhetherTheResetStarts) {
     Start();
     document.backupSaved = a.backupSaved;
     shell.AnswerNextMessage(a.answer);
-    shell.OnMessageBox([this](const zr::ui::MessageRequest&) { EXPECT_TRUE(camera.Commands().empty()); });
+    shell.OnMessageBox(
+        [this](const zr::ui::MessageRequest&) { EXPECT_TRUE(camera.Commands().empty()); });
 
     Form().Click(IDC_FACTORY_SET);
 
@@ -636,8 +637,9 @@ TEST_F(PanelNeverEndingFactorySet, SaysSo) {
                  [](const std::string& t) { return t.find("factory set") != std::string::npos; });
     ASSERT_GE(waits.size(), 5u);
     EXPECT_NE(waits.back().find("10 of 10"), std::string::npos) << waits.back();
-    EXPECT_EQ(MessageTexts(), (Commands{zr::FactorySetBackup::kQuestion,
-                                        zr::FactorySetFailureText(zr::FactorySetResult::StillBusy)}));
+    EXPECT_EQ(MessageTexts(),
+              (Commands{zr::FactorySetBackup::kQuestion,
+                        zr::FactorySetFailureText(zr::FactorySetResult::StillBusy)}));
     EXPECT_EQ(shell.Messages().back().icon, zr::MessageIcon::Exclamation);
 }
 
