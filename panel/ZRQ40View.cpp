@@ -350,9 +350,9 @@ void CZRQ40View::AppendAdjustLog() {
 }
 
 void CZRQ40View::OnFactorySet() {
-    if (!zr::FactorySetBackup(m_shell, AppTitle(), [this] {
-             return m_document.SaveCameraSettingsAs();
-         }).AllowsReset())
+    const zr::FactorySetBackup backup(m_shell, AppTitle(),
+                                      [this] { return m_document.SaveCameraSettingsAs(); });
+    if (!backup.AllowsReset())
         return;
     zr::FactorySetSteps steps{
         [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
