@@ -391,15 +391,15 @@ TEST_F(DocumentRules, CameraSettingsSavedAsACopy) {
 
 struct BackupFailure {
     const char* name;
-    const char* answer; // the Save As prompt's answer; empty: cancelled
-    bool refusing;      // the camera refuses every exchange
-    int messages;
-    bool anythingSent;
+    const char* answer;  // the Save As prompt's answer; empty: cancelled
+    bool refusing;       // the camera refuses every exchange
+    const char* message; // the start of the one message; empty: none
 };
 
 class BackupFails : public DocumentRules, public testing::WithParamInterface<BackupFailure> {};
 
-// No backup file is left behind and the document is as it was.
+// No backup file is left behind and the document is as it was; a missing
+// folder is known before the camera is read.
 TEST_P(BackupFails, SavesNothing) {
     const BackupFailure& b = GetParam();
     const auto kept = KeptValues();
@@ -407,8 +407,14 @@ TEST_P(BackupFails, SavesNothing) {
     if (*b.answer)
         f.shell.AnswerNextFilePrompt(PathOf(b.answer));
     EXPECT_FALSE(f.Doc().SaveCameraSettingsAs());
-    EXPECT_EQ(f.shell.Messages().size(), static_cast<std::size_t>(b.messages));
-    EXPECT_EQ(f.camera.BytesReceived() != 0, b.anythingSent);
+    const std::vector<std::string> texts = f.MessageTexts();
+    if (*b.message) {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(texts.front().starts_with(b.message)) << texts.front();
+    } else {
+        EXPECT_TRUE(texts.empty());
+    }
+    EXPECT_TRUE(f.camera.FrameTexts().empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     EXPECT_EQ(KeptValues(), kept);
     EXPECT_EQ(f.Doc().GetTitle(), "Untitled");
@@ -416,9 +422,9 @@ TEST_P(BackupFails, SavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BackupFails,
-    testing::Values(BackupFailure{"SaveAsCancelled", "", false, 0, false},
-                    BackupFailure{"CameraDoesNotAnswer", "backup.zr", true, 1, true},
-                    BackupFailure{"FolderMissing", "gone/backup.zr", false, 1, false}),
+    testing::Values(BackupFailure{"SaveAsCancelled", "", false, ""},
+                    BackupFailure{"CameraDoesNotAnswer", "backup.zr", true, "ERROR - "},
+                    BackupFailure{"FolderMissing", "gone/backup.zr", false, "Cannot save"}),
     [](const testing::TestParamInfo<BackupFailure>& info) { return std::string(info.param.name); });
 
 // FACTORY SET on the program's panel and document: the backup is what the
