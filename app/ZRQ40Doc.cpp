@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kDefaultExtension = "zr";
+constexpr const char* kBackupName = "Before factory reset.zr";
 
 std::string AppTitle() {
     return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE));
@@ -79,8 +80,13 @@ void CZRQ40Doc::SendAllAndReadBack() {
 
 // A copy of what the camera holds: the document keeps its name and values, so
 // a later Save cannot overwrite the backup with other settings.
+// The name offered is never the document's own, so that Enter does not
+// replace a golden file with what the camera holds.
 bool CZRQ40Doc::SaveCameraSettingsAs() {
-    const std::string name = PromptSaveAsName();
+    std::filesystem::path offered = kBackupName;
+    if (!m_strPathName.empty())
+        offered = std::filesystem::path(m_strPathName).parent_path() / kBackupName;
+    const std::string name = PromptSaveAsName(offered.string());
     if (name.empty())
         return false;
     // A file that cannot be written is known before the camera is read.
@@ -249,14 +255,13 @@ bool CZRQ40Doc::SaveModified() {
     }
 }
 
-std::string CZRQ40Doc::PromptSaveAsName() const {
+std::string CZRQ40Doc::PromptSaveAsName(const std::string& initialName) const {
     zr::ui::FilePromptRequest request;
     request.mode = zr::ui::FilePromptMode::Save;
     request.title = "Save As";
     request.filters = DocumentFilters();
     request.defaultExtension = kDefaultExtension;
-    request.initialName =
-        m_strPathName.empty() ? m_strTitle + "." + kDefaultExtension : m_strPathName;
+    request.initialName = initialName;
     std::string name = m_shell.PromptFileName(request);
     // A name typed without an extension takes ".zr".
     if (!name.empty() && std::filesystem::path(name).extension().empty())
@@ -265,7 +270,9 @@ std::string CZRQ40Doc::PromptSaveAsName() const {
 }
 
 bool CZRQ40Doc::DoSave(const std::string& path, bool bReplace) {
-    const std::string name = path.empty() ? PromptSaveAsName() : path;
+    const std::string offered =
+        m_strPathName.empty() ? m_strTitle + "." + kDefaultExtension : m_strPathName;
+    const std::string name = path.empty() ? PromptSaveAsName(offered) : path;
     if (name.empty())
         return false;
     if (!OnSaveDocument(name))

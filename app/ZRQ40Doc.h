@@ -75,8 +75,8 @@ private:
     // Writes every setting, then reads them back and names those the camera
     // did not take.
     void SendAllAndReadBack();
-    // The Save As prompt; empty when the user cancelled.
-    std::string PromptSaveAsName() const;
+    // The Save As prompt, offering `initialName`; empty when the user cancelled.
+    std::string PromptSaveAsName(const std::string& initialName) const;
     bool WriteValues(const std::string& path, const zr::ZrValues& values) const;
     void ShowFileError(const std::string& verb, const std::string& path,
                        const std::string& reason) const;

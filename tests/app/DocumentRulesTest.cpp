@@ -376,6 +376,8 @@ TEST_F(DocumentRules, CameraSettingsSavedAsACopy) {
     ASSERT_TRUE(f.Doc().SaveCameraSettingsAs());
     ASSERT_EQ(f.shell.FilePrompts().size(), 1u);
     EXPECT_EQ(f.shell.FilePrompts().front().title, "Save As");
+    // never the document's own file, which a backup would replace
+    EXPECT_EQ(f.shell.FilePrompts().front().initialName, PathOf("Before factory reset.zr"));
     EXPECT_TRUE(f.shell.Messages().empty());
     EXPECT_EQ(KeptValues(), kept);
     EXPECT_EQ(f.Doc().GetTitle(), "mine.zr");
