@@ -22,7 +22,8 @@ std::vector<int> BulkWriteReadBackRows() {
     return rows;
 }
 
-ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent, const std::vector<int>& rows) {
+ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
+                               const std::vector<int>& rows) {
     std::vector<int> toRead;
     std::array<bool, PARAM_COUNT> listed{};
     for (int row : rows) {
@@ -44,8 +45,8 @@ ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent, const 
             break;
         }
         std::string name = CCameraParams::GetParamName(row);
-        ReportProgress({ProgressActivity::ReadingAll, FormatStringRes(ids::IDS_UPLOADING, {name}), name, row,
-                        n + 1, total});
+        ReportProgress({ProgressActivity::ReadingAll, FormatStringRes(ids::IDS_UPLOADING, {name}),
+                        name, row, n + 1, total});
         // ReadParam keeps what it reads; the kept value is put back at once.
         const int kept = camera.GetValue(row, false);
         int result = camera.ReadParam(row);
@@ -68,9 +69,9 @@ ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent) {
 }
 
 std::string DescribeReadBackDifference(const ZrDifference& difference) {
-    return CCameraParams::GetParamName(difference.index) + " (row " + std::to_string(difference.index) +
-           "): sent " + std::to_string(difference.expected) + ", the camera holds " +
-           std::to_string(difference.actual);
+    return CCameraParams::GetParamName(difference.index) + " (row " +
+           std::to_string(difference.index) + "): sent " + std::to_string(difference.expected) +
+           ", the camera holds " + std::to_string(difference.actual);
 }
 
 } // namespace zr

@@ -36,14 +36,15 @@ struct ReadBackResult {
 
 // Reads each of `rows` from the camera and compares it with `sent` (file
 // units: the to-camera conversion of the values written). Rows that are not
-// IsReadBackRow are passed over, and a row listed twice is read once. The camera object's kept values stay as they
-// were before the read-back, so they go on holding what was written (a Save
+// IsReadBackRow are passed over, and a row listed twice is read once. The camera object's kept
+// values stay as they were before the read-back, so they go on holding what was written (a Save
 // after a write keeps the file's values, never the camera's).
 //
 // Each read is reported through zr::ReportProgress as a whole-camera read
 // step ("Uploading %1 data from camera..."); before each read,
 // zr::StopRequested may end it. Shows no message itself.
-ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent, const std::vector<int>& rows);
+ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
+                               const std::vector<int>& rows);
 
 // The read-back after a bulk write: BulkWriteReadBackRows.
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent);

@@ -22,7 +22,7 @@ void ApplyZrValues(CCameraParams& params, const ZrValues& values) {
 std::string UnsendableZrValueText(const ZrValues& values) {
     for (int i = 0; i < PARAM_COUNT; ++i) {
         if (!(g_ParamDefs[i].flags & PARAM_WRITE_ALL) || i == PI_FACTORY_SET)
-            continue;  // not sent, or sent as 0
+            continue; // not sent, or sent as 0
         int value = CCameraParams::FromCamera(i, values[i]);
         if (!CCameraData::CanSend(i, value))
             return CCameraData::RefusedValueText(i, value);
@@ -30,4 +30,4 @@ std::string UnsendableZrValueText(const ZrValues& values) {
     return {};
 }
 
-}  // namespace zr
+} // namespace zr

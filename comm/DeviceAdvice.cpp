@@ -1,5 +1,7 @@
 #include "DeviceAdvice.h"
 
+#include "DeviceHolders.h"
+
 namespace zr {
 
 std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, int errnoValue) {
@@ -7,7 +9,7 @@ std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, i
     case SerialOpenError::None: return {};
     case SerialOpenError::PermissionDenied: return PermissionAdvice(device);
     case SerialOpenError::NotFound: return device + " does not exist (zrctl ports lists the serial devices).";
-    case SerialOpenError::Busy: return device + " is in use by another program.";
+    case SerialOpenError::Busy: return DeviceBusyText(device, FindDeviceHolders(device));
     case SerialOpenError::NotATerminal: return device + " is not a serial device.";
     case SerialOpenError::Other: break;
     }

@@ -8,7 +8,8 @@ namespace zr {
 
 // What to tell the user after a serial device failed to open, beyond the
 // camera link's "ERROR - ..." text; empty when there is nothing to add.
-// For a permission failure it names the group that owns the device.
+// For a permission failure it names the group that owns the device; for a
+// device in use, the programs that hold it (DeviceHolders.h).
 std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, int errnoValue);
 
 // The platform's parts (posix/, win/): what to do about a permission

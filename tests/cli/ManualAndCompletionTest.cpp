@@ -128,6 +128,10 @@ TEST(BashCompletion, CompletesCommandsOptionsKeysAndLabels) {
         {"zrctl --sim set shutter_speed=v", {"shutter_speed=VARIABLE"}},
         {"zrctl edit a.zr analog_gain=x1", {"analog_gain=x1.0", "analog_gain=x1.5"}},
         {"zrctl -p /dev/nul", {"/dev/null"}},
+        {"zrctl write-all --veri", {"--verify"}},
+        {"zrctl --sim set --veri", {"--verify"}},
+        {"zrctl factory-reset --ba", {"--baud", "--backup"}},
+        {"zrctl get --veri", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Complete(c.line), c.expected) << c.line;

@@ -693,6 +693,156 @@ TEST_F(ZrctlTest, EnvironmentNamesTheCameraWhenOptionsDoNot) {
     }
 }
 
+// A camera whose black level and flip do not take what is written: the
+// read-back names them with both values and exits 4; a communication failure
+// during the read-back stays 1.
+TEST_F(ZrctlTest, VerifyAfterWritingNamesTheRowsThatDidNotTake) {
+    fs::path golden = Dir() / "golden.zr";
+    ASSERT_EQ(Zrctl({"edit", golden.string(), "black_level=40", "flip=1", "h_width=640"}).exitCode, 0);
+    ZrsimProcess camera(Link(), {"--stuck", "black_level", "--stuck", "18"});
+    const std::string notTaken =
+        "black_level: sent=40 (-88/1023)  camera=128 (0/1023)\nflip: sent=1 (H)  camera=0 (OFF)\n";
+    struct Case {
+        Args args;
+        int exitCode;
+        std::string out;
+    } cases[] = {
+        {{"write-all", golden.string(), "--verify"}, 4, notTaken},
+        {{"--quiet", "set", "--verify", "h_width=320", "black_level=41", "black_level=40"}, 4,
+         "black_level: sent=40 (-88/1023)  camera=128 (0/1023)\n"},
+        {{"set", "--verify", "h_width=320", "flip=0"}, 0, ""},
+        {{"set", "h_width=320"}, 0, "h_width=320\n"},  // without --verify: the values written
+    };
+    for (const Case& c : cases) {
+        Args args{"-p", Link()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = Zrctl(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+    }
+    // The rows that took have taken.
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "h_width"}).out, "h_width=320\n");
+}
+
+TEST_F(ZrctlTest, ReadBackThatFailsIsACommunicationFailure) {
+    ZrsimProcess camera(Link(), {"--corrupt-replies", "20"});  // a write has no reply: only the read-back fails
+    RunResult r = Zrctl({"-p", Link(), "set", "--verify", "black_level=40"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("ERROR - "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zrctl: the read-back stopped at black_level"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ZrctlTest, FactoryResetBacksUpTheSettingsFirst) {
+    ZrsimProcess camera(Link());
+    ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=5", "v_width=512"}).exitCode, 0);
+    fs::path backup = Dir() / "before.zr";
+    RunResult r = Zrctl({"-p", Link(), "-q", "factory-reset", "--backup", backup.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("black_level=128  # 0/1023\n"), std::string::npos) << r.out;
+    RunResult saved = Zrctl({"show", backup.string()});
+    EXPECT_NE(saved.out.find("black_level=5  # -123/1023\n"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find("v_width=512\n"), std::string::npos) << saved.out;
+    // The backup undoes the reset.
+    ASSERT_EQ(Zrctl({"-p", Link(), "write-all", "--verify", backup.string()}).exitCode, 0);
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "v_width"}).out, "v_width=512\n");
+}
+
+// No reset without a backup: neither when the camera cannot be read nor when
+// the file cannot be saved.
+TEST_F(ZrctlTest, FactoryResetWithoutItsBackupIsNotStarted) {
+    struct Case {
+        const char* what;
+        Args simOptions;
+        std::string backup;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"camera not read", {"--corrupt-replies", "20"}, (Dir() / "before.zr").string(), 1,
+         "zrctl: the settings could not be read for the backup; no factory set was started"},
+        {"folder missing", {}, (Dir() / "missing" / "before.zr").string(), 3,
+         "zrctl: cannot save " + (Dir() / "missing" / "before.zr").string()},
+        {"a folder in the way", {}, Dir().string(), 3, "zrctl: cannot save " + Dir().string()},
+    };
+    for (const Case& c : cases) {
+        fs::path log = Dir() / "wire.log";
+        fs::remove(log);
+        Args options = c.simOptions;
+        options.insert(options.end(), {"--log", log.string()});
+        ZrsimProcess camera(Link(), options);
+        ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=5"}).exitCode, 0);
+        RunResult r = Zrctl({"-p", Link(), "factory-reset", "--backup", c.backup});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(Dir() / "before.zr")) << c.what;
+        EXPECT_EQ(ReadFile(log).find("01FF0145010000"), std::string::npos) << c.what;
+        camera.Stop();
+    }
+}
+
+// A line rehearses with its camera's dump: zrsim starts with the file's values
+// (identity included) and leaves its own behind when it ends.
+TEST_F(ZrctlTest, ZrsimStartsFromADumpAndSavesItsSettingsAtExit) {
+    fs::path dump = Dir() / "dump.zr";
+    {
+        ZrsimProcess real(Link(), {"--model", "LINE-7", "--serial", "7654321"});
+        ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=40", "flip=2"}).exitCode, 0);
+        ASSERT_EQ(Zrctl({"-p", Link(), "read-all", "-o", dump.string()}).exitCode, 0);
+    }
+    fs::path after = Dir() / "after.zr";
+    ZrsimProcess rehearsal(Link(), {"--load", dump.string(), "--save", after.string()});
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level", "flip"}).out, "black_level=40  # -88/1023\nflip=2  # V\n");
+    EXPECT_NE(Zrctl({"-p", Link(), "info"}).out.find("model=LINE-7\nserial=7654321\n"), std::string::npos);
+    ASSERT_EQ(Zrctl({"-p", Link(), "set", "h_width=640"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(after));
+    EXPECT_EQ(rehearsal.Stop(), 0);
+    RunResult diff = Zrctl({"diff", dump.string(), after.string()});
+    EXPECT_EQ(diff.exitCode, 4);
+    EXPECT_EQ(diff.out, "h_width: a=1280  b=640\n");
+
+    // A file made without a camera carries no identity: the simulator keeps its own.
+    fs::path made = Dir() / "made.zr";
+    ASSERT_EQ(Zrctl({"edit", made.string(), "black_level=9"}).exitCode, 0);
+    ZrsimProcess fromEdit(Link(), {"--load", made.string()});
+    EXPECT_EQ(Zrctl({"-p", Link(), "info"}).out, "vendor=MORVALE\nmodel=ZR-VT300DLC\nserial=1234567\nversion=1.0.0.0\n");
+}
+
+TEST_F(ZrctlTest, ZrsimRefusesFilesItCannotUseAtStart) {
+    WriteFile(Dir() / "other.zr", "\x17ZR-Q40 DATA VERSION1.00" + std::string(172, '\0'));
+    struct Case {
+        Args args;
+        std::string message;
+    } cases[] = {
+        {{"--load", (Dir() / "missing.zr").string()}, "zrsim: cannot read "},
+        {{"--load", (Dir() / "other.zr").string()}, "is not a ZR-VT300DLC settings file"},
+        {{"--save", (Dir() / "no" / "x.zr").string()}, "zrsim: cannot save "},
+        {{"--stuck", "reserved"}, "no camera setting \"reserved\""},
+        {{"--stuck", "blacklevel"}, "no camera setting \"blacklevel\""},
+    };
+    for (const Case& c : cases) {
+        RunResult r = clitest::Run(ZRSIM_PATH, c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args[1];
+    }
+}
+
+// Through the Camera Link library: ZRSIM_LOAD and ZRSIM_SAVE naming the same
+// file carry the camera from one zrctl run to the next.
+TEST_F(ZrctlTest, CameraLinkLibraryLoadsAndSavesItsSettings) {
+    fs::path state = Dir() / "state.zr";
+    ASSERT_EQ(Zrctl({"edit", state.string(), "black_level=40"}).exitCode, 0);
+    RunOptions env = LibraryEnv({{"ZRSIM_LOAD", state.string()}, {"ZRSIM_SAVE", state.string()}});
+    ASSERT_EQ(Zrctl({"-L", CLSERSIM_PATH, "set", "h_width=640"}, env).exitCode, 0);
+    RunResult get = Zrctl({"-L", CLSERSIM_PATH, "get", "black_level", "h_width"}, env);
+    EXPECT_EQ(get.out, "black_level=40  # -88/1023\nh_width=640\n") << get.err;
+
+    RunResult bad = Zrctl({"-L", CLSERSIM_PATH, "get", "flip"},
+                          LibraryEnv({{"ZRSIM_LOAD", (Dir() / "missing.zr").string()}}));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("clsersim: ZRSIM_LOAD: cannot read "), std::string::npos) << bad.err;
+}
+
 TEST(Programs, PrintTheirVersionAndPlatform) {
     std::string version = " " ZR_VERSION " (" ZR_BUILD_PLATFORM ")\n";
     struct Case {

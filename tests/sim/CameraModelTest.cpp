@@ -203,3 +203,43 @@ TEST(CameraModelFactorySetDefault, ThreePollsAndOnlyValueOneStartsIt) {
     EXPECT_EQ(model.Execute(readFactory), (RegBytes{0, 0, 0}));
     EXPECT_EQ(model.Get(Area::TG, 0x01), (RegBytes{0, 0, 0}));
 }
+
+TEST(CameraModelStuck, WritesAreTakenButTheValueStaysUntilAFactorySet) {
+    CameraModel model(zrsim::Identity{}, 0);
+    model.SetStuck(Area::Common, 0x17);
+    EXPECT_FALSE(model.Execute({0x01, 0xFF, 0x01, 0x17, 0x05, 0, 0}).has_value());
+    EXPECT_EQ(model.Get(Area::Common, 0x17), (RegBytes{128, 0, 0}));
+    // Only that register: its neighbour and the same address elsewhere take writes.
+    model.Execute({0x01, 0xFF, 0x01, 0x14, 0x00, 0, 0});
+    model.Execute({0x01, 0xFF, 0x10, 0x17, 0x05, 0, 0});
+    EXPECT_EQ(model.Get(Area::Common, 0x14), (RegBytes{0, 0, 0}));
+    EXPECT_EQ(model.Get(Area::Info, 0x17), (RegBytes{5, 0, 0}));
+    // A stuck register set directly, then a factory set, comes back as shipped.
+    model.Set(Area::Common, 0x17, {9, 0, 0});
+    model.Execute({0x01, 0xFF, 0x01, 0x45, 0x01, 0, 0});
+    EXPECT_EQ(model.Get(Area::Common, 0x17), (RegBytes{128, 0, 0}));
+    model.SetStuck(Area::Common, 0x17, false);
+    model.Execute({0x01, 0xFF, 0x01, 0x17, 0x05, 0, 0});
+    EXPECT_EQ(model.Get(Area::Common, 0x17), (RegBytes{5, 0, 0}));
+}
+
+TEST(CameraModelValues, ValuesSitInTheirRegistersAsOnTheWire) {
+    const struct {
+        Area area;
+        std::uint8_t addr;
+        std::int32_t value;
+        RegBytes bytes;
+    } cases[] = {
+        {Area::Common, 0x17, 200, {200, 0, 0}},         // one byte
+        {Area::Common, 0x11, 0x1234, {0x12, 0x34, 0}},  // two bytes, high first
+        {Area::Common, 0x60, 0x3B71, {0x3B, 0x71, 0}},
+        {Area::Info, 0x03, 0x1234, {0x34, 0x12, 0}},    // low byte first
+        {Area::TG, 0x10, 0x123456, {0x56, 0x34, 0x12}},
+    };
+    CameraModel model;
+    for (const auto& c : cases) {
+        model.SetValue(c.area, c.addr, c.value);
+        EXPECT_EQ(model.Get(c.area, c.addr), c.bytes) << c.value;
+        EXPECT_EQ(model.Value(c.area, c.addr), c.value);
+    }
+}

@@ -6,8 +6,11 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "ParamTable.h"
+#include "SimSettings.h"
 #include "WireHelpers.h"
 
 using namespace simtest;
@@ -22,7 +25,8 @@ using CloseFn = void (*)(void*);
 constexpr const char* kEnvVars[] = {
     "ZRSIM_VENDOR",        "ZRSIM_MODEL",      "ZRSIM_SERIAL",      "ZRSIM_VERSION",
     "ZRSIM_FACTORY_POLLS", "ZRSIM_IGNORE_ENQ", "ZRSIM_DROP_FRAMES", "ZRSIM_CORRUPT_REPLIES",
-    "ZRSIM_NOISE",         "ZRSIM_READ_WAIT",  "ZRSIM_LOG",
+    "ZRSIM_NOISE",         "ZRSIM_READ_WAIT",  "ZRSIM_LOG",         "ZRSIM_LOAD",
+    "ZRSIM_SAVE",
 };
 
 class ClserSim : public ::testing::Test {
@@ -76,7 +80,78 @@ protected:
     CloseFn close = nullptr;
 };
 
+// A folder of its own for the settings files of a test.
+class SettingsDir {
+public:
+    SettingsDir() {
+        char tmpl[] = "/tmp/clsersim-test-XXXXXX";
+        if (mkdtemp(tmpl) != nullptr) {
+            path_ = tmpl;
+        }
+    }
+    ~SettingsDir() { std::filesystem::remove_all(path_); }
+    std::string operator/(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The black level the camera of a settings file holds.
+int BlackLevelIn(const std::string& path) {
+    zrsim::CameraModel model;
+    if (!zrsim::LoadSettingsFile(model, path).empty()) {
+        return -1;
+    }
+    return zrsim::CollectSettings(model)[PI_BLACK_LEVEL];
+}
+
 } // namespace
+
+TEST_F(ClserSim, StartsFromALoadedFileAndSavesWhenClosed) {
+    SettingsDir dir;
+    zrsim::CameraModel dump;
+    dump.SetValue(zrsim::Area::Common, 0x17, 40);
+    ASSERT_EQ(zrsim::SaveSettingsFile(dump, dir / "dump.zr"), "");
+    setenv("ZRSIM_LOAD", (dir / "dump.zr").c_str(), 1);
+    setenv("ZRSIM_SAVE", (dir / "after.zr").c_str(), 1);
+
+    void* ref = nullptr;
+    ASSERT_EQ(init(0, &ref), 0);
+    Put(ref, {kEnq});
+    ASSERT_EQ(Get(ref, 1), Bytes{kAck});
+    Put(ref, Framed("01FF8117000000"));
+    EXPECT_EQ(Get(ref, 11), Cat({Bytes{kAck}, Framed("280000")}));
+    Put(ref, {kAck});
+    Put(ref, {kEnq});
+    ASSERT_EQ(Get(ref, 1), Bytes{kAck});
+    Put(ref, Framed("01FF0117070000"));
+    ASSERT_EQ(Get(ref, 1), Bytes{kAck});
+    EXPECT_FALSE(std::filesystem::exists(dir / "after.zr")) << "saved only when closed";
+    close(ref);
+    EXPECT_EQ(BlackLevelIn(dir / "after.zr"), 7);
+}
+
+// A library without clSerialClose, so the port is never closed: its settings
+// are saved when the library is unloaded.
+TEST(ClserSimNoClose, SavesWhenUnloaded) {
+    SettingsDir dir;
+    setenv("ZRSIM_SAVE", (dir / "after.zr").c_str(), 1);
+    void* lib = dlopen(CLSERSIM_NOCLOSE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto init = reinterpret_cast<InitFn>(dlsym(lib, "clSerialInit"));
+    auto write = reinterpret_cast<WriteFn>(dlsym(lib, "clSerialWrite"));
+    void* ref = nullptr;
+    ASSERT_EQ(init(0, &ref), 0);
+    unsetenv("ZRSIM_SAVE");
+    for (const Bytes& bytes : {Bytes{kEnq}, Framed("01FF0117070000")}) {
+        std::string buf(bytes.begin(), bytes.end());
+        unsigned int n = static_cast<unsigned int>(buf.size());
+        ASSERT_EQ(write(ref, buf.data(), &n, 1000), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "after.zr"));
+    dlclose(lib);
+    EXPECT_EQ(BlackLevelIn(dir / "after.zr"), 7);
+}
 
 TEST_F(ClserSim, ExchangeThroughTheFourEntryPoints) {
     setenv("ZRSIM_MODEL", "AB-1", 1);
@@ -120,6 +195,8 @@ TEST_F(ClserSim, UnusableSettingsMakeInitFail) {
         {"ZRSIM_IGNORE_ENQ", "two"},
         {"ZRSIM_FACTORY_POLLS", "-3"},
         {"ZRSIM_LOG", "/nonexistent-dir/x.log"},
+        {"ZRSIM_LOAD", "/nonexistent-dir/x.zr"},
+        {"ZRSIM_SAVE", "/nonexistent-dir/x.zr"},
     };
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(name);
