@@ -27,7 +27,11 @@ void ProgressWindow::Begin(const std::string& title) {
         m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
         m_dialog->ShowWindow(true);
     } else {
+        // A new piece of work starts from an empty bar, not the last one's full one.
         m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
+        m_dialog->SetText(IDC_PROGRESS_ITEM, "");
+        m_dialog->SetScrollRange(IDC_PROGRESS_BAR, 0, 1);
+        m_dialog->SetScrollPos(IDC_PROGRESS_BAR, 0);
     }
     PaintBetweenTransactions();
 }

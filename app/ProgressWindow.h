@@ -22,7 +22,7 @@ public:
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     // An operation begins: the outermost one shows the window at once; a
-    // nested one only says what is being done now.
+    // nested one says what is being done now, with an empty bar.
     void Begin(const std::string& title);
     // One step, reported before it blocks.
     void Step(const Progress& progress);

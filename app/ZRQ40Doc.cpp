@@ -4,15 +4,19 @@
 #include <filesystem>
 
 #include "CameraData.h"
+#include "ReadCameraSettings.h"
 #include "RecentFileList.h"
 #include "StringIds.h"
 #include "StringTable.h"
+#include "UserInterface.h"
+#include "WriteReadBack.h"
 #include "ZrFile.h"
 
 namespace {
 
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kDefaultExtension = "zr";
+constexpr const char* kBackupName = "Before factory reset.zr";
 
 std::string AppTitle() {
     return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE));
@@ -85,6 +89,38 @@ int CZRQ40Doc::GetParamValue(int nIndex) const {
     return theCamera.GetValue(nIndex, false);
 }
 
+// The write and its read-back share one progress window.
+void CZRQ40Doc::SendAllAndReadBack() {
+    zr::LongOperation operation(CCameraData::kWritingAllTitle);
+    if (SendAllToCamera() >= 0)
+        zr::WriteReadBack(m_shell, theCamera).Check(zr::CollectZrValues(theCamera));
+}
+
+// A copy of what the camera holds: the document keeps its name and values, so
+// a later Save cannot overwrite the backup with other settings.
+// The name offered is never the document's own, so that Enter does not
+// replace a golden file with what the camera holds.
+bool CZRQ40Doc::SaveCameraSettingsAs() {
+    std::filesystem::path offered = kBackupName;
+    if (!m_strPathName.empty())
+        offered = std::filesystem::path(m_strPathName).parent_path() / kBackupName;
+    const std::string name = PromptSaveAsName(offered.string());
+    if (name.empty())
+        return false;
+    // A file that cannot be written is known before the camera is read.
+    if (std::string why; zr::CheckSaveTarget(name, why) != zr::ZrFileError::None) {
+        ShowFileError("Cannot save", name, why);
+        return false;
+    }
+    zr::ZrValues values{};
+    if (const int result = zr::ReadCameraSettings(theCamera, values); result < 0) {
+        if (result != CCameraData::STOPPED)
+            theCamera.ShowCommError();
+        return false;
+    }
+    return WriteValues(name, values);
+}
+
 void CZRQ40Doc::UpdateAllViews() {
     for (zr::IDocumentView* view : m_views)
         view->OnUpdate();
@@ -101,7 +137,7 @@ void CZRQ40Doc::OnReadFromCamera() {
 }
 
 void CZRQ40Doc::OnWriteToCamera() {
-    SendAllToCamera();
+    SendAllAndReadBack();
 }
 
 // Whatever was done by hand, the panel shows the camera as it now is.
@@ -199,19 +235,24 @@ bool CZRQ40Doc::OnOpenDocument(const std::string& path) {
         return false;
     }
     zr::ApplyZrValues(theCamera, parsed.values);
-    SendAllToCamera();
+    SendAllAndReadBack();
     SetModifiedFlag(false);
     return true;
 }
 
 bool CZRQ40Doc::OnSaveDocument(const std::string& path) {
-    const std::vector<uint8_t> bytes = zr::EncodeZr(zr::CollectZrValues(theCamera));
+    if (!WriteValues(path, zr::CollectZrValues(theCamera)))
+        return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CZRQ40Doc::WriteValues(const std::string& path, const zr::ZrValues& values) const {
     std::string why;
-    if (zr::WriteFileAtomically(path, bytes, why) != zr::ZrFileError::None) {
+    if (zr::WriteFileAtomically(path, zr::EncodeZr(values), why) != zr::ZrFileError::None) {
         ShowFileError("Cannot save", path, why);
         return false;
     }
-    SetModifiedFlag(false);
     return true;
 }
 
@@ -232,23 +273,26 @@ bool CZRQ40Doc::SaveModified() {
     }
 }
 
+std::string CZRQ40Doc::PromptSaveAsName(const std::string& initialName) const {
+    zr::ui::FilePromptRequest request;
+    request.mode = zr::ui::FilePromptMode::Save;
+    request.title = "Save As";
+    request.filters = DocumentFilters();
+    request.defaultExtension = kDefaultExtension;
+    request.initialName = initialName;
+    std::string name = m_shell.PromptFileName(request);
+    // A name typed without an extension takes ".zr".
+    if (!name.empty() && std::filesystem::path(name).extension().empty())
+        name += std::string(".") + kDefaultExtension;
+    return name;
+}
+
 bool CZRQ40Doc::DoSave(const std::string& path, bool bReplace) {
-    std::string name = path;
-    if (name.empty()) {
-        zr::ui::FilePromptRequest request;
-        request.mode = zr::ui::FilePromptMode::Save;
-        request.title = "Save As";
-        request.filters = DocumentFilters();
-        request.defaultExtension = kDefaultExtension;
-        request.initialName =
-            m_strPathName.empty() ? m_strTitle + "." + kDefaultExtension : m_strPathName;
-        name = m_shell.PromptFileName(request);
-        if (name.empty())
-            return false;
-        // A name typed without an extension takes ".zr".
-        if (std::filesystem::path(name).extension().empty())
-            name += std::string(".") + kDefaultExtension;
-    }
+    const std::string offered =
+        m_strPathName.empty() ? m_strTitle + "." + kDefaultExtension : m_strPathName;
+    const std::string name = path.empty() ? PromptSaveAsName(offered) : path;
+    if (name.empty())
+        return false;
     if (!OnSaveDocument(name))
         return false;
     if (bReplace)

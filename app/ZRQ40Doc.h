@@ -7,6 +7,7 @@
 
 #include "PanelDocument.h"
 #include "WindowParts.h"
+#include "ZrFile.h"
 #include "uikit/Shell.h"
 
 namespace zr {
@@ -32,6 +33,7 @@ public:
     bool IsConnected() const override { return m_bConnected; }
     // Tells the views when it changes.
     void SetConnected(bool bConnected);
+    bool SaveCameraSettingsAs() override;
 
     void AddView(zr::IDocumentView* view) { m_views.push_back(view); }
     void InitialUpdateViews();
@@ -73,6 +75,12 @@ public:
     zr::IToolWindow* CommandMenuDialog() const { return m_pCmdMenuDlg.get(); }
 
 private:
+    // Writes every setting, then reads them back and names those the camera
+    // did not take.
+    void SendAllAndReadBack();
+    // The Save As prompt, offering `initialName`; empty when the user cancelled.
+    std::string PromptSaveAsName(const std::string& initialName) const;
+    bool WriteValues(const std::string& path, const zr::ZrValues& values) const;
     void ShowFileError(const std::string& verb, const std::string& path,
                        const std::string& reason) const;
     void ShowExclamation(const std::string& text) const;

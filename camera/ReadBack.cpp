@@ -33,6 +33,7 @@ ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
         }
     }
 
+    LongOperation operation(camera.UserInterface(), kReadingBackTitle);
     ReadBackResult outcome;
     ZrValues held = sent;
     std::vector<int> read;

@@ -18,6 +18,8 @@ bool IsReadBackRow(int index);
 // settings looks at (IsComparedRow), in row order.
 std::vector<int> BulkWriteReadBackRows();
 
+inline constexpr const char* kReadingBackTitle = "Reading the settings back from the camera";
+
 struct ReadBackResult {
     // 0 when every row was read back. Otherwise the failing read's result:
     // minus the status code (the camera object holds it, ShowCommError shows
@@ -41,8 +43,9 @@ struct ReadBackResult {
 // after a write keeps the file's values, never the camera's).
 //
 // Each read is reported to the camera object's user interface as a
-// whole-camera read step ("Uploading %1 data from camera..."); before each
-// read, its stop request may end it. Shows no message itself.
+// whole-camera read step ("Uploading %1 data from camera...") of one long
+// operation (kReadingBackTitle); before each read, its stop request may end
+// it. Shows no message itself.
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
                                const std::vector<int>& rows);
 

@@ -18,6 +18,12 @@ public:
     // False while the values kept are not the camera's: the channel did not
     // open, or a whole-camera read or write failed part-way.
     virtual bool IsConnected() const { return true; }
+
+    // Asks for a file name (the document's Save As) and saves what the camera
+    // holds, read from it now, into that file; the document keeps its own
+    // name and values. False when the user cancelled, or the read or the
+    // save failed (which has been shown).
+    virtual bool SaveCameraSettingsAs() = 0;
 };
 
 // A view of the document: set up when a document is put into it, refreshed

@@ -8,6 +8,7 @@
 #include "CameraParams.h"
 #include "CameraText.h"
 #include "FactorySet.h"
+#include "FactorySetBackup.h"
 #include "PanelBindings.h"
 #include "ParamToolTip.h"
 #include "PanelTemplate.h"
@@ -367,6 +368,10 @@ void CZRQ40View::AppendAdjustLog() {
 }
 
 void CZRQ40View::OnFactorySet() {
+    const zr::FactorySetBackup backup(m_shell, AppTitle(),
+                                      [this] { return m_document.SaveCameraSettingsAs(); });
+    if (!backup.AllowsReset())
+        return;
     zr::FactorySetSteps steps{
         [this](int param, int value) { return m_document.SendParamToCamera(param, value); },
         [this](int param) { return m_document.UploadParamFromCamera(param); },

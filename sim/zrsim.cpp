@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "CameraModel.h"
-#include "ParamKeys.h"
+#include "ParamNames.h"
 #include "ParamTable.h"
 #include "ProtocolEngine.h"
 #include "PtyPair.h"
@@ -51,8 +51,10 @@ struct Options {
 
 // A parameter row named as zrctl names it (black_level) or by its number.
 std::optional<int> RowOfKey(const std::string& key) {
+    if (std::optional<int> row = zr::FindParamKey(key))
+        return row;
     for (int row = 0; row < PARAM_COUNT; ++row)
-        if (key == zrctl::ParamKey(row) || key == std::to_string(row))
+        if (key == std::to_string(row))
             return row;
     return std::nullopt;
 }

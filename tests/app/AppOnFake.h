@@ -10,6 +10,7 @@
 #include "CameraData.h"
 #include "MainFrame.h"
 #include "PtyCamera.h"
+#include "RuleWindowParts.h"
 #include "SelectCommTemplate.h"
 #include "ZRQ40App.h"
 #include "ZRQ40Doc.h"
@@ -33,6 +34,22 @@ struct PartsRecord {
     int connectionChanges = 0;
     bool commandMenuVisible = false;
 };
+
+// The commands of a record that wrote (area code without bit 7), or read.
+inline std::vector<std::string> CommandsThat(bool writing,
+                                             const std::vector<std::string>& commands) {
+    std::vector<std::string> chosen;
+    for (const std::string& command : commands)
+        if ((std::stoi(command.substr(4, 2), nullptr, 16) < 0x80) == writing)
+            chosen.push_back(command);
+    return chosen;
+}
+inline std::vector<std::string> WritesOf(const std::vector<std::string>& commands) {
+    return CommandsThat(true, commands);
+}
+inline std::vector<std::string> ReadsOf(const std::vector<std::string>& commands) {
+    return CommandsThat(false, commands);
+}
 
 class RecordingView : public zr::IDocumentView {
 public:
@@ -91,7 +108,8 @@ public:
 
     void Create(std::vector<std::string> arguments = {"zr-vt300dlc"}) {
         shell.SetProgramPath(arguments.front());
-        app = std::make_unique<CZRQ40App>(shell, std::move(arguments), RecordingParts(parts));
+        app = std::make_unique<CZRQ40App>(
+            shell, std::move(arguments), realParts ? zr::RuleWindowParts() : RecordingParts(parts));
     }
 
     // Starts the program as if run with `arguments`; true when it came up.
@@ -114,6 +132,7 @@ public:
     zrsim::PtyCamera camera;
     FakeShell shell;
     PartsRecord parts;
+    bool realParts = false; // the program's own panel and tools instead of stand-ins
     std::unique_ptr<CZRQ40App> app;
 };
 

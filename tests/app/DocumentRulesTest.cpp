@@ -1,8 +1,10 @@
 // The document's rules on the recording fake against the in-process camera:
 // save and open, refused files, the save prompt, dropped files, the recent
-// files, and the whole-camera commands with the modified flag.
+// files, the whole-camera commands with the modified flag, the read-back
+// after a write, and the backup before a factory set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +12,9 @@
 #include "AppOnFake.h"
 #include "CameraParams.h"
 #include "CommandIds.h"
+#include "PanelIds.h"
 #include "StringIds.h"
+#include "ZrFile.h"
 
 using namespace apptest;
 using namespace zr::ids;
@@ -43,6 +47,7 @@ protected:
                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        f.realParts = withProgramParts;
         ASSERT_TRUE(f.Start());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -61,6 +66,7 @@ protected:
     }
 
     std::filesystem::path dir;
+    bool withProgramParts = false; // set before SetUp: the program's own panel
     AppOnFake f;
 };
 
@@ -89,7 +95,7 @@ TEST_F(DocumentRules, SaveThenOpenReproducesTheFile) {
     OpenThroughTheMenu(PathOf("settings.zr"));
     EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
     EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false), 300);
-    EXPECT_EQ(f.camera.Commands().size(), 18u);
+    EXPECT_EQ(WritesOf(f.camera.Commands()).size(), 18u);
     EXPECT_EQ(f.parts.initialUpdates, initialUpdates + 1);
     EXPECT_FALSE(f.Doc().IsModified());
 }
@@ -181,7 +187,7 @@ TEST_F(DocumentRules, DroppedFileOpens) {
     f.Frame().DropFiles({PathOf("dropped.zr")});
     EXPECT_EQ(f.Doc().GetTitle(), "dropped.zr");
     EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
-    EXPECT_EQ(f.camera.Commands().size(), 18u);
+    EXPECT_EQ(WritesOf(f.camera.Commands()).size(), 18u);
 }
 
 // The File menu lists saved files; one that is gone is dropped from the list.
@@ -227,7 +233,7 @@ TEST_F(DocumentRules, ReadAndWriteTheWholeCamera) {
     ASSERT_TRUE(f.Doc().DoSave(PathOf("read.zr")));
     f.camera.Forget();
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA));
-    EXPECT_EQ(f.camera.Commands().size(), 18u);
+    EXPECT_EQ(WritesOf(f.camera.Commands()).size(), 18u);
     EXPECT_FALSE(f.Doc().IsModified());
     EXPECT_EQ(f.parts.updates, updates + 1);
 }
@@ -241,5 +247,229 @@ TEST_F(DocumentRules, FailedReadChangesNothingShown) {
     EXPECT_FALSE(f.Doc().IsModified());
     EXPECT_EQ(f.parts.updates, updates);
 }
+
+// Black Level (Common 0x17) and Trigger Polarity (Common 0x0F) on the camera.
+constexpr std::uint8_t kBlackLevelRegister = 0x17;
+constexpr std::uint8_t kPolarityRegister = 0x0F;
+
+zr::ZrValues DefaultValues() {
+    zr::ZrValues values{};
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        values[i] = CCameraParams::GetDefault(i, false);
+    return values;
+}
+
+// Two settings the camera acknowledges but does not take: it goes on holding
+// black level 200 and polarity 0.
+class StuckRows : public DocumentRules {
+protected:
+    void SetUp() override {
+        DocumentRules::SetUp();
+        f.camera.SetRegister(zrsim::Area::Common, kBlackLevelRegister, {200, 0, 0});
+        f.camera.SetRegister(zrsim::Area::Common, kPolarityRegister, {0, 0, 0});
+        f.camera.WithModel([](zrsim::CameraModel& model) {
+            model.SetStuck(zrsim::Area::Common, kBlackLevelRegister);
+            model.SetStuck(zrsim::Area::Common, kPolarityRegister);
+        });
+    }
+
+    // The settings the user writes: black level 64, polarity 1.
+    static zr::ZrValues Written() {
+        zr::ZrValues values = DefaultValues();
+        values[PI_BLACK_LEVEL] = 64;
+        values[PI_TRIGGER_POLARITY] = 1;
+        return values;
+    }
+
+    // Writes them, by opening a file or by Write To Camera.
+    void Write(bool byOpening) {
+        if (byOpening) {
+            const std::vector<uint8_t> bytes = zr::EncodeZr(Written());
+            WriteAll(PathOf("golden.zr"), std::string(bytes.begin(), bytes.end()));
+            OpenThroughTheMenu(PathOf("golden.zr"));
+        } else {
+            zr::ApplyZrValues(theCamera, Written());
+            ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA));
+        }
+    }
+};
+
+class WriteThenReadBack : public StuckRows, public testing::WithParamInterface<bool> {};
+
+// One box names every row that did not take; the document keeps what was
+// written, so a Save gives the written values back, while Read From Camera
+// shows what the camera holds.
+TEST_P(WriteThenReadBack, NamesWhatDidNotTakeAndKeepsTheWrittenValues) {
+    Write(GetParam());
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{"The camera did not take every setting:\n"
+                                       "Trigger Polarity (row 4): sent 1, the camera holds 0\n"
+                                       "Black Level (row 8): sent 64, the camera holds 200"});
+    EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Exclamation);
+    EXPECT_EQ(f.shell.Messages().front().caption, "ZR-VT300DLC");
+    EXPECT_EQ(zr::CollectZrValues(theCamera), Written());
+    EXPECT_FALSE(f.Doc().IsModified());
+
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("saved.zr")));
+    const std::string saved = ReadAll(PathOf("saved.zr"));
+    EXPECT_EQ(zr::DecodeZr({reinterpret_cast<const uint8_t*>(saved.data()), saved.size()}).values,
+              Written());
+
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA));
+    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false), 200);
+    EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WriteThenReadBack, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OpeningAFile" : "WriteToCamera");
+                         });
+
+// Stops answering as soon as the read-back starts; everything else goes to
+// the program's own interface.
+class CameraFailsOnReadBack : public zr::IUserInterface {
+public:
+    explicit CameraFailsOnReadBack(zrsim::PtyCamera& camera)
+        : m_camera(camera), m_program(zr::InstalledUserInterface()) {
+        zr::InstallUserInterface(this);
+    }
+    ~CameraFailsOnReadBack() override { zr::InstallUserInterface(m_program); }
+
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     zr::MessageIcon icon) override {
+        m_program->ShowMessage(text, caption, icon);
+    }
+    bool HasProgressDisplay() const override { return m_program->HasProgressDisplay(); }
+    void SetStatusText(const std::string& text) override { m_program->SetStatusText(text); }
+    void ReportProgress(const zr::Progress& progress) override {
+        if (progress.activity == zr::ProgressActivity::ReadingAll)
+            m_camera.SetRefusing(true);
+        m_program->ReportProgress(progress);
+    }
+
+private:
+    zrsim::PtyCamera& m_camera;
+    zr::IUserInterface* m_program;
+};
+
+// A line that fails during the read-back is a communication error, shown as
+// every other one, and never a row that did not take.
+TEST_F(StuckRows, FailedReadBackIsACommunicationError) {
+    CameraFailsOnReadBack failing(f.camera);
+    Write(false);
+    ASSERT_EQ(f.shell.Messages().size(), 1u);
+    EXPECT_EQ(f.shell.Messages().front().text, theCamera.GetErrorText());
+    EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Error);
+    EXPECT_EQ(zr::CollectZrValues(theCamera), Written());
+}
+
+// The backup before a factory set holds what the camera holds, read from it
+// at that moment; the document keeps its name, its values and its flag.
+TEST_F(DocumentRules, CameraSettingsSavedAsACopy) {
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("mine.zr")));
+    theCamera.SetValue(PI_BLACK_LEVEL, 64, false);
+    f.camera.SetRegister(zrsim::Area::Common, kBlackLevelRegister, {200, 0, 0});
+    const auto kept = KeptValues();
+    f.Doc().SetModifiedFlag(false);
+
+    f.shell.AnswerNextFilePrompt(PathOf("backup")); // no extension typed
+    ASSERT_TRUE(f.Doc().SaveCameraSettingsAs());
+    ASSERT_EQ(f.shell.FilePrompts().size(), 1u);
+    EXPECT_EQ(f.shell.FilePrompts().front().title, "Save As");
+    // never the document's own file, which a backup would replace
+    EXPECT_EQ(f.shell.FilePrompts().front().initialName, PathOf("Before factory reset.zr"));
+    EXPECT_TRUE(f.shell.Messages().empty());
+    EXPECT_EQ(KeptValues(), kept);
+    EXPECT_EQ(f.Doc().GetTitle(), "mine.zr");
+    EXPECT_FALSE(f.Doc().IsModified());
+
+    const std::string backup = ReadAll(PathOf("backup.zr"));
+    ASSERT_EQ(backup.size(), 196u);
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA));
+    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false), 200);
+    EXPECT_EQ(zr::DecodeZr({reinterpret_cast<const uint8_t*>(backup.data()), backup.size()}).values,
+              zr::CollectZrValues(theCamera));
+}
+
+struct BackupFailure {
+    const char* name;
+    const char* answer;  // the Save As prompt's answer; empty: cancelled
+    bool refusing;       // the camera refuses every exchange
+    const char* message; // the start of the one message; empty: none
+};
+
+class BackupFails : public DocumentRules, public testing::WithParamInterface<BackupFailure> {};
+
+// No backup file is left behind and the document is as it was; a missing
+// folder is known before the camera is read.
+TEST_P(BackupFails, SavesNothing) {
+    const BackupFailure& b = GetParam();
+    const auto kept = KeptValues();
+    f.camera.SetRefusing(b.refusing);
+    if (*b.answer)
+        f.shell.AnswerNextFilePrompt(PathOf(b.answer));
+    EXPECT_FALSE(f.Doc().SaveCameraSettingsAs());
+    const std::vector<std::string> texts = f.MessageTexts();
+    if (*b.message) {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(texts.front().starts_with(b.message)) << texts.front();
+    } else {
+        EXPECT_TRUE(texts.empty());
+    }
+    EXPECT_TRUE(f.camera.FrameTexts().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    EXPECT_EQ(KeptValues(), kept);
+    EXPECT_EQ(f.Doc().GetTitle(), "Untitled");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BackupFails,
+    testing::Values(BackupFailure{"SaveAsCancelled", "", false, ""},
+                    BackupFailure{"CameraDoesNotAnswer", "backup.zr", true, "ERROR - "},
+                    BackupFailure{"FolderMissing", "gone/backup.zr", false, "Cannot save"}),
+    [](const testing::TestParamInfo<BackupFailure>& info) { return std::string(info.param.name); });
+
+// FACTORY SET on the program's panel and document: the backup is what the
+// camera held before the reset; a cancelled Save As resets nothing.
+class FactorySetBackup : public DocumentRules, public testing::WithParamInterface<bool> {
+protected:
+    FactorySetBackup() { withProgramParts = true; }
+};
+
+TEST_P(FactorySetBackup, ComesBeforeTheReset) {
+    const bool named = GetParam();
+    f.camera.SetRegister(zrsim::Area::Common, kBlackLevelRegister, {200, 0, 0});
+    f.camera.Forget();
+    f.shell.AnswerNextMessage(zr::ui::MessageAnswer::Yes);
+    if (named)
+        f.shell.AnswerNextFilePrompt(PathOf("before.zr"));
+
+    f.Frame().FormView()->Click(zr::ids::panel::IDC_FACTORY_SET);
+
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{"Save the current settings before the factory reset?"});
+    EXPECT_EQ(f.shell.FilePrompts().size(), 1u);
+    const std::vector<std::string> commands = f.camera.Commands();
+    const bool reset =
+        std::find(commands.begin(), commands.end(), "01FF0145010000") != commands.end();
+    EXPECT_EQ(reset, named);
+    if (!named) {
+        EXPECT_TRUE(commands.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+        return;
+    }
+    const std::string backup = ReadAll(PathOf("before.zr"));
+    ASSERT_EQ(backup.size(), 196u);
+    EXPECT_EQ(zr::DecodeZr({reinterpret_cast<const uint8_t*>(backup.data()), backup.size()})
+                  .values[PI_BLACK_LEVEL],
+              200);
+    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false),
+              CCameraParams::GetDefault(PI_BLACK_LEVEL, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveAs, FactorySetBackup, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Named" : "Cancelled");
+                         });
 
 } // namespace

@@ -2,6 +2,7 @@
 // says the values shown are not the camera's, on the recording fake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "CommandIds.h"
 #include "ProgressTemplate.h"
 #include "ProgressWindow.h"
+#include "ReadBack.h"
 #include "StringIds.h"
 #include "ZrFile.h"
 
@@ -100,8 +102,10 @@ TEST(ProgressWindow, InitialReadShowsEveryStep) {
 }
 
 // Each whole-camera command of the menu, and opening a file, shows the
-// window with what it does, one step per row it sends or reads.
+// window with what it does, one step per row it sends or reads; a write and
+// the read-back after it share one window.
 TEST(ProgressWindow, WholeCameraCommands) {
+    const int kReadBackSteps = static_cast<int>(zr::BulkWriteReadBackRows().size());
     AppOnFake f;
     ASSERT_TRUE(f.Start());
     const std::string file = (std::filesystem::temp_directory_path() /
@@ -114,13 +118,14 @@ TEST(ProgressWindow, WholeCameraCommands) {
         std::function<void()> run;
         std::string what;
         int steps;
+        bool readBack;
     } cases[] = {
         {"read", [&] { f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA); },
-         "Reading the settings from the camera...", 42},
+         "Reading the settings from the camera...", 42, false},
         {"write", [&] { f.Frame().Command(ID_WRITE_TO_CAMERA_ACCEL); },
-         "Writing the settings to the camera...", 18},
+         "Writing the settings to the camera...", 18 + kReadBackSteps, true},
         {"open", [&] { f.app->OpenDocumentFile(file); }, "Writing the settings to the camera...",
-         18},
+         18 + kReadBackSteps, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +134,14 @@ TEST(ProgressWindow, WholeCameraCommands) {
         ASSERT_FALSE(paints.seen.empty());
         EXPECT_EQ(paints.seen.front().what, c.what);
         EXPECT_EQ(StepsSeen(paints.seen), c.steps);
+        const bool readBackShown =
+            std::any_of(paints.seen.begin(), paints.seen.end(), [](const Seen& s) {
+                return s.open && s.what == std::string(zr::kReadingBackTitle) + "...";
+            });
+        EXPECT_EQ(readBackShown, c.readBack);
+        const bool closedBetween =
+            std::any_of(paints.seen.begin() + 1, paints.seen.end() - 1, [](const Seen& s) { return !s.open; });
+        EXPECT_FALSE(closedBetween);
         EXPECT_EQ(f.shell.FindDialog(IDD_PROGRESS), nullptr);
     }
     std::filesystem::remove(file);
@@ -149,10 +162,13 @@ TEST(ProgressWindow, NestedOperationsShareTheWindow) {
     FakeShell shell;
     zr::ProgressWindow window(shell);
     window.Begin("Restoring the factory settings");
+    window.Step({zr::ProgressActivity::ReadingAll, "", "Black Level", 8, 5, 5});
     window.Begin("Reading the settings from the camera");
     FakeDialog* dialog = shell.FindDialog(IDD_PROGRESS);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Text(IDC_PROGRESS_WHAT), "Reading the settings from the camera...");
+    EXPECT_EQ(dialog->Text(IDC_PROGRESS_ITEM), "");
+    EXPECT_EQ(dialog->ScrollPos(IDC_PROGRESS_BAR), 0);
     window.End();
     EXPECT_EQ(shell.FindDialog(IDD_PROGRESS), dialog);
     EXPECT_EQ(dialog->Text(IDC_PROGRESS_WHAT), "Restoring the factory settings...");

@@ -168,8 +168,11 @@ TEST(Startup, NamedFileIsSentInsteadOfReading) {
     f.Create({"zr-vt300dlc", dir.File("start.zr")});
     ASSERT_TRUE(f.app->InitInstance());
     const std::vector<std::string> commands = f.camera.Commands();
-    EXPECT_EQ(commands.size(), 18u); // every row a write-all sends
-    EXPECT_TRUE(std::none_of(commands.begin(), commands.end(), IsRead));
+    EXPECT_EQ(WritesOf(commands).size(), 18u); // every row a write-all sends
+    // then each written setting read back (the factory-set command is none),
+    // never the whole camera
+    EXPECT_EQ(ReadsOf(commands).size(), 17u);
+    EXPECT_TRUE(f.shell.Messages().empty());
     EXPECT_NE(std::find(commands.begin(), commands.end(), "01FF010F010000"), commands.end());
     EXPECT_EQ(f.Doc().GetTitle(), "start.zr");
     EXPECT_EQ(f.app->RecentFiles().Files(), std::vector<std::string>{dir.File("start.zr")});

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CameraData.h"
 #include "GuiTestSupport.h"
@@ -35,6 +37,16 @@ inline void WhenSelectComm(std::function<void(zr::qt::DialogWindow*)> act) {
 
 inline void ClickOpen(zr::qt::DialogWindow* dialog) {
     Click(ModalControls(dialog).Button(zr::ids::selectcomm::IDC_OPEN));
+}
+
+// The commands of a record that wrote (area code without bit 7); a write of
+// every setting is followed by a read-back of what it wrote.
+inline std::vector<std::string> WritesOf(const std::vector<std::string>& commands) {
+    std::vector<std::string> writes;
+    for (const std::string& command : commands)
+        if (std::stoi(command.substr(4, 2), nullptr, 16) < 0x80)
+            writes.push_back(command);
+    return writes;
 }
 
 class AppOnCamera {

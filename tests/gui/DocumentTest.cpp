@@ -159,7 +159,7 @@ private slots:
             Command(ID_FILE_OPEN);
         }
         QCOMPARE(KeptValues(), saved);
-        const std::vector<std::string> sent = f->camera.Commands();
+        const std::vector<std::string> sent = WritesOf(f->camera.Commands());
         QCOMPARE(sent.size(), std::size_t{18});
         QVERIFY(std::find(sent.begin(), sent.end(), "01FF010F010000") != sent.end());
         QVERIFY(std::find(sent.begin(), sent.end(), "01FF0117C80000") != sent.end());
@@ -246,7 +246,7 @@ private slots:
         delete mime;
         QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), QStringLiteral("dropped.zr"));
         QCOMPARE(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
-        QCOMPARE(f->camera.Commands().size(), std::size_t{18});
+        QCOMPARE(WritesOf(f->camera.Commands()).size(), std::size_t{18});
     }
 
     // The File menu lists saved files; one that is gone is dropped from the list.
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(f->Doc().DoSave(PathOf("read.zr").toStdString()));
         f->camera.Forget();
         Command(ID_WRITE_TO_CAMERA);
-        QCOMPARE(f->camera.Commands().size(), std::size_t{18});
+        QCOMPARE(WritesOf(f->camera.Commands()).size(), std::size_t{18});
         QVERIFY(!f->Doc().IsModified());
     }
 

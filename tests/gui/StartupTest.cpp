@@ -180,8 +180,11 @@ private slots:
         WhenSelectComm(ClickOpen);
         QVERIFY(f.app->InitInstance());
         const std::vector<std::string> commands = f.camera.Commands();
-        QCOMPARE(commands.size(), std::size_t{18});  // every row a write-all sends
-        QVERIFY(std::none_of(commands.begin(), commands.end(), IsRead));
+        // every row a write-all sends, then each written setting read back
+        // (the factory-set command is none), never the whole camera
+        QCOMPARE(WritesOf(commands).size(), std::size_t{18});
+        QCOMPARE(commands.size(), std::size_t{18 + 17});
+        QVERIFY(f.messages.Requests().empty());
         QVERIFY(std::find(commands.begin(), commands.end(), "01FF010F010000") != commands.end());
         QCOMPARE(f.Doc().GetTitle(), std::string("start.zr"));
         QVERIFY(f.Button(panel::IDC_POLARITY_NEGA)->isChecked());

@@ -35,10 +35,17 @@ public:
             view->OnUpdate();
     }
     bool IsConnected() const override { return connected; }
+    // The backup before a factory set: counted, and saved or not as the test says.
+    bool SaveCameraSettingsAs() override {
+        ++backups;
+        return backupSaved;
+    }
 
     zr::IDocumentView* view = nullptr;
     bool modified = false;
     bool connected = true;
+    int backups = 0;
+    bool backupSaved = true;
 
 private:
     int Modifying(int result) {
@@ -71,6 +78,7 @@ public:
         if (view)
             view->OnUpdate();
     }
+    bool SaveCameraSettingsAs() override { return false; }
 
     int values[PARAM_COUNT];
     int failingParam = -1;

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "FactorySet.h"
+#include "FactorySetBackup.h"
 #include "PanelIds.h"
 #include "PanelRig.h"
 #include "ScanAreaGeometry.h"
@@ -594,8 +595,54 @@ TEST_F(PanelRig, FactorySetRestoresCameraAndPanel) {
     EXPECT_TRUE(Form().IsChecked(IDC_BINNING_OFF));
     EXPECT_TRUE(Form().IsChecked(IDC_SCAN_OFF));
     EXPECT_FALSE(Form().IsEnabled(IDC_H_START_BAR));
-    EXPECT_TRUE(shell.Messages().empty());
+    EXPECT_EQ(MessageTexts(), Commands{zr::FactorySetBackup::kQuestion}); // answered No
 }
+
+struct BackupAnswer {
+    const char* name;
+    zr::ui::MessageAnswer answer;
+    bool backupSaved; // what the document's Save As of the camera's settings gives
+    int backups;      // Save As runs expected
+    bool reset;       // whether the factory set starts
+};
+
+class PanelFactorySetBackup : public PanelRig, public testing::WithParamInterface<BackupAnswer> {};
+
+// The question comes before anything is sent; only a saved backup or a No
+// lets the factory set start.
+TEST_P(PanelFactorySetBackup, DecidesWhetherTheResetStarts) {
+    const BackupAnswer& a = GetParam();
+    Start();
+    document.backupSaved = a.backupSaved;
+    shell.AnswerNextMessage(a.answer);
+    shell.OnMessageBox(
+        [this](const zr::ui::MessageRequest&) { EXPECT_TRUE(camera.Commands().empty()); });
+
+    Form().Click(IDC_FACTORY_SET);
+
+    ASSERT_FALSE(shell.Messages().empty());
+    const zr::ui::MessageRequest& question = shell.Messages().front();
+    EXPECT_EQ(question.text, "Save the current settings before the factory reset?");
+    EXPECT_EQ(question.buttons, zr::ui::MessageButtons::YesNoCancel);
+    EXPECT_EQ(question.caption, "ZR-VT300DLC");
+    EXPECT_EQ(shell.Messages().size(), 1u);
+    EXPECT_EQ(document.backups, a.backups);
+    const Commands commands = camera.Commands();
+    if (a.reset) {
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), "01FF0145010000");
+    } else {
+        EXPECT_TRUE(commands.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PanelFactorySetBackup,
+    testing::Values(BackupAnswer{"YesAndSaved", zr::ui::MessageAnswer::Yes, true, 1, true},
+                    BackupAnswer{"YesButNotSaved", zr::ui::MessageAnswer::Yes, false, 1, false},
+                    BackupAnswer{"No", zr::ui::MessageAnswer::No, true, 0, true},
+                    BackupAnswer{"Cancel", zr::ui::MessageAnswer::Cancel, true, 0, false}),
+    [](const testing::TestParamInfo<BackupAnswer>& info) { return std::string(info.param.name); });
 
 // A camera that stays busy: the wait covers ten seconds, told as it goes;
 // then the panel says so and shows what the camera holds, read back all
@@ -625,8 +672,10 @@ TEST_F(PanelNeverEndingFactorySet, SaysSo) {
                  [](const std::string& t) { return t.find("factory set") != std::string::npos; });
     ASSERT_GE(waits.size(), 5u);
     EXPECT_NE(waits.back().find("10 of 10"), std::string::npos) << waits.back();
-    EXPECT_EQ(MessageTexts(), Commands{zr::FactorySetFailureText(zr::FactorySetResult::StillBusy)});
-    EXPECT_EQ(shell.Messages().front().icon, zr::MessageIcon::Exclamation);
+    EXPECT_EQ(MessageTexts(),
+              (Commands{zr::FactorySetBackup::kQuestion,
+                        zr::FactorySetFailureText(zr::FactorySetResult::StillBusy)}));
+    EXPECT_EQ(shell.Messages().back().icon, zr::MessageIcon::Exclamation);
 }
 
 } // namespace
