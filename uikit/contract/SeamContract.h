@@ -117,9 +117,15 @@ inline std::string Expect(bool ok, const std::string& what) { return ok ? std::s
 
 inline std::string EventsText(const std::vector<RecordedEvent>& events) {
     std::string s;
-    for (const RecordedEvent& e : events)
-        s += "[" + std::to_string(e.kind) + " " + std::to_string(e.id) + " " + std::to_string(e.detail) + " " +
-             std::to_string(e.position) + "]";
+    for (const RecordedEvent& e : events) {
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
+        s += '[';
+        for (int value : {static_cast<int>(e.kind), e.id, e.detail, e.position}) {
+            s += std::to_string(value);
+            s += ' ';
+        }
+        s.back() = ']';
+    }
     return s.empty() ? "none" : s;
 }
 

@@ -404,9 +404,14 @@ void FakeFrame::SetRecentFiles(const std::vector<std::string>& paths) {
         return;
     }
     std::vector<MenuItemState> items;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        items.push_back({first + static_cast<int>(i), "&" + std::to_string(i + 1) + " " + paths[i],
-                         true, false});
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "&" + std::string.
+        std::string text = "&";
+        text += std::to_string(i + 1);
+        text += ' ';
+        text += paths[i];
+        items.push_back({first + static_cast<int>(i), std::move(text), true, false});
+    }
     file.insert(exitSeparator, items.begin(), items.end());
 }
 
