@@ -1,5 +1,7 @@
 #include "CommandLineInfo.h"
 
+#include "ZrVersion.h"
+
 namespace zr {
 
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -14,6 +16,21 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
             info.fileName = argument;
     }
     return info;
+}
+
+std::string EarlyAnswer(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--version")
+            return VersionLine("zr-vt300dlc") + "\n";
+        if (arguments[i] == "--help" || arguments[i] == "-h")
+            return "Usage: zr-vt300dlc [--simulate] [FILE.zr]\n"
+                   "Controls a ZR-VT300DLC camera over its serial line.\n\n"
+                   "  FILE.zr     settings to open at start and send to the camera\n"
+                   "  --simulate  use the simulated camera\n"
+                   "  --version   print the version and the platform, then exit\n"
+                   "  -h, --help  print this help, then exit\n";
+    }
+    return {};
 }
 
 } // namespace zr

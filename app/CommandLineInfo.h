@@ -16,4 +16,8 @@ struct CommandLineInfo {
 // `arguments` includes the program name first.
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 
+// What --version or --help (-h) print, answered before any window or
+// toolkit starts, so they work without a display; empty when neither is given.
+std::string EarlyAnswer(const std::vector<std::string>& arguments);
+
 } // namespace zr

@@ -28,8 +28,10 @@ bool WriteReadBack::Check(const ZrValues& sent) const {
 
 std::string WriteReadBack::NotTakenText(const std::vector<ZrDifference>& differences) {
     std::string text = "The camera did not take every setting:";
-    for (const ZrDifference& difference : differences)
-        text += "\n" + DescribeReadBackDifference(difference);
+    for (const ZrDifference& difference : differences) {
+        text += '\n';
+        text += DescribeReadBackDifference(difference);
+    }
     return text;
 }
 

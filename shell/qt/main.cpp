@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include <string>
+#include <vector>
+
+#include "CommandLineInfo.h"
 #include "DialogUnits.h"
 #include "QtProgram.h"
 #include "QtFrame.h"
@@ -12,36 +15,14 @@
 #include "RuleWindowParts.h"
 #include "SimulatedCameraProcess.h"
 #include "ZRQ40App.h"
-#include "ZrVersion.h"
-
-namespace {
-
-// --version and --help are answered before the toolkit starts, so they work
-// without a display.
-bool AnsweredBeforeToolkit(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s\n", zr::VersionLine("zr-vt300dlc").c_str());
-            return true;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: zr-vt300dlc [--simulate] [FILE.zr]\n"
-                        "Controls a ZR-VT300DLC camera over its serial line.\n\n"
-                        "  FILE.zr     settings to open at start and send to the camera\n"
-                        "  --simulate  use the simulated camera\n"
-                        "  --version   print the version and the platform, then exit\n"
-                        "  -h, --help  print this help, then exit\n");
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-    if (AnsweredBeforeToolkit(argc, argv))
+    // --version and --help work without a display.
+    if (const std::string answer = zr::EarlyAnswer(std::vector<std::string>(argv, argv + argc));
+        !answer.empty()) {
+        std::fputs(answer.c_str(), stdout);
         return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setFont(zr::WithJapaneseFallback(QApplication::font()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zr-vt300dlc.png")));

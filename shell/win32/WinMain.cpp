@@ -60,10 +60,37 @@ void OfferSimulatedCamera(CZRQ40App& app, ui::IShell& shell) {
     });
 }
 
+// A GUI program has no console of its own: the answer goes to the standard
+// output it was given (a pipe or a file), else to the console of the command
+// prompt that started it, else into a message box.
+void PrintEarlyAnswer(const std::string& answer) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    bool attached = false;
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+        out = attached ? CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr)
+                       : INVALID_HANDLE_VALUE;
+    }
+    DWORD written = 0;
+    if (out == INVALID_HANDLE_VALUE ||
+        !WriteFile(out, answer.data(), static_cast<DWORD>(answer.size()), &written, nullptr))
+        win32::ShowMessageBox(nullptr, answer, "ZR-VT300DLC", MB_OK | MB_ICONINFORMATION);
+    if (attached) {
+        if (out != INVALID_HANDLE_VALUE)
+            CloseHandle(out);
+        FreeConsole();
+    }
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::vector<std::string> arguments = Arguments();
+    if (const std::string answer = EarlyAnswer(arguments); !answer.empty()) {
+        PrintEarlyAnswer(answer);
+        return 0;
+    }
     const std::wstring frameClass = L"ZR-VT300DLC.MainFrame";
 
     // A .zr opened while the program runs goes to the running program.
