@@ -47,6 +47,18 @@
 #include "ProtocolEngine.h"
 #include "SimSettings.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZRSIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZRSIM_ASAN 1
+#endif
+#endif
+#if defined(ZRSIM_ASAN) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define ZRSIM_LEAK_CHECKED 1
+#endif
+
 #define ZRSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -95,6 +107,7 @@ std::set<Port*> g_ports;
 // the settings of ports still open are saved when the library is unloaded, by dlclose
 // or at the process's normal exit. The ports are not freed then, as a thread of the
 // host might still be inside a call. Nothing is saved when the process is killed.
+// The leak sanitizer is told the ports so left are left on purpose.
 struct SaveAtUnload {
     SaveAtUnload() = default;
     SaveAtUnload(const SaveAtUnload&) = delete;
@@ -104,6 +117,9 @@ struct SaveAtUnload {
         for (Port* port : g_ports) {
             std::lock_guard portLock(port->mutex);
             SaveSettings(*port);
+#ifdef ZRSIM_LEAK_CHECKED
+            __lsan_ignore_object(port);
+#endif
         }
     }
 } g_saveAtUnload; // after g_ports, so destroyed before it
