@@ -30,6 +30,8 @@ public:
     void ReportProgress(const Progress& progress) override;
     void BeginLongOperation(const std::string& title) override { m_progress.Begin(title); }
     void EndLongOperation() override { m_progress.End(); }
+    // The progress window's Cancel, until the next operation begins.
+    bool StopRequested() const override { return m_progress.StopRequested(); }
 
     const ProgressWindow& Window() const { return m_progress; }
 

@@ -21,7 +21,9 @@ std::string ProgressWindow::StepText(const Progress& progress) {
 void ProgressWindow::Begin(const std::string& title) {
     m_titles.push_back(title);
     if (!m_dialog) {
+        m_stopRequested = false;
         m_dialog = m_shell.CreateDialog(kProgressTemplate, ui::DialogRole::Modeless, *this);
+        m_shell.LetInputThrough(m_dialog.get());
         m_dialog->SetScrollRange(IDC_PROGRESS_BAR, 0, 1);
         m_dialog->SetScrollPos(IDC_PROGRESS_BAR, 0);
         m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
@@ -57,8 +59,18 @@ void ProgressWindow::End() {
         m_dialog->SetText(IDC_PROGRESS_WHAT, m_titles.back() + "...");
         return;
     }
+    m_shell.LetInputThrough(nullptr);
     m_dialog.reset();
     PaintBetweenTransactions();
+}
+
+// The operation sees the request before its next exchange; the button says
+// it has been heard.
+void ProgressWindow::OnCommand(int id, ui::Notify notify) {
+    if (id != IDC_PROGRESS_CANCEL || notify != ui::Notify::Clicked || !m_dialog)
+        return;
+    m_stopRequested = true;
+    m_dialog->Enable(IDC_PROGRESS_CANCEL, false);
 }
 
 void ProgressWindow::PaintBetweenTransactions() {

@@ -10,10 +10,12 @@
 namespace zr {
 
 // The small window of a long camera operation: what is being done, the
-// parameter or row with "n of N", and a bar. The exchanges stay blocking on
-// the window thread; between two of them the window rules let the toolkit
-// paint every window, with clicks and keys dropped, so that nothing the user
-// does meanwhile starts another transfer.
+// parameter or row with "n of N", a bar and Cancel. The exchanges stay
+// blocking on the window thread; between two of them the window rules let the
+// toolkit paint every window, with clicks and keys dropped, so that nothing
+// the user does meanwhile starts another transfer. Only this window's input
+// gets through: Cancel (or Esc) asks the operation to stop before its next
+// exchange.
 class ProgressWindow : private ui::IDialogEvents {
 public:
     explicit ProgressWindow(ui::IShell& shell);
@@ -30,17 +32,21 @@ public:
     void End();
 
     bool IsOpen() const { return m_dialog != nullptr; }
+    // Cancel was pressed during the outermost operation under way (or the
+    // last one); cleared when the next one begins.
+    bool StopRequested() const { return m_stopRequested; }
 
     // "Black Level (9 of 40)"; a factory set's wait says it in its own words.
     static std::string StepText(const Progress& progress);
 
 private:
-    void OnCommand(int, ui::Notify) override {}
+    void OnCommand(int id, ui::Notify notify) override;
     void PaintBetweenTransactions();
 
     ui::IShell& m_shell;
     std::unique_ptr<ui::IDialog> m_dialog;
     std::vector<std::string> m_titles; // innermost last
+    bool m_stopRequested = false;
 };
 
 } // namespace zr

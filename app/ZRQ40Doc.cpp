@@ -36,6 +36,12 @@ std::string NativePath(std::string path) {
     return path;
 }
 
+std::string WriteStoppedText(const CCameraData::BulkWriteCount& count) {
+    return "Write To Camera was cancelled: " + std::to_string(count.sent) + " of " +
+           std::to_string(count.total) +
+           " settings were sent; the camera may hold a mix of old and new settings.";
+}
+
 } // namespace
 
 CZRQ40Doc::CZRQ40Doc(zr::ui::IShell& shell, const zr::WindowParts& parts)
@@ -60,16 +66,19 @@ int CZRQ40Doc::UploadParamFromCamera(int nIndex) {
 }
 
 // Only a whole read that succeeded makes the kept values the camera's again;
-// one that failed or stopped part-way leaves some of them from elsewhere.
+// one that failed or stopped part-way leaves some of them from elsewhere, and
+// has changed the document only if a value it got differs.
 int CZRQ40Doc::UploadAllFromCamera() {
+    const zr::ZrValues before = zr::CollectZrValues(theCamera);
     const int result = theCamera.UploadAllParams();
-    if (result > 0)
+    if (result > 0 || zr::CollectZrValues(theCamera) != before)
         SetModifiedFlag();
     SetConnected(result > 0);
     return result;
 }
 
-// A refused value stopped the write before anything was sent.
+// A refused value stopped the write before anything was sent; a stopped one
+// leaves the camera with some of the values and the marker set.
 int CZRQ40Doc::SendAllToCamera() {
     const int result = theCamera.SendAllParams();
     if (result < 0 && result != CCameraData::VALUE_REFUSED)
@@ -90,11 +99,21 @@ int CZRQ40Doc::GetParamValue(int nIndex) const {
 }
 
 // The write and its read-back share one progress window.
+// A write the user stopped is told once the window has gone; a read-back
+// the user stopped says nothing more.
 void CZRQ40Doc::SendAllAndReadBack() {
-    zr::LongOperation operation(CCameraData::kWritingAllTitle);
-    if (SendAllToCamera() >= 0)
-        zr::WriteReadBack(m_shell, theCamera).Check(zr::CollectZrValues(theCamera));
+    int result = 0;
+    {
+        zr::LongOperation operation(CCameraData::kWritingAllTitle);
+        result = SendAllToCamera();
+        if (result >= 0)
+            zr::WriteReadBack(m_shell, theCamera).Check(zr::CollectZrValues(theCamera));
+    }
+    if (result == CCameraData::STOPPED)
+        ShowExclamation(WriteStoppedText(theCamera.LastBulkWrite()));
 }
+
+
 
 // A copy of what the camera holds: the document keeps its name and values, so
 // a later Save cannot overwrite the backup with other settings.
@@ -131,8 +150,10 @@ void CZRQ40Doc::InitialUpdateViews() {
         view->OnInitialUpdate();
 }
 
+// A read stopped or failed part-way has still replaced the values it got.
 void CZRQ40Doc::OnReadFromCamera() {
-    if (UploadAllFromCamera() > 0)
+    const zr::ZrValues before = zr::CollectZrValues(theCamera);
+    if (UploadAllFromCamera() > 0 || zr::CollectZrValues(theCamera) != before)
         UpdateAllViews();
 }
 

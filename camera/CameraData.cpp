@@ -79,15 +79,17 @@ int CCameraData::WriteAllParams() {
     if (FirstUnsendableRow() >= 0)
         return VALUE_REFUSED;
     const int total = CountRows(PARAM_WRITE_ALL);
-    int done = 0;
+    m_lastBulkWrite = {0, total};
     for (int i = 0; i < PARAM_COUNT; ++i) {
         if (!(g_ParamDefs[i].flags & PARAM_WRITE_ALL))
             continue;
         if (zr::StopRequested(UserInterface()))
             return STOPPED;
-        ReportStep(UserInterface(), zr::ProgressActivity::WritingAll, zr::ids::IDS_SENDING, i, ++done, total);
+        const int done = m_lastBulkWrite.sent;
+        ReportStep(UserInterface(), zr::ProgressActivity::WritingAll, zr::ids::IDS_SENDING, i, done + 1, total);
         if (WriteParam(i, BulkWriteValue(i)) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
+        ++m_lastBulkWrite.sent;
     }
     return 0;
 }

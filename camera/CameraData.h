@@ -38,6 +38,13 @@ public:
     // the whole write (VALUE_REFUSED) before anything is sent.
     int WriteAllParams();
     int ReadAllParams();
+    // How far the last bulk write got: the rows the camera took, of those
+    // it was to send (what a stopped write tells the user).
+    struct BulkWriteCount {
+        int sent = 0;
+        int total = 0;
+    };
+    BulkWriteCount LastBulkWrite() const { return m_lastBulkWrite; }
 
     // The operations below also talk to the user: a failure shows the error
     // text. The whole-camera ones run as one zr::LongOperation each.
@@ -53,6 +60,9 @@ public:
     void ShowProgress(int nIndex, int nStringId) const;
     // Shows RefusedValueText in the application's box with the exclamation icon.
     void ShowValueRefused(int nIndex, int nValue) const;
+
+private:
+    BulkWriteCount m_lastBulkWrite;
 };
 
 // The one camera object of the program.

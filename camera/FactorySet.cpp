@@ -80,7 +80,8 @@ std::string FactorySetFailureText(FactorySetResult result) {
         return "The factory set has finished, but the settings could not be read back from the "
                "camera.";
     case FactorySetResult::Stopped:
-        return "Stopped while the camera was still busy with the factory set.";
+        return "The factory set was started, but its end was not waited for. Read the settings "
+               "from the camera once it has finished.";
     }
     return {};
 }

@@ -4,6 +4,8 @@
 
 namespace zr::ui {
 
+class IDialog;
+
 // The window thread's message loop, and what a rule may ask of it while a
 // camera exchange blocks that thread.
 class IEventLoop {
@@ -27,6 +29,12 @@ public:
     // comes back when every block has ended.
     virtual void BlockInput(bool block) = 0;
     virtual bool IsInputBlocked() const = 0;
+
+    // While input is blocked, the clicks and keys meant for this one dialog
+    // (the progress window, for its Cancel button) still reach it when
+    // PaintNow runs; everything else stays dropped. Null lets none through.
+    // The rule clears it before the dialog goes.
+    virtual void LetInputThrough(const IDialog* dialog) = 0;
 };
 
 // Blocks input for one camera transfer.

@@ -231,8 +231,26 @@ void QtShell::BlockInput(bool block) {
         qApp->removeEventFilter(this);
 }
 
+void QtShell::LetInputThrough(const ui::IDialog* dialog) {
+    const auto* qtDialog = dynamic_cast<const QtDialog*>(dialog);
+    m_inputThrough = qtDialog ? qtDialog->Widget() : nullptr;
+}
+
+// The window system's event reaches the window first, then the widget under
+// the pointer or with the focus.
+bool QtShell::IsForInputThrough(const QObject* receiver) const {
+    if (!m_inputThrough)
+        return false;
+    if (receiver->isWindowType())
+        return receiver == m_inputThrough->windowHandle();
+    if (!receiver->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(receiver);
+    return widget == m_inputThrough || m_inputThrough->isAncestorOf(widget);
+}
+
 bool QtShell::eventFilter(QObject* watched, QEvent* event) {
-    if (m_inputBlocks > 0 && IsInput(event->type()))
+    if (m_inputBlocks > 0 && IsInput(event->type()) && !IsForInputThrough(watched))
         return true;
     return QObject::eventFilter(watched, event);
 }

@@ -44,6 +44,7 @@ public:
     void PaintNow() override;
     void BlockInput(bool block) override;
     bool IsInputBlocked() const override { return m_inputBlocks > 0; }
+    void LetInputThrough(const ui::IDialog* dialog) override;
     std::unique_ptr<ui::IFrame> CreateFrame(ui::IFrameEvents& events) override;
     ui::IFrame* MainFrame() const override;
     std::unique_ptr<ui::IDialog> CreateDialog(const DialogTemplate& dialog, ui::DialogRole role,
@@ -62,6 +63,7 @@ protected:
 private:
     void OnAboutToBlock();
     QWidget* Owner() const;
+    bool IsForInputThrough(const QObject* receiver) const;
 
     QStringList m_arguments;
     QtSettingsStore m_settings;
@@ -69,6 +71,7 @@ private:
     std::function<void()> m_idle;
     QMetaObject::Connection m_idleConnection;
     int m_inputBlocks = 0;
+    QPointer<QWidget> m_inputThrough;
     static constexpr qint64 kFirstExposureWaitMs = 200;
     static QList<QWidget*> WindowsAwaitingFirstExposure();
 };

@@ -1,6 +1,7 @@
 #include "Win32Shell.h"
 
 #include <algorithm>
+#include <utility>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shlwapi.h>
@@ -415,7 +416,7 @@ std::string Win32Shell::PromptFileName(const ui::FilePromptRequest& request) {
 }
 
 void Win32Shell::Dispatch(MSG& msg) {
-    if (m_inputBlocks > 0 && IsInput(msg.message))
+    if (m_inputBlocks > 0 && IsInput(msg.message) && !IsForInputThrough(msg.hwnd))
         return;
     if (m_frame && m_frame->Handle() && m_frame->Accelerators() &&
         (msg.hwnd == m_frame->Handle() || IsChild(m_frame->Handle(), msg.hwnd)) &&
@@ -445,8 +446,32 @@ void Win32Shell::Quit(int exitCode) {
     PostQuitMessage(exitCode);
 }
 
+// While blocked, the input of the one dialog let through is taken in and
+// dispatched; the rest of the queued input goes.
 void Win32Shell::PaintNow() {
     EnumThreadWindows(GetCurrentThreadId(), UpdateThreadWindow, 0);
+    if (m_inputBlocks > 0 && m_inputThrough)
+        DispatchInputThrough();
+}
+
+void Win32Shell::DispatchInputThrough() {
+    const std::pair<UINT, UINT> ranges[] = {{WM_KEYFIRST, WM_KEYLAST},
+                                            {WM_MOUSEFIRST, WM_MOUSELAST},
+                                            {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+    MSG msg;
+    for (const auto& [first, last] : ranges)
+        while (PeekMessageW(&msg, nullptr, first, last, PM_REMOVE))
+            if (IsForInputThrough(msg.hwnd))
+                Dispatch(msg);
+}
+
+void Win32Shell::LetInputThrough(const ui::IDialog* dialog) {
+    const auto* native = dynamic_cast<const Win32UiDialog*>(dialog);
+    m_inputThrough = native ? native->Native().Handle() : nullptr;
+}
+
+bool Win32Shell::IsForInputThrough(HWND hwnd) const {
+    return m_inputThrough && hwnd && (hwnd == m_inputThrough || IsChild(m_inputThrough, hwnd));
 }
 
 void Win32Shell::BlockInput(bool block) {

@@ -67,6 +67,7 @@ public:
     void KillTimer(int timerId) override { m_dialog.KillTimer(static_cast<unsigned>(timerId)); }
 
     Win32Dialog& Native() { return m_dialog; }
+    const Win32Dialog& Native() const { return m_dialog; }
 
 private:
     DialogHandlers Handlers();
@@ -118,6 +119,7 @@ public:
     void PaintNow() override;
     void BlockInput(bool block) override;
     bool IsInputBlocked() const override { return m_inputBlocks > 0; }
+    void LetInputThrough(const ui::IDialog* dialog) override;
     std::unique_ptr<ui::IFrame> CreateFrame(ui::IFrameEvents& events) override;
     ui::IFrame* MainFrame() const override;
     std::unique_ptr<ui::IDialog> CreateDialog(const DialogTemplate& dialog, ui::DialogRole role,
@@ -135,11 +137,15 @@ public:
     HWND OwnerWindow() const;
 
 private:
+    bool IsForInputThrough(HWND hwnd) const;
+    void DispatchInputThrough();
+
     std::wstring m_frameClass;
     Win32SettingsStore m_settings;
     Win32Frame* m_frame = nullptr;
     std::function<void()> m_idle;
     int m_inputBlocks = 0;
+    HWND m_inputThrough = nullptr;
 };
 
 } // namespace zr::win32

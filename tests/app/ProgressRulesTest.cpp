@@ -9,6 +9,7 @@
 #include "AppOnFake.h"
 #include "CameraParams.h"
 #include "CommandIds.h"
+#include "PanelIds.h"
 #include "ProgressTemplate.h"
 #include "ProgressWindow.h"
 #include "ReadBack.h"
@@ -252,6 +253,158 @@ TEST(Connection, WhatSetsTheMarker) {
         EXPECT_EQ(f.Doc().IsConnected(), c.connected);
         EXPECT_EQ(f.parts.updates, updates); // the values shown stay as they were
     }
+}
+
+// --- Cancel ------------------------------------------------------------------------
+
+// Plays the user pressing the progress window's Cancel (or Esc), once, at
+// the first paint for which `due` holds.
+void CancelWhen(PaintRecorder& paints, FakeShell& shell,
+                std::function<bool(const std::vector<Seen>&)> due, bool escape = false) {
+    paints.then = [&shell, due, escape, done = false](const std::vector<Seen>& seen) mutable {
+        if (done || !due(seen))
+            return;
+        done = true;
+        FakeDialog* window = shell.FindDialog(IDD_PROGRESS);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(escape ? window->PressEscape() : window->Click(IDC_PROGRESS_CANCEL));
+    };
+}
+
+auto AtStep(int step) {
+    return [step](const std::vector<Seen>& seen) { return StepsSeen(seen) == step; };
+}
+
+auto WhenShowing(std::string text) {
+    return [text](const std::vector<Seen>& seen) {
+        const Seen& now = seen.back();
+        return now.open && (now.what.rfind(text, 0) == 0 || now.item.rfind(text, 0) == 0);
+    };
+}
+
+int CountCommands(const std::vector<std::string>& commands, const std::string& prefix) {
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const std::string& c) {
+        return c.rfind(prefix, 0) == 0;
+    }));
+}
+
+// A read stopped after five rows keeps exactly the five values it got: the
+// panel shows them, the document is modified by what changed, the marker is
+// set; the next read runs whole again.
+TEST(Cancel, StopsAWholeReadBetweenTwoRows) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    const int polarity = theCamera.GetValue(PI_TRIGGER_POLARITY, false);
+    const int black = theCamera.GetValue(PI_BLACK_LEVEL, false);
+    theCamera.SetValue(PI_TRIGGER_POLARITY, 1 - polarity, false); // read before the stop
+    theCamera.SetValue(PI_BLACK_LEVEL, black == 0 ? 1 : 0, false); // read after it
+    f.Doc().SetModifiedFlag(false);
+    const int updates = f.parts.updates;
+    {
+        PaintRecorder paints(f.shell);
+        CancelWhen(paints, f.shell, AtStep(5));
+        ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA));
+        EXPECT_EQ(StepsSeen(paints.seen), 5);
+    }
+    EXPECT_EQ(f.camera.Commands().size(), 5u);
+    EXPECT_TRUE(f.shell.Messages().empty());
+    EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), polarity);
+    EXPECT_EQ(theCamera.GetValue(PI_BLACK_LEVEL, false), black == 0 ? 1 : 0);
+    EXPECT_TRUE(f.Doc().IsModified());
+    EXPECT_EQ(f.parts.updates, updates + 1);
+    EXPECT_FALSE(f.Doc().IsConnected());
+    EXPECT_FALSE(f.shell.IsInputBlocked());
+
+    f.camera.Forget();
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA));
+    EXPECT_EQ(f.camera.Commands().size(), 42u);
+    EXPECT_TRUE(f.Doc().IsConnected());
+}
+
+// A read stopped before anything differed leaves the document as it was.
+TEST(Cancel, ReadThatChangedNothingLeavesTheDocumentUnmodified) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    f.Doc().SetModifiedFlag(false);
+    const int updates = f.parts.updates;
+    PaintRecorder paints(f.shell);
+    CancelWhen(paints, f.shell, AtStep(3), true);
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA));
+    EXPECT_FALSE(f.Doc().IsModified());
+    EXPECT_EQ(f.parts.updates, updates);
+    EXPECT_FALSE(f.Doc().IsConnected());
+}
+
+// Write To Camera stopped part-way, with the button or Esc, says how far it
+// got; stopped in its read-back it says nothing more.
+TEST(Cancel, StopsWriteToCamera) {
+    const struct {
+        const char* name;
+        int step;
+        bool escape;
+        std::string what;
+        int writes;
+        std::vector<std::string> messages;
+        bool connected;
+    } cases[] = {
+        {"button", 5, false, "", 5,
+         {"Write To Camera was cancelled: 5 of 18 settings were sent; the camera may hold a mix "
+          "of old and new settings."},
+         false},
+        {"escape at the first row", 1, true, "", 1,
+         {"Write To Camera was cancelled: 1 of 18 settings were sent; the camera may hold a mix "
+          "of old and new settings."},
+         false},
+        {"in the read-back", 0, false, zr::kReadingBackTitle, 18, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppOnFake f;
+        ASSERT_TRUE(f.Start());
+        f.Doc().SetModifiedFlag(false);
+        PaintRecorder paints(f.shell);
+        if (c.step > 0)
+            CancelWhen(paints, f.shell, AtStep(c.step), c.escape);
+        else
+            CancelWhen(paints, f.shell, WhenShowing(c.what), c.escape);
+        ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA));
+        EXPECT_EQ(CountCommands(f.camera.Commands(), "01FF01"), c.writes);
+        EXPECT_EQ(f.MessageTexts(), c.messages);
+        EXPECT_EQ(f.Doc().IsConnected(), c.connected);
+        EXPECT_FALSE(f.Doc().IsModified()); // the kept values are what they were
+        EXPECT_EQ(f.shell.FindDialog(IDD_PROGRESS), nullptr);
+    }
+}
+
+// A factory set stopped while the camera is busy says the reset was started
+// and not waited for, and polls no more.
+TEST(Cancel, StopsTheFactorySetWait) {
+    AppOnFake f;
+    f.realParts = true;
+    ASSERT_TRUE(f.Start());
+    const std::string backup = (std::filesystem::temp_directory_path() /
+                                ("zr-cancel-backup-" + std::to_string(::getpid()) + ".zr"))
+                                   .string();
+    f.shell.AnswerNextMessage(zr::ui::MessageAnswer::Yes);
+    f.shell.AnswerNextFilePrompt(backup);
+    f.camera.Forget();
+    PaintRecorder paints(f.shell);
+    std::size_t commandsAtCancel = 0;
+    CancelWhen(paints, f.shell, [&](const std::vector<Seen>& seen) {
+        if (!WhenShowing("Waiting for the camera")(seen))
+            return false;
+        commandsAtCancel = f.camera.Commands().size();
+        return true;
+    });
+    f.Frame().FormView()->Click(zr::ids::panel::IDC_FACTORY_SET);
+    std::filesystem::remove(backup);
+
+    ASSERT_NE(commandsAtCancel, 0u);
+    EXPECT_EQ(f.camera.Commands().size(), commandsAtCancel);
+    ASSERT_EQ(f.shell.Messages().size(), 2u);
+    EXPECT_EQ(f.shell.Messages().back().text,
+              "The factory set was started, but its end was not waited for. Read the settings "
+              "from the camera once it has finished.");
 }
 
 } // namespace

@@ -119,6 +119,42 @@ private slots:
         Click(qt.Controls().Button(IDC_OPEN));
         QCOMPARE(events.events, std::vector<RecordedEvent>{Clicked(IDC_OPEN)});
     }
+
+    // The one dialog let through (a progress window's Cancel) still takes
+    // clicks and Esc while a transfer blocks every other window's input.
+    void blockedInputLetsOneDialogThrough() {
+        zr::qt::QtShell shell({});
+        EventRecorder throughEvents, otherEvents;
+        auto through =
+            shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, throughEvents);
+        auto other =
+            shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, otherEvents);
+        auto& qtThrough = static_cast<zr::qt::QtDialog&>(*through);
+        auto& qtOther = static_cast<zr::qt::QtDialog&>(*other);
+        through->ShowWindow(true);
+        other->ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(qtThrough.Widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(qtOther.Widget()));
+        shell.LetInputThrough(through.get());
+        {
+            zr::ui::ScopedInputBlock block(shell);
+            Click(qtThrough.Controls().Button(IDC_OPEN));
+            QTest::keyClick(qtThrough.Widget(), Qt::Key_Escape);
+            Click(qtOther.Controls().Button(IDC_OPEN));
+            QTest::keyClick(qtOther.Widget(), Qt::Key_Escape);
+            shell.PaintNow();
+        }
+        QCOMPARE(throughEvents.events,
+                 (std::vector<RecordedEvent>{Clicked(IDC_OPEN), Clicked(zr::ui::kIdCancel)}));
+        QVERIFY(otherEvents.events.empty());
+        shell.LetInputThrough(nullptr);
+        {
+            zr::ui::ScopedInputBlock block(shell);
+            Click(qtThrough.Controls().Button(IDC_OPEN));
+            RunUntilIdle();
+        }
+        QCOMPARE(throughEvents.events.size(), std::size_t{2});
+    }
 };
 
 ZR_GUI_TEST_MAIN(QtShellTest)

@@ -74,6 +74,32 @@ TEST(FakeShell, BlockedInputDropsTheUsersActions) {
     EXPECT_EQ(events.events.size(), 1u);
 }
 
+// A progress window's Cancel still works while a transfer blocks the rest.
+TEST(FakeShell, BlockedInputLetsOneDialogThrough) {
+    fake::FakeShell shell;
+    EventRecorder progressEvents, otherEvents;
+    auto progress = shell.CreateDialog(kContractDialog, DialogRole::Modeless, progressEvents);
+    fake::FakeDialog other(shell, kContractDialog, DialogRole::Modeless, otherEvents);
+    progress->ShowWindow(true);
+    other.ShowWindow(true);
+    auto& window = static_cast<fake::FakeDialog&>(*progress);
+    shell.LetInputThrough(progress.get());
+    {
+        ScopedInputBlock block(shell);
+        EXPECT_TRUE(window.Click(kPush));
+        EXPECT_TRUE(window.PressEscape());
+        EXPECT_FALSE(other.Click(kPush));
+        EXPECT_FALSE(other.PressEscape());
+    }
+    EXPECT_EQ(progressEvents.events.size(), 2u);
+    EXPECT_TRUE(otherEvents.events.empty());
+    progress.reset(); // a dialog that goes is let through no more
+    fake::FakeDialog later(shell, kContractDialog, DialogRole::Modeless, otherEvents);
+    later.ShowWindow(true);
+    ScopedInputBlock block(shell);
+    EXPECT_FALSE(later.Click(kPush));
+}
+
 TEST(FakeShell, ModalDialogWithoutScriptIsCancelledByEscape) {
     struct Ender : IDialogEvents {
         IDialog* dialog = nullptr;

@@ -36,6 +36,8 @@ FakeDialog::FakeDialog(FakeShell& shell, const DialogTemplate& dialog, DialogRol
 
 FakeDialog::~FakeDialog() {
     std::erase(m_shell.m_dialogs, this);
+    if (m_shell.m_inputThrough == this)
+        m_shell.m_inputThrough = nullptr;
     if (m_shell.m_frame && m_shell.m_frame->m_formView == this)
         m_shell.m_frame->m_formView = nullptr;
 }
@@ -213,7 +215,7 @@ int FakeDialog::TimerPeriod(int timerId) const {
 
 bool FakeDialog::Usable(const ControlRecord* c) const {
     const bool windowUp = m_visible && !(m_role == DialogRole::Modal && m_ended);
-    return c && c->enabled && c->shown && windowUp && !m_shell.IsInputBlocked();
+    return c && c->enabled && c->shown && windowUp && !m_shell.IsInputBlockedFor(this);
 }
 
 bool FakeDialog::Click(int id) {
@@ -276,7 +278,7 @@ bool FakeDialog::DoubleClickRow(int id, int row) {
 
 // The dialog keyboard: the focused push button, else the default one, else OK.
 bool FakeDialog::PressEnter() {
-    if (m_shell.IsInputBlocked())
+    if (m_shell.IsInputBlockedFor(this))
         return false;
     const ControlRecord* focused = Control(m_focus);
     if (focused && focused->kind == ControlKind::PushButton && Usable(focused))
@@ -289,7 +291,7 @@ bool FakeDialog::PressEnter() {
 }
 
 bool FakeDialog::PressEscape() {
-    if (m_shell.IsInputBlocked())
+    if (m_shell.IsInputBlockedFor(this))
         return false;
     m_events.OnCommand(kIdCancel, Notify::Clicked);
     return true;

@@ -251,6 +251,11 @@ public:
     void PaintNow() override;
     void BlockInput(bool block) override { m_inputBlocks += block ? 1 : -1; }
     bool IsInputBlocked() const override { return m_inputBlocks > 0; }
+    void LetInputThrough(const IDialog* dialog) override { m_inputThrough = dialog; }
+    // Whether the user's actions on this dialog are dropped now.
+    bool IsInputBlockedFor(const IDialog* dialog) const {
+        return IsInputBlocked() && dialog != m_inputThrough;
+    }
     // IShell
     std::unique_ptr<IFrame> CreateFrame(IFrameEvents& events) override;
     IFrame* MainFrame() const override { return m_frame; }
@@ -318,6 +323,7 @@ private:
     FakeSettings m_settings;
     std::string m_programPath = "/usr/bin/zr-vt300dlc";
     int m_inputBlocks = 0;
+    const IDialog* m_inputThrough = nullptr;
     int m_beeps = 0;
     int m_paints = 0;
     int m_blockedPaints = 0;
