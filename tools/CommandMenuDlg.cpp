@@ -206,9 +206,12 @@ void CCommandMenuDlg::ReportRow(zr::ProgressActivity activity, int row) const {
     zr::ReportProgress({activity, text, item, -1, row + 1, ROW_COUNT});
 }
 
+// Cancel stops either before the next row; the rows done keep what they got.
 void CCommandMenuDlg::WriteAllRows() {
     zr::LongOperation operation(kWritingRowsTitle);
     for (int r = 0; r < ROW_COUNT; ++r) {
+        if (zr::StopRequested())
+            return;
         ReportRow(zr::ProgressActivity::WritingRegisters, r);
         if (!WriteRowChecked(IDC_ROW_ADDRESS_FIRST + r, IDC_ROW_DATA_FIRST + r))
             return;
@@ -218,6 +221,8 @@ void CCommandMenuDlg::WriteAllRows() {
 void CCommandMenuDlg::ReadAllRows() {
     zr::LongOperation operation(kReadingRowsTitle);
     for (int r = 0; r < ROW_COUNT; ++r) {
+        if (zr::StopRequested())
+            return;
         ReportRow(zr::ProgressActivity::ReadingRegisters, r);
         if (!ReadRowChecked(IDC_ROW_ADDRESS_FIRST + r, IDC_ROW_DATA_FIRST + r))
             return;

@@ -316,6 +316,27 @@ TEST_F(CommandMenuDlgTest, ReadAllFillsRowsAndStopsAtTheFirstBadRow) {
     EXPECT_EQ(progress[6].total, ROW_COUNT);
 }
 
+// Cancel between two rows: the rows before it are read, the rest untouched,
+// and nothing is said.
+TEST_F(CommandMenuDlgTest, ReadAllStopsWhenCancelled) {
+    FakeDialog& d = Open();
+    d.Click(IDC_AREA_INFO);
+    d.Click(IDC_PAGE_FIRST + 3);
+    for (int r = 0; r < ROW_COUNT; ++r)
+        sim.SetRegister(zrsim::Area::Info, static_cast<std::uint8_t>(0x60 + r),
+                        {static_cast<std::uint8_t>(0xA0 + r), 0x5C, 0x77});
+    sim.Forget();
+    stopAfterSteps = 3;
+
+    d.Click(IDC_READ_ALL);
+
+    EXPECT_EQ(sim.FrameTexts().size(), 3u);
+    EXPECT_EQ(Data(2), Hex2(0xA2) + "5C");
+    EXPECT_EQ(Data(3), "0000");
+    EXPECT_TRUE(shell.Messages().empty());
+    EXPECT_EQ(operations, (Strings{"begin Reading the registers from the camera", "end"}));
+}
+
 TEST_F(CommandMenuDlgTest, WriteAllStopsAtTheFirstFailedSend) {
     FakeDialog& d = Open();
     sim.SetSilent(true);

@@ -49,7 +49,12 @@ protected:
     void ReportProgress(const zr::Progress& p) override { progress.push_back(p); }
     void BeginLongOperation(const std::string& title) override { operations.push_back("begin " + title); }
     void EndLongOperation() override { operations.push_back("end"); }
+    // The progress window's Cancel, pressed once this many steps were shown.
+    bool StopRequested() const override {
+        return stopAfterSteps > 0 && static_cast<int>(progress.size()) >= stopAfterSteps;
+    }
 
+    int stopAfterSteps = 0;
     std::vector<zr::Progress> progress;
     std::vector<std::string> operations;
 

@@ -286,6 +286,38 @@ TEST_F(EventLoop, ClicksWhileInputIsBlockedAreDroppedNotQueued) {
     EXPECT_EQ(events.commands, std::vector<int>{zr::ids::selectcomm::IDC_OPEN});
 }
 
+// The one dialog let through (a progress window's Cancel) takes its clicks
+// and Esc at PaintNow while blocked; another window's input is dropped.
+TEST_F(EventLoop, BlockedInputLetsOneDialogThrough) {
+    Recorder otherEvents;
+    auto through = shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
+    auto other =
+        shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, otherEvents);
+    through->ShowWindow(true);
+    other->ShowWindow(true);
+    auto handle = [](zr::ui::IDialog& d) {
+        return static_cast<zr::win32::Win32UiDialog&>(d).Native().Handle();
+    };
+    auto click = [](HWND button) {
+        PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    };
+    shell.LetInputThrough(through.get());
+    {
+        zr::ui::ScopedInputBlock block(shell);
+        click(GetDlgItem(handle(*through), zr::ids::selectcomm::IDC_OPEN));
+        PostMessageW(handle(*through), WM_KEYDOWN, VK_ESCAPE, 0);
+        click(GetDlgItem(handle(*other), zr::ids::selectcomm::IDC_OPEN));
+        PostMessageW(handle(*other), WM_KEYDOWN, VK_ESCAPE, 0);
+        shell.PaintNow();
+    }
+    Pump();
+    EXPECT_EQ(events.commands,
+              (std::vector<int>{zr::ids::selectcomm::IDC_OPEN, zr::ui::kIdCancel}));
+    EXPECT_TRUE(otherEvents.commands.empty());
+    shell.LetInputThrough(nullptr);
+}
+
 TEST_F(EventLoop, TheIdleHandlerRunsBeforeTheLoopWaits) {
     int idles = 0;
     // The first turn leaves a message to take, the second ends the loop.
