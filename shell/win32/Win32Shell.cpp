@@ -1,7 +1,6 @@
 #include "Win32Shell.h"
 
 #include <algorithm>
-#include <utility>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shlwapi.h>
@@ -454,13 +453,16 @@ void Win32Shell::PaintNow() {
         DispatchInputThrough();
 }
 
+// Input only, range by range (clicks, keys, the frame's clicks), each in the
+// order it came: posted messages and timers wait. The queued input of every
+// other window goes.
 void Win32Shell::DispatchInputThrough() {
-    const std::pair<UINT, UINT> ranges[] = {{WM_KEYFIRST, WM_KEYLAST},
-                                            {WM_MOUSEFIRST, WM_MOUSELAST},
-                                            {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+    const UINT ranges[][2] = {{WM_MOUSEFIRST, WM_MOUSELAST},
+                              {WM_KEYFIRST, WM_KEYLAST},
+                              {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
     MSG msg;
-    for (const auto& [first, last] : ranges)
-        while (PeekMessageW(&msg, nullptr, first, last, PM_REMOVE))
+    for (const auto& range : ranges)
+        while (PeekMessageW(&msg, nullptr, range[0], range[1], PM_REMOVE))
             if (IsForInputThrough(msg.hwnd))
                 Dispatch(msg);
 }

@@ -306,9 +306,10 @@ TEST_F(EventLoop, BlockedInputLetsOneDialogThrough) {
     {
         zr::ui::ScopedInputBlock block(shell);
         click(GetDlgItem(handle(*through), zr::ids::selectcomm::IDC_OPEN));
-        PostMessageW(handle(*through), WM_KEYDOWN, VK_ESCAPE, 0);
         click(GetDlgItem(handle(*other), zr::ids::selectcomm::IDC_OPEN));
+        shell.PaintNow();
         PostMessageW(handle(*other), WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageW(handle(*through), WM_KEYDOWN, VK_ESCAPE, 0);
         shell.PaintNow();
     }
     Pump();
