@@ -98,9 +98,8 @@ int CZRQ40Doc::GetParamValue(int nIndex) const {
     return theCamera.GetValue(nIndex, false);
 }
 
-// The write and its read-back share one progress window.
-// A write the user stopped is told once the window has gone; a read-back
-// the user stopped says nothing more.
+// The write and its read-back share one progress window. A write the user
+// stopped is told once the window has gone; a stopped read-back says nothing.
 void CZRQ40Doc::SendAllAndReadBack() {
     int result = 0;
     {
@@ -112,8 +111,6 @@ void CZRQ40Doc::SendAllAndReadBack() {
     if (result == CCameraData::STOPPED)
         ShowExclamation(WriteStoppedText(theCamera.LastBulkWrite()));
 }
-
-
 
 // A copy of what the camera holds: the document keeps its name and values, so
 // a later Save cannot overwrite the backup with other settings.

@@ -85,8 +85,8 @@ int CCameraData::WriteAllParams() {
             continue;
         if (zr::StopRequested(UserInterface()))
             return STOPPED;
-        const int done = m_lastBulkWrite.sent;
-        ReportStep(UserInterface(), zr::ProgressActivity::WritingAll, zr::ids::IDS_SENDING, i, done + 1, total);
+        ReportStep(UserInterface(), zr::ProgressActivity::WritingAll, zr::ids::IDS_SENDING, i,
+                   m_lastBulkWrite.sent + 1, total);
         if (WriteParam(i, BulkWriteValue(i)) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
         ++m_lastBulkWrite.sent;
