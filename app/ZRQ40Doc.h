@@ -32,7 +32,7 @@ public:
     void UpdateAllViews() override;
     bool IsConnected() const override { return m_bConnected; }
     // Tells the views when it changes.
-    void SetConnected(bool bConnected);
+    void SetConnected(bool bConnected) override;
     bool SaveCameraSettingsAs() override;
 
     void AddView(zr::IDocumentView* view) { m_views.push_back(view); }

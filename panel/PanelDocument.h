@@ -18,6 +18,9 @@ public:
     // False while the values kept are not the camera's: the channel did not
     // open, or a whole-camera read or write failed part-way.
     virtual bool IsConnected() const { return true; }
+    // Says so when the kept values stopped being the camera's some other way
+    // (a factory set left to finish on its own).
+    virtual void SetConnected(bool /*bConnected*/) {}
 
     // Asks for a file name (the document's Save As) and saves what the camera
     // holds, read from it now, into that file; the document keeps its own

@@ -382,6 +382,10 @@ void CZRQ40View::OnFactorySet() {
     // A camera that never reported the end has been read back all the same.
     if (result == zr::FactorySetResult::Done || result == zr::FactorySetResult::StillBusy)
         m_document.UpdateAllViews();
+    // The camera restores its factory settings whether or not its end was
+    // waited for: what the panel shows is no longer what it holds.
+    if (result == zr::FactorySetResult::Stopped || result == zr::FactorySetResult::PollFailed)
+        m_document.SetConnected(false);
     const std::string failure = zr::FactorySetFailureText(result);
     if (!failure.empty())
         m_shell.ShowMessageBox({failure, AppTitle(), zr::MessageIcon::Exclamation});

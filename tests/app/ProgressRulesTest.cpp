@@ -377,7 +377,8 @@ TEST(Cancel, StopsWriteToCamera) {
 }
 
 // A factory set stopped while the camera is busy says the reset was started
-// and not waited for, and polls no more.
+// and not waited for, and polls no more; the panel no longer shows what the
+// camera holds.
 TEST(Cancel, StopsTheFactorySetWait) {
     AppOnFake f;
     f.realParts = true;
@@ -396,8 +397,10 @@ TEST(Cancel, StopsTheFactorySetWait) {
         commandsAtCancel = f.camera.Commands().size();
         return true;
     });
+    ASSERT_TRUE(f.Doc().IsConnected());
     f.Frame().FormView()->Click(zr::ids::panel::IDC_FACTORY_SET);
     std::filesystem::remove(backup);
+    EXPECT_FALSE(f.Doc().IsConnected());
 
     ASSERT_NE(commandsAtCancel, 0u);
     EXPECT_EQ(f.camera.Commands().size(), commandsAtCancel);

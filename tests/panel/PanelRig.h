@@ -35,6 +35,7 @@ public:
             view->OnUpdate();
     }
     bool IsConnected() const override { return connected; }
+    void SetConnected(bool bConnected) override { connected = bConnected; }
     // The backup before a factory set: counted, and saved or not as the test says.
     bool SaveCameraSettingsAs() override {
         ++backups;
