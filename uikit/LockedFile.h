@@ -8,8 +8,8 @@
 namespace zr::ui {
 
 // A file opened and held exclusively for as long as this object lives: while
-// it is held, no other program opens it for writing. The platform's part is
-// in posix/ and win/.
+// it is held, no other program opens it for writing. Each shell provides it:
+// shell/qt in POSIX, shell/win32 in Win32.
 class LockedFile {
 public:
     explicit LockedFile(const std::string& path);

@@ -1,6 +1,8 @@
 // Windows serial devices: the Win32 communications API.
 #include "SerialLine.h"
 
+#include "DeviceAdvice.h"
+
 // After SerialLine.h: <windows.h> defines ONESTOPBIT, PURGE_*, CE_* and the
 // like as macros with the same values as the names declared there.
 #ifndef NOMINMAX
@@ -59,19 +61,6 @@ bool IsDeviceGone(DWORD error) {
     case ERROR_ACCESS_DENIED: return true;
     default: return false;
     }
-}
-
-std::string SystemMessage(DWORD error) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = n ? std::string(text, n) : "error " + std::to_string(error);
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
-        message.pop_back();
-    return message;
 }
 
 }  // namespace
@@ -358,7 +347,7 @@ std::string DynamicLibrary::LastError() {
     t_libraryAdvice.clear();
     if (!error)
         return {};
-    return advice.empty() ? SystemMessage(error) : advice;
+    return advice.empty() ? SystemErrorText(static_cast<int>(error)) : advice;
 }
 
 }  // namespace zr

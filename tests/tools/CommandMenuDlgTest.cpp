@@ -44,6 +44,16 @@ protected:
         editor->ShowWindow(true);
         return Dlg();
     }
+    // The INFO area's page at 0x60, with the camera holding A0+r 5C 77 in row r.
+    FakeDialog& OpenInfoPageWithRegistersSet() {
+        FakeDialog& d = Open();
+        d.Click(IDC_AREA_INFO);
+        d.Click(IDC_PAGE_FIRST + 3);
+        for (int r = 0; r < ROW_COUNT; ++r)
+            sim.SetRegister(zrsim::Area::Info, static_cast<std::uint8_t>(0x60 + r),
+                            {static_cast<std::uint8_t>(0xA0 + r), 0x5C, 0x77});
+        return d;
+    }
     FakeDialog& Dlg() { return *static_cast<FakeDialog*>(editor->Dialog()); }
     std::string Address(int row) { return Dlg().Text(IDC_ROW_ADDRESS_FIRST + row); }
     std::string Data(int row) { return Dlg().Text(IDC_ROW_DATA_FIRST + row); }
@@ -290,12 +300,7 @@ TEST_F(CommandMenuDlgTest, AllRowsGoInOrderAndStopAtTheFirstEmptyRow) {
 }
 
 TEST_F(CommandMenuDlgTest, ReadAllFillsRowsAndStopsAtTheFirstBadRow) {
-    FakeDialog& d = Open();
-    d.Click(IDC_AREA_INFO);
-    d.Click(IDC_PAGE_FIRST + 3);
-    for (int r = 0; r < ROW_COUNT; ++r)
-        sim.SetRegister(zrsim::Area::Info, static_cast<std::uint8_t>(0x60 + r),
-                        {static_cast<std::uint8_t>(0xA0 + r), 0x5C, 0x77});
+    FakeDialog& d = OpenInfoPageWithRegistersSet();
     d.Type(IDC_ROW_ADDRESS_FIRST + 7, "");
     sim.Forget();
 
@@ -319,12 +324,7 @@ TEST_F(CommandMenuDlgTest, ReadAllFillsRowsAndStopsAtTheFirstBadRow) {
 // Cancel between two rows: the rows before it are read, the rest untouched,
 // and nothing is said.
 TEST_F(CommandMenuDlgTest, ReadAllStopsWhenCancelled) {
-    FakeDialog& d = Open();
-    d.Click(IDC_AREA_INFO);
-    d.Click(IDC_PAGE_FIRST + 3);
-    for (int r = 0; r < ROW_COUNT; ++r)
-        sim.SetRegister(zrsim::Area::Info, static_cast<std::uint8_t>(0x60 + r),
-                        {static_cast<std::uint8_t>(0xA0 + r), 0x5C, 0x77});
+    FakeDialog& d = OpenInfoPageWithRegistersSet();
     sim.Forget();
     stopAfterSteps = 3;
 

@@ -1,7 +1,8 @@
 #include "uikit/LockedFile.h"
 
+#include "DeviceAdvice.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -60,7 +61,7 @@ void LockedFile::Truncate(std::int64_t size) {
     }
 }
 
-std::string LockedFile::ErrorText() const { return std::strerror(m_impl->error); }
+std::string LockedFile::ErrorText() const { return SystemErrorText(m_impl->error); }
 
 std::tm LocalNow() {
     std::time_t t = std::time(nullptr);

@@ -1,22 +1,13 @@
 #include "uikit/LockedFile.h"
 
+// Before <windows.h>, whose macros share names with the serial line's.
+#include "DeviceAdvice.h"
+
 #include <windows.h>
 
-#include <cwchar>
+#include "Utf.h"
 
 namespace zr::ui {
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<std::size_t>(n) : 1u, L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
-    wide.resize(std::wcslen(wide.c_str()));
-    return wide;
-}
-
-}  // namespace
 
 // Opened without sharing: while the file is held, no other program opens it.
 struct LockedFile::Impl {
@@ -30,7 +21,7 @@ struct LockedFile::Impl {
 };
 
 LockedFile::LockedFile(const std::string& path) : m_impl(std::make_unique<Impl>()) {
-    m_impl->handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    m_impl->handle = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -65,7 +56,7 @@ void LockedFile::Truncate(std::int64_t size) {
         ::SetEndOfFile(m_impl->handle);
 }
 
-std::string LockedFile::ErrorText() const { return "system error " + std::to_string(m_impl->error); }
+std::string LockedFile::ErrorText() const { return SystemErrorText(static_cast<int>(m_impl->error)); }
 
 std::tm LocalNow() {
     std::time_t t = std::time(nullptr);
