@@ -68,13 +68,19 @@ int CZRQ40Doc::UploadParamFromCamera(int nIndex) {
 // Only a whole read that succeeded makes the kept values the camera's again;
 // one that failed or stopped part-way leaves some of them from elsewhere, and
 // has changed the document only if a value it got differs.
-int CZRQ40Doc::UploadAllFromCamera() {
+int CZRQ40Doc::UploadAll(bool& bChanged) {
     const zr::ZrValues before = zr::CollectZrValues(theCamera);
     const int result = theCamera.UploadAllParams();
-    if (result > 0 || zr::CollectZrValues(theCamera) != before)
+    bChanged = zr::CollectZrValues(theCamera) != before;
+    if (result > 0 || bChanged)
         SetModifiedFlag();
     SetConnected(result > 0);
     return result;
+}
+
+int CZRQ40Doc::UploadAllFromCamera() {
+    bool bChanged = false;
+    return UploadAll(bChanged);
 }
 
 // A refused value stopped the write before anything was sent; a stopped one
@@ -149,8 +155,8 @@ void CZRQ40Doc::InitialUpdateViews() {
 
 // A read stopped or failed part-way has still replaced the values it got.
 void CZRQ40Doc::OnReadFromCamera() {
-    const zr::ZrValues before = zr::CollectZrValues(theCamera);
-    if (UploadAllFromCamera() > 0 || zr::CollectZrValues(theCamera) != before)
+    bool bChanged = false;
+    if (UploadAll(bChanged) > 0 || bChanged)
         UpdateAllViews();
 }
 

@@ -75,6 +75,9 @@ public:
     zr::IToolWindow* CommandMenuDialog() const { return m_pCmdMenuDlg.get(); }
 
 private:
+    // The whole read; `bChanged` says whether any kept value changed, which a
+    // read stopped or failed part-way may also have done.
+    int UploadAll(bool& bChanged);
     // Writes every setting, then reads them back and names those the camera
     // did not take.
     void SendAllAndReadBack();
