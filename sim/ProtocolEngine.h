@@ -68,6 +68,9 @@ public:
     // Back to waiting for an ENQ, forgetting any frame or reply in progress.
     void Reset();
 
+    // A reply went out and the host's ACK (or NAK) for it has not come yet.
+    bool AwaitingReplyAck() const { return state_ == State::AwaitReplyAck; }
+
     // Control characters as <STX>, <ETX>, <ENQ>, <ACK>, <NAK>; other bytes outside
     // 0x20..0x7E, and '<' itself, as <XX> in hex.
     static std::string Printable(std::span<const std::uint8_t> bytes);

@@ -11,6 +11,8 @@
 // it as well as PtyCamera (PtyCamera.h) on Linux.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -39,6 +41,7 @@ public:
     std::vector<std::uint8_t> Answer(std::span<const std::uint8_t> fromHost) {
         std::lock_guard lock(mutex_);
         received_ += fromHost.size();
+        fed_.notify_all();
         std::vector<std::uint8_t> answer;
         if (silent_) {
             return answer;
@@ -98,9 +101,12 @@ public:
         std::lock_guard lock(mutex_);
         return received_;
     }
-    // Starts the record of frames and bytes afresh.
+    // Starts the record of frames and bytes afresh. The host's ACK that ends a
+    // read may still be on its way when the host's call has returned; it belongs
+    // to the exchange before, so it is waited for (a while) and forgotten too.
     void Forget() {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        fed_.wait_for(lock, std::chrono::seconds(1), [this] { return !engine_.AwaitingReplyAck(); });
         frames_.clear();
         received_ = 0;
     }
@@ -145,6 +151,7 @@ private:
     }
 
     mutable std::mutex mutex_;
+    std::condition_variable fed_; // bytes from the host were taken in
     CameraModel model_;
     ProtocolEngine engine_;
     FrameLogger logger_;
