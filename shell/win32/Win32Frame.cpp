@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "Utf.h"
 #include "Win32Shell.h"
+#include "WindowClass.h"
 
 namespace zr::win32 {
 
@@ -14,20 +15,10 @@ namespace {
 
 constexpr int kStatusBarId = ids::ID_STATUS_BAR;
 
-void RegisterFrameClass(const std::wstring& name) {
-    WNDCLASSEXW cls{};
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &cls))
-        return;
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = DefWindowProcW;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.hIcon = LoadIconW(cls.hInstance, MAKEINTRESOURCEW(128));
-    if (!cls.hIcon)
-        cls.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    cls.lpszClassName = name.c_str();
-    RegisterClassExW(&cls);
+// The program's icon (resource 128), or the system's where it is missing.
+HICON ProgramIcon() {
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
+    return icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
 // Finds the menu holding `id` and the item's position in it.
@@ -50,7 +41,7 @@ bool FindItem(HMENU menu, int id, HMENU& holder, int& position) {
 
 Win32Frame::Win32Frame(Win32Shell& shell, ui::IFrameEvents& events)
     : m_shell(shell), m_events(events) {
-    RegisterFrameClass(shell.FrameClass());
+    RegisterWindowClass(shell.FrameClass().c_str(), ProgramIcon());
     m_menu = BuildMenu(kMainMenu);
     m_accelerators = CreateAcceleratorTable(kMainAccelerators);
     m_hwnd = CreateWindowExW(0, shell.FrameClass().c_str(), L"ZR-VT300DLC", WS_OVERLAPPEDWINDOW,

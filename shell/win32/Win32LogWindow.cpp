@@ -1,6 +1,7 @@
 #include "Win32LogWindow.h"
 
 #include "Utf.h"
+#include "WindowClass.h"
 
 namespace zr::win32 {
 
@@ -9,19 +10,6 @@ namespace {
 constexpr int kClearId = 1;
 constexpr int kSaveId = 2;
 constexpr wchar_t kClassName[] = L"ZR-VT300DLC.CommLog";
-
-void RegisterLogClass() {
-    WNDCLASSEXW cls{};
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kClassName, &cls))
-        return;
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = DefWindowProcW;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = kClassName;
-    RegisterClassExW(&cls);
-}
 
 HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, HWND parent, int id) {
     HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
@@ -35,7 +23,7 @@ HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, HWND parent, in
 } // namespace
 
 Win32LogWindow::Win32LogWindow(ui::ILogWindowEvents& events, HWND owner) : m_events(events) {
-    RegisterLogClass();
+    RegisterWindowClass(kClassName);
     m_hwnd = CreateWindowExW(0, kClassName, L"Communication Log", WS_OVERLAPPEDWINDOW,
                              CW_USEDEFAULT, CW_USEDEFAULT, 560, 400, owner, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
