@@ -84,8 +84,8 @@ timespec Until(const timespec& t) {
     if (!Before(now, t)) {
         return {};
     }
-    const long long ns = (static_cast<long long>(t.tv_sec) - now.tv_sec) * kNsPerSec +
-                         (t.tv_nsec - now.tv_nsec);
+    const long long ns =
+        (static_cast<long long>(t.tv_sec) - now.tv_sec) * kNsPerSec + (t.tv_nsec - now.tv_nsec);
     return AddNs({}, ns);
 }
 
@@ -358,11 +358,7 @@ int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log,
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Options opt;
-    CLI::App app{"Simulated ZR-VT300DLC camera on a pseudo-terminal"};
+void AddOptions(CLI::App& app, Options& opt) {
     const auto maxLen = [](std::size_t max) {
         return CLI::Validator(
             [max](const std::string& s) {
@@ -382,8 +378,10 @@ int main(int argc, char** argv) {
                                                       : std::string("7 or 8 characters");
             },
             "7 or 8 characters"));
-    app.set_version_flag("--version", zr::VersionLine("zrsim"), "Print the version and the platform, then exit");
-    app.add_option("--firmware", opt.identity.version, "Firmware version the camera reports (up to 4 characters)")
+    app.set_version_flag("--version", zr::VersionLine("zrsim"),
+                         "Print the version and the platform, then exit");
+    app.add_option("--firmware", opt.identity.version,
+                   "Firmware version the camera reports (up to 4 characters)")
         ->check(maxLen(4));
     app.add_option("--factory-polls", opt.factoryPolls,
                    "Reads of the factory-set register that still answer 1")
@@ -397,16 +395,18 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0u, 4096u));
     app.add_option("--delay", opt.delayMs, "Turnaround delay before every answer, ms")
         ->type_name("MS");
-    app.add_option("--baud", opt.baud, "Pace the line both ways at 10 bit times per byte; 0: no pacing")
+    app.add_option("--baud", opt.baud,
+                   "Pace the line both ways at 10 bit times per byte; 0: no pacing")
         ->type_name("RATE");
     app.add_option("--log", opt.logPath, "Append every frame, both ways, to FILE")
         ->type_name("FILE");
     app.add_option("--link", opt.linkPath, "Make a symbolic link PATH to the device")
         ->type_name("PATH");
     app.add_flag("--exit-with-parent", opt.exitWithParent, "Exit when the parent process dies");
-    app.add_option("--stuck", opt.stuck,
-                   "Acknowledge writes of this parameter but keep its value (a key of zrctl params, "
-                   "or a row number; repeatable)")
+    app.add_option(
+           "--stuck", opt.stuck,
+           "Acknowledge writes of this parameter but keep its value (a key of zrctl params, "
+           "or a row number; repeatable)")
         ->type_name("KEY")
         ->check(CLI::Validator(
             [](const std::string& key) {
@@ -420,35 +420,31 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     app.add_option("--save", opt.savePath, "Save the settings to this .zr file at exit")
         ->type_name("FILE");
-    CLI11_PARSE(app, argc, argv);
+}
 
-    if (opt.exitWithParent) {
-        const pid_t parent = getppid();
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            return 0;
-        }
-    }
-
+// SIGTERM, SIGINT and SIGHUP end the session through a descriptor that Serve
+// waits on beside the line; -1 when it cannot be made.
+int SignalDescriptor() {
     sigset_t sigs;
     sigemptyset(&sigs);
     sigaddset(&sigs, SIGTERM);
     sigaddset(&sigs, SIGINT);
     sigaddset(&sigs, SIGHUP);
     sigprocmask(SIG_BLOCK, &sigs, nullptr);
-    const int sigFd = signalfd(-1, &sigs, SFD_CLOEXEC);
-    if (sigFd < 0) {
-        std::perror("zrsim: signalfd");
-        return 1;
-    }
+    return signalfd(-1, &sigs, SFD_CLOEXEC);
+}
 
+// The camera as the options describe it: identity, factory polls, the
+// settings of --load and the stuck parameters. Empty, with the reason told,
+// when it cannot be made.
+std::optional<zrsim::CameraModel> MakeModel(const Options& opt, const CLI::App& app) {
     std::optional<zrsim::CameraModel> model;
     try {
         model.emplace(opt.identity, opt.factoryPolls);
         if (!opt.loadPath.empty()) {
             if (std::string why = zrsim::LoadSettingsFile(*model, opt.loadPath); !why.empty()) {
                 std::fprintf(stderr, "zrsim: %s\n", why.c_str());
-                return 1;
+                return std::nullopt;
             }
             // An identity given on the command line wins over the file's.
             if (app.count("--vendor") > 0)
@@ -462,12 +458,39 @@ int main(int argc, char** argv) {
         }
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "zrsim: %s\n", e.what());
-        return 1;
+        return std::nullopt;
     }
     for (const std::string& key : opt.stuck) {
         const zrsim::RowRegister reg = *zrsim::RegisterOfRow(*RowOfKey(key));
         model->SetStuck(reg.area, reg.addr);
     }
+    return model;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    CLI::App app{"Simulated ZR-VT300DLC camera on a pseudo-terminal"};
+    AddOptions(app, opt);
+    CLI11_PARSE(app, argc, argv);
+
+    if (opt.exitWithParent) {
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            return 0;
+        }
+    }
+
+    const int sigFd = SignalDescriptor();
+    if (sigFd < 0) {
+        std::perror("zrsim: signalfd");
+        return 1;
+    }
+    std::optional<zrsim::CameraModel> model = MakeModel(opt, app);
+    if (!model)
+        return 1;
     // A save that cannot work is found now, not after the session.
     if (!opt.savePath.empty()) {
         if (std::string why = zrsim::CheckSettingsTarget(opt.savePath); !why.empty()) {
