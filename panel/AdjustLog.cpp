@@ -6,6 +6,7 @@
 #include "CameraInfo.h"
 #include "ParamTable.h"
 #include "uikit/LockedFile.h"
+#include "uikit/LocalTime.h"
 
 namespace zr {
 namespace {

@@ -4,22 +4,13 @@
 #include <ctime>
 
 #include "CameraComm.h"
+#include "uikit/LocalTime.h"
 
 namespace zr::tools {
 namespace {
 // Wide enough for the longest command frame (26 bytes), so the text column
 // of ordinary traffic lines up.
 constexpr std::size_t kHexColumnWidth = 26 * 3 - 1;
-
-std::tm LocalTime(std::time_t t) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    return local;
-}
 } // namespace
 
 bool WireLogLines::StartsNewLine(zr::WireDirection direction, uint8_t byte,
@@ -48,8 +39,8 @@ std::string WireLogLines::Format() const {
 std::string WireLogLines::FormatTime(Clock::time_point when) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    const std::tm t =
-        LocalTime(Clock::to_time_t(Clock::time_point(std::chrono::milliseconds(ms - ms % 1000))));
+    const std::tm t = ui::LocalTime(
+        Clock::to_time_t(Clock::time_point(std::chrono::milliseconds(ms - ms % 1000))));
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.tm_hour, t.tm_min, t.tm_sec,
                   static_cast<int>(((ms % 1000) + 1000) % 1000));

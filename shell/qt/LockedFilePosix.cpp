@@ -1,4 +1,5 @@
 #include "uikit/LockedFile.h"
+#include "uikit/LocalTime.h"
 
 #include "DeviceAdvice.h"
 
@@ -63,8 +64,7 @@ void LockedFile::Truncate(std::int64_t size) {
 
 std::string LockedFile::ErrorText() const { return SystemErrorText(m_impl->error); }
 
-std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
+std::tm LocalTime(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
     return local;

@@ -1,4 +1,5 @@
 #include "uikit/LockedFile.h"
+#include "uikit/LocalTime.h"
 
 // Before <windows.h>, whose macros share names with the serial line's.
 #include "DeviceAdvice.h"
@@ -58,8 +59,7 @@ void LockedFile::Truncate(std::int64_t size) {
 
 std::string LockedFile::ErrorText() const { return SystemErrorText(static_cast<int>(m_impl->error)); }
 
-std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
+std::tm LocalTime(std::time_t t) {
     std::tm local{};
     localtime_s(&local, &t);
     return local;
