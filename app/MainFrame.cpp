@@ -2,9 +2,9 @@
 
 #include "CameraData.h"
 #include "CommandIds.h"
+#include "RecentFileList.h"
 #include "StringIds.h"
 #include "StringTable.h"
-#include "RecentFileList.h"
 
 using namespace zr::ids;
 

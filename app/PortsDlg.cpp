@@ -38,8 +38,8 @@ bool CPortsDlg::DoModal() {
 void CPortsDlg::FillList() {
     m_rowDevices.clear();
     std::vector<std::string> rows;
-    for (const zr::SerialPortEntry& port : m_listPorts ? m_listPorts()
-                                                       : std::vector<zr::SerialPortEntry>{}) {
+    for (const zr::SerialPortEntry& port :
+         m_listPorts ? m_listPorts() : std::vector<zr::SerialPortEntry>{}) {
         if (port.byId.empty()) {
             m_rowDevices.push_back(port.device);
             rows.push_back(port.device);

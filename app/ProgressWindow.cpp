@@ -20,21 +20,19 @@ std::string ProgressWindow::StepText(const Progress& progress) {
 
 void ProgressWindow::Begin(const std::string& title) {
     m_titles.push_back(title);
-    if (!m_dialog) {
+    const bool opening = !m_dialog;
+    if (opening) {
         m_stopRequested = false;
         m_dialog = m_shell.CreateDialog(kProgressTemplate, ui::DialogRole::Modeless, *this);
         m_shell.LetInputThrough(m_dialog.get());
-        m_dialog->SetScrollRange(IDC_PROGRESS_BAR, 0, 1);
-        m_dialog->SetScrollPos(IDC_PROGRESS_BAR, 0);
-        m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
-        m_dialog->ShowWindow(true);
-    } else {
-        // A new piece of work starts from an empty bar, not the last one's full one.
-        m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
-        m_dialog->SetText(IDC_PROGRESS_ITEM, "");
-        m_dialog->SetScrollRange(IDC_PROGRESS_BAR, 0, 1);
-        m_dialog->SetScrollPos(IDC_PROGRESS_BAR, 0);
     }
+    // A nested piece of work starts from an empty bar, not the last one's full one.
+    m_dialog->SetText(IDC_PROGRESS_WHAT, title + "...");
+    m_dialog->SetText(IDC_PROGRESS_ITEM, "");
+    m_dialog->SetScrollRange(IDC_PROGRESS_BAR, 0, 1);
+    m_dialog->SetScrollPos(IDC_PROGRESS_BAR, 0);
+    if (opening)
+        m_dialog->ShowWindow(true);
     PaintBetweenTransactions();
 }
 

@@ -112,8 +112,7 @@ bool CZRQ40App::RunSelectCommDialog() {
         m_bConnected = OpenSerialPort(static_cast<unsigned>(dialog.m_nPortSel + 1),
                                       BaudRate(dialog.m_nBaudSel));
     else
-        m_bConnected =
-            OpenCameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
+        m_bConnected = OpenCameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
     // A failed open has shown its message; the program runs on without a port.
     return true;
 }

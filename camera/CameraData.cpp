@@ -67,10 +67,11 @@ int CountRows(unsigned char flag) {
     return n;
 }
 
-void ReportStep(zr::IUserInterface* ui, zr::ProgressActivity activity, int stringId, int index, int done,
-                int total) {
+void ReportStep(zr::IUserInterface* ui, zr::ProgressActivity activity, int stringId, int index,
+                int done, int total) {
     std::string name = CCameraParams::GetParamName(index);
-    zr::ReportProgress(ui, {activity, zr::FormatStringRes(stringId, {name}), name, index, done, total});
+    zr::ReportProgress(ui,
+                       {activity, zr::FormatStringRes(stringId, {name}), name, index, done, total});
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ int CCameraData::ReadAllParams() {
             continue;
         if (zr::StopRequested(UserInterface()))
             return STOPPED;
-        ReportStep(UserInterface(), zr::ProgressActivity::ReadingAll, zr::ids::IDS_UPLOADING, i, ++done, total);
+        ReportStep(UserInterface(), zr::ProgressActivity::ReadingAll, zr::ids::IDS_UPLOADING, i,
+                   ++done, total);
         if (ReadParam(i) < 0)
             return SetStatus(COMM_SOFTWARE_ERROR);
     }
@@ -168,12 +170,14 @@ int CCameraData::UploadAllParams() {
 }
 
 void CCameraData::ShowCommError() const {
-    zr::ShowUserMessage(UserInterface(), GetErrorText(), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
+    zr::ShowUserMessage(UserInterface(), GetErrorText(),
+                        std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
                         zr::MessageIcon::Error);
 }
 
 void CCameraData::ShowValueRefused(int nIndex, int nValue) const {
-    zr::ShowUserMessage(UserInterface(), RefusedValueText(nIndex, nValue), std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
+    zr::ShowUserMessage(UserInterface(), RefusedValueText(nIndex, nValue),
+                        std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE)),
                         zr::MessageIcon::Exclamation);
 }
 

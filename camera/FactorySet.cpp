@@ -16,7 +16,8 @@ void ReportWait(IUserInterface* ui, Clock::duration waited) {
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
     if (seconds > total)
         seconds = total;
-    ReportProgress(ui, {ProgressActivity::WaitingForFactorySet,
+    ReportProgress(ui,
+                   {ProgressActivity::WaitingForFactorySet,
                     "Waiting for the camera to finish the factory set (" + std::to_string(seconds) +
                         " of " + std::to_string(total) + " s)...",
                     CCameraParams::GetParamName(PI_FACTORY_SET), PI_FACTORY_SET, seconds, total});

@@ -47,4 +47,19 @@ std::string ParamDescription(int index) {
     }
 }
 
+std::string AreaName(int writeArea) {
+    switch (writeArea) {
+    case 0x01:
+        return "Common";
+    case 0x03:
+        return "TG";
+    case 0x04:
+        return "CMOS";
+    case 0x10:
+        return "INFO";
+    default:
+        return "-";
+    }
+}
+
 } // namespace zr

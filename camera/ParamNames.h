@@ -17,4 +17,8 @@ std::optional<int> FindParamKey(std::string_view key);
 // two rows share one (the analog and the digital "Gain Level").
 std::string ParamDescription(int index);
 
+// The name of a write area, the area code a write command carries: "Common",
+// "TG", "CMOS", "INFO"; "-" for any other code.
+std::string AreaName(int writeArea);
+
 } // namespace zr

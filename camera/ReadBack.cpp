@@ -14,14 +14,6 @@ bool IsReadBackRow(int index) {
            index != PI_FACTORY_SET;
 }
 
-std::vector<int> BulkWriteReadBackRows() {
-    std::vector<int> rows;
-    for (int i = 0; i < PARAM_COUNT; ++i)
-        if (IsComparedRow(i))
-            rows.push_back(i);
-    return rows;
-}
-
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
                                const std::vector<int>& rows) {
     std::vector<int> toRead;
@@ -47,8 +39,8 @@ ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
         }
         std::string name = CCameraParams::GetParamName(row);
         ReportProgress(camera.UserInterface(),
-                       {ProgressActivity::ReadingAll, FormatStringRes(ids::IDS_UPLOADING, {name}), name,
-                        row, n + 1, total});
+                       {ProgressActivity::ReadingAll, FormatStringRes(ids::IDS_UPLOADING, {name}),
+                        name, row, n + 1, total});
         // ReadParam keeps what it reads; the kept value is put back at once.
         const int kept = camera.GetValue(row, false);
         int result = camera.ReadParam(row);
@@ -67,7 +59,7 @@ ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
 }
 
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent) {
-    return ReadBackWritten(camera, sent, BulkWriteReadBackRows());
+    return ReadBackWritten(camera, sent, ComparedRows());
 }
 
 std::string DescribeReadBackDifference(const ZrDifference& difference) {

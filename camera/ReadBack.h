@@ -14,10 +14,6 @@ namespace zr {
 // reports, less the factory-set row, which is a command rather than a setting.
 bool IsReadBackRow(int index);
 
-// The rows a read-back after a bulk write checks: those a comparison of two
-// settings looks at (IsComparedRow), in row order.
-std::vector<int> BulkWriteReadBackRows();
-
 inline constexpr const char* kReadingBackTitle = "Reading the settings back from the camera";
 
 struct ReadBackResult {
@@ -49,7 +45,8 @@ struct ReadBackResult {
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,
                                const std::vector<int>& rows);
 
-// The read-back after a bulk write: BulkWriteReadBackRows.
+// The read-back after a bulk write: the rows a comparison of two settings
+// looks at (ComparedRows).
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent);
 
 // One row that did not take, for a message:

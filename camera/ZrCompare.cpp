@@ -7,7 +7,8 @@ bool IsComparedRow(int index) {
            index != PI_FACTORY_SET;
 }
 
-std::vector<ZrDifference> CompareRows(const ZrValues& expected, const ZrValues& actual, const std::vector<int>& rows) {
+std::vector<ZrDifference> CompareRows(const ZrValues& expected, const ZrValues& actual,
+                                      const std::vector<int>& rows) {
     std::array<bool, PARAM_COUNT> wanted{};
     for (int i : rows)
         if (i >= 0 && i < PARAM_COUNT)
@@ -21,12 +22,16 @@ std::vector<ZrDifference> CompareRows(const ZrValues& expected, const ZrValues& 
     return differences;
 }
 
-std::vector<ZrDifference> CompareSettings(const ZrValues& expected, const ZrValues& actual) {
+std::vector<int> ComparedRows() {
     std::vector<int> rows;
     for (int i = 0; i < PARAM_COUNT; ++i)
         if (IsComparedRow(i))
             rows.push_back(i);
-    return CompareRows(expected, actual, rows);
+    return rows;
+}
+
+std::vector<ZrDifference> CompareSettings(const ZrValues& expected, const ZrValues& actual) {
+    return CompareRows(expected, actual, ComparedRows());
 }
 
 } // namespace zr

@@ -12,6 +12,9 @@ namespace zr {
 // setting (a bulk write never starts a factory set).
 bool IsComparedRow(int index);
 
+// The compared rows, in row order.
+std::vector<int> ComparedRows();
+
 // One row whose values differ, in file units (as a .zr file holds them).
 struct ZrDifference {
     int index = 0;
@@ -25,6 +28,7 @@ std::vector<ZrDifference> CompareSettings(const ZrValues& expected, const ZrValu
 
 // The same for the given rows, whatever their flags (a read-back of single
 // writes compares exactly the rows written); in row order, each row once.
-std::vector<ZrDifference> CompareRows(const ZrValues& expected, const ZrValues& actual, const std::vector<int>& rows);
+std::vector<ZrDifference> CompareRows(const ZrValues& expected, const ZrValues& actual,
+                                      const std::vector<int>& rows);
 
 } // namespace zr

@@ -1,6 +1,5 @@
 #include "ZrFile.h"
 
-
 namespace zr {
 namespace {
 

@@ -6,9 +6,9 @@
 #include "FactorySet.h"
 #include "ParamKeys.h"
 #include "ReadBack.h"
-#include "UserInterface.h"
 #include "StringIds.h"
 #include "StringTable.h"
+#include "UserInterface.h"
 #include "ZrCompare.h"
 #include "ZrFileIo.h"
 
@@ -84,7 +84,8 @@ ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs)
     return result;
 }
 
-ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments, bool verify) {
+ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments,
+                bool verify) {
     RequireConnection(ctx);
     std::vector<ParamAssignment> parsed;
     for (const std::string& text : assignments)
@@ -147,7 +148,7 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool ve
         return ExitCode::CameraFailure;
     if (verify) {
         StopIfInterrupted();
-        return ReportReadBack(ctx, session.Camera(), values, zr::BulkWriteReadBackRows());
+        return ReportReadBack(ctx, session.Camera(), values, zr::ComparedRows());
     }
     std::vector<ParamValue> sent;
     for (int i = 0; i < PARAM_COUNT; ++i)
@@ -188,12 +189,13 @@ ExitCode RunFactoryReset(const CommandContext& ctx, const std::optional<std::str
     if (backup) {
         if (backup->empty())
             throw UsageError("--backup needs a file name");
-        CheckZrSaveTarget(*backup);  // before anything is read
+        CheckZrSaveTarget(*backup); // before anything is read
     }
     CameraSession session(theCamera, ctx.connection);
     if (backup) {
         if (!Succeeded(session.Camera().UploadAllParams()))
-            throw CameraError("the settings could not be read for the backup; no factory set was started");
+            throw CameraError(
+                "the settings could not be read for the backup; no factory set was started");
         StopIfInterrupted();
         try {
             SaveZrFile(*backup, zr::CollectZrValues(session.Camera()));

@@ -60,7 +60,8 @@ CameraSession::~CameraSession() {
 void CameraSession::OpenDevice(const std::string& port, int baud) {
     std::string device = zr::PortDevicePath(port);
     if (m_camera.ConnectDevice(device, baud) < 0) {
-        throw CameraError(zr::DeviceOpenAdvice(device, m_camera.LastOpenError(), m_camera.LastOpenErrno(),
+        throw CameraError(zr::DeviceOpenAdvice(device, m_camera.LastOpenError(),
+                                               m_camera.LastOpenErrno(),
                                                "zrctl ports lists the serial devices"));
     }
 }

@@ -80,8 +80,11 @@ public:
             ->add_option("KEY", m_args.refs, "a key (see params) or a row number 0..42")
             ->required();
         CLI::App* set = Add("set", "write parameters in order, stop at the first failure",
-                            [this](const CommandContext& c) { return RunSet(c, m_args.assignments, m_args.verify); });
-        set->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE (decimal or 0x hex)")
+                            [this](const CommandContext& c) {
+                                return RunSet(c, m_args.assignments, m_args.verify);
+                            });
+        set->add_option("ASSIGNMENT", m_args.assignments,
+                        "KEY=VALUE or INDEX=VALUE (decimal or 0x hex)")
             ->required();
         set->add_flag("--verify", m_args.verify, kVerifyHelp);
         Add("read-all", "read every readable parameter, print all 43, optionally save them",
@@ -89,8 +92,9 @@ public:
                 return RunReadAll(c, m_args.saveTo);
             })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
-        CLI::App* writeAll = Add("write-all", "load a .zr file and write it to the camera",
-                                 [this](const CommandContext& c) { return RunWriteAll(c, m_args.file, m_args.verify); });
+        CLI::App* writeAll = Add(
+            "write-all", "load a .zr file and write it to the camera",
+            [this](const CommandContext& c) { return RunWriteAll(c, m_args.file, m_args.verify); });
         writeAll->add_option("FILE", m_args.file, "a .zr settings file")->required();
         writeAll->add_flag("--verify", m_args.verify, kVerifyHelp);
         Add("show", "print the 43 values of a .zr file; no camera",
@@ -114,7 +118,8 @@ public:
         Add("factory-reset", "factory set, wait for the camera, read everything back",
             [this](const CommandContext& c) { return RunFactoryReset(c, m_args.backup); })
             ->add_option("--backup", m_args.backup,
-                         "first read every setting into this .zr file; if that fails, no factory set is started")
+                         "first read every setting into this .zr file; if that fails, no factory "
+                         "set is started")
             ->type_name("FILE");
         // For the shell's completion: the labels a KEY=... may take, spaces dropped.
         Add("__labels", "", [this](const CommandContext& c) { return RunLabels(c, m_args.refs); })

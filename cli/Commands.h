@@ -33,14 +33,16 @@ ExitCode RunEdit(const CommandContext& ctx, const std::string& file, const std::
 ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs);
 // With verify, each row written is read back afterwards; the result is then
 // what verify prints: the rows that did not take (exit 4), or nothing.
-ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments, bool verify = false);
+ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments,
+                bool verify = false);
 ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>& saveTo);
 ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify = false);
 ExitCode RunVerify(const CommandContext& ctx, const std::string& file);
 ExitCode RunInfo(const CommandContext& ctx);
 // With a backup file, every setting is read and saved there first; when that
 // fails, no factory set is started.
-ExitCode RunFactoryReset(const CommandContext& ctx, const std::optional<std::string>& backup = std::nullopt);
+ExitCode RunFactoryReset(const CommandContext& ctx,
+                         const std::optional<std::string>& backup = std::nullopt);
 ExitCode RunSend(const CommandContext& ctx, const std::string& text);
 ExitCode RunQuery(const CommandContext& ctx, const std::string& text);
 

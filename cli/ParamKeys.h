@@ -28,4 +28,4 @@ struct ParamAssignment {
 // Throws a usage error.
 ParamAssignment ParseAssignment(std::string_view text);
 
-}  // namespace zrctl
+} // namespace zrctl

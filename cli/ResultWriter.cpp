@@ -5,6 +5,7 @@
 
 #include "CameraParams.h"
 #include "ParamKeys.h"
+#include "ParamNames.h"
 #include "ParamTable.h"
 #include "ValueLabels.h"
 
@@ -26,16 +27,6 @@ void AppendUtf8(std::string& out, unsigned codePoint) {
         out += static_cast<char>(0xE0 | (codePoint >> 12));
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-std::string AreaName(uint8_t writeArea) {
-    switch (writeArea) {
-    case 0x01: return "Common";
-    case 0x03: return "TG";
-    case 0x04: return "CMOS";
-    case 0x10: return "INFO";
-    default: return "-";
     }
 }
 
@@ -119,7 +110,7 @@ void ResultWriter::ParamTable() {
                             {"key", ParamKey(i)},
                             {"name", CCameraParams::GetParamName(i)},
                             {"description", ParamDescription(i)},
-                            {"area", AreaName(def.writeArea)},
+                            {"area", zr::AreaName(def.writeArea)},
                             {"read_area", def.readArea},
                             {"write_area", def.writeArea},
                             {"address", def.address},
@@ -144,10 +135,12 @@ void ResultWriter::ParamTable() {
         for (const zr::ValueLabel& label : zr::RadioLabels(i))
             meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
         if (!zr::ShownUnit(i).empty())
-            meaning = "unit " + zr::ShownUnit(i) + ", the default shows as " + zr::LabelOf(i, CCameraParams::GetDefault(i, true)).value();
+            meaning = "unit " + zr::ShownUnit(i) + ", the default shows as " +
+                      zr::LabelOf(i, CCameraParams::GetDefault(i, true)).value();
         std::snprintf(line, sizeof line, "%5d  %-17s  %-24s  %-6s  %-7s  %7d  %5d  %5d  %-18s  ", i,
-                      ParamKey(i).c_str(), ParamDescription(i).c_str(), AreaName(def.writeArea).c_str(),
-                      Hex2(def.address).c_str(), CCameraParams::GetDefault(i, true), CCameraParams::GetMin(i, true),
+                      ParamKey(i).c_str(), ParamDescription(i).c_str(),
+                      zr::AreaName(def.writeArea).c_str(), Hex2(def.address).c_str(),
+                      CCameraParams::GetDefault(i, true), CCameraParams::GetMin(i, true),
                       CCameraParams::GetMax(i, true), FlagsText(def.flags).c_str());
         std::string text = line + meaning;
         text.erase(text.find_last_not_of(' ') + 1);

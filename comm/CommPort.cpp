@@ -68,7 +68,9 @@ std::string CCommPort::PortDevice(unsigned int nPort) {
     return zr::SerialLine::DefaultDevice(nPort);
 }
 
-bool CCommPort::IsCameraLinkOpen() const { return m_pCameraLink->serialRef != nullptr; }
+bool CCommPort::IsCameraLinkOpen() const {
+    return m_pCameraLink->serialRef != nullptr;
+}
 
 int CCommPort::Open(unsigned int nPort, int nBaudRate, int nDataBits, int nStopBits, int nParity) {
     Close();
@@ -112,7 +114,7 @@ int CCommPort::OpenCameraLink(const std::string& strLibrary) {
     // A library without all four entry points is never called.
     if (!channel.init || !channel.read || !channel.write || !channel.close)
         return SetStatus(COMM_CANNOT_OPEN);
-    channel.serialRef = m_pCameraLink->serialRef;  // an earlier reference stays until Close
+    channel.serialRef = m_pCameraLink->serialRef; // an earlier reference stays until Close
     *m_pCameraLink = channel;
     if (m_pCameraLink->init(0, &m_pCameraLink->serialRef) != 0)
         zr::ShowUserMessage(UserInterface(), "Board Open Error", "Error", zr::MessageIcon::Error);
@@ -151,8 +153,9 @@ int CCommPort::DeviceLost() {
 int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
     if (m_pCameraLink->serialRef) {
         unsigned int n = static_cast<unsigned int>(nCount);
-        m_pCameraLink->write(m_pCameraLink->serialRef, static_cast<char*>(const_cast<void*>(pBytes)), &n,
-                           static_cast<unsigned int>(nTimeoutMs));
+        m_pCameraLink->write(m_pCameraLink->serialRef,
+                             static_cast<char*>(const_cast<void*>(pBytes)), &n,
+                             static_cast<unsigned int>(nTimeoutMs));
         Observe(zr::WireDirection::ToCamera, pBytes, std::min(static_cast<int>(n), nCount));
         return static_cast<int>(n);
     }
@@ -186,7 +189,7 @@ int CCommPort::Read(void* pBuffer, int nCount, int nTimeoutMs) {
     if (m_pCameraLink->serialRef) {
         unsigned int n = static_cast<unsigned int>(nCount);
         m_pCameraLink->read(m_pCameraLink->serialRef, static_cast<char*>(pBuffer), &n,
-                          static_cast<unsigned int>(nTimeoutMs));
+                            static_cast<unsigned int>(nTimeoutMs));
         int got = std::min(static_cast<int>(n), nCount);
         Observe(zr::WireDirection::FromCamera, pBuffer, got);
         // The library's own result codes differ from maker to maker; what
@@ -230,7 +233,7 @@ int CCommPort::Drain(int nQuietMs, int nLimitMs) {
             unsigned int n = 1;
             auto wait = std::chrono::ceil<std::chrono::milliseconds>(quietEnd - now).count();
             m_pCameraLink->read(m_pCameraLink->serialRef, reinterpret_cast<char*>(&byte), &n,
-                              static_cast<unsigned int>(wait));
+                                static_cast<unsigned int>(wait));
             got = std::min(n, 1u);
         } else if (m_pLine->IsOpen() && !m_bDeviceLost) {
             zr::SerialIoResult r = m_pLine->Read(&byte, 1, quietEnd);

@@ -21,4 +21,4 @@ std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, i
 std::string PermissionAdvice(const std::string& device);
 std::string SystemErrorText(int code);
 
-}  // namespace zr
+} // namespace zr

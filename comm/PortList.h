@@ -6,8 +6,8 @@
 namespace zr {
 
 struct SerialPortEntry {
-    std::string device;             // /dev/ttyUSB0, COM3
-    std::vector<std::string> byId;  // /dev/serial/by-id names that point to it (Linux)
+    std::string device;            // /dev/ttyUSB0, COM3
+    std::vector<std::string> byId; // /dev/serial/by-id names that point to it (Linux)
 };
 
 // The serial ports present, without opening any. Linux: ttyS ports with a
@@ -23,7 +23,8 @@ std::string PortDevicePath(const std::string& port);
 
 #ifndef _WIN32
 // ListSerialPorts on the given roots, so that a test can hand in a tree of its own.
-std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const std::string& sysTtyDir);
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir,
+                                             const std::string& sysTtyDir);
 #endif
 
-}  // namespace zr
+} // namespace zr

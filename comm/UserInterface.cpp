@@ -14,7 +14,9 @@ void ShowUserMessage(IUserInterface* ui, const std::string& text, const std::str
         ui->ShowMessage(text, caption, icon);
 }
 
-bool HasProgressDisplay(const IUserInterface* ui) { return ui && ui->HasProgressDisplay(); }
+bool HasProgressDisplay(const IUserInterface* ui) {
+    return ui && ui->HasProgressDisplay();
+}
 
 void ShowStatusText(IUserInterface* ui, const std::string& text) {
     if (ui)
@@ -26,19 +28,29 @@ void ReportProgress(IUserInterface* ui, const Progress& progress) {
         ui->ReportProgress(progress);
 }
 
-bool StopRequested(const IUserInterface* ui) { return ui && ui->StopRequested(); }
+bool StopRequested(const IUserInterface* ui) {
+    return ui && ui->StopRequested();
+}
 
 void ShowUserMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
     ShowUserMessage(g_userInterface, text, caption, icon);
 }
 
-bool HasProgressDisplay() { return HasProgressDisplay(g_userInterface); }
+bool HasProgressDisplay() {
+    return HasProgressDisplay(g_userInterface);
+}
 
-void ShowStatusText(const std::string& text) { ShowStatusText(g_userInterface, text); }
+void ShowStatusText(const std::string& text) {
+    ShowStatusText(g_userInterface, text);
+}
 
-void ReportProgress(const Progress& progress) { ReportProgress(g_userInterface, progress); }
+void ReportProgress(const Progress& progress) {
+    ReportProgress(g_userInterface, progress);
+}
 
-bool StopRequested() { return StopRequested(g_userInterface); }
+bool StopRequested() {
+    return StopRequested(g_userInterface);
+}
 
 // The interface that saw the beginning sees the end, even if another was
 // installed meanwhile.

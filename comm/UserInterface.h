@@ -8,10 +8,10 @@ enum class MessageIcon { None, Error, Exclamation, Information };
 
 // What a long operation is doing, step by step.
 enum class ProgressActivity {
-    ReadingAll,        // the whole-camera read: one step per readable row
-    WritingAll,        // the whole-camera write: one step per row sent
-    WaitingForFactorySet,  // the factory set's polls: done and total are seconds
-    WritingRegisters,  // the register editor's rows, one step per row
+    ReadingAll,           // the whole-camera read: one step per readable row
+    WritingAll,           // the whole-camera write: one step per row sent
+    WaitingForFactorySet, // the factory set's polls: done and total are seconds
+    WritingRegisters,     // the register editor's rows, one step per row
     ReadingRegisters,
 };
 

@@ -5,8 +5,8 @@
 
 #include "CameraInfo.h"
 #include "ParamTable.h"
-#include "uikit/LockedFile.h"
 #include "uikit/LocalTime.h"
+#include "uikit/LockedFile.h"
 
 namespace zr {
 namespace {

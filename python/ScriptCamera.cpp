@@ -60,10 +60,10 @@ bool IsReadable(int index) {
     return (g_ParamDefs[index].flags & PARAM_READABLE) != 0;
 }
 
-std::vector<int> RowsWhere(bool (*keep)(int)) {
+std::vector<int> ReadableRows() {
     std::vector<int> rows;
     for (int i = 0; i < PARAM_COUNT; ++i)
-        if (keep(i))
+        if (IsReadable(i))
             rows.push_back(i);
     return rows;
 }
@@ -169,9 +169,19 @@ void ScriptCamera::ReadRows(const std::vector<int>& rows, const std::string& wha
     }
 }
 
+std::vector<zr::ZrDifference> ScriptCamera::CompareWithCamera(const zr::ZrValues& expected,
+                                                              const std::string& what) {
+    zr::ReadBackResult readBack = zr::ReadBackWritten(m_camera, expected);
+    if (readBack.result == CCameraData::STOPPED)
+        throw Stopped();
+    if (!readBack.Completed())
+        ThrowFailure(what + " " + zr::ParamKey(readBack.failedRow));
+    return readBack.differences;
+}
+
 std::vector<std::pair<int, int>> ScriptCamera::ReadableValues() const {
     std::vector<std::pair<int, int>> values;
-    for (int i : RowsWhere(IsReadable))
+    for (int i : ReadableRows())
         values.emplace_back(i, m_camera.GetValue(i, false));
     return values;
 }
@@ -232,8 +242,7 @@ std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path,
     zr::ZrValues expected = LoadValues(path); // a bad file reads nothing
     std::lock_guard lock(m_mutex);
     CallScope scope(*m_interface, progress, stop);
-    ReadRows(RowsWhere(zr::IsComparedRow), "verifying");
-    return zr::CompareSettings(expected, zr::CollectZrValues(m_camera));
+    return CompareWithCamera(expected, "verifying");
 }
 
 std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bool verify,
@@ -252,12 +261,7 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
         ThrowFailure("writing " + path);
     if (!verify)
         return {};
-    zr::ReadBackResult readBack = zr::ReadBackWritten(m_camera, zr::CollectZrValues(m_camera));
-    if (readBack.result == CCameraData::STOPPED)
-        throw Stopped();
-    if (!readBack.Completed())
-        ThrowFailure("reading back " + zr::ParamKey(readBack.failedRow));
-    return readBack.differences;
+    return CompareWithCamera(zr::CollectZrValues(m_camera), "reading back");
 }
 
 std::vector<std::pair<int, int>>

@@ -124,6 +124,10 @@ private:
 
     [[noreturn]] void ThrowFailure(const std::string& what);
     void ReadRows(const std::vector<int>& rows, const std::string& what);
+    // Reads the compared rows back and names those that differ from
+    // `expected`; the camera object's kept values stay as they were.
+    std::vector<zr::ZrDifference> CompareWithCamera(const zr::ZrValues& expected,
+                                                    const std::string& what);
     std::vector<std::pair<int, int>> ReadableValues() const;
 
     mutable std::mutex m_mutex;

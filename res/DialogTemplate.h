@@ -14,17 +14,17 @@ constexpr int IDC_STATIC = -1;  // a control nothing refers to
 enum class ControlKind : std::uint8_t {
     GroupBox,
     PushButton,
-    RadioButton,  // automatic radio; CS_GROUP starts a new group
-    Label,        // static text
-    ValueText,    // static text with a sunken edge
+    RadioButton, // automatic radio; CS_GROUP starts a new group
+    Label,       // static text
+    ValueText,   // static text with a sunken edge
     Edit,
     UpDown,
     HScrollBar,
     VScrollBar,
     BlackFrame,
-    Icon,  // the application icon
-    ListBox,  // rows of text, one of them selected at most
-    ProgressBar,  // range and position through SetScrollRange / SetScrollPos
+    Icon,        // the application icon
+    ListBox,     // rows of text, one of them selected at most
+    ProgressBar, // range and position through SetScrollRange / SetScrollPos
 };
 
 enum ControlStyle : unsigned {

@@ -11,15 +11,15 @@ namespace ids::ports {
 constexpr int IDD_PORTS = 140;
 
 enum : int {
-    IDC_PORTS_OK = 1,      // the dialog's OK identity
-    IDC_PORTS_CANCEL = 2,  // and its Cancel
+    IDC_PORTS_OK = 1,     // the dialog's OK identity
+    IDC_PORTS_CANCEL = 2, // and its Cancel
     IDC_PORTS_LABEL = 1401,
     IDC_PORTS_LIST = 1402,
     IDC_PORTS_PATH = 1403,
     IDC_PORTS_REFRESH = 1404,
 };
 
-}  // namespace ids::ports
+} // namespace ids::ports
 
 namespace ports_template_detail {
 
@@ -36,9 +36,9 @@ inline constexpr ControlTemplate kControls[] = {
     {IDC_PORTS_CANCEL, K::PushButton, "Cancel", 263, 119, 50, 14, CS_NONE},
 };
 
-}  // namespace ports_template_detail
+} // namespace ports_template_detail
 
-inline constexpr DialogTemplate kPortsTemplate{ids::ports::IDD_PORTS, "Ports", 320, 140, 8,
-                                               ports_template_detail::kControls, "MS Shell Dlg"};
+inline constexpr DialogTemplate kPortsTemplate{
+    ids::ports::IDD_PORTS, "Ports", 320, 140, 8, ports_template_detail::kControls, "MS Shell Dlg"};
 
-}  // namespace zr
+} // namespace zr

@@ -12,7 +12,7 @@ namespace ids::selectcomm {
 constexpr int IDD_SELECT_COMM = 132;
 
 enum : int {
-    IDC_COM1 = 1119,  // COM 1 .. COM10 are 1119 .. 1128
+    IDC_COM1 = 1119, // COM 1 .. COM10 are 1119 .. 1128
     IDC_COM10 = 1128,
     IDC_EURESYS = 1106,
     IDC_MATROX = 1107,
@@ -28,7 +28,7 @@ enum : int {
     IDC_RS232C_BOX = 1118,
     IDC_BAUD_BOX = 1130,
     IDC_OPEN_PORT_BOX = 1117,
-    IDC_PORTS = 1134,  // "Ports...": the device each COM button opens (Linux)
+    IDC_PORTS = 1134, // "Ports...": the device each COM button opens (Linux)
 };
 
 }  // namespace ids::selectcomm

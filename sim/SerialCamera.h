@@ -106,7 +106,8 @@ public:
     // to the exchange before, so it is waited for (a while) and forgotten too.
     void Forget() {
         std::unique_lock lock(mutex_);
-        fed_.wait_for(lock, std::chrono::seconds(1), [this] { return !engine_.AwaitingReplyAck(); });
+        fed_.wait_for(lock, std::chrono::seconds(1),
+                      [this] { return !engine_.AwaitingReplyAck(); });
         frames_.clear();
         received_ = 0;
     }

@@ -201,8 +201,9 @@ void CCommandMenuDlg::ReadRow(int nAddressId, int nDataId) {
 void CCommandMenuDlg::ReportRow(zr::ProgressActivity activity, int row) const {
     const std::string address = m_pDialog->Text(IDC_ROW_ADDRESS_FIRST + row);
     const std::string item = "Register " + address;
-    const std::string text = (activity == zr::ProgressActivity::WritingRegisters ? "Writing " : "Reading ") +
-                             std::string("register ") + address + "...";
+    const std::string text =
+        (activity == zr::ProgressActivity::WritingRegisters ? "Writing " : "Reading ") +
+        std::string("register ") + address + "...";
     zr::ReportProgress({activity, text, item, -1, row + 1, ROW_COUNT});
 }
 

@@ -67,10 +67,10 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kNoControl = 0;
 
 enum class Notify {
-    Clicked,  // button or radio clicked (mouse, keyboard or the dialog keyboard)
-    Changed,  // the user changed an edit's text
-    Selected,       // the user chose a row of a list box
-    DoubleClicked,  // the user double-clicked a row of a list box
+    Clicked,       // button or radio clicked (mouse, keyboard or the dialog keyboard)
+    Changed,       // the user changed an edit's text
+    Selected,      // the user chose a row of a list box
+    DoubleClicked, // the user double-clicked a row of a list box
 };
 
 // The owner of a dialog: its rule. Every method runs on the window thread.
@@ -126,7 +126,7 @@ public:
     // List boxes.
     virtual void SetListItems(int id, const std::vector<std::string>& utf8Rows) = 0;
     virtual std::vector<std::string> ListItems(int id) const = 0;
-    virtual void SetListSelection(int id, int row) = 0;  // -1: none
+    virtual void SetListSelection(int id, int row) = 0; // -1: none
     virtual int ListSelection(int id) const = 0;
 
     virtual void SetFocus(int id) = 0;

@@ -32,14 +32,15 @@ bool ProcessHasGroup(gid_t gid) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::string PermissionAdvice(const std::string& device) {
     struct stat st {};
     if (stat(device.c_str(), &st) != 0)
         return "no permission to open " + device + ".";
     std::string group = GroupName(st.st_gid);
-    std::string advice = "no permission to open " + device + ": the device belongs to group \"" + group + "\"";
+    std::string advice =
+        "no permission to open " + device + ": the device belongs to group \"" + group + "\"";
     bool groupMayUse = (st.st_mode & S_IRGRP) && (st.st_mode & S_IWGRP);
     if (ProcessHasGroup(st.st_gid)) {
         if (!groupMayUse)
@@ -48,11 +49,13 @@ std::string PermissionAdvice(const std::string& device) {
     }
     advice += ", and you are not in that group in this session.";
     if (groupMayUse)
-        advice += "\nAdd yourself with: sudo usermod -aG " + group +
-                  " $USER, then log out and in again.";
+        advice +=
+            "\nAdd yourself with: sudo usermod -aG " + group + " $USER, then log out and in again.";
     return advice;
 }
 
-std::string SystemErrorText(int errnoValue) { return std::strerror(errnoValue); }
+std::string SystemErrorText(int errnoValue) {
+    return std::strerror(errnoValue);
+}
 
-}  // namespace zr
+} // namespace zr

@@ -33,20 +33,25 @@ bool HasHardware(const fs::path& sysTty, const std::string& name) {
 bool DeviceLess(const std::string& a, const std::string& b) {
     auto split = [](const std::string& s) {
         auto digits = s.find_last_not_of("0123456789") + 1;
-        return std::pair<std::string, unsigned long>(s.substr(0, digits),
-                                                     digits < s.size() ? std::stoul(s.substr(digits)) : 0);
+        return std::pair<std::string, unsigned long>(
+            s.substr(0, digits), digits < s.size() ? std::stoul(s.substr(digits)) : 0);
     };
     return split(a) < split(b);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<SerialPortEntry> ListSerialPorts() { return ListSerialPorts("/dev", "/sys/class/tty"); }
+std::vector<SerialPortEntry> ListSerialPorts() {
+    return ListSerialPorts("/dev", "/sys/class/tty");
+}
 
-std::string PortDevicePath(const std::string& port) { return port; }
+std::string PortDevicePath(const std::string& port) {
+    return port;
+}
 
-std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const std::string& sysTtyDir) {
-    std::map<std::string, SerialPortEntry> found;  // by device path
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir,
+                                             const std::string& sysTtyDir) {
+    std::map<std::string, SerialPortEntry> found; // by device path
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(devDir, ec)) {
         std::string name = entry.path().filename().string();
@@ -63,7 +68,7 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const st
             target = byIdDir / target;
         target = target.lexically_normal();
         if (!fs::exists(target, linkEc))
-            continue;  // a stale link of a device that has gone
+            continue; // a stale link of a device that has gone
         SerialPortEntry& port = found[target.string()];
         port.device = target.string();
         port.byId.push_back(entry.path().string());
@@ -73,9 +78,10 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const st
         std::sort(port.byId.begin(), port.byId.end());
         ports.push_back(std::move(port));
     }
-    std::sort(ports.begin(), ports.end(),
-              [](const SerialPortEntry& a, const SerialPortEntry& b) { return DeviceLess(a.device, b.device); });
+    std::sort(ports.begin(), ports.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) {
+        return DeviceLess(a.device, b.device);
+    });
     return ports;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -9,13 +9,15 @@
 
 namespace zr {
 
-std::string PermissionAdvice(const std::string& device) { return "no permission to open " + device + "."; }
+std::string PermissionAdvice(const std::string& device) {
+    return "no permission to open " + device + ".";
+}
 
 std::string SystemErrorText(int code) {
     char* text = nullptr;
     DWORD n = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = n ? std::string(text, n) : "system error " + std::to_string(code);
     if (text)
         LocalFree(text);
@@ -24,4 +26,4 @@ std::string SystemErrorText(int code) {
     return message;
 }
 
-}  // namespace zr
+} // namespace zr

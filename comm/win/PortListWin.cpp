@@ -26,13 +26,13 @@ unsigned ComNumber(const std::string& name) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<SerialPortEntry> ListSerialPorts() {
     std::vector<SerialPortEntry> ports;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &key) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
         return ports;
     for (DWORD i = 0;; ++i) {
         char name[256];
@@ -40,8 +40,8 @@ std::vector<SerialPortEntry> ListSerialPorts() {
         char data[256];
         DWORD dataSize = sizeof data - 1;
         DWORD type = 0;
-        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data),
-                               &dataSize);
+        LONG r = RegEnumValueA(key, i, name, &nameSize, nullptr, &type,
+                               reinterpret_cast<BYTE*>(data), &dataSize);
         if (r == ERROR_NO_MORE_ITEMS)
             break;
         if (r != ERROR_SUCCESS || type != REG_SZ)
@@ -62,4 +62,4 @@ std::string PortDevicePath(const std::string& port) {
     return ComNumber(port) != 0 ? "\\\\.\\" + port : port;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <optional>
 
@@ -122,14 +122,21 @@ private:
     static std::optional<SliderAction> ActionOf(int key) {
         switch (key) {
         case Qt::Key_Left:
-        case Qt::Key_Up: return SliderSingleStepSub;
+        case Qt::Key_Up:
+            return SliderSingleStepSub;
         case Qt::Key_Right:
-        case Qt::Key_Down: return SliderSingleStepAdd;
-        case Qt::Key_PageUp: return SliderPageStepSub;
-        case Qt::Key_PageDown: return SliderPageStepAdd;
-        case Qt::Key_Home: return SliderToMinimum;
-        case Qt::Key_End: return SliderToMaximum;
-        default: return std::nullopt;
+        case Qt::Key_Down:
+            return SliderSingleStepAdd;
+        case Qt::Key_PageUp:
+            return SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return SliderPageStepAdd;
+        case Qt::Key_Home:
+            return SliderToMinimum;
+        case Qt::Key_End:
+            return SliderToMaximum;
+        default:
+            return std::nullopt;
         }
     }
 };
@@ -203,7 +210,7 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
     }
     case ControlKind::ProgressBar: {
         auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 1);  // empty; 0..0 would draw a busy indicator
+        bar->setRange(0, 1); // empty; 0..0 would draw a busy indicator
         bar->setValue(0);
         bar->setTextVisible(false);
         return bar;
@@ -253,7 +260,9 @@ QScrollBar* DialogControls::ScrollBar(int id) const { return qobject_cast<QScrol
 
 QLabel* DialogControls::Label(int id) const { return qobject_cast<QLabel*>(Control(id)); }
 
-QListWidget* DialogControls::List(int id) const { return qobject_cast<QListWidget*>(Control(id)); }
+QListWidget* DialogControls::List(int id) const {
+    return qobject_cast<QListWidget*>(Control(id));
+}
 
 bool DialogControls::IsChecked(int id) const {
     QAbstractButton* b = Button(id);

@@ -1,5 +1,5 @@
-#include "uikit/LockedFile.h"
 #include "uikit/LocalTime.h"
+#include "uikit/LockedFile.h"
 
 #include "DeviceAdvice.h"
 
@@ -33,12 +33,16 @@ LockedFile::LockedFile(const std::string& path) : m_impl(std::make_unique<Impl>(
 
 LockedFile::~LockedFile() {
     if (m_impl->fd >= 0)
-        ::close(m_impl->fd);  // releases both locks
+        ::close(m_impl->fd); // releases both locks
 }
 
-bool LockedFile::IsOpen() const { return m_impl->fd >= 0; }
+bool LockedFile::IsOpen() const {
+    return m_impl->fd >= 0;
+}
 
-std::int64_t LockedFile::End() const { return ::lseek(m_impl->fd, 0, SEEK_END); }
+std::int64_t LockedFile::End() const {
+    return ::lseek(m_impl->fd, 0, SEEK_END);
+}
 
 bool LockedFile::WriteAt(const std::string& data, std::int64_t offset) {
     std::size_t done = 0;
@@ -62,7 +66,9 @@ void LockedFile::Truncate(std::int64_t size) {
     }
 }
 
-std::string LockedFile::ErrorText() const { return SystemErrorText(m_impl->error); }
+std::string LockedFile::ErrorText() const {
+    return SystemErrorText(m_impl->error);
+}
 
 std::tm LocalTime(std::time_t t) {
     std::tm local{};
@@ -70,4 +76,4 @@ std::tm LocalTime(std::time_t t) {
     return local;
 }
 
-}  // namespace zr::ui
+} // namespace zr::ui

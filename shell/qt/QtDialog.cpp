@@ -151,8 +151,7 @@ void QtDialog::Connect() {
                              [this, id] { m_events.OnCommand(id, ui::Notify::Selected); });
             QObject::connect(list, &QListWidget::itemDoubleClicked, m_widget,
                              [this, id] { m_events.OnCommand(id, ui::Notify::DoubleClicked); });
-        }
-        else if (auto* spin = qobject_cast<UpDownControl*>(w))
+        } else if (auto* spin = qobject_cast<UpDownControl*>(w))
             QObject::connect(spin, &UpDownControl::stepRequested, m_widget,
                              [this, id](int delta) { m_events.OnUpDown(id, delta); });
     }

@@ -3,9 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QThread>
 #include <QWindow>
-#include <QSettings>
 
 #include "FileNamePrompt.h"
 #include "MessageBox.h"

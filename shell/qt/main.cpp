@@ -8,12 +8,12 @@
 
 #include "CommandLineInfo.h"
 #include "DialogUnits.h"
-#include "QtProgram.h"
 #include "QtFrame.h"
+#include "QtProgram.h"
 #include "QtShell.h"
-#include "SingleInstance.h"
 #include "RuleWindowParts.h"
 #include "SimulatedCameraProcess.h"
+#include "SingleInstance.h"
 #include "ZRQ40App.h"
 
 int main(int argc, char** argv) {

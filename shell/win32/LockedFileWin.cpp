@@ -1,5 +1,5 @@
-#include "uikit/LockedFile.h"
 #include "uikit/LocalTime.h"
+#include "uikit/LockedFile.h"
 
 // Before <windows.h>, whose macros share names with the serial line's.
 #include "DeviceAdvice.h"
@@ -22,8 +22,8 @@ struct LockedFile::Impl {
 };
 
 LockedFile::LockedFile(const std::string& path) : m_impl(std::make_unique<Impl>()) {
-    m_impl->handle = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_impl->handle = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 LockedFile::~LockedFile() {
@@ -31,7 +31,9 @@ LockedFile::~LockedFile() {
         ::CloseHandle(m_impl->handle);
 }
 
-bool LockedFile::IsOpen() const { return m_impl->handle != INVALID_HANDLE_VALUE; }
+bool LockedFile::IsOpen() const {
+    return m_impl->handle != INVALID_HANDLE_VALUE;
+}
 
 std::int64_t LockedFile::End() const {
     LARGE_INTEGER size{};
@@ -44,7 +46,8 @@ bool LockedFile::WriteAt(const std::string& data, std::int64_t offset) {
     if (!::SetFilePointerEx(m_impl->handle, at, nullptr, FILE_BEGIN))
         return m_impl->Fail();
     DWORD written = 0;
-    if (!::WriteFile(m_impl->handle, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
+    if (!::WriteFile(m_impl->handle, data.data(), static_cast<DWORD>(data.size()), &written,
+                     nullptr) ||
         written != data.size())
         return m_impl->Fail();
     return true;
@@ -57,7 +60,9 @@ void LockedFile::Truncate(std::int64_t size) {
         ::SetEndOfFile(m_impl->handle);
 }
 
-std::string LockedFile::ErrorText() const { return SystemErrorText(static_cast<int>(m_impl->error)); }
+std::string LockedFile::ErrorText() const {
+    return SystemErrorText(static_cast<int>(m_impl->error));
+}
 
 std::tm LocalTime(std::time_t t) {
     std::tm local{};
@@ -65,4 +70,4 @@ std::tm LocalTime(std::time_t t) {
     return local;
 }
 
-}  // namespace zr::ui
+} // namespace zr::ui

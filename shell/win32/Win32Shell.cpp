@@ -112,10 +112,7 @@ bool Win32UiDialog::IsProgressBar(int id) const {
 }
 
 HWND Win32UiDialog::List(int id) const {
-    for (const ControlTemplate& control : m_dialog.Template().controls)
-        if (control.id == id)
-            return control.kind == ControlKind::ListBox ? m_dialog.Control(id) : nullptr;
-    return nullptr;
+    return KindOf(id) == ControlKind::ListBox ? m_dialog.Control(id) : nullptr;
 }
 
 // LB_SETCURSEL and LB_RESETCONTENT send no LBN_SELCHANGE: the rule's calls stay silent.
@@ -337,9 +334,8 @@ void Win32SettingsStore::Remove(std::string_view section, std::string_view key) 
 
 Win32Shell::Win32Shell(std::wstring frameClass)
     : m_frameClass(std::move(frameClass)), m_settings("Morvale Ltd.", "ZR-VT300DLC") {
-    INITCOMMONCONTROLSEX controls{sizeof controls,
-                                  ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
-                                      ICC_PROGRESS_CLASS};
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES |
+                                                       ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 }
 
@@ -517,8 +513,8 @@ std::string Win32Shell::ToolkitVersion() const {
     DLLVERSIONINFO info{};
     info.cbSize = sizeof info;
     HMODULE controls = GetModuleHandleW(L"comctl32.dll");
-    auto getVersion = controls ? reinterpret_cast<DLLGETVERSIONPROC>(
-                                     reinterpret_cast<void*>(GetProcAddress(controls, "DllGetVersion")))
+    auto getVersion = controls ? reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(
+                                     GetProcAddress(controls, "DllGetVersion")))
                                : nullptr;
     if (!getVersion || FAILED(getVersion(&info)))
         return "Win32";

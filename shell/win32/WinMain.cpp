@@ -68,8 +68,8 @@ void PrintEarlyAnswer(const std::string& answer) {
     bool attached = false;
     if (out == nullptr || out == INVALID_HANDLE_VALUE) {
         attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
-        out = attached ? CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                     nullptr)
+        out = attached ? CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr)
                        : INVALID_HANDLE_VALUE;
     }
     DWORD written = 0;

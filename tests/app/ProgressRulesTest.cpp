@@ -106,7 +106,7 @@ TEST(ProgressWindow, InitialReadShowsEveryStep) {
 // window with what it does, one step per row it sends or reads; a write and
 // the read-back after it share one window.
 TEST(ProgressWindow, WholeCameraCommands) {
-    const int kReadBackSteps = static_cast<int>(zr::BulkWriteReadBackRows().size());
+    const int kReadBackSteps = static_cast<int>(zr::ComparedRows().size());
     AppOnFake f;
     ASSERT_TRUE(f.Start());
     const std::string file = (std::filesystem::temp_directory_path() /
@@ -140,8 +140,8 @@ TEST(ProgressWindow, WholeCameraCommands) {
                 return s.open && s.what == std::string(zr::kReadingBackTitle) + "...";
             });
         EXPECT_EQ(readBackShown, c.readBack);
-        const bool closedBetween =
-            std::any_of(paints.seen.begin() + 1, paints.seen.end() - 1, [](const Seen& s) { return !s.open; });
+        const bool closedBetween = std::any_of(paints.seen.begin() + 1, paints.seen.end() - 1,
+                                               [](const Seen& s) { return !s.open; });
         EXPECT_FALSE(closedBetween);
         EXPECT_EQ(f.shell.FindDialog(IDD_PROGRESS), nullptr);
     }
@@ -283,9 +283,9 @@ auto WhenShowing(std::string text) {
 }
 
 int CountCommands(const std::vector<std::string>& commands, const std::string& prefix) {
-    return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const std::string& c) {
-        return c.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<int>(
+        std::count_if(commands.begin(), commands.end(),
+                      [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
 }
 
 // A read stopped after five rows keeps exactly the five values it got: the
@@ -296,7 +296,7 @@ TEST(Cancel, StopsAWholeReadBetweenTwoRows) {
     ASSERT_TRUE(f.Start());
     const int polarity = theCamera.GetValue(PI_TRIGGER_POLARITY, false);
     const int black = theCamera.GetValue(PI_BLACK_LEVEL, false);
-    theCamera.SetValue(PI_TRIGGER_POLARITY, 1 - polarity, false); // read before the stop
+    theCamera.SetValue(PI_TRIGGER_POLARITY, 1 - polarity, false);  // read before the stop
     theCamera.SetValue(PI_BLACK_LEVEL, black == 0 ? 1 : 0, false); // read after it
     f.Doc().SetModifiedFlag(false);
     const int updates = f.parts.updates;
@@ -347,11 +347,19 @@ TEST(Cancel, StopsWriteToCamera) {
         std::vector<std::string> messages;
         bool connected;
     } cases[] = {
-        {"button", 5, false, "", 5,
+        {"button",
+         5,
+         false,
+         "",
+         5,
          {"Write To Camera was cancelled: 5 of 18 settings were sent; the camera may hold a mix "
           "of old and new settings."},
          false},
-        {"escape at the first row", 1, true, "", 1,
+        {"escape at the first row",
+         1,
+         true,
+         "",
+         1,
          {"Write To Camera was cancelled: 1 of 18 settings were sent; the camera may hold a mix "
           "of old and new settings."},
          false},

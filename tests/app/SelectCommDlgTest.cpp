@@ -198,7 +198,8 @@ protected:
             ZRSIM_PATH, std::vector<std::string>{"--link", m_link, "--exit-with-parent"});
         ASSERT_TRUE(m_zrsim->Started());
         m_dialog.SetPortLister([this] {
-            return zr::ListSerialPorts((m_root / "dev").string(), (m_root / "sys/class/tty").string());
+            return zr::ListSerialPorts((m_root / "dev").string(),
+                                       (m_root / "sys/class/tty").string());
         });
     }
     void TearDown() override {
@@ -268,7 +269,8 @@ struct TypedPath {
     bool kept;
 };
 
-class SelectCommTypedPaths : public SelectCommPorts, public testing::WithParamInterface<TypedPath> {};
+class SelectCommTypedPaths : public SelectCommPorts,
+                             public testing::WithParamInterface<TypedPath> {};
 
 // A path typed in is kept as it is (blanks around it aside); Cancel keeps
 // nothing; an empty path gives COM 5 its own device back.
@@ -286,10 +288,12 @@ TEST_P(SelectCommTypedPaths, AreKeptAsTyped) {
         else
             d.Click(c.closeWith);
     });
-    const std::string device = !c.kept ? "/dev/ttyUSB7" : expected.empty() ? "/dev/ttyS4" : expected;
+    const std::string device = !c.kept            ? "/dev/ttyUSB7"
+                               : expected.empty() ? "/dev/ttyS4"
+                                                  : expected;
     EXPECT_EQ(tip, device);
     EXPECT_EQ(CCommPort::PortDevice(5), device);
-    EXPECT_EQ(Setting(5), !c.kept ? std::optional<std::string>("/dev/ttyUSB7")
+    EXPECT_EQ(Setting(5), !c.kept            ? std::optional<std::string>("/dev/ttyUSB7")
                           : expected.empty() ? std::nullopt
                                              : std::optional<std::string>(expected));
 }
@@ -321,4 +325,3 @@ TEST_F(SelectCommPorts, TypingSelectsTheRowAndRefreshFindsNewDevices) {
 }
 
 } // namespace
-

@@ -119,8 +119,9 @@ TEST(Startup, PortThatCannotBeOpened) {
     });
     f.Create();
     ASSERT_TRUE(f.app->InitInstance());
-    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"ERROR - Can not open communciation port.\n"
-                                                         "/nonexistent/ttyZR3 does not exist."});
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{"ERROR - Can not open communciation port.\n"
+                                       "/nonexistent/ttyZR3 does not exist."});
     EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Error);
     EXPECT_TRUE(f.camera.Commands().empty());
     EXPECT_TRUE(f.Frame().IsVisible());

@@ -119,7 +119,8 @@ TEST(ValueLabels, ValuesReadAsThePanelShowsThem) {
         {PI_V_START, 5, std::nullopt},     {PI_INFO_ENABLE, 0, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(zr::LabelOf(c.index, c.value), c.label) << zrctl::ParamKey(c.index) << '=' << c.value;
+        EXPECT_EQ(zr::LabelOf(c.index, c.value), c.label)
+            << zrctl::ParamKey(c.index) << '=' << c.value;
 }
 
 TEST(ValueLabels, TheTwoGainLevelsAreToldApart) {

@@ -698,7 +698,8 @@ TEST_F(ZrctlTest, EnvironmentNamesTheCameraWhenOptionsDoNot) {
 // during the read-back stays 1.
 TEST_F(ZrctlTest, VerifyAfterWritingNamesTheRowsThatDidNotTake) {
     fs::path golden = Dir() / "golden.zr";
-    ASSERT_EQ(Zrctl({"edit", golden.string(), "black_level=40", "flip=1", "h_width=640"}).exitCode, 0);
+    ASSERT_EQ(Zrctl({"edit", golden.string(), "black_level=40", "flip=1", "h_width=640"}).exitCode,
+              0);
     ZrsimProcess camera(Link(), {"--stuck", "black_level", "--stuck", "18"});
     const std::string notTaken =
         "black_level: sent=40 (-88/1023)  camera=128 (0/1023)\nflip: sent=1 (H)  camera=0 (OFF)\n";
@@ -708,10 +709,11 @@ TEST_F(ZrctlTest, VerifyAfterWritingNamesTheRowsThatDidNotTake) {
         std::string out;
     } cases[] = {
         {{"write-all", golden.string(), "--verify"}, 4, notTaken},
-        {{"--quiet", "set", "--verify", "h_width=320", "black_level=41", "black_level=40"}, 4,
+        {{"--quiet", "set", "--verify", "h_width=320", "black_level=41", "black_level=40"},
+         4,
          "black_level: sent=40 (-88/1023)  camera=128 (0/1023)\n"},
         {{"set", "--verify", "h_width=320", "flip=0"}, 0, ""},
-        {{"set", "h_width=320"}, 0, "h_width=320\n"},  // without --verify: the values written
+        {{"set", "h_width=320"}, 0, "h_width=320\n"}, // without --verify: the values written
     };
     for (const Case& c : cases) {
         Args args{"-p", Link()};
@@ -725,11 +727,13 @@ TEST_F(ZrctlTest, VerifyAfterWritingNamesTheRowsThatDidNotTake) {
 }
 
 TEST_F(ZrctlTest, ReadBackThatFailsIsACommunicationFailure) {
-    ZrsimProcess camera(Link(), {"--corrupt-replies", "20"});  // a write has no reply: only the read-back fails
+    ZrsimProcess camera(
+        Link(), {"--corrupt-replies", "20"}); // a write has no reply: only the read-back fails
     RunResult r = Zrctl({"-p", Link(), "set", "--verify", "black_level=40"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("ERROR - "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("zrctl: the read-back stopped at black_level"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zrctl: the read-back stopped at black_level"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.out, "");
 }
 
@@ -758,9 +762,15 @@ TEST_F(ZrctlTest, FactoryResetWithoutItsBackupIsNotStarted) {
         int exitCode;
         std::string message;
     } cases[] = {
-        {"camera not read", {"--corrupt-replies", "20"}, (Dir() / "before.zr").string(), 1,
+        {"camera not read",
+         {"--corrupt-replies", "20"},
+         (Dir() / "before.zr").string(),
+         1,
          "zrctl: the settings could not be read for the backup; no factory set was started"},
-        {"folder missing", {}, (Dir() / "missing" / "before.zr").string(), 3,
+        {"folder missing",
+         {},
+         (Dir() / "missing" / "before.zr").string(),
+         3,
          "zrctl: cannot save " + (Dir() / "missing" / "before.zr").string()},
         {"a folder in the way", {}, Dir().string(), 3, "zrctl: cannot save " + Dir().string()},
     };
@@ -791,8 +801,10 @@ TEST_F(ZrctlTest, ZrsimStartsFromADumpAndSavesItsSettingsAtExit) {
     }
     fs::path after = Dir() / "after.zr";
     ZrsimProcess rehearsal(Link(), {"--load", dump.string(), "--save", after.string()});
-    EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level", "flip"}).out, "black_level=40  # -88/1023\nflip=2  # V\n");
-    EXPECT_NE(Zrctl({"-p", Link(), "info"}).out.find("model=LINE-7\nserial=7654321\n"), std::string::npos);
+    EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level", "flip"}).out,
+              "black_level=40  # -88/1023\nflip=2  # V\n");
+    EXPECT_NE(Zrctl({"-p", Link(), "info"}).out.find("model=LINE-7\nserial=7654321\n"),
+              std::string::npos);
     ASSERT_EQ(Zrctl({"-p", Link(), "set", "h_width=640"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(after));
     EXPECT_EQ(rehearsal.Stop(), 0);
@@ -804,7 +816,8 @@ TEST_F(ZrctlTest, ZrsimStartsFromADumpAndSavesItsSettingsAtExit) {
     fs::path made = Dir() / "made.zr";
     ASSERT_EQ(Zrctl({"edit", made.string(), "black_level=9"}).exitCode, 0);
     ZrsimProcess fromEdit(Link(), {"--load", made.string()});
-    EXPECT_EQ(Zrctl({"-p", Link(), "info"}).out, "vendor=MORVALE\nmodel=ZR-VT300DLC\nserial=1234567\nversion=1.0.0.0\n");
+    EXPECT_EQ(Zrctl({"-p", Link(), "info"}).out,
+              "vendor=MORVALE\nmodel=ZR-VT300DLC\nserial=1234567\nversion=1.0.0.0\n");
 }
 
 TEST_F(ZrctlTest, ZrsimRefusesFilesItCannotUseAtStart) {

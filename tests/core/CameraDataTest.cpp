@@ -549,9 +549,9 @@ TEST_F(CameraData, BulkTransfersAreLongOperations) {
     zrtest::SimPeer sim;
     Open(sim.Path());
     ASSERT_EQ(cam.SendAllParams(), 0);
-    EXPECT_EQ(ui.operations,
-              (std::vector<std::string>{"begin Reading the settings from the camera", "end", "message",
-                                        "begin Writing the settings to the camera", "end"}));
+    EXPECT_EQ(ui.operations, (std::vector<std::string>{
+                                 "begin Reading the settings from the camera", "end", "message",
+                                 "begin Writing the settings to the camera", "end"}));
 }
 
 // A stop asked for between transactions ends a bulk transfer there, with

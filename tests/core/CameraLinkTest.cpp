@@ -15,9 +15,9 @@
 #include "CameraData.h"
 #include "CameraInfo.h"
 #include "PtyPeer.h"
+#include "RecordingUi.h"
 #include "SimPeer.h"
 #include "WireLog.h"
-#include "RecordingUi.h"
 
 #ifndef ZR_CLSERSIM_PATH
 #error "ZR_CLSERSIM_PATH must name libclsersim.so"
@@ -272,7 +272,9 @@ TEST(SeveralCameraObjects, EachHoldsItsOwnChannel) {
     EXPECT_EQ(first.WriteParam(PI_BLACK_LEVEL, 10), 1);
     EXPECT_EQ(second.WriteParam(PI_BLACK_LEVEL, 20), 1);
     EXPECT_EQ(serial.WriteParam(PI_BLACK_LEVEL, 30), 1);
-    EXPECT_EQ(sim.WithModel([](zrsim::CameraModel& m) { return m.Get(zrsim::Area::Common, 0x17)[0]; }), 30);
+    EXPECT_EQ(
+        sim.WithModel([](zrsim::CameraModel& m) { return m.Get(zrsim::Area::Common, 0x17)[0]; }),
+        30);
 
     first.Close();
     EXPECT_FALSE(first.IsCameraLinkOpen());

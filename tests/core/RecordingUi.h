@@ -42,7 +42,9 @@ public:
         return stopAfterSteps >= 0 && static_cast<int>(progress.size()) >= stopAfterSteps;
     }
 
-    void BeginLongOperation(const std::string& title) override { operations.push_back("begin " + title); }
+    void BeginLongOperation(const std::string& title) override {
+        operations.push_back("begin " + title);
+    }
     void EndLongOperation() override { operations.push_back("end"); }
 
     std::vector<ShownMessage> messages;

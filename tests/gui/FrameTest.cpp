@@ -34,7 +34,8 @@ private slots:
         QVERIFY(f.Start());
         RunUntilIdle();
         QCOMPARE(f.StatusText(), QStringLiteral("Ready"));
-        QCOMPARE(f.ComPortText(), QString::fromStdString(f.camera.DevicePath()) + QStringLiteral(" 9600"));
+        QCOMPARE(f.ComPortText(),
+                 QString::fromStdString(f.camera.DevicePath()) + QStringLiteral(" 9600"));
 
         Click(f.Button(panel::IDC_DATA_BIT_8));
         QCOMPARE(f.StatusText(), QStringLiteral("Sending Data Bit data to camera..."));

@@ -283,15 +283,16 @@ private slots:
     // that can be seen; keys step the bar as clicks on it would, and Home and
     // End, like the top and bottom codes, send nothing.
     void keyboardReachesAndStepsEveryBar() {
-        theCamera.SetValue(PI_SHUTTER_SPEED, 255, false);  // variable shutter bar in use
-        theCamera.SetValue(PI_SCAN_AREA, 1, false);        // the four scan-area bars too
+        theCamera.SetValue(PI_SHUTTER_SPEED, 255, false); // variable shutter bar in use
+        theCamera.SetValue(PI_SCAN_AREA, 1, false);       // the four scan-area bars too
         f->ShowStored(PI_BLACK_LEVEL, 128);
         f->Frame().show();
         QVERIFY(QTest::qWaitForWindowActive(&f->Frame()));
         f->Button(IDC_FACTORY_SET)->setFocus(Qt::TabFocusReason);
 
-        const QList<int> bars = {IDC_V_START_BAR, IDC_V_WIDTH_BAR, IDC_H_START_BAR, IDC_H_WIDTH_BAR,
-                                 IDC_VARIABLE_BAR, IDC_DIGITAL_GAIN_BAR, IDC_BLACK_BAR};
+        const QList<int> bars = {IDC_V_START_BAR, IDC_V_WIDTH_BAR,  IDC_H_START_BAR,
+                                 IDC_H_WIDTH_BAR, IDC_VARIABLE_BAR, IDC_DIGITAL_GAIN_BAR,
+                                 IDC_BLACK_BAR};
         QList<int> reached;
         for (int tab = 0; tab < 100 && reached.size() < bars.size(); ++tab) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -311,8 +312,11 @@ private slots:
         const struct {
             Qt::Key key;
             int value;
-        } steps[] = {{Qt::Key_Right, 129}, {Qt::Key_Left, 128}, {Qt::Key_Up, 127},
-                     {Qt::Key_PageDown, 137}, {Qt::Key_PageUp, 127}};
+        } steps[] = {{Qt::Key_Right, 129},
+                     {Qt::Key_Left, 128},
+                     {Qt::Key_Up, 127},
+                     {Qt::Key_PageDown, 137},
+                     {Qt::Key_PageUp, 127}};
         for (const auto& step : steps) {
             f->camera.Forget();
             QTest::keyClick(black, step.key);

@@ -125,8 +125,8 @@ private slots:
     void blockedInputLetsOneDialogThrough() {
         zr::qt::QtShell shell({});
         EventRecorder throughEvents, otherEvents;
-        auto through =
-            shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, throughEvents);
+        auto through = shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless,
+                                          throughEvents);
         auto other =
             shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, otherEvents);
         auto& qtThrough = static_cast<zr::qt::QtDialog&>(*through);

@@ -62,8 +62,12 @@ public:
                 continue;
             s.open = true;
             s.exposed = w->windowHandle() && w->windowHandle()->isExposed();
-            s.what = w->findChild<QLabel*>(QStringLiteral("control%1").arg(zr::ids::progress::IDC_PROGRESS_WHAT))->text();
-            s.item = w->findChild<QLabel*>(QStringLiteral("control%1").arg(zr::ids::progress::IDC_PROGRESS_ITEM))->text();
+            s.what = w->findChild<QLabel*>(
+                          QStringLiteral("control%1").arg(zr::ids::progress::IDC_PROGRESS_WHAT))
+                         ->text();
+            s.item = w->findChild<QLabel*>(
+                          QStringLiteral("control%1").arg(zr::ids::progress::IDC_PROGRESS_ITEM))
+                         ->text();
             s.value = bar->value();
             s.maximum = bar->maximum();
         }
@@ -149,8 +153,9 @@ private slots:
             Click(ModalControls(dialog).Button(selectcomm::IDC_OPEN));
         });
         QVERIFY(f.app->InitInstance());
-        QCOMPARE(f.messages.Texts(), QStringList{QStringLiteral("ERROR - Can not open communciation port.\n"
-                                                                "/nonexistent/ttyZR3 does not exist.")});
+        QCOMPARE(f.messages.Texts(),
+                 QStringList{QStringLiteral("ERROR - Can not open communciation port.\n"
+                                            "/nonexistent/ttyZR3 does not exist.")});
         QCOMPARE(f.messages.Requests().front().icon, zr::MessageIcon::Error);
         QVERIFY(f.camera.Commands().empty());
         QVERIFY(f.Frame().isVisible());
@@ -247,7 +252,8 @@ private slots:
         QVERIFY(f.camera.Commands().empty());
         QVERIFY(f.messages.Requests().empty());
         RunUntilIdle();
-        QCOMPARE(f.ComPortText(), QString::fromStdString(theCamera.LastDevice()) + QStringLiteral(" 9600"));
+        QCOMPARE(f.ComPortText(),
+                 QString::fromStdString(theCamera.LastDevice()) + QStringLiteral(" 9600"));
     }
 
     // The initial read shows the progress window before the main window, on
@@ -288,7 +294,8 @@ private slots:
         QCOMPARE(f.messages.Requests().size(), std::size_t{1});
         QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC - not connected"));
         RunUntilIdle();
-        QCOMPARE(f.ComPortText(), QString::fromStdString(f.camera.DevicePath()) + QStringLiteral(" 9600"));
+        QCOMPARE(f.ComPortText(),
+                 QString::fromStdString(f.camera.DevicePath()) + QStringLiteral(" 9600"));
     }
 };
 

@@ -230,10 +230,10 @@ TEST(CameraModelValues, ValuesSitInTheirRegistersAsOnTheWire) {
         std::int32_t value;
         RegBytes bytes;
     } cases[] = {
-        {Area::Common, 0x17, 200, {200, 0, 0}},         // one byte
-        {Area::Common, 0x11, 0x1234, {0x12, 0x34, 0}},  // two bytes, high first
+        {Area::Common, 0x17, 200, {200, 0, 0}},        // one byte
+        {Area::Common, 0x11, 0x1234, {0x12, 0x34, 0}}, // two bytes, high first
         {Area::Common, 0x60, 0x3B71, {0x3B, 0x71, 0}},
-        {Area::Info, 0x03, 0x1234, {0x34, 0x12, 0}},    // low byte first
+        {Area::Info, 0x03, 0x1234, {0x34, 0x12, 0}}, // low byte first
         {Area::TG, 0x10, 0x123456, {0x56, 0x34, 0x12}},
     };
     CameraModel model;

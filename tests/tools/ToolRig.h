@@ -47,7 +47,9 @@ protected:
     bool HasProgressDisplay() const override { return false; }
     void SetStatusText(const std::string&) override {}
     void ReportProgress(const zr::Progress& p) override { progress.push_back(p); }
-    void BeginLongOperation(const std::string& title) override { operations.push_back("begin " + title); }
+    void BeginLongOperation(const std::string& title) override {
+        operations.push_back("begin " + title);
+    }
     void EndLongOperation() override { operations.push_back("end"); }
     // The progress window's Cancel, pressed once this many steps were shown.
     bool StopRequested() const override {

@@ -16,10 +16,10 @@
 namespace zr::ui::contract {
 
 enum Id : int {
-    kPortA = 1001,  // push-like radio group A: kPortA..kPortC
+    kPortA = 1001, // push-like radio group A: kPortA..kPortC
     kPortB,
     kPortC,
-    kBaud1 = 1011,  // plain radio group B
+    kBaud1 = 1011, // plain radio group B
     kBaud2,
     kPush = 1020,
     kEdit = 1021,
@@ -34,7 +34,7 @@ enum Id : int {
     kHiddenLabel = 1043,
     kList = 1050,
     kProgress = 1044,
-    kMissing = 4242,  // in no template
+    kMissing = 4242, // in no template
 };
 
 inline constexpr ControlTemplate kContractControls[] = {
@@ -58,7 +58,8 @@ inline constexpr ControlTemplate kContractControls[] = {
     {kProgress, ControlKind::ProgressBar, "", 6, 182, 100, 8, CS_NONE},
 };
 
-inline constexpr DialogTemplate kContractDialog{999, "Seam contract", 180, 196, 8, kContractControls};
+inline constexpr DialogTemplate kContractDialog{999, "Seam contract",  180, 196,
+                                                8,   kContractControls};
 
 // What the dialog told its owner.
 struct RecordedEvent {
@@ -150,9 +151,12 @@ inline std::vector<ContractCase> SeamContractCases() {
          [](ContractRig& r) {
              IDialog& d = r.Dialog();
              std::string e = Expect(!d.IsEnabled(kDisabledPush) && d.IsEnabled(kPush), "CS_DISABLED");
-             if (e.empty()) e = Expect(!d.IsShown(kHiddenLabel) && d.IsShown(kLabel), "CS_HIDDEN");
-             if (e.empty()) e = Expect(d.Text(kLabel) == "Label" && d.Text(kBox) == "Box", "template texts");
-             if (e.empty()) e = Expect(d.CheckedRadio(kPortB) == kNoControl, "a radio checked at start");
+             if (e.empty())
+                 e = Expect(!d.IsShown(kHiddenLabel) && d.IsShown(kLabel), "CS_HIDDEN");
+             if (e.empty())
+                 e = Expect(d.Text(kLabel) == "Label" && d.Text(kBox) == "Box", "template texts");
+             if (e.empty())
+                 e = Expect(d.CheckedRadio(kPortB) == kNoControl, "a radio checked at start");
              return e;
          }},
         {"checking a radio unchecks the rest of its group only",
@@ -162,9 +166,12 @@ inline std::vector<ContractCase> SeamContractCases() {
              d.Check(kPortA, true);
              d.Check(kPortC, true);
              std::string e = Expect(!d.IsChecked(kPortA) && d.IsChecked(kPortC), "group A after checking C");
-             if (e.empty()) e = Expect(d.CheckedRadio(kPortA) == kPortC, "CheckedRadio of group A");
-             if (e.empty()) e = Expect(d.IsChecked(kBaud1), "group B touched by group A");
-             if (e.empty()) e = ExpectEvents(r, {});
+             if (e.empty())
+                 e = Expect(d.CheckedRadio(kPortA) == kPortC, "CheckedRadio of group A");
+             if (e.empty())
+                 e = Expect(d.IsChecked(kBaud1), "group B touched by group A");
+             if (e.empty())
+                 e = ExpectEvents(r, {});
              return e;
          }},
         {"unchecking the checked radio leaves its group with none checked",
@@ -173,7 +180,8 @@ inline std::vector<ContractCase> SeamContractCases() {
              d.Check(kPortB, true);
              d.Check(kPortB, false);
              std::string e = Expect(d.CheckedRadio(kPortA) == kNoControl, "a radio still checked");
-             if (e.empty()) e = ExpectEvents(r, {});
+             if (e.empty())
+                 e = ExpectEvents(r, {});
              return e;
          }},
         {"a user's click on a radio checks it and reports, also when checked already",
@@ -184,8 +192,10 @@ inline std::vector<ContractCase> SeamContractCases() {
              r.UserClick(kPortB);
              r.UserClick(kBaud2);
              std::string e = Expect(d.CheckedRadio(kPortA) == kPortB, "clicked push-like radio not checked alone");
-             if (e.empty()) e = Expect(d.IsChecked(kBaud2) && !d.IsChecked(kBaud1), "plain radio");
-             if (e.empty()) e = ExpectEvents(r, {Click(kPortB), Click(kPortB), Click(kBaud2)});
+             if (e.empty())
+                 e = Expect(d.IsChecked(kBaud2) && !d.IsChecked(kBaud1), "plain radio");
+             if (e.empty())
+                 e = ExpectEvents(r, {Click(kPortB), Click(kPortB), Click(kBaud2)});
              return e;
          }},
         {"a disabled control takes no click; enabling it again does",
@@ -197,7 +207,8 @@ inline std::vector<ContractCase> SeamContractCases() {
              std::string e = Expect(!d.IsEnabled(kPush), "still enabled");
              d.Enable(kPush, true);
              r.UserClick(kPush);
-             if (e.empty()) e = ExpectEvents(r, {Click(kPush)});
+             if (e.empty())
+                 e = ExpectEvents(r, {Click(kPush)});
              return e;
          }},
         {"show and hide one control, whatever the window",
@@ -234,9 +245,12 @@ inline std::vector<ContractCase> SeamContractCases() {
              d.SetScrollPos(kHBar, 300);
              std::string e = Expect(d.ScrollPos(kHBar) == 255, "above the range");
              d.SetScrollPos(kHBar, -5);
-             if (e.empty()) e = Expect(d.ScrollPos(kHBar) == 1, "below the range");
-             if (e.empty()) e = Expect(d.GetScrollRange(kHBar) == ScrollRange{1, 255}, "range");
-             if (e.empty()) e = ExpectEvents(r, {});
+             if (e.empty())
+                 e = Expect(d.ScrollPos(kHBar) == 1, "below the range");
+             if (e.empty())
+                 e = Expect(d.GetScrollRange(kHBar) == ScrollRange{1, 255}, "range");
+             if (e.empty())
+                 e = ExpectEvents(r, {});
              return e;
          }},
         {"the rule owns the thumb: a user's scroll reports and moves nothing",
@@ -267,14 +281,19 @@ inline std::vector<ContractCase> SeamContractCases() {
              IDialog& d = r.Dialog();
              d.SetScrollRange(kProgress, 0, 40);
              d.SetScrollPos(kProgress, 9);
-             std::string e = Expect(d.ScrollPos(kProgress) == 9, "position " + std::to_string(d.ScrollPos(kProgress)));
-             if (e.empty()) e = Expect(d.GetScrollRange(kProgress) == ScrollRange{0, 40}, "range");
+             std::string e = Expect(d.ScrollPos(kProgress) == 9,
+                                    "position " + std::to_string(d.ScrollPos(kProgress)));
+             if (e.empty())
+                 e = Expect(d.GetScrollRange(kProgress) == ScrollRange{0, 40}, "range");
              d.SetScrollPos(kProgress, 41);
-             if (e.empty()) e = Expect(d.ScrollPos(kProgress) == 40, "above the range");
+             if (e.empty())
+                 e = Expect(d.ScrollPos(kProgress) == 40, "above the range");
              d.SetScrollRange(kProgress, 0, 10);
              d.SetScrollPos(kProgress, -1);
-             if (e.empty()) e = Expect(d.ScrollPos(kProgress) == 0, "below the range");
-             if (e.empty()) e = ExpectEvents(r, {});
+             if (e.empty())
+                 e = Expect(d.ScrollPos(kProgress) == 0, "below the range");
+             if (e.empty())
+                 e = ExpectEvents(r, {});
              return e;
          }},
         {"the up-down control asks and changes nothing",
@@ -284,25 +303,33 @@ inline std::vector<ContractCase> SeamContractCases() {
              r.UserUpDown(kSpin, -1);
              return ExpectEvents(r, {{RecordedEvent::UpDown, kSpin, +1, 0}, {RecordedEvent::UpDown, kSpin, -1, 0}});
          }},
-        {"a list's rows and selection are set silently; a user's click on a row selects and reports it",
+        {"a list's rows and selection are set silently; a user's click on a row selects and "
+         "reports it",
          [](ContractRig& r) {
              IDialog& d = r.Dialog();
-             const std::vector<std::string> rows = {"/dev/ttyS0", "/dev/serial/by-id/usb-\xef\xbd\xb6-if00",
-                                                    "/dev/ttyUSB0"};
+             const std::vector<std::string> rows = {
+                 "/dev/ttyS0", "/dev/serial/by-id/usb-\xef\xbd\xb6-if00", "/dev/ttyUSB0"};
              d.SetListItems(kList, rows);
              std::string e = Expect(d.ListItems(kList) == rows, "rows do not read back");
-             if (e.empty()) e = Expect(d.ListSelection(kList) == -1, "a row selected after SetListItems");
+             if (e.empty())
+                 e = Expect(d.ListSelection(kList) == -1, "a row selected after SetListItems");
              d.SetListSelection(kList, 2);
-             if (e.empty()) e = Expect(d.ListSelection(kList) == 2, "SetListSelection");
-             if (e.empty()) e = ExpectEvents(r, {});
-             if (!e.empty()) return e;
+             if (e.empty())
+                 e = Expect(d.ListSelection(kList) == 2, "SetListSelection");
+             if (e.empty())
+                 e = ExpectEvents(r, {});
+             if (!e.empty())
+                 return e;
              r.UserSelectRow(kList, 1);
              e = Expect(d.ListSelection(kList) == 1, "the clicked row is not selected");
              if (e.empty())
-                 e = ExpectEvents(r, {{RecordedEvent::Command, kList, static_cast<int>(Notify::Selected), 0}});
+                 e = ExpectEvents(
+                     r, {{RecordedEvent::Command, kList, static_cast<int>(Notify::Selected), 0}});
              d.SetListItems(kList, {"only"});
-             if (e.empty()) e = Expect(d.ListSelection(kList) == -1, "new rows keep a selection");
-             if (e.empty()) e = Expect(d.ListSelection(kMissing) == -1, "a missing list has a selection");
+             if (e.empty())
+                 e = Expect(d.ListSelection(kList) == -1, "new rows keep a selection");
+             if (e.empty())
+                 e = Expect(d.ListSelection(kMissing) == -1, "a missing list has a selection");
              return e;
          }},
         {"an id the template lacks is ignored",

@@ -394,8 +394,9 @@ TEST_F(PanelDialog, AClickOnAScrollBarArrowIsReportedAndLeavesTheThumbToTheOwner
 // dialog manager, into its own scroll codes: arrows a line, Page Up and Page
 // Down a page, Home and End the ends (which the panel's rule ignores).
 TEST_F(PanelDialog, TabReachesEachScrollBarAndItsKeysAreScrollCodes) {
-    for (int id : {pn::IDC_V_START_BAR, pn::IDC_V_WIDTH_BAR, pn::IDC_H_START_BAR, pn::IDC_H_WIDTH_BAR,
-                   pn::IDC_VARIABLE_BAR, pn::IDC_DIGITAL_GAIN_BAR, pn::IDC_BLACK_BAR}) {
+    for (int id :
+         {pn::IDC_V_START_BAR, pn::IDC_V_WIDTH_BAR, pn::IDC_H_START_BAR, pn::IDC_H_WIDTH_BAR,
+          pn::IDC_VARIABLE_BAR, pn::IDC_DIGITAL_GAIN_BAR, pn::IDC_BLACK_BAR}) {
         HWND bar = dlg.Control(id);
         HWND item = GetNextDlgTabItem(dlg.Handle(), nullptr, FALSE);
         const HWND first = item;

@@ -290,7 +290,8 @@ TEST_F(EventLoop, ClicksWhileInputIsBlockedAreDroppedNotQueued) {
 // and Esc at PaintNow while blocked; another window's input is dropped.
 TEST_F(EventLoop, BlockedInputLetsOneDialogThrough) {
     Recorder otherEvents;
-    auto through = shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
+    auto through =
+        shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events);
     auto other =
         shell.CreateDialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, otherEvents);
     through->ShowWindow(true);
