@@ -99,7 +99,7 @@ int CCameraData::ReadAllParams() {
     const int total = CountRows(PARAM_READABLE);
     int done = 0;
     for (int i = 0; i < PARAM_COUNT; ++i) {
-        if (!(g_ParamDefs[i].flags & PARAM_READABLE))
+        if (!IsReadableParam(i))
             continue;
         if (zr::StopRequested(UserInterface()))
             return STOPPED;

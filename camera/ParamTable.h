@@ -28,6 +28,10 @@ struct CameraParamDef {
 
 extern const CameraParamDef g_ParamDefs[PARAM_COUNT];
 
+inline bool IsReadableParam(int index) {
+    return index >= 0 && index < PARAM_COUNT && (g_ParamDefs[index].flags & PARAM_READABLE) != 0;
+}
+
 // Indices of the parameters other code refers to by name.
 enum ParamIndex {
     PI_TRIGGER_MODE = 0,

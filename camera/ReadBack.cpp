@@ -10,8 +10,7 @@
 namespace zr {
 
 bool IsReadBackRow(int index) {
-    return index >= 0 && index < PARAM_COUNT && (g_ParamDefs[index].flags & PARAM_READABLE) != 0 &&
-           index != PI_FACTORY_SET;
+    return IsReadableParam(index) && index != PI_FACTORY_SET;
 }
 
 ReadBackResult ReadBackWritten(CCameraData& camera, const ZrValues& sent,

@@ -20,8 +20,6 @@ void RequireConnection(const CommandContext& ctx) {
         throw UsageError(ctx.commandName + " needs a camera: give -p DEVICE, -L LIBRARY or --sim");
 }
 
-bool IsReadable(int index) { return (g_ParamDefs[index].flags & PARAM_READABLE) != 0; }
-
 std::vector<ParamValue> AllValues(const CCameraParams& camera) {
     std::vector<ParamValue> values;
     for (int i = 0; i < PARAM_COUNT; ++i)
@@ -65,7 +63,7 @@ ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs)
     std::vector<int> indices;
     for (const std::string& ref : refs) {
         int index = ParseParamRef(ref);
-        if (!IsReadable(index))
+        if (!IsReadableParam(index))
             throw UsageError(ParamKey(index) + " cannot be read from the camera");
         indices.push_back(index);
     }

@@ -56,14 +56,10 @@ private:
 
 namespace {
 
-bool IsReadable(int index) {
-    return (g_ParamDefs[index].flags & PARAM_READABLE) != 0;
-}
-
 std::vector<int> ReadableRows() {
     std::vector<int> rows;
     for (int i = 0; i < PARAM_COUNT; ++i)
-        if (IsReadable(i))
+        if (IsReadableParam(i))
             rows.push_back(i);
     return rows;
 }
@@ -200,7 +196,7 @@ std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
 }
 
 int ScriptCamera::Read(int index) {
-    if (!IsReadable(index))
+    if (!IsReadableParam(index))
         throw std::invalid_argument(zr::ParamKey(index) + " cannot be read from the camera");
     std::lock_guard lock(m_mutex);
     if (m_camera.ReadParam(index) < 0)
