@@ -59,11 +59,12 @@ void MakeRaw(int fd) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEnq = 0x05, kAck = 0x06;
     // STX 800000 ETX and its checksum "D2".
-    static const unsigned char kAckAndReply[] = {kAck, kStx, '8', '0', '0', '0', '0', '0', kEtx, 'D', '2'};
+    static const unsigned char kAckAndReply[] = {kAck, kStx, '8',  '0', '0', '0',
+                                                 '0',  '0',  kEtx, 'D', '2'};
     unsigned char buffer[256];
-    int inFrame = 0;    // characters of the frame's text seen, from STX on
-    int sumLeft = -1;   // checksum characters still to come after ETX
-    bool isRead = false;  // the frame's area code has bit 7 set
+    int inFrame = 0;     // characters of the frame's text seen, from STX on
+    int sumLeft = -1;    // checksum characters still to come after ETX
+    bool isRead = false; // the frame's area code has bit 7 set
     for (;;) {
         pollfd p{master, POLLIN, 0};
         if (poll(&p, 1, -1) <= 0)
@@ -83,7 +84,7 @@ void MakeRaw(int fd) {
             } else if (inFrame > 0) {
                 if (b == kEtx)
                     sumLeft = 2;
-                else if (++inFrame == 6)  // the area code's first character
+                else if (++inFrame == 6) // the area code's first character
                     isRead = b >= '8';
             } else if (b == kStx) {
                 inFrame = 1;
@@ -103,7 +104,7 @@ std::vector<std::string> ExitingWithParent(const std::vector<std::string>& optio
     return args;
 }
 
-}  // namespace
+} // namespace
 
 ZrsimChild::ZrsimChild(const std::string& program, const std::vector<std::string>& options)
     : zrtest::ZrsimChild(program, ExitingWithParent(options)) {
@@ -121,7 +122,9 @@ PtyPeer::PtyPeer(bool echo) {
         EchoForever(m_pty.Master());
 }
 
-PtyPeer::~PtyPeer() { StopChild(m_pid); }
+PtyPeer::~PtyPeer() {
+    StopChild(m_pid);
+}
 
 AnsweringPeer::AnsweringPeer() {
     m_pid = fork();
@@ -131,7 +134,9 @@ AnsweringPeer::AnsweringPeer() {
         AnswerForever(m_pty.Master());
 }
 
-AnsweringPeer::~AnsweringPeer() { StopChild(m_pid); }
+AnsweringPeer::~AnsweringPeer() {
+    StopChild(m_pid);
+}
 
 double ProcessCpuSeconds() {
     timespec t{};
@@ -148,7 +153,9 @@ double Stopwatch::WallSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count();
 }
 
-double Stopwatch::CpuSeconds() const { return ProcessCpuSeconds() - m_cpu; }
+double Stopwatch::CpuSeconds() const {
+    return ProcessCpuSeconds() - m_cpu;
+}
 
 double MeasureEcho(const std::string& device, int roundTrips) {
     int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -169,7 +176,7 @@ double MeasureEcho(const std::string& device, int roundTrips) {
                 throw std::runtime_error("echo read");
         }
     };
-    for (int i = 0; i < 100; ++i)  // warm-up
+    for (int i = 0; i < 100; ++i) // warm-up
         roundTrip();
     Stopwatch clock;
     for (int i = 0; i < roundTrips; ++i)
@@ -210,4 +217,4 @@ std::string ExecutableDirectory() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-}  // namespace zrbench
+} // namespace zrbench

@@ -82,4 +82,4 @@ double MeasureSleepLateness(long sleepNs, int count, long slackNs);
 // The directory of this executable, for finding zrsim in a build tree.
 std::string ExecutableDirectory();
 
-}  // namespace zrbench
+} // namespace zrbench

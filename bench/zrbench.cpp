@@ -19,9 +19,9 @@ using zrbench::PtyPeer;
 using zrbench::Stopwatch;
 using zrbench::ZrsimChild;
 
-constexpr int kTurnaroundsPerTransaction = 2;  // ENQ -> ACK, frame -> ACK (and reply)
-constexpr double kBitsPerByte = 10;            // start, 8 data, stop
-constexpr int kReadsPerReadAll = 42;           // rows 0..41 are readable
+constexpr int kTurnaroundsPerTransaction = 2; // ENQ -> ACK, frame -> ACK (and reply)
+constexpr double kBitsPerByte = 10;           // start, 8 data, stop
+constexpr int kReadsPerReadAll = 42;          // rows 0..41 are readable
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -40,10 +40,10 @@ void Check(int result, CCameraData& camera, const char* what) {
 }
 
 struct TransactionFigures {
-    double echo = 0;        // seconds per one-byte round trip
-    double write = 0;       // seconds per write transaction
-    double read = 0;        // seconds per read transaction
-    double writeRatio = 0;  // write / (2 x echo), median over the blocks
+    double echo = 0;       // seconds per one-byte round trip
+    double write = 0;      // seconds per write transaction
+    double read = 0;       // seconds per read transaction
+    double writeRatio = 0; // write / (2 x echo), median over the blocks
     double readRatio = 0;
 };
 
@@ -55,7 +55,7 @@ TransactionFigures MeasureTransactions(const std::string& device, int perBlock, 
     PtyPeer echoPeer(true);
     CCameraData camera;
     Open(camera, device, 115200);
-    for (int i = 0; i < 100; ++i)  // warm-up
+    for (int i = 0; i < 100; ++i) // warm-up
         Check(camera.ReadParam(PI_BLACK_LEVEL), camera, "read");
 
     std::vector<double> echo, write, read, writeRatio, readRatio;
@@ -103,7 +103,7 @@ void RunTransactionsOnly(const std::string& zrsim, const std::string& peer, int 
 }
 
 struct ReadAllFigures {
-    double wall = 0;  // seconds per read-all
+    double wall = 0; // seconds per read-all
     double cpu = 0;
 };
 
@@ -111,7 +111,7 @@ ReadAllFigures MeasureReadAll(const std::string& zrsim, int rounds) {
     ZrsimChild sim(zrsim, {});
     CCameraData camera;
     Open(camera, sim.DevicePath(), 115200);
-    Check(camera.ReadAllParams(), camera, "read-all");  // warm-up
+    Check(camera.ReadAllParams(), camera, "read-all"); // warm-up
     Stopwatch clock;
     for (int i = 0; i < rounds; ++i)
         Check(camera.ReadAllParams(), camera, "read-all");
@@ -139,10 +139,10 @@ SilentFigures MeasureSilentWait() {
 // least the wire time of all bytes exchanged.
 struct PacedFigures {
     int baud = 0;
-    double wall = 0;           // seconds per read-all (median)
-    long long bytes = 0;       // bytes per read-all, both ways
-    double echo = 0;           // the pty's round trip, measured around the read-alls
-    double lateness = 0;       // how late a sleep of one byte time ends, at zrsim's timer slack (1 ns)
+    double wall = 0;     // seconds per read-all (median)
+    long long bytes = 0; // bytes per read-all, both ways
+    double echo = 0;     // the pty's round trip, measured around the read-alls
+    double lateness = 0; // how late a sleep of one byte time ends, at zrsim's timer slack (1 ns)
     double WireSeconds() const { return static_cast<double>(bytes) * kBitsPerByte / baud; }
 };
 
@@ -154,7 +154,8 @@ PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds)
     camera.SetWireObserver([&](zr::WireDirection, const uint8_t*, std::size_t n, auto) {
         bytes += static_cast<long long>(n);
     });
-    Check(camera.ReadAllParams(), camera, "read-all");  // warm-up, and the byte count of one read-all
+    Check(camera.ReadAllParams(), camera,
+          "read-all"); // warm-up, and the byte count of one read-all
     PacedFigures figures{baud, 0, bytes};
     camera.SetWireObserver(nullptr);
     PtyPeer echoPeer(true);
@@ -178,7 +179,8 @@ std::string FindZrsim(const std::string& given) {
         return given;
     namespace fs = std::filesystem;
     fs::path here = zrbench::ExecutableDirectory();
-    for (const fs::path& candidate : {here / "zrsim", here / ".." / "sim" / "zrsim", fs::path(ZRSIM_BUILD_PATH)}) {
+    for (const fs::path& candidate :
+         {here / "zrsim", here / ".." / "sim" / "zrsim", fs::path(ZRSIM_BUILD_PATH)}) {
         std::error_code ec;
         if (fs::exists(candidate, ec))
             return candidate.lexically_normal().string();
@@ -186,9 +188,11 @@ std::string FindZrsim(const std::string& given) {
     throw std::runtime_error("zrsim not found; give --zrsim PATH");
 }
 
-const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string zrsimPath;
@@ -197,12 +201,16 @@ int main(int argc, char** argv) {
     int readAllRounds = 50;
     CLI::App app{"Camera link benchmark against zrsim on a pseudo-terminal", "zrbench"};
     app.add_option("--zrsim", zrsimPath, "the zrsim executable (default: found in the build tree)");
-    app.add_option("--transactions", perBlock, "transactions (and echoes) per block")->check(CLI::PositiveNumber);
-    app.add_option("--blocks", blocks, "blocks of transactions; the median block is reported")->check(CLI::PositiveNumber);
-    app.add_option("--read-alls", readAllRounds, "unpaced read-alls to time")->check(CLI::PositiveNumber);
+    app.add_option("--transactions", perBlock, "transactions (and echoes) per block")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--blocks", blocks, "blocks of transactions; the median block is reported")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--read-alls", readAllRounds, "unpaced read-alls to time")
+        ->check(CLI::PositiveNumber);
     std::string profilePeer;
-    app.add_option("--only-transactions", profilePeer,
-                   "only run --transactions write and read transactions against this peer, for a profiler")
+    app.add_option(
+           "--only-transactions", profilePeer,
+           "only run --transactions write and read transactions against this peer, for a profiler")
         ->check(CLI::IsMember({"zrsim", "answering"}));
     CLI11_PARSE(app, argc, argv);
 
@@ -212,7 +220,8 @@ int main(int argc, char** argv) {
             RunTransactionsOnly(zrsim, profilePeer, perBlock);
             return 0;
         }
-        std::printf("zrbench: zrsim %s, %d blocks of %d transactions\n\n", zrsim.c_str(), blocks, perBlock);
+        std::printf("zrbench: zrsim %s, %d blocks of %d transactions\n\n", zrsim.c_str(), blocks,
+                    perBlock);
 
         TransactionFigures t = [&] {
             ZrsimChild sim(zrsim, {});
@@ -233,47 +242,56 @@ int main(int argc, char** argv) {
         double turnarounds = kTurnaroundsPerTransaction * t.echo;
         double silentShare = silent.cpu / silent.wall;
 
-        std::printf("%-50s %12s %30s %8s  %s\n", "measurement", "value", "reference", "ratio", "target");
+        std::printf("%-50s %12s %30s %8s  %s\n", "measurement", "value", "reference", "ratio",
+                    "target");
         std::printf("%-50s %9.1f us\n", "pty one-byte echo (round trip)", t.echo * 1e6);
-        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "write transaction", t.write * 1e6,
-                    turnarounds * 1e6, t.writeRatio, Verdict(t.writeRatio <= 1.5));
-        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction", t.read * 1e6,
-                    turnarounds * 1e6, t.readRatio, Verdict(t.readRatio <= 1.5));
-        std::printf("%-50s %9.1f us\n", "pty one-byte echo, around the answering peer", host.echo * 1e6);
-        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "write transaction, answering peer",
-                    host.write * 1e6, kTurnaroundsPerTransaction * host.echo * 1e6, host.writeRatio,
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "write transaction",
+                    t.write * 1e6, turnarounds * 1e6, t.writeRatio, Verdict(t.writeRatio <= 1.5));
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction",
+                    t.read * 1e6, turnarounds * 1e6, t.readRatio, Verdict(t.readRatio <= 1.5));
+        std::printf("%-50s %9.1f us\n", "pty one-byte echo, around the answering peer",
+                    host.echo * 1e6);
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n",
+                    "write transaction, answering peer", host.write * 1e6,
+                    kTurnaroundsPerTransaction * host.echo * 1e6, host.writeRatio,
                     Verdict(host.writeRatio <= 1.5));
-        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n", "read transaction, answering peer",
-                    host.read * 1e6, kTurnaroundsPerTransaction * host.echo * 1e6, host.readRatio,
+        std::printf("%-50s %9.1f us %24.1f us (2x) %8.2f  <= 1.5 %s\n",
+                    "read transaction, answering peer", host.read * 1e6,
+                    kTurnaroundsPerTransaction * host.echo * 1e6, host.readRatio,
                     Verdict(host.readRatio <= 1.5));
         std::printf("%-50s %9.2f ms\n", "read-all (42 reads), wall", ra.wall * 1e3);
-        std::printf("%-50s %9.2f ms %27.2f ms %7.0f%%\n", "read-all, CPU", ra.cpu * 1e3, ra.wall * 1e3,
-                    100 * ra.cpu / ra.wall);
-        std::printf("%-50s %9.1f us\n", "sleep of one byte time (86.8 us) ends late by", lateDefault * 1e6);
+        std::printf("%-50s %9.2f ms %27.2f ms %7.0f%%\n", "read-all, CPU", ra.cpu * 1e3,
+                    ra.wall * 1e3, 100 * ra.cpu / ra.wall);
+        std::printf("%-50s %9.1f us\n", "sleep of one byte time (86.8 us) ends late by",
+                    lateDefault * 1e6);
         std::printf("%-50s %9.1f us\n", "  the same with timer slack 1 ns", lateSlack1 * 1e6);
-        std::printf("%-50s %9.2f ms %27.0f ms %7.3f%%  < 1%% %s\n", "silent camera (4 ENQs unanswered), CPU",
-                    silent.cpu * 1e3, silent.wall * 1e3, 100 * silentShare, Verdict(silentShare < 0.01));
+        std::printf("%-50s %9.2f ms %27.0f ms %7.3f%%  < 1%% %s\n",
+                    "silent camera (4 ENQs unanswered), CPU", silent.cpu * 1e3, silent.wall * 1e3,
+                    100 * silentShare, Verdict(silentShare < 0.01));
         for (const PacedFigures& p : paced) {
             double ratio = p.wall / p.WireSeconds();
             char label[80], reference[64];
             std::snprintf(label, sizeof label, "read-all paced at %d baud", p.baud);
-            std::snprintf(reference, sizeof reference, "%.2f ms (%lld B both ways)", p.WireSeconds() * 1e3, p.bytes);
-            std::printf("%-50s %9.2f ms %30s %8.3f  <= 1.05 %s\n", label, p.wall * 1e3, reference, ratio,
-                        Verdict(ratio <= 1.05));
+            std::snprintf(reference, sizeof reference, "%.2f ms (%lld B both ways)",
+                          p.WireSeconds() * 1e3, p.bytes);
+            std::printf("%-50s %9.2f ms %30s %8.3f  <= 1.05 %s\n", label, p.wall * 1e3, reference,
+                        ratio, Verdict(ratio <= 1.05));
             // Each read waits twice for the camera (ENQ -> ACK, frame -> ACK and
             // reply), and each wait crosses the pseudo-terminal both ways, which a
             // real line would not; this is the least a paced read-all can take.
             double floor = p.WireSeconds() + kReadsPerReadAll * kTurnaroundsPerTransaction * p.echo;
-            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us/read)", floor * 1e3, p.echo * 1e6);
-            std::printf("%-50s %12s %30s %8.3f\n", "  the same against wire + pty turn-arounds", "", reference,
-                        p.wall / floor);
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us/read)", floor * 1e3,
+                          p.echo * 1e6);
+            std::printf("%-50s %12s %30s %8.3f\n", "  the same against wire + pty turn-arounds", "",
+                        reference, p.wall / floor);
             // zrsim sends each answer's last byte after a sleep; how late such a
             // sleep ends is the machine's, and every read has two answers.
-            double floorWithWakeups = floor + kReadsPerReadAll * kTurnaroundsPerTransaction * p.lateness;
-            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us/read)", floorWithWakeups * 1e3,
-                          p.lateness * 1e6);
-            std::printf("%-50s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "", reference,
-                        p.wall / floorWithWakeups);
+            double floorWithWakeups =
+                floor + kReadsPerReadAll * kTurnaroundsPerTransaction * p.lateness;
+            std::snprintf(reference, sizeof reference, "%.2f ms (+ 2 x %.0f us/read)",
+                          floorWithWakeups * 1e3, p.lateness * 1e6);
+            std::printf("%-50s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "",
+                        reference, p.wall / floorWithWakeups);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zrbench: %s\n", e.what());

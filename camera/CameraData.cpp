@@ -10,7 +10,7 @@ CCameraData theCamera;
 namespace {
 constexpr int kEepromMode = 0x01;
 constexpr int kFixedByte = 0xFF;
-}  // namespace
+} // namespace
 
 bool CCameraData::CanSend(int nIndex, int nValue) {
     const CameraParamDef& def = g_ParamDefs[nIndex];
@@ -19,8 +19,8 @@ bool CCameraData::CanSend(int nIndex, int nValue) {
 
 std::string CCameraData::RefusedValueText(int nIndex, int nValue) {
     const CameraParamDef& def = g_ParamDefs[nIndex];
-    return GetParamName(nIndex) + " (row " + std::to_string(nIndex) + "): the value " + std::to_string(nValue) +
-           " cannot be sent to the camera, which takes 0 to " +
+    return GetParamName(nIndex) + " (row " + std::to_string(nIndex) + "): the value " +
+           std::to_string(nValue) + " cannot be sent to the camera, which takes 0 to " +
            std::to_string(zr::LargestWireValue(def.writeArea, def.minimum, def.maximum)) +
            " there. Nothing was sent.";
 }
@@ -43,7 +43,8 @@ int CCameraData::WriteParam(int nIndex, int nValue) {
     if (!CanSend(nIndex, nValue))
         return VALUE_REFUSED;
     int raw = ToCamera(nIndex, nValue);
-    if (WriteCommand(kEepromMode, kFixedByte, def.writeArea, def.address, def.minimum, def.maximum, raw) < 0)
+    if (WriteCommand(kEepromMode, kFixedByte, def.writeArea, def.address, def.minimum, def.maximum,
+                     raw) < 0)
         return SetStatus(COMM_SOFTWARE_ERROR);
     return SetValue(nIndex, nValue, false);
 }
@@ -53,7 +54,8 @@ int CCameraData::ReadParam(int nIndex) {
     if (!(def.flags & PARAM_READABLE))
         return 0;
     int raw = 0;
-    if (ReadCommand(kEepromMode, kFixedByte, def.readArea, def.address, def.minimum, def.maximum, raw) < 0)
+    if (ReadCommand(kEepromMode, kFixedByte, def.readArea, def.address, def.minimum, def.maximum,
+                    raw) < 0)
         return SetStatus(COMM_SOFTWARE_ERROR);
     return SetValue(nIndex, FromCamera(nIndex, raw), false);
 }
@@ -74,7 +76,7 @@ void ReportStep(zr::IUserInterface* ui, zr::ProgressActivity activity, int strin
                        {activity, zr::FormatStringRes(stringId, {name}), name, index, done, total});
 }
 
-}  // namespace
+} // namespace
 
 int CCameraData::WriteAllParams() {
     if (FirstUnsendableRow() >= 0)
@@ -118,7 +120,7 @@ int ShowIfFailed(const CCameraData& camera, int result) {
         camera.ShowCommError();
     return result;
 }
-}  // namespace
+} // namespace
 
 int CCameraData::ConnectSerial(unsigned int nPort, int nBaudRate) {
     return ShowIfFailed(*this, OpenSerial(nPort, nBaudRate));

@@ -10,8 +10,8 @@
 class CCameraData : public CCameraParams, public CCameraComm {
 public:
     // Failure results besides minus a status code; neither stores a status.
-    static constexpr int VALUE_REFUSED = -1000;  // a value that cannot travel: nothing was sent
-    static constexpr int STOPPED = -1001;        // the user asked to stop between two transactions
+    static constexpr int VALUE_REFUSED = -1000; // a value that cannot travel: nothing was sent
+    static constexpr int STOPPED = -1001;       // the user asked to stop between two transactions
 
     // What the whole-camera read and write say they are doing.
     static constexpr const char* kReadingAllTitle = "Reading the settings from the camera";

@@ -5,8 +5,12 @@
 namespace zr {
 namespace {
 
-char Low(int v) { return static_cast<char>(v & 0xFF); }
-char High(int v) { return static_cast<char>((v >> 8) & 0xFF); }
+char Low(int v) {
+    return static_cast<char>(v & 0xFF);
+}
+char High(int v) {
+    return static_cast<char>((v >> 8) & 0xFF);
+}
 
 // One formatted piece: a zero character ends it where it stands.
 void AppendPiece(std::string& out, std::initializer_list<char> chars) {
@@ -25,7 +29,7 @@ std::string DecodeName(const CCameraParams& params, int first) {
     return name;
 }
 
-}  // namespace
+} // namespace
 
 bool AppendNameRegister(std::string& name, int value) {
     if (Low(value) == '\0')
@@ -39,7 +43,9 @@ bool AppendNameRegister(std::string& name, int value) {
     return true;
 }
 
-void AppendSerialRegister(std::string& serial, int value) { AppendPiece(serial, {Low(value), High(value)}); }
+void AppendSerialRegister(std::string& serial, int value) {
+    AppendPiece(serial, {Low(value), High(value)});
+}
 
 void AppendLastSerialRegister(std::string& serial, int value, bool eightDigits) {
     AppendPiece(serial, {Low(value)});
@@ -67,4 +73,4 @@ CameraInfo DecodeCameraInfo(const CCameraParams& params) {
     return info;
 }
 
-}  // namespace zr
+} // namespace zr

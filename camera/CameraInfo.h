@@ -14,7 +14,7 @@ struct CameraInfo {
     std::string model;
     std::string serial;
     std::string version;
-    int serialDigits = 0;  // 0: seven-digit serial number, 1: eight-digit
+    int serialDigits = 0; // 0: seven-digit serial number, 1: eight-digit
 };
 
 // Appends one register of a name (vendor, model). Returns false when this
@@ -36,4 +36,4 @@ bool IsEightDigitSerial(int lastSerialValue);
 
 CameraInfo DecodeCameraInfo(const CCameraParams& params);
 
-}  // namespace zr
+} // namespace zr

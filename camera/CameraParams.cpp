@@ -42,7 +42,9 @@ std::string CCameraParams::GetParamName(int nIndex) {
     return name;
 }
 
-int CCameraParams::ResetValue(int nIndex) { return m_nValue[nIndex] = GetDefault(nIndex, true); }
+int CCameraParams::ResetValue(int nIndex) {
+    return m_nValue[nIndex] = GetDefault(nIndex, true);
+}
 
 int CCameraParams::GetValue(int nIndex, bool bToCamera) const {
     int v = m_nValue[nIndex];
@@ -68,23 +70,41 @@ int CCameraParams::CharToCameraCode(unsigned int nChar) {
     if (nChar >= 0xAC && nChar <= 0xAF)
         return static_cast<int>(nChar - 0xAC + 195);
     switch (nChar) {
-    case '!': return 203;
-    case '?': return 204;
-    case '/': return 205;
-    case ' ': return 207;
-    case '+': return 208;
-    case '-': return 209;
-    case '&': return 220;
-    case '(': return 221;
-    case ')': return 222;
-    case ':': return 225;
-    case ';': return 226;
-    case '.': return 227;
-    case '~': return 228;
-    case 0xDE: return 240;
-    case 0xDF: return 241;
-    case ',': return 242;
-    case 0xA6: return 243;
-    default: return -1;
+    case '!':
+        return 203;
+    case '?':
+        return 204;
+    case '/':
+        return 205;
+    case ' ':
+        return 207;
+    case '+':
+        return 208;
+    case '-':
+        return 209;
+    case '&':
+        return 220;
+    case '(':
+        return 221;
+    case ')':
+        return 222;
+    case ':':
+        return 225;
+    case ';':
+        return 226;
+    case '.':
+        return 227;
+    case '~':
+        return 228;
+    case 0xDE:
+        return 240;
+    case 0xDF:
+        return 241;
+    case ',':
+        return 242;
+    case 0xA6:
+        return 243;
+    default:
+        return -1;
     }
 }

@@ -9,8 +9,8 @@ using namespace zr::ids;
 constexpr uint8_t RW = PARAM_WRITE_ALL | PARAM_READABLE;
 constexpr uint8_t RO = PARAM_READABLE;
 
-constexpr CameraParamDef Common(uint8_t flags, uint8_t address, int32_t def, int32_t min, int32_t max,
-                                int32_t nameId) {
+constexpr CameraParamDef Common(uint8_t flags, uint8_t address, int32_t def, int32_t min,
+                                int32_t max, int32_t nameId) {
     return {flags, 0x81, 0x01, address, def, min, max, nullptr, nullptr, nameId};
 }
 
@@ -18,7 +18,7 @@ constexpr CameraParamDef Info(uint8_t address) {
     return {RO, 0x90, 0x10, address, 0, 0, 65535, nullptr, nullptr, IDS_CAMERA_INFORMATION};
 }
 
-}  // namespace
+} // namespace
 
 const CameraParamDef g_ParamDefs[PARAM_COUNT] = {
     Common(RW, 0x04, 0, 0, 4, IDS_TRIGGER_MODE),
@@ -40,9 +40,28 @@ const CameraParamDef g_ParamDefs[PARAM_COUNT] = {
     Common(RW, 0x4B, 0, 0, 1, IDS_DEFECT_CORRECTION),
     Common(RW, 0x50, 0, 0, 3, IDS_TEST_PATTERN),
     Common(RW, 0x51, 0, 0, 3, IDS_FLIP),
-    Info(0x00), Info(0x01), Info(0x02), Info(0x03), Info(0x04), Info(0x05), Info(0x06), Info(0x07),
-    Info(0x08), Info(0x09), Info(0x0A), Info(0x0B), Info(0x0C), Info(0x0D), Info(0x0E), Info(0x0F),
-    Info(0x10), Info(0x11), Info(0x12), Info(0x13), Info(0x14), Info(0x15),
+    Info(0x00),
+    Info(0x01),
+    Info(0x02),
+    Info(0x03),
+    Info(0x04),
+    Info(0x05),
+    Info(0x06),
+    Info(0x07),
+    Info(0x08),
+    Info(0x09),
+    Info(0x0A),
+    Info(0x0B),
+    Info(0x0C),
+    Info(0x0D),
+    Info(0x0E),
+    Info(0x0F),
+    Info(0x10),
+    Info(0x11),
+    Info(0x12),
+    Info(0x13),
+    Info(0x14),
+    Info(0x15),
     Common(RO, 0x60, 0, 0, 65535, IDS_CAMERA_INFORMATION),
     {0, 0x00, 0x00, 0x00, 0, 0, 0, nullptr, nullptr, IDS_RESERVED},
 };

@@ -5,8 +5,8 @@
 constexpr int PARAM_COUNT = 43;
 
 enum ParamFlags : uint8_t {
-    PARAM_WRITE_ALL = 0x01,  // sent by WriteAllParams
-    PARAM_READABLE = 0x02,   // read by ReadParam and ReadAllParams
+    PARAM_WRITE_ALL = 0x01, // sent by WriteAllParams
+    PARAM_READABLE = 0x02,  // read by ReadParam and ReadAllParams
 };
 
 using ParamConvertFn = int32_t (*)(int32_t);
@@ -21,8 +21,8 @@ struct CameraParamDef {
     int32_t defaultValue;
     int32_t minimum;
     int32_t maximum;
-    ParamConvertFn fromCamera;  // null: unchanged
-    ParamConvertFn toCamera;    // null: unchanged
+    ParamConvertFn fromCamera; // null: unchanged
+    ParamConvertFn toCamera;   // null: unchanged
     int32_t nameId;
 };
 

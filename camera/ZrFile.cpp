@@ -51,7 +51,7 @@ bool ReadLength(ByteReader& in, uint32_t& length, bool& wide) {
         return false;
     if (v == kWideMarker) {
         if (wide)
-            return false;  // a second marker is not a valid form
+            return false; // a second marker is not a valid form
         wide = true;
         return ReadLength(in, length, wide);
     }
@@ -87,7 +87,7 @@ bool ReadPrefixedString(ByteReader& in, std::string& text) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodeZr(const ZrValues& values) {
     std::vector<uint8_t> out;
@@ -131,4 +131,4 @@ ZrParseResult DecodeZr(std::span<const uint8_t> bytes) {
     return result;
 }
 
-}  // namespace zr
+} // namespace zr

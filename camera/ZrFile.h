@@ -22,9 +22,9 @@ using ZrValues = std::array<int32_t, PARAM_COUNT>;
 
 enum class ZrParseStatus {
     Ok,
-    Empty,           // 0 bytes: nothing to load, not an error
-    HeaderMismatch,  // the header text differs from kZrHeader
-    Truncated,       // the bytes end before the header or the 43rd value
+    Empty,          // 0 bytes: nothing to load, not an error
+    HeaderMismatch, // the header text differs from kZrHeader
+    Truncated,      // the bytes end before the header or the 43rd value
 };
 
 struct ZrParseResult {
@@ -49,9 +49,9 @@ std::string UnsendableZrValueText(const ZrValues& values);
 
 enum class ZrFileError {
     None,
-    CannotRead,      // missing, no permission, or a read error
-    CannotWrite,     // the folder or the file cannot be written
-    NotRegularFile,  // a directory, FIFO, device or socket: never read, never replaced
+    CannotRead,     // missing, no permission, or a read error
+    CannotWrite,    // the folder or the file cannot be written
+    NotRegularFile, // a directory, FIFO, device or socket: never read, never replaced
 };
 
 // The most a ".zr" parse can need: the longest header form (16-bit
@@ -65,7 +65,8 @@ constexpr std::size_t kZrReadLimit = 1 + 2 + 1 + 2 + 4 + 2 * kZrHeader.size() + 
 // hanging or reading without end. `why` gets an errno-style text.
 ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
 // The older name of ReadZrFileBytes.
-inline ZrFileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+inline ZrFileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
+                                 std::string& why) {
     return ReadZrFileBytes(path, bytes, why);
 }
 
@@ -82,6 +83,7 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why);
 // gets the usual ones, after the umask); a symbolic link stays a link and
 // the file it points to is replaced. A FIFO, device or directory target is
 // refused and left as it was.
-ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& why);
+ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                std::string& why);
 
-}  // namespace zr
+} // namespace zr

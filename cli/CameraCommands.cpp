@@ -56,7 +56,7 @@ ExitCode ReportReadBack(const CommandContext& ctx, CCameraData& camera, const zr
     return readBack.differences.empty() ? ExitCode::Ok : ExitCode::Differ;
 }
 
-}  // namespace
+} // namespace
 
 ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs) {
     RequireConnection(ctx);
@@ -120,7 +120,7 @@ ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>&
     if (saveTo) {
         if (saveTo->empty())
             throw UsageError("-o needs a file name");
-        CheckZrSaveTarget(*saveTo);  // before the camera is read, not after
+        CheckZrSaveTarget(*saveTo); // before the camera is read, not after
     }
     CameraSession session(theCamera, ctx.connection);
     if (!Succeeded(session.Camera().UploadAllParams()))
@@ -134,14 +134,14 @@ ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>&
 
 ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify) {
     RequireConnection(ctx);
-    zr::ZrValues values = LoadZrFile(file);  // a bad file sends nothing
+    zr::ZrValues values = LoadZrFile(file); // a bad file sends nothing
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
         throw FileError(file + ": " + refused);
     CameraSession session(theCamera, ctx.connection);
     zr::ApplyZrValues(session.Camera(), values);
     int result = session.Camera().SendAllParams();
     if (result == CCameraData::VALUE_REFUSED)
-        return ExitCode::FileError;  // the camera object has said which value
+        return ExitCode::FileError; // the camera object has said which value
     if (!Succeeded(result))
         return ExitCode::CameraFailure;
     if (verify) {
@@ -158,7 +158,7 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool ve
 
 ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
     RequireConnection(ctx);
-    zr::ZrValues expected = LoadZrFile(file);  // a bad file reads nothing
+    zr::ZrValues expected = LoadZrFile(file); // a bad file reads nothing
     CameraSession session(theCamera, ctx.connection);
     CCameraData& camera = session.Camera();
     zr::ReadBackResult readBack = zr::ReadBackWritten(camera, expected);
@@ -245,4 +245,4 @@ ExitCode RunQuery(const CommandContext& ctx, const std::string& text) {
     return ExitCode::Ok;
 }
 
-}  // namespace zrctl
+} // namespace zrctl

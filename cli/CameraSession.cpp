@@ -15,11 +15,13 @@
 
 namespace zrctl {
 
-CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& options) : m_camera(camera) {
+CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& options)
+    : m_camera(camera) {
     if (!options.logPath.empty()) {
         m_log.reset(std::fopen(options.logPath.c_str(), "a"));
         if (!m_log)
-            throw FileError("cannot write the log " + options.logPath + ": " + std::strerror(errno));
+            throw FileError("cannot write the log " + options.logPath + ": " +
+                            std::strerror(errno));
     }
     std::vector<std::FILE*> traceTo;
     if (options.trace)
@@ -54,7 +56,7 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
 CameraSession::~CameraSession() {
     m_camera.Close();
     m_camera.SetWireObserver(nullptr);
-    m_simulated.reset();  // after the camera let go of the device
+    m_simulated.reset(); // after the camera let go of the device
 }
 
 void CameraSession::OpenDevice(const std::string& port, int baud) {
@@ -77,4 +79,4 @@ void CameraSession::OpenLibrary(const std::string& library) {
         throw CameraError(library + ": the board's serial port did not open");
 }
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -12,12 +12,12 @@ class SimulatedCamera;
 
 // How to reach the camera, as given on the command line.
 struct ConnectionOptions {
-    std::string device;   // -p: a serial device
-    std::string library;  // -L: a Camera Link serial library
-    bool simulated = false;  // --sim
+    std::string device;     // -p: a serial device
+    std::string library;    // -L: a Camera Link serial library
+    bool simulated = false; // --sim
     int baud = 9600;
-    bool trace = false;      // the byte trace on stderr
-    std::string logPath;     // --log: the byte trace appended to this file
+    bool trace = false;  // the byte trace on stderr
+    std::string logPath; // --log: the byte trace appended to this file
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
 };
@@ -44,4 +44,4 @@ private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_log{nullptr, &std::fclose};
 };
 
-}  // namespace zrctl
+} // namespace zrctl

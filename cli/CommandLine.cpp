@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "Commands.h"
-#include "Interrupt.h"
 #include "InstalledLibraries.h"
+#include "Interrupt.h"
 #include "Progress.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
@@ -58,8 +58,8 @@ CLI::Validator CommandTextLength() {
         [](const std::string& text) {
             return text.size() <= kMaxCommandText
                        ? std::string{}
-                       : "a command text has at most " + std::to_string(kMaxCommandText) + " characters, \"" +
-                             text + "\" has " + std::to_string(text.size());
+                       : "a command text has at most " + std::to_string(kMaxCommandText) +
+                             " characters, \"" + text + "\" has " + std::to_string(text.size());
         },
         "TEXT");
 }
@@ -70,9 +70,12 @@ public:
     CommandTable(CLI::App& app, Arguments& args) : m_app(app), m_args(args) {}
 
     void Declare() {
-        Add("ports", "the serial devices present (/dev/serial/by-id names and the devices they point to)",
+        Add("ports",
+            "the serial devices present (/dev/serial/by-id names and the devices they point to)",
             [](const CommandContext& c) { return RunPorts(c); });
-        Add("params", "the parameter table (index, key, description, area, address, default, min, max, flags,\n"
+        Add("params",
+            "the parameter table (index, key, description, area, address, default, min, max, "
+            "flags,\n"
             "what the values mean)",
             [](const CommandContext& c) { return RunParams(c); });
         Add("get", "read parameters from the camera, print KEY=VALUE lines",
@@ -88,9 +91,7 @@ public:
             ->required();
         set->add_flag("--verify", m_args.verify, kVerifyHelp);
         Add("read-all", "read every readable parameter, print all 43, optionally save them",
-            [this](const CommandContext& c) {
-                return RunReadAll(c, m_args.saveTo);
-            })
+            [this](const CommandContext& c) { return RunReadAll(c, m_args.saveTo); })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
         CLI::App* writeAll = Add(
             "write-all", "load a .zr file and write it to the camera",
@@ -105,14 +106,19 @@ public:
             [this](const CommandContext& c) { return RunVerify(c, m_args.file); })
             ->add_option("FILE", m_args.file, "the .zr file the camera should match")
             ->required();
-        CLI::App* diff = Add("diff", "compare two .zr files; exit 4 when they differ; no camera",
-                             [this](const CommandContext& c) { return RunDiff(c, m_args.file, m_args.otherFile); });
+        CLI::App* diff = Add(
+            "diff", "compare two .zr files; exit 4 when they differ; no camera",
+            [this](const CommandContext& c) { return RunDiff(c, m_args.file, m_args.otherFile); });
         diff->add_option("A", m_args.file, "a .zr settings file")->required();
         diff->add_option("B", m_args.otherFile, "a .zr settings file")->required();
-        CLI::App* edit = Add("edit", "change values in a .zr file, or make one from the defaults; no camera",
-                             [this](const CommandContext& c) { return RunEdit(c, m_args.file, m_args.assignments); });
+        CLI::App* edit =
+            Add("edit", "change values in a .zr file, or make one from the defaults; no camera",
+                [this](const CommandContext& c) {
+                    return RunEdit(c, m_args.file, m_args.assignments);
+                });
         edit->add_option("FILE", m_args.file, "the .zr file to change or make")->required();
-        edit->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE, as for set")->required();
+        edit->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE, as for set")
+            ->required();
         Add("info", "vendor, model, serial number, version",
             [](const CommandContext& c) { return RunInfo(c); });
         Add("factory-reset", "factory set, wait for the camera, read everything back",
@@ -174,24 +180,28 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
     auto* port = app.add_option("-p,--port", args.connection.device,
                                 "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows");
     std::string installed = InstalledLibraryDir();
-    auto* lib = app.add_option("-L,--cl-lib", args.connection.library,
-                               "a Camera Link serial library (path or loader name)" +
-                                   (installed.empty() ? std::string()
-                                                      : "; libclsersim.so, the simulated camera's, is " + installed +
-                                                            "/libclsersim.so"));
+    auto* lib =
+        app.add_option("-L,--cl-lib", args.connection.library,
+                       "a Camera Link serial library (path or loader name)" +
+                           (installed.empty() ? std::string()
+                                              : "; libclsersim.so, the simulated camera's, is " +
+                                                    installed + "/libclsersim.so"));
     auto* sim = app.add_flag("--sim", args.connection.simulated, "a built-in simulated camera");
     port->excludes(lib)->excludes(sim);
     lib->excludes(sim);
-    auto* baud = app.add_option("-b,--baud", args.connection.baud, "9600 (default) or 115200; a serial device only")
+    auto* baud = app.add_option("-b,--baud", args.connection.baud,
+                                "9600 (default) or 115200; a serial device only")
                      ->check(CLI::IsMember(std::vector<int>{9600, 115200}));
     baud->excludes(lib);
     app.add_flag("--trace", args.connection.trace,
                  "every byte on stderr: time, direction, hex and printable text");
-    app.add_option("--log", args.connection.logPath, "append the byte trace (as --trace shows it) to FILE")
+    app.add_option("--log", args.connection.logPath,
+                   "append the byte trace (as --trace shows it) to FILE")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", args.quiet, "no progress lines");
     app.add_flag("--json", args.json, "results as JSON on stdout");
-    app.set_version_flag("--version", zr::VersionLine("zrctl"), "print the version and the platform, then exit");
+    app.set_version_flag("--version", zr::VersionLine("zrctl"),
+                         "print the version and the platform, then exit");
     return {port, lib, sim, baud};
 }
 
@@ -216,10 +226,11 @@ void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection)
     if (*baud == "9600" || *baud == "115200")
         connection.baud = std::stoi(*baud);
     else
-        throw UsageError("ZRCTL_BAUD=" + *baud + " is not a baud rate of the camera (9600 or 115200)");
+        throw UsageError("ZRCTL_BAUD=" + *baud +
+                         " is not a baud rate of the camera (9600 or 115200)");
 }
 
-}  // namespace
+} // namespace
 
 CliError Interrupted() {
     int signal = InterruptSignal();
@@ -230,8 +241,8 @@ CliError Interrupted() {
 int RunCommandLine(int argc, char** argv, std::ostream& out) {
     CLI::App app{kDescription, "zrctl"};
     app.footer(kFooter);
-    app.fallthrough();  // global options may also follow the command
-    app.allow_windows_style_options(false);  // on Windows too: /path is a file, not an option
+    app.fallthrough();                      // global options may also follow the command
+    app.allow_windows_style_options(false); // on Windows too: /path is a file, not an option
     app.require_subcommand(1);
     Arguments args;
     GlobalOptions given = DeclareGlobalOptions(app, args);
@@ -263,7 +274,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         ExitCode code = commands.RunChosen(out);
         out.flush();
         if (InterruptSignal() != 0)
-            throw Interrupted();  // the command finished its last exchange first
+            throw Interrupted(); // the command finished its last exchange first
         return static_cast<int>(code);
     } catch (const CliError& e) {
         out.flush();
@@ -274,4 +285,4 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     }
 }
 
-}  // namespace zrctl
+} // namespace zrctl

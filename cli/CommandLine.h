@@ -7,4 +7,4 @@ namespace zrctl {
 // Parses the command line, runs the command and returns the exit status.
 int RunCommandLine(int argc, char** argv, std::ostream& out);
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -18,7 +18,7 @@ struct CommandContext {
     std::string commandName;
     ConnectionOptions connection;
     ResultWriter& results;
-    bool quiet = false;  // no progress lines
+    bool quiet = false; // no progress lines
 };
 
 // No camera needed.
@@ -27,7 +27,8 @@ ExitCode RunParams(const CommandContext& ctx);
 ExitCode RunShow(const CommandContext& ctx, const std::string& file);
 ExitCode RunLabels(const CommandContext& ctx, const std::vector<std::string>& refs);
 ExitCode RunDiff(const CommandContext& ctx, const std::string& fileA, const std::string& fileB);
-ExitCode RunEdit(const CommandContext& ctx, const std::string& file, const std::vector<std::string>& assignments);
+ExitCode RunEdit(const CommandContext& ctx, const std::string& file,
+                 const std::vector<std::string>& assignments);
 
 // On the camera.
 ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs);
@@ -46,4 +47,4 @@ ExitCode RunFactoryReset(const CommandContext& ctx,
 ExitCode RunSend(const CommandContext& ctx, const std::string& text);
 ExitCode RunQuery(const CommandContext& ctx, const std::string& text);
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -57,12 +57,13 @@ ExitCode RunDiff(const CommandContext& ctx, const std::string& fileA, const std:
     return differences.empty() ? ExitCode::Ok : ExitCode::Differ;
 }
 
-ExitCode RunEdit(const CommandContext& ctx, const std::string& file, const std::vector<std::string>& assignments) {
+ExitCode RunEdit(const CommandContext& ctx, const std::string& file,
+                 const std::vector<std::string>& assignments) {
     if (file.empty())
         throw UsageError("edit needs a file name");
     std::vector<ParamAssignment> parsed;
     for (const std::string& text : assignments)
-        parsed.push_back(ParseAssignment(text));  // all checked before the file is touched
+        parsed.push_back(ParseAssignment(text)); // all checked before the file is touched
     std::error_code ec;
     bool exists = std::filesystem::exists(file, ec);
     zr::ZrValues values = exists ? LoadZrFile(file) : zr::CollectZrValues(CCameraParams());
@@ -77,4 +78,4 @@ ExitCode RunEdit(const CommandContext& ctx, const std::string& file, const std::
     return ExitCode::Ok;
 }
 
-}  // namespace zrctl
+} // namespace zrctl

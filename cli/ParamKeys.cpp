@@ -34,7 +34,8 @@ std::optional<int> ParseNumber(std::string_view text, std::string& why) {
     }
     long long number = 0;
     // from_chars takes no sign of its own here, so "--1" and "0x-1" stay errors.
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+' || !ParseInt(digits, base, number)) {
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+' ||
+        !ParseInt(digits, base, number)) {
         why = "bad number \"" + std::string(text) + "\"";
         return std::nullopt;
     }
@@ -47,7 +48,7 @@ std::optional<int> ParseNumber(std::string_view text, std::string& why) {
     return static_cast<int>(number);
 }
 
-}  // namespace
+} // namespace
 
 int ParseParamRef(std::string_view text) {
     long long number = 0;
@@ -95,4 +96,4 @@ ParamAssignment ParseAssignment(std::string_view text) {
     return a;
 }
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -5,11 +5,15 @@ namespace {
 bool g_quiet = false;
 }
 
-void Progress::SetQuiet(bool quiet) { g_quiet = quiet; }
+void Progress::SetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
 
 Progress::Progress(std::FILE* stream) : m_stream(stream), m_inPlace(CanRewriteLine(stream)) {}
 
-Progress::~Progress() { Finish(); }
+Progress::~Progress() {
+    Finish();
+}
 
 // --quiet is looked at on every step: the progress line of the installed
 // user interface exists before the options are parsed.
@@ -33,4 +37,4 @@ void Progress::Finish() {
     }
 }
 
-}  // namespace zrctl
+} // namespace zrctl

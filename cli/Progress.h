@@ -30,4 +30,4 @@ private:
     bool m_lineOpen = false;
 };
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -15,7 +15,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Texts typed by the user or sent by the camera need not be UTF-8.
-std::string Dump(const Json& json) { return json.dump(2, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& json) {
+    return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
 
 void AppendUtf8(std::string& out, unsigned codePoint) {
     if (codePoint < 0x80) {
@@ -45,7 +47,7 @@ std::string Hex2(int value) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::string CameraTextToUtf8(const std::string& text) {
     std::string out;
@@ -80,12 +82,13 @@ void ResultWriter::Values(const std::vector<ParamValue>& values) {
     }
 }
 
-void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences, const std::string& expectedName,
-                               const std::string& actualName) {
+void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
+                               const std::string& expectedName, const std::string& actualName) {
     if (m_format == OutputFormat::Json) {
         Json list = Json::array();
         for (const zr::ZrDifference& d : differences)
-            list.push_back({{"key", ParamKey(d.index)}, {expectedName, d.expected}, {actualName, d.actual}});
+            list.push_back(
+                {{"key", ParamKey(d.index)}, {expectedName, d.expected}, {actualName, d.actual}});
         m_out << Dump(Json{{"equal", differences.empty()}, {"differences", list}}) << '\n';
         return;
     }
@@ -94,8 +97,8 @@ void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
         return std::to_string(value) + (label ? " (" + *label + ")" : "");
     };
     for (const zr::ZrDifference& d : differences)
-        m_out << ParamKey(d.index) << ": " << expectedName << '=' << valueText(d.index, d.expected) << "  "
-              << actualName << '=' << valueText(d.index, d.actual) << '\n';
+        m_out << ParamKey(d.index) << ": " << expectedName << '=' << valueText(d.index, d.expected)
+              << "  " << actualName << '=' << valueText(d.index, d.actual) << '\n';
 }
 
 void ResultWriter::ParamTable() {
@@ -126,14 +129,16 @@ void ResultWriter::ParamTable() {
         return;
     }
     char line[200];
-    std::snprintf(line, sizeof line, "%5s  %-17s  %-24s  %-6s  %-7s  %7s  %5s  %5s  %-18s  %s\n", "index", "key",
-                  "description", "area", "address", "default", "min", "max", "flags", "meaning");
+    std::snprintf(line, sizeof line, "%5s  %-17s  %-24s  %-6s  %-7s  %7s  %5s  %5s  %-18s  %s\n",
+                  "index", "key", "description", "area", "address", "default", "min", "max",
+                  "flags", "meaning");
     m_out << line;
     for (int i = 0; i < PARAM_COUNT; ++i) {
         const CameraParamDef& def = g_ParamDefs[i];
         std::string meaning;
         for (const zr::ValueLabel& label : zr::RadioLabels(i))
-            meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
+            meaning +=
+                (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
         if (!zr::ShownUnit(i).empty())
             meaning = "unit " + zr::ShownUnit(i) + ", the default shows as " +
                       zr::LabelOf(i, CCameraParams::GetDefault(i, true)).value();
@@ -194,4 +199,4 @@ void ResultWriter::Acknowledged(const std::string& command) {
         m_out << Dump(Json{{"command", command}, {"acknowledged", true}}) << '\n';
 }
 
-}  // namespace zrctl
+} // namespace zrctl

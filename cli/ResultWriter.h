@@ -26,8 +26,8 @@ public:
     // meaning of its own; in JSON {"KEY": {"value": N, "label": "..."}}.
     void Values(const std::vector<ParamValue>& values);
     // The rows that differ, each with both values under the given names.
-    void Differences(const std::vector<zr::ZrDifference>& differences, const std::string& expectedName,
-                     const std::string& actualName);
+    void Differences(const std::vector<zr::ZrDifference>& differences,
+                     const std::string& expectedName, const std::string& actualName);
     void ParamTable();
     void Ports(const std::vector<zr::SerialPortEntry>& ports);
     void Info(const zr::CameraInfo& info);
@@ -45,4 +45,4 @@ private:
 // katakana) as UTF-8; bytes without a single-byte meaning become U+FFFD.
 std::string CameraTextToUtf8(const std::string& text);
 
-}  // namespace zrctl
+} // namespace zrctl

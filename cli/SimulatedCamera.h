@@ -12,7 +12,7 @@ namespace zrctl {
 // camera's clsersim.dll that comes with zrctl.exe, LibraryPath).
 class SimulatedCamera {
 public:
-    SimulatedCamera();  // throws std::runtime_error when the camera cannot be set up
+    SimulatedCamera(); // throws std::runtime_error when the camera cannot be set up
     ~SimulatedCamera();
     SimulatedCamera(const SimulatedCamera&) = delete;
     SimulatedCamera& operator=(const SimulatedCamera&) = delete;
@@ -22,10 +22,10 @@ public:
     const std::string& LibraryPath() const { return m_libraryPath; }
 
 private:
-    class Server;  // the platform's part
+    class Server; // the platform's part
     std::unique_ptr<Server> m_server;
     std::string m_devicePath;
     std::string m_libraryPath;
 };
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -7,7 +7,8 @@
 
 namespace zrctl {
 
-void StderrUserInterface::ShowMessage(const std::string& text, const std::string&, zr::MessageIcon) {
+void StderrUserInterface::ShowMessage(const std::string& text, const std::string&,
+                                      zr::MessageIcon) {
     m_line.Finish();
     std::cerr << text << '\n';
 }
@@ -21,7 +22,9 @@ void StderrUserInterface::ReportProgress(const zr::Progress& progress) {
         m_line.Finish();
 }
 
-bool StderrUserInterface::StopRequested() const { return InterruptSignal() != 0; }
+bool StderrUserInterface::StopRequested() const {
+    return InterruptSignal() != 0;
+}
 
 ScopedStderrUserInterface::ScopedStderrUserInterface() : m_previous(zr::InstalledUserInterface()) {
     zr::InstallUserInterface(&m_ui);
@@ -32,4 +35,4 @@ ScopedStderrUserInterface::~ScopedStderrUserInterface() {
     zr::InstallUserInterface(m_previous);
 }
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -11,7 +11,8 @@ namespace zrctl {
 // prints its results itself. A stop is asked for after Ctrl+C or SIGTERM.
 class StderrUserInterface : public zr::IUserInterface {
 public:
-    void ShowMessage(const std::string& text, const std::string& caption, zr::MessageIcon icon) override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     zr::MessageIcon icon) override;
     bool HasProgressDisplay() const override { return false; }
     void SetStatusText(const std::string&) override {}
     void ReportProgress(const zr::Progress& progress) override;
@@ -39,4 +40,4 @@ private:
     zr::IUserInterface* m_previous;
 };
 
-}  // namespace zrctl
+} // namespace zrctl

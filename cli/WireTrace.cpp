@@ -11,11 +11,21 @@ std::string PrintableBytes(const uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         uint8_t b = bytes[i];
         switch (b) {
-        case STX: text += "<STX>"; break;
-        case ETX: text += "<ETX>"; break;
-        case ENQ: text += "<ENQ>"; break;
-        case ACK: text += "<ACK>"; break;
-        case NAK: text += "<NAK>"; break;
+        case STX:
+            text += "<STX>";
+            break;
+        case ETX:
+            text += "<ETX>";
+            break;
+        case ENQ:
+            text += "<ENQ>";
+            break;
+        case ACK:
+            text += "<ACK>";
+            break;
+        case NAK:
+            text += "<NAK>";
+            break;
         default:
             if (b >= 0x20 && b < 0x7F && b != '<') {
                 text += static_cast<char>(b);
@@ -64,4 +74,4 @@ zr::WireObserver MakeTraceObserver(std::vector<std::FILE*> streams) {
     };
 }
 
-}  // namespace zrctl
+} // namespace zrctl

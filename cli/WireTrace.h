@@ -24,4 +24,4 @@ std::string PrintableBytes(const uint8_t* bytes, std::size_t count);
 // A wire observer that writes every transfer to each of the streams.
 zr::WireObserver MakeTraceObserver(std::vector<std::FILE*> streams);
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -25,4 +25,4 @@ void SaveZrFile(const std::string& path, const zr::ZrValues& values) {
         throw FileError(problem);
 }
 
-}  // namespace zrctl
+} // namespace zrctl

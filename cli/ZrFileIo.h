@@ -19,4 +19,4 @@ void CheckZrSaveTarget(const std::string& path);
 // Throws a file error.
 void SaveZrFile(const std::string& path, const zr::ZrValues& values);
 
-}  // namespace zrctl
+} // namespace zrctl

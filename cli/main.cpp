@@ -2,4 +2,6 @@
 
 #include "CommandLine.h"
 
-int main(int argc, char** argv) { return zrctl::RunCommandLine(argc, argv, std::cout); }
+int main(int argc, char** argv) {
+    return zrctl::RunCommandLine(argc, argv, std::cout);
+}

@@ -15,11 +15,13 @@ constexpr int kFrameAckTimeoutMs = 3000;
 constexpr int kWriteTimeoutMs = 1000;
 constexpr int kFirstReplyByteMs = 4000;
 constexpr int kReplyByteMs = 1000;
-constexpr int kBitsPerByte = 10;     // start bit, 8 data bits, stop bit
+constexpr int kBitsPerByte = 10;      // start bit, 8 data bits, stop bit
 constexpr int kCameraLinkBaud = 9600; // the Camera Link serial default
-constexpr int kTurnaroundMs = 50;    // allowance for the camera to start answering
+constexpr int kTurnaroundMs = 50;     // allowance for the camera to start answering
 
-bool IsHexDigit(uint8_t c) { return std::isxdigit(c) != 0; }
+bool IsHexDigit(uint8_t c) {
+    return std::isxdigit(c) != 0;
+}
 
 // The low 8 bits of v as two upper-case hexadecimal characters, as "%02X"
 // writes them (without the cost of formatting: this runs for every frame).
@@ -29,7 +31,7 @@ void PutHexPair(char* out, unsigned v) {
     out[1] = kDigits[v & 0xF];
 }
 
-}  // namespace
+} // namespace
 
 int CCameraComm::OpenSerial(unsigned int nPort, int nBaudRate) {
     return Open(nPort, nBaudRate, 8, zr::ONESTOPBIT, zr::NOPARITY);
@@ -123,7 +125,8 @@ int CCameraComm::SendCommand(const char* pszText) {
         return failKeepingReason();
 
     for (int attempt = 0; attempt < kFrameAttempts; ++attempt) {
-        if (Write(frame, frameLength, kWriteTimeoutMs) == frameLength && WaitAck(kFrameAckTimeoutMs) == 0)
+        if (Write(frame, frameLength, kWriteTimeoutMs) == frameLength &&
+            WaitAck(kFrameAckTimeoutMs) == 0)
             return 0;
         if (IsDeviceLost())
             return SetStatus(COMM_SOFTWARE_ERROR);
@@ -146,7 +149,9 @@ CCameraComm::ReplyWait CCameraComm::WaitForReplyStart() {
             return ReplyWait::TimedOut;
         if (n == 1 && byte == STX)
             return ReplyWait::Stx;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - GetClock().Now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - GetClock().Now())
+                .count();
         if (left <= 0)
             return ReplyWait::TimedOut;
         timeout = static_cast<int>(left);
@@ -166,7 +171,7 @@ void CCameraComm::DrainAnswers() {
 }
 
 int CCameraComm::Transact(const char* pszText, char* pszReply) {
-    bool lineBusy = false;  // the camera may still be sending
+    bool lineBusy = false; // the camera may still be sending
     for (int send = 0; send < kSends; ++send) {
         if (send > 0 && lineBusy)
             DrainAnswers();
@@ -240,7 +245,8 @@ int CCameraComm::ReadCommand(int nMode, int nFixed, int nArea, int nAddress, int
     for (int i = 0; i < REPLY_DATA_LENGTH; ++i)
         if (!IsHexDigit(static_cast<uint8_t>(buffer[i])))
             return SetStatus(COMM_BAD_HEX);
-    int value = HexToInt(buffer, 2) + 256 * HexToInt(buffer + 2, 2) + 65536 * HexToInt(buffer + 4, 2);
+    int value =
+        HexToInt(buffer, 2) + 256 * HexToInt(buffer + 2, 2) + 65536 * HexToInt(buffer + 4, 2);
     nValue = OrderBytes(nArea, nMin, nMax, value);
     return 0;
 }

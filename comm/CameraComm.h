@@ -11,8 +11,8 @@ enum : uint8_t { STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06, NAK = 0x15 };
 // handshake, reply frames and the retries around them.
 class CCameraComm : public CCommPort {
 public:
-    static constexpr int MAX_TEXT_LENGTH = 22;  // longest command text sent
-    static constexpr int REPLY_LENGTH = 10;     // STX, 6 data characters, ETX, 2 checksum characters
+    static constexpr int MAX_TEXT_LENGTH = 22; // longest command text sent
+    static constexpr int REPLY_LENGTH = 10;    // STX, 6 data characters, ETX, 2 checksum characters
     static constexpr int REPLY_DATA_LENGTH = 6;
 
     int OpenSerial(unsigned int nPort, int nBaudRate);
@@ -22,12 +22,14 @@ public:
     // Raw read: 6 and the reply's six data characters (NUL-terminated, buffer of 7 or more).
     int Transact(const char* pszText, char* pszReply);
 
-    int WriteCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax, int nValue);
-    int ReadCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax, int& nValue);
+    int WriteCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax,
+                     int nValue);
+    int ReadCommand(int nMode, int nFixed, int nArea, int nAddress, int nMin, int nMax,
+                    int& nValue);
 
     // Writes the 14-character command text into a buffer of 15 bytes or more.
-    static char* BuildCommand(char* pszBuffer, int nMode, int nFixed, int nArea, int nAddress, int nMin,
-                              int nMax, int nValue);
+    static char* BuildCommand(char* pszBuffer, int nMode, int nFixed, int nArea, int nAddress,
+                              int nMin, int nMax, int nValue);
 
     int WaitAck(int nTimeoutMs);
     int CheckReply(const uint8_t* pBytes, int nCount);

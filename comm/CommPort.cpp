@@ -19,7 +19,7 @@ public:
     zr::Clock::time_point Now() const override { return zr::Clock::now(); }
 };
 
-}  // namespace
+} // namespace
 
 using ClSerialInitFn = int (*)(unsigned int, void**);
 using ClSerialIoFn = int (*)(void*, char*, unsigned int*, unsigned int);
@@ -55,7 +55,9 @@ void CCommPort::AttachLine(zr::ILine* pLine) {
 
 CCommPort::CCommPort() : m_pCameraLink(std::make_unique<CameraLinkChannel>()) {}
 
-CCommPort::~CCommPort() { Close(); }
+CCommPort::~CCommPort() {
+    Close();
+}
 
 void CCommPort::SetPortDevice(unsigned int nPort, const std::string& strDevice) {
     PortMap()[nPort] = strDevice;
@@ -96,7 +98,7 @@ int CCommPort::OpenSerialDevice(const std::string& strDevice, int nBaudRate, int
     if (strDevice.empty() || !m_hComm.Open(strDevice))
         return SetStatus(COMM_CANNOT_OPEN);
     if (!m_hComm.Configure(nBaudRate, nDataBits, nStopBits, nParity))
-        return SetStatus(CommErrorToStatus(m_hComm.TakeLineErrors()));  // the port stays open
+        return SetStatus(CommErrorToStatus(m_hComm.TakeLineErrors())); // the port stays open
     return 0;
 }
 
@@ -106,9 +108,12 @@ int CCommPort::OpenCameraLink(const std::string& strLibrary) {
         return SetStatus(COMM_CANNOT_OPEN);
     CameraLinkChannel channel;
     channel.module = module;
-    channel.init = reinterpret_cast<ClSerialInitFn>(zr::DynamicLibrary::Symbol(module, "clSerialInit"));
-    channel.read = reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialRead"));
-    channel.write = reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialWrite"));
+    channel.init =
+        reinterpret_cast<ClSerialInitFn>(zr::DynamicLibrary::Symbol(module, "clSerialInit"));
+    channel.read =
+        reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialRead"));
+    channel.write =
+        reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialWrite"));
     channel.close =
         reinterpret_cast<ClSerialCloseFn>(zr::DynamicLibrary::Symbol(module, "clSerialClose"));
     // A library without all four entry points is never called.
@@ -126,7 +131,7 @@ int CCommPort::Close() {
     if (m_pLine != &m_hComm) {
         if (m_pLine->IsOpen())
             m_pLine->Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
-        m_pLine = &m_hComm;  // the attached line is not ours to close
+        m_pLine = &m_hComm; // the attached line is not ours to close
     }
     if (m_hComm.IsOpen()) {
         m_hComm.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
@@ -264,10 +269,12 @@ int CCommPort::CommErrorToStatus(uint32_t nErrors) {
         uint32_t bit;
         int status;
     } kMap[] = {
-        {zr::CE_MODE, COMM_MODE_ERROR}, {zr::CE_BREAK, COMM_BREAK},       {zr::CE_FRAME, COMM_FRAMING},
-        {zr::CE_IOE, COMM_IO_ERROR},    {zr::CE_OVERRUN, COMM_OVERRUN},  {zr::CE_RXOVER, COMM_RX_OVERFLOW},
-        {zr::CE_RXPARITY, COMM_PARITY}, {zr::CE_TXFULL, COMM_TX_FULL},   {zr::CE_DNS, COMM_DNS},
-        {zr::CE_PTO, COMM_PTO},         {zr::CE_OOP, COMM_OOP},
+        {zr::CE_MODE, COMM_MODE_ERROR}, {zr::CE_BREAK, COMM_BREAK},
+        {zr::CE_FRAME, COMM_FRAMING},   {zr::CE_IOE, COMM_IO_ERROR},
+        {zr::CE_OVERRUN, COMM_OVERRUN}, {zr::CE_RXOVER, COMM_RX_OVERFLOW},
+        {zr::CE_RXPARITY, COMM_PARITY}, {zr::CE_TXFULL, COMM_TX_FULL},
+        {zr::CE_DNS, COMM_DNS},         {zr::CE_PTO, COMM_PTO},
+        {zr::CE_OOP, COMM_OOP},
     };
     for (const auto& m : kMap)
         if (nErrors & m.bit)

@@ -16,10 +16,11 @@ namespace zr {
 enum class WireDirection { ToCamera, FromCamera };
 
 // Sees every byte the port writes or reads, with its direction and time.
-using WireObserver = std::function<void(WireDirection direction, const uint8_t* bytes,
-                                        std::size_t count, std::chrono::system_clock::time_point when)>;
+using WireObserver =
+    std::function<void(WireDirection direction, const uint8_t* bytes, std::size_t count,
+                       std::chrono::system_clock::time_point when)>;
 
-}  // namespace zr
+} // namespace zr
 
 // Byte transport to the camera: an RS-232C port, or the serial channel of a
 // Camera Link frame grabber through the board maker's library. While a

@@ -5,7 +5,7 @@
 // Status codes of the camera link. Operations return minus the code on failure.
 enum CommStatusCode {
     COMM_OK = 0,
-    COMM_SOFTWARE_ERROR = 1,  // as an argument of SetStatus: keep the stored code
+    COMM_SOFTWARE_ERROR = 1, // as an argument of SetStatus: keep the stored code
     COMM_BAD_PORT_NUMBER = 2,
     COMM_NOT_OPEN = 3,
     COMM_CANNOT_OPEN = 4,

@@ -32,8 +32,7 @@ public:
                                  Clock::time_point deadline) = 0;
 
     // Reads until count bytes have arrived or the deadline passes.
-    virtual SerialIoResult Read(uint8_t* buffer, std::size_t count,
-                                Clock::time_point deadline) = 0;
+    virtual SerialIoResult Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline) = 0;
 
     // Discards the input queue and/or the output queue (PURGE_* flags).
     virtual bool Purge(unsigned flags) = 0;
@@ -53,4 +52,4 @@ public:
     static const IClock& System();
 };
 
-}  // namespace zr
+} // namespace zr

@@ -28,7 +28,12 @@ enum LineErrorBits : uint32_t {
 // Platform codes of the line settings, as the port's callers pass them.
 enum SerialStopBits { ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2 };
 enum SerialParity { NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4 };
-enum SerialPurgeFlags { PURGE_TXABORT = 1, PURGE_RXABORT = 2, PURGE_TXCLEAR = 4, PURGE_RXCLEAR = 8 };
+enum SerialPurgeFlags {
+    PURGE_TXABORT = 1,
+    PURGE_RXABORT = 2,
+    PURGE_TXCLEAR = 4,
+    PURGE_RXCLEAR = 8
+};
 
 // How a serial device open failed, for messages that help the user.
 enum class SerialOpenError { None, NotFound, Busy, PermissionDenied, NotATerminal, Other };
@@ -59,7 +64,8 @@ public:
     bool Configure(int baudRate, int dataBits, int stopBits, int parity);
 
     // Writes until all bytes are out or the deadline passes.
-    SerialIoResult Write(const uint8_t* bytes, std::size_t count, Clock::time_point deadline) override;
+    SerialIoResult Write(const uint8_t* bytes, std::size_t count,
+                         Clock::time_point deadline) override;
 
     // Reads until count bytes have arrived or the deadline passes; waits
     // without spinning.
@@ -94,4 +100,4 @@ public:
     static std::string FileName(const std::string& stem);
 };
 
-}  // namespace zr
+} // namespace zr

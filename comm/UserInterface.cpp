@@ -5,8 +5,12 @@ namespace {
 IUserInterface* g_userInterface = nullptr;
 }
 
-void InstallUserInterface(IUserInterface* ui) { g_userInterface = ui; }
-IUserInterface* InstalledUserInterface() { return g_userInterface; }
+void InstallUserInterface(IUserInterface* ui) {
+    g_userInterface = ui;
+}
+IUserInterface* InstalledUserInterface() {
+    return g_userInterface;
+}
 
 void ShowUserMessage(IUserInterface* ui, const std::string& text, const std::string& caption,
                      MessageIcon icon) {
@@ -66,4 +70,4 @@ LongOperation::~LongOperation() {
         m_ui->EndLongOperation();
 }
 
-}  // namespace zr
+} // namespace zr

@@ -17,11 +17,11 @@ enum class ProgressActivity {
 
 struct Progress {
     ProgressActivity activity = ProgressActivity::ReadingAll;
-    std::string text;  // what is being done, ready to show
-    std::string item;  // the parameter's display name; empty when the step has none
-    int index = -1;    // the parameter row, -1 when the step has none
-    int done = 0;      // n of N, counting this step
-    int total = 0;     // N
+    std::string text; // what is being done, ready to show
+    std::string item; // the parameter's display name; empty when the step has none
+    int index = -1;   // the parameter row, -1 when the step has none
+    int done = 0;     // n of N, counting this step
+    int total = 0;    // N
 };
 
 // What the core needs from whoever shows things to the user: the desktop
@@ -32,7 +32,8 @@ public:
     virtual ~IUserInterface() = default;
 
     // A modal message with an OK button.
-    virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    virtual void ShowMessage(const std::string& text, const std::string& caption,
+                             MessageIcon icon) = 0;
 
     // True once there is somewhere to show progress (the main window's status bar).
     virtual bool HasProgressDisplay() const = 0;
@@ -87,4 +88,4 @@ private:
     IUserInterface* m_ui;
 };
 
-}  // namespace zr
+} // namespace zr

@@ -91,7 +91,7 @@ public:
             r.deviceLost = true;
             break;
         default:
-            m_now += std::chrono::microseconds(1042) * count;  // 9600 baud
+            m_now += std::chrono::microseconds(1042) * count; // 9600 baud
             break;
         }
         return r;
@@ -120,7 +120,7 @@ public:
             buffer[i] = m_in.Byte();
         r.count = arrived;
         if (event == 5 && r.count == count)
-            r.count = count - 1;  // a byte lost to the line error
+            r.count = count - 1; // a byte lost to the line error
         if (r.count < count)
             Until(deadline);
         else
@@ -153,7 +153,8 @@ bool IsValidReply(const uint8_t* b, int n) {
     unsigned sum = 0;
     for (int i = 0; i < 8; ++i)
         sum += b[i];
-    return ((sum & 0xFF) ^ 0xFF) == static_cast<unsigned>(std::stoi(std::string(b + 8, b + 10), nullptr, 16));
+    return ((sum & 0xFF) ^ 0xFF) ==
+           static_cast<unsigned>(std::stoi(std::string(b + 8, b + 10), nullptr, 16));
 }
 
 // The longest an exchange may take by its time-outs: four sends, each of
@@ -164,11 +165,10 @@ constexpr auto kLongestTransact = 15min;
 void CheckStatus(const CCameraComm& comm, int result) {
     FUZZ_CHECK(comm.GetStatus() >= 0 && comm.GetStatus() <= 27, "status code in range");
     if (result < 0)
-        FUZZ_CHECK(result == -comm.GetStatus(),
-                   "a failure returns minus the stored code");
+        FUZZ_CHECK(result == -comm.GetStatus(), "a failure returns minus the stored code");
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     InputReader in(std::span(data, size));
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::string text;
             for (int n = in.Byte() % 31; n > 0; --n)
                 text += static_cast<char>(in.Byte());
-            text = text.c_str();  // up to the first NUL
+            text = text.c_str(); // up to the first NUL
             char reply[8];
             std::memset(reply, 'x', sizeof reply);
             int r = comm.Transact(text.c_str(), reply);
@@ -209,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (text.size() > 22)
                 FUZZ_CHECK(r == -26, "a text of 23 or more characters is refused");
             CheckStatus(comm, r);
-            FUZZ_CHECK(line.Now() - start <= kLongestTransact, "Transact ends within its time-outs");
+            FUZZ_CHECK(line.Now() - start <= kLongestTransact,
+                       "Transact ends within its time-outs");
             break;
         }
         case 3: {
@@ -231,7 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             FUZZ_CHECK(r == 0 || (r < 0 && value == 0), "a failed read leaves 0");
             FUZZ_CHECK(value >= 0 && value <= 0xFFFFFF, "three data bytes at most");
             CheckStatus(comm, r);
-            FUZZ_CHECK(line.Now() - start <= kLongestTransact, "ReadCommand ends within its time-outs");
+            FUZZ_CHECK(line.Now() - start <= kLongestTransact,
+                       "ReadCommand ends within its time-outs");
             break;
         }
         }

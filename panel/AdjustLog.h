@@ -22,13 +22,14 @@ public:
     static const std::string kHeader;
 
     struct Camera {
-        std::function<int(int param)> uploadParam;  // reads one parameter; failures are reported by it
-        std::function<int(int param)> value;        // the stored value of a parameter
+        std::function<int(int param)>
+            uploadParam;                     // reads one parameter; failures are reported by it
+        std::function<int(int param)> value; // the stored value of a parameter
     };
 
     struct Outcome {
         bool written = false;
-        std::optional<std::string> modelName;  // the name read back, when the camera was read
+        std::optional<std::string> modelName; // the name read back, when the camera was read
     };
 
     explicit AdjustLog(std::string path = kFileName);
@@ -50,4 +51,4 @@ private:
     std::function<std::tm()> m_clock;
 };
 
-}  // namespace zr
+} // namespace zr

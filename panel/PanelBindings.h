@@ -89,10 +89,10 @@ inline constexpr int kHiddenControls[] = {
     IDC_TEST_PATTERN_H,    IDC_TEST_PATTERN_V,  IDC_TEST_PATTERN_HV,  IDC_DEFECT_BOX,
     IDC_DEFECT_OFF,        IDC_DEFECT_ON,       IDC_SERIAL_7_DIGITS,  IDC_SERIAL_8_DIGITS,
 };
-}  // namespace panel_bindings_detail
+} // namespace panel_bindings_detail
 
 inline constexpr auto& kRadioBindings = panel_bindings_detail::kRadios;
 inline constexpr auto& kScrollBindings = panel_bindings_detail::kScrollBars;
 inline constexpr auto& kPanelHiddenControls = panel_bindings_detail::kHiddenControls;
 
-}  // namespace zr
+} // namespace zr

@@ -41,4 +41,4 @@ public:
     virtual void OnConnectionChanged() {}
 };
 
-}  // namespace zr
+} // namespace zr

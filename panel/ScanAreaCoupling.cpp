@@ -17,8 +17,8 @@ std::optional<int> CoupledPartnerPosition(const ScanAreaPair& pair, int movedPos
     return std::nullopt;
 }
 
-std::optional<int> CouplePartner(const ScanAreaPair& pair, int movedParam, int movedPos, int partnerPos,
-                                 const std::function<int(int, int)>& send,
+std::optional<int> CouplePartner(const ScanAreaPair& pair, int movedParam, int movedPos,
+                                 int partnerPos, const std::function<int(int, int)>& send,
                                  const std::function<void(int, int)>& show) {
     std::optional<int> q = CoupledPartnerPosition(pair, movedPos, partnerPos);
     if (!q)
@@ -30,4 +30,4 @@ std::optional<int> CouplePartner(const ScanAreaPair& pair, int movedParam, int m
     return r;
 }
 
-}  // namespace zr
+} // namespace zr

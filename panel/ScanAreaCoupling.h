@@ -12,7 +12,7 @@ namespace zr {
 struct ScanAreaPair {
     int startParam;
     int widthParam;
-    int limit;  // sensor size + 1
+    int limit; // sensor size + 1
 
     bool Holds(int param) const { return param == startParam || param == widthParam; }
     int PartnerOf(int param) const { return param == startParam ? widthParam : startParam; }
@@ -33,8 +33,9 @@ std::optional<int> CoupledPartnerPosition(const ScanAreaPair& pair, int movedPos
 // (negative on failure, the error already reported); `show` puts the partner
 // bar and its text at the new position, and runs only when the write
 // succeeded. Returns the send result, or nothing when no write was needed.
-std::optional<int> CouplePartner(const ScanAreaPair& pair, int movedParam, int movedPos, int partnerPos,
+std::optional<int> CouplePartner(const ScanAreaPair& pair, int movedParam, int movedPos,
+                                 int partnerPos,
                                  const std::function<int(int param, int value)>& send,
                                  const std::function<void(int param, int value)>& show);
 
-}  // namespace zr
+} // namespace zr

@@ -32,6 +32,7 @@ constexpr int kSensorRows = 1024;
 // pixels. Integer arithmetic, product first, so the picture matches the
 // camera's own rounding. The bar positions are used as offsets as they are,
 // so START = 1 lands one sensor column in, not at zero.
-PreviewRect ScanAreaPreviewRect(int frameWidth, int frameHeight, ScanAreaMode mode, const ScanAreaBars& bars);
+PreviewRect ScanAreaPreviewRect(int frameWidth, int frameHeight, ScanAreaMode mode,
+                                const ScanAreaBars& bars);
 
-}  // namespace zr
+} // namespace zr

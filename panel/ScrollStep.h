@@ -15,4 +15,4 @@ constexpr int kScrollPageStep = 10;
 std::optional<int> NextScrollPosition(ScrollCode code, int position, int minimum, int maximum,
                                       int trackPosition);
 
-}  // namespace zr
+} // namespace zr

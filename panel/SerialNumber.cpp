@@ -10,19 +10,23 @@ namespace zr {
 namespace {
 
 constexpr long kSevenDigitMax = 9999999;
-constexpr long kRunningMax = 99999;  // the last five of an eight-character number
+constexpr long kRunningMax = 99999; // the last five of an eight-character number
 
 // The number at the start of a text, as strtol reads it (0 when there is none).
-long LeadingNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long LeadingNumber(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
 
 // n + 1 or n - 1; -1 when it leaves 0..max.
 long Step(long n, long max, bool up) {
-    n = std::clamp(n, -2L, max + 2);  // keeps the step clear of overflow, same result
+    n = std::clamp(n, -2L, max + 2); // keeps the step clear of overflow, same result
     n += up ? 1 : -1;
     return (n < 0 || n > max) ? -1 : n;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string Format(const char* format, long n) {
     char buf[32];
@@ -30,7 +34,7 @@ std::string Format(const char* format, long n) {
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 std::string StepSerialNumber(const std::string& text, int serialDigits, bool up) {
     if (serialDigits != kEightDigits) {
@@ -67,8 +71,9 @@ std::array<int, 4> SerialRegisterValues(const std::string& text) {
 
 SerialWriteResult WriteSerialNumber(const SerialWriteSteps& steps, int serialDigits) {
     if (steps.sendParam(PI_INFO_ENABLE, SERVICE_ENABLE_CODE) < 0) {
-        steps.showMessage({"This camera is not written the Serial Number.\nPlease tell design engineer.",
-                           "ZR-V300DLC", MessageIcon::None});
+        steps.showMessage(
+            {"This camera is not written the Serial Number.\nPlease tell design engineer.",
+             "ZR-V300DLC", MessageIcon::None});
         return SerialWriteResult::EnableRefused;
     }
     std::string text = steps.takeText();
@@ -79,10 +84,11 @@ SerialWriteResult WriteSerialNumber(const SerialWriteSteps& steps, int serialDig
                            "", MessageIcon::Exclamation});
         return SerialWriteResult::WrongLength;
     case SerialCheck::NotDecimal:
-        steps.showMessage(
-            {"Serial number cannot be written.\nPlease input the decimal number. ", "", MessageIcon::Exclamation});
+        steps.showMessage({"Serial number cannot be written.\nPlease input the decimal number. ",
+                           "", MessageIcon::Exclamation});
         return SerialWriteResult::NotDecimal;
-    case SerialCheck::Ok: break;
+    case SerialCheck::Ok:
+        break;
     }
     std::array<int, 4> values = SerialRegisterValues(text);
     for (int k = 0; k < 4; ++k)
@@ -92,4 +98,4 @@ SerialWriteResult WriteSerialNumber(const SerialWriteSteps& steps, int serialDig
     return SerialWriteResult::Written;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -28,14 +28,14 @@ std::array<int, 4> SerialRegisterValues(const std::string& text);
 
 struct UserMessage {
     std::string text;
-    std::string caption;  // empty: the application's title
+    std::string caption; // empty: the application's title
     MessageIcon icon = MessageIcon::None;
 };
 
 // What writing a serial number needs from the panel.
 struct SerialWriteSteps {
-    std::function<int(int param, int value)> sendParam;  // negative on failure, error already shown
-    std::function<std::string()> takeText;               // the edit's current text
+    std::function<int(int param, int value)> sendParam; // negative on failure, error already shown
+    std::function<std::string()> takeText;              // the edit's current text
     std::function<void(const UserMessage&)> showMessage;
     std::function<void()> appendLog;
 };
@@ -47,4 +47,4 @@ enum class SerialWriteResult { EnableRefused, WrongLength, NotDecimal, WriteFail
 // data. The enable code goes first, so it is sent even for a refused number.
 SerialWriteResult WriteSerialNumber(const SerialWriteSteps& steps, int serialDigits);
 
-}  // namespace zr
+} // namespace zr

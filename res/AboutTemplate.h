@@ -10,7 +10,7 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDOK = 1;
 constexpr int IDC_ABOUT_TEXT = 1000;
 constexpr int IDC_ABOUT_VERSION = 1001; // the build's version, platform and toolkit
-}  // namespace ids::about
+} // namespace ids::about
 
 namespace about_template_detail {
 using K = ControlKind;
@@ -21,9 +21,10 @@ inline constexpr ControlTemplate kControls[] = {
     {ids::about::IDC_ABOUT_VERSION, K::Label, "", 38, 33, 126, 18, CS_NONE},
     {ids::about::IDOK, K::PushButton, "OK", 168, 35, 48, 14, CS_GROUP | CS_DEFAULT},
 };
-}  // namespace about_template_detail
+} // namespace about_template_detail
 
-inline constexpr DialogTemplate kAboutTemplate{ids::about::IDD_ABOUTBOX, "About ZR-NX8Basic", 223, 55, 8,
-                                               about_template_detail::kControls, "MS Sans Serif"};
+inline constexpr DialogTemplate kAboutTemplate{
+    ids::about::IDD_ABOUTBOX,         "About ZR-NX8Basic", 223, 55, 8,
+    about_template_detail::kControls, "MS Sans Serif"};
 
-}  // namespace zr
+} // namespace zr

@@ -9,7 +9,7 @@
 // Texts are UTF-8.
 namespace zr {
 
-constexpr int IDC_STATIC = -1;  // a control nothing refers to
+constexpr int IDC_STATIC = -1; // a control nothing refers to
 
 enum class ControlKind : std::uint8_t {
     GroupBox,
@@ -29,8 +29,8 @@ enum class ControlKind : std::uint8_t {
 
 enum ControlStyle : unsigned {
     CS_NONE = 0,
-    CS_GROUP = 1u << 0,     // first radio of a group
-    CS_PUSHLIKE = 1u << 1,  // radio drawn as a push button
+    CS_GROUP = 1u << 0,    // first radio of a group
+    CS_PUSHLIKE = 1u << 1, // radio drawn as a push button
     CS_HIDDEN = 1u << 2,
     CS_DISABLED = 1u << 3,
     CS_RIGHT = 1u << 4,     // right-aligned text
@@ -45,17 +45,17 @@ struct ControlTemplate {
     int id;
     ControlKind kind;
     const char* text;
-    int x, y, cx, cy;  // dialog units
+    int x, y, cx, cy; // dialog units
     unsigned style;
 };
 
 struct DialogTemplate {
     int id;
     const char* title;
-    int cx, cy;  // dialog units
+    int cx, cy; // dialog units
     int fontPoints;
     std::span<const ControlTemplate> controls;
-    const char* fontFace = "MS Sans Serif";  // the dialog units follow from the font
+    const char* fontFace = "MS Sans Serif"; // the dialog units follow from the font
 };
 
-}  // namespace zr
+} // namespace zr

@@ -15,7 +15,7 @@ enum MenuItemFlags : unsigned {
 };
 
 struct MenuItemTemplate {
-    const char* text;  // "\t" separates the shortcut text shown at the right
+    const char* text; // "\t" separates the shortcut text shown at the right
     int command;
     unsigned flags;
 };
@@ -55,7 +55,7 @@ inline constexpr MenuItemTemplate kInterface[] = {
 inline constexpr MenuItemTemplate kHelp[] = {
     {"&About ZR-VT300DLC", ID_APP_ABOUT, MF_NONE},
 };
-}  // namespace main_menu_detail
+} // namespace main_menu_detail
 
 inline constexpr MenuPopupTemplate kMainMenu[] = {
     {"&File", main_menu_detail::kFile},
@@ -81,4 +81,4 @@ inline constexpr AcceleratorTemplate kMainAccelerators[] = {
     {"Shift+F6", ids::ID_PREV_PANE},
 };
 
-}  // namespace zr
+} // namespace zr

@@ -130,4 +130,4 @@ enum : int {
     IDC_ADJUST_GAIN_BAR = 1051,
 };
 
-}  // namespace zr::ids::panel
+} // namespace zr::ids::panel

@@ -141,9 +141,14 @@ inline constexpr ControlTemplate kControls[] = {
 
 static_assert(std::size(kControls) == 94, "template 101 holds 94 controls");
 
-}  // namespace panel_template_detail
+} // namespace panel_template_detail
 
-inline constexpr DialogTemplate kPanelTemplate{ids::panel::IDD_CONTROL_PANEL, "", 359, 369, 8,
-                                               panel_template_detail::kControls, "MS Sans Serif"};
+inline constexpr DialogTemplate kPanelTemplate{ids::panel::IDD_CONTROL_PANEL,
+                                               "",
+                                               359,
+                                               369,
+                                               8,
+                                               panel_template_detail::kControls,
+                                               "MS Sans Serif"};
 
-}  // namespace zr
+} // namespace zr

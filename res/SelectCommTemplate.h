@@ -31,7 +31,7 @@ enum : int {
     IDC_PORTS = 1134, // "Ports...": the device each COM button opens (Linux)
 };
 
-}  // namespace ids::selectcomm
+} // namespace ids::selectcomm
 
 namespace select_comm_template_detail {
 
@@ -68,10 +68,14 @@ inline constexpr ControlTemplate kControls[] = {
     {IDC_STATIC, K::GroupBox, "CameraLink Board", 163, 5, 148, 86, CS_NONE},
 };
 
-}  // namespace select_comm_template_detail
+} // namespace select_comm_template_detail
 
 inline constexpr DialogTemplate kSelectCommTemplate{ids::selectcomm::IDD_SELECT_COMM,
-                                                    "Select Communication System", 318, 111, 8,
-                                                    select_comm_template_detail::kControls, "MS Shell Dlg"};
+                                                    "Select Communication System",
+                                                    318,
+                                                    111,
+                                                    8,
+                                                    select_comm_template_detail::kControls,
+                                                    "MS Shell Dlg"};
 
-}  // namespace zr
+} // namespace zr

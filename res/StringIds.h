@@ -6,10 +6,10 @@
 namespace zr::ids {
 
 // Application
-constexpr int IDR_MAINFRAME = 128;           // document template strings
-constexpr int IDS_APP_TITLE = 57344;         // "ZR-VT300DLC"
-constexpr int IDS_COMPANY = 57346;           // settings-store company key
-constexpr int ID_INDICATOR_COMPORT = 59142;  // status-bar pane width text
+constexpr int IDR_MAINFRAME = 128;          // document template strings
+constexpr int IDS_APP_TITLE = 57344;        // "ZR-VT300DLC"
+constexpr int IDS_COMPANY = 57346;          // settings-store company key
+constexpr int ID_INDICATOR_COMPORT = 59142; // status-bar pane width text
 
 // Menu prompts
 constexpr int ID_READ_FROM_CAMERA = 32773;
@@ -29,7 +29,7 @@ constexpr int IDS_FILE_MISMATCH = 62100;
 
 // Communication status messages: code 0..25 -> 62101..62126, 26 -> 62128, 27 -> 62129
 constexpr int IDS_STATUS_BASE = 62101;
-constexpr int IDS_ERROR_FRAME = 62127;  // "ERROR - %1"
+constexpr int IDS_ERROR_FRAME = 62127; // "ERROR - %1"
 constexpr int IDS_STATUS_26 = 62128;
 constexpr int IDS_STATUS_27 = 62129;
 
@@ -55,4 +55,4 @@ constexpr int IDS_HORIZONTAL_START = 62282;
 constexpr int IDS_HORIZONTAL_WIDTH = 62283;
 constexpr int IDS_DEFECT_CORRECTION = 62285;
 
-}  // namespace zr::ids
+} // namespace zr::ids

@@ -90,7 +90,7 @@ constexpr bool IsSortedById() {
 }
 static_assert(IsSortedById(), "string table must be sorted by id");
 
-}  // namespace
+} // namespace
 
 std::string_view LoadStringRes(int id) {
     auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
@@ -100,7 +100,8 @@ std::string_view LoadStringRes(int id) {
     return it->text;
 }
 
-std::string FormatInserts(std::string_view pattern, std::initializer_list<std::string_view> inserts) {
+std::string FormatInserts(std::string_view pattern,
+                          std::initializer_list<std::string_view> inserts) {
     std::string out;
     out.reserve(pattern.size() + 32);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -121,4 +122,4 @@ std::string FormatStringRes(int id, std::initializer_list<std::string_view> inse
     return FormatInserts(LoadStringRes(id), inserts);
 }
 
-}  // namespace zr
+} // namespace zr

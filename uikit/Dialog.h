@@ -97,7 +97,7 @@ enum class DialogRole { Modal, Modeless, FormView };
 
 class IDialog {
 public:
-    virtual ~IDialog() = default;  // destroys the window
+    virtual ~IDialog() = default; // destroys the window
 
     virtual const DialogTemplate& Template() const = 0;
 
@@ -153,4 +153,4 @@ public:
     virtual void KillTimer(int timerId) = 0;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

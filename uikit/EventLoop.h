@@ -49,4 +49,4 @@ private:
     IEventLoop& m_loop;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

@@ -8,8 +8,8 @@ namespace zr::ui {
 enum class FilePromptMode { Open, Save };
 
 struct FileFilter {
-    std::string name;     // "ZR-VT300DLC Files (*.zr)"
-    std::string pattern;  // "*.zr"; several patterns separated by ';'
+    std::string name;    // "ZR-VT300DLC Files (*.zr)"
+    std::string pattern; // "*.zr"; several patterns separated by ';'
 };
 
 // The platform's file-open or file-save dialog. Open asks for an existing
@@ -22,7 +22,7 @@ struct FilePromptRequest {
     std::vector<FileFilter> filters;
     std::string defaultExtension;
     std::string initialName;
-    bool ownedByMainWindow = true;  // false: a prompt with no owner window
+    bool ownedByMainWindow = true; // false: a prompt with no owner window
 };
 
 class IFilePrompt {
@@ -33,4 +33,4 @@ public:
     virtual std::string PromptFileName(const FilePromptRequest& request) = 0;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

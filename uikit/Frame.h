@@ -37,7 +37,7 @@ public:
 };
 
 struct MenuItemState {
-    int id = 0;  // 0 for a separator
+    int id = 0; // 0 for a separator
     std::string text;
     bool enabled = true;
     bool checked = false;
@@ -75,7 +75,8 @@ public:
 
     // The form view filling the client area; one per frame. The frame sizes
     // itself around it no further: the size stays the rule's.
-    virtual std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form, IDialogEvents& events) = 0;
+    virtual std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form,
+                                                    IDialogEvents& events) = 0;
 
     virtual void Resize(int width, int height) = 0;
     // Shows the window with the normal show command, repaints it at once and
@@ -86,4 +87,4 @@ public:
     virtual void Close() = 0;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

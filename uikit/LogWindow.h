@@ -35,4 +35,4 @@ public:
     virtual void Activate() = 0;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "UserInterface.h"  // zr::MessageIcon
+#include "UserInterface.h" // zr::MessageIcon
 
 namespace zr::ui {
 
@@ -10,8 +10,8 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 struct MessageRequest {
-    std::string text;     // UTF-8; '\n' breaks the line
-    std::string caption;  // UTF-8
+    std::string text;    // UTF-8; '\n' breaks the line
+    std::string caption; // UTF-8
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
 };
@@ -28,4 +28,4 @@ public:
     virtual void Beep() = 0;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

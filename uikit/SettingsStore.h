@@ -16,12 +16,14 @@ class ISettingsStore {
 public:
     virtual ~ISettingsStore() = default;
 
-    virtual std::optional<std::string> GetString(std::string_view section, std::string_view key) const = 0;
-    virtual void WriteString(std::string_view section, std::string_view key, std::string_view value) = 0;
+    virtual std::optional<std::string> GetString(std::string_view section,
+                                                 std::string_view key) const = 0;
+    virtual void WriteString(std::string_view section, std::string_view key,
+                             std::string_view value) = 0;
     virtual std::optional<int> GetInt(std::string_view section, std::string_view key) const = 0;
     virtual void WriteInt(std::string_view section, std::string_view key, int value) = 0;
     // Removes one value; nothing when it is not there.
     virtual void Remove(std::string_view section, std::string_view key) = 0;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

@@ -42,4 +42,4 @@ public:
     virtual std::string ToolkitVersion() const = 0;
 };
 
-}  // namespace zr::ui
+} // namespace zr::ui

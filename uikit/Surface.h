@@ -35,4 +35,4 @@ struct SurfaceFill {
 // and must not call back into the dialog; it describes, the toolkit draws.
 using SurfacePainter = std::function<SurfaceFill(int width, int height)>;
 
-}  // namespace zr::ui
+} // namespace zr::ui

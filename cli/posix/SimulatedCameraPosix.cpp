@@ -23,4 +23,4 @@ SimulatedCamera::SimulatedCamera() {
 
 SimulatedCamera::~SimulatedCamera() = default;
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -4,6 +4,8 @@
 
 namespace zrctl {
 
-bool Progress::CanRewriteLine(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+bool Progress::CanRewriteLine(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
 
-}  // namespace zrctl
+} // namespace zrctl

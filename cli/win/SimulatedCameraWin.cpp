@@ -23,7 +23,7 @@ std::string LibraryBesideProgram(const char* name) {
     return dir + name;
 }
 
-}  // namespace
+} // namespace
 
 SimulatedCamera::SimulatedCamera() {
     m_libraryPath = LibraryBesideProgram("clsersim.dll");
@@ -34,4 +34,4 @@ SimulatedCamera::SimulatedCamera() {
 
 SimulatedCamera::~SimulatedCamera() = default;
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -12,9 +12,9 @@ bool Progress::CanRewriteLine(std::FILE* stream) {
     HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode))
-        return false;  // a file or a pipe
+        return false; // a file or a pipe
     return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
            SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-}  // namespace zrctl
+} // namespace zrctl

@@ -18,7 +18,7 @@ namespace zr {
 
 struct SerialLine::Impl {
     int fd = -1;
-    bool countersSupported = false;  // a pseudo-terminal has none
+    bool countersSupported = false; // a pseudo-terminal has none
     bool haveCounters = false;
     serial_icounter_struct counters{};
     // Right after a write, the answer has not come yet: a read then waits
@@ -37,7 +37,8 @@ bool ReadCounters(int fd, serial_icounter_struct& out) {
 }
 
 int RemainingMs(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
         return 0;
     // Round up so a wait never ends a little before the deadline.
@@ -46,37 +47,58 @@ int RemainingMs(Clock::time_point deadline) {
 
 speed_t BaudConstant(int baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return 0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        return 0;
     }
 }
 
 tcflag_t DataBitsFlag(int bits) {
     switch (bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    case 8: return CS8;
-    default: return 0;
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    case 8:
+        return CS8;
+    default:
+        return 0;
     }
 }
 
-bool IsDeviceGone(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE; }
+bool IsDeviceGone(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE;
+}
 
-}  // namespace
+} // namespace
 
 SerialLine::SerialLine() : m_impl(std::make_unique<Impl>()) {}
-SerialLine::~SerialLine() { Close(); }
+SerialLine::~SerialLine() {
+    Close();
+}
 
 // COM n is the n-th UART; COM 0 has no device.
 std::string SerialLine::DefaultDevice(unsigned int port) {
@@ -90,10 +112,10 @@ bool SerialLine::Open(const std::string& device) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         m_openErrno = errno;
-        m_openError = errno == ENOENT ? SerialOpenError::NotFound
+        m_openError = errno == ENOENT                       ? SerialOpenError::NotFound
                       : (errno == EACCES || errno == EPERM) ? SerialOpenError::PermissionDenied
-                      : errno == EBUSY ? SerialOpenError::Busy
-                                       : SerialOpenError::Other;
+                      : errno == EBUSY                      ? SerialOpenError::Busy
+                                                            : SerialOpenError::Other;
         return false;
     }
     if (!isatty(fd)) {
@@ -119,13 +141,15 @@ bool SerialLine::Open(const std::string& device) {
     return true;
 }
 
-bool SerialLine::IsOpen() const { return m_impl->fd >= 0; }
+bool SerialLine::IsOpen() const {
+    return m_impl->fd >= 0;
+}
 
 void SerialLine::Close() {
     if (m_impl->fd < 0)
         return;
     ioctl(m_impl->fd, TIOCNXCL);
-    ::close(m_impl->fd);  // also drops the advisory lock
+    ::close(m_impl->fd); // also drops the advisory lock
     m_impl->fd = -1;
 }
 
@@ -140,7 +164,7 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
         return false;
     cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CMSPAR);
-    tio.c_cflag |= size | CREAD | CLOCAL;  // CLOCAL: modem-status lines ignored
+    tio.c_cflag |= size | CREAD | CLOCAL; // CLOCAL: modem-status lines ignored
     if (stopBits == TWOSTOPBITS)
         tio.c_cflag |= CSTOPB;
     if (parity != NOPARITY) {
@@ -166,7 +190,8 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
     return true;
 }
 
-SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock::time_point deadline) {
+SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count,
+                                 Clock::time_point deadline) {
     SerialIoResult r;
     int fd = m_impl->fd;
     m_impl->answerAwaited = true;
@@ -181,7 +206,7 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count, Clock:
         if (n < 0 && errno != EAGAIN) {
             r.deviceLost = IsDeviceGone(errno);
             r.failed = !r.deviceLost;
-            r.errors = CE_IOE;  // the driver refused the bytes
+            r.errors = CE_IOE; // the driver refused the bytes
             return r;
         }
         int wait = RemainingMs(deadline);
@@ -202,7 +227,7 @@ SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_
     int fd = m_impl->fd;
     if (std::exchange(m_impl->answerAwaited, false)) {
         pollfd p{fd, POLLIN, 0};
-        ::poll(&p, 1, RemainingMs(deadline));  // what it found, the read below finds
+        ::poll(&p, 1, RemainingMs(deadline)); // what it found, the read below finds
     }
     while (r.count < count) {
         ssize_t n = ::read(fd, buffer + r.count, count - r.count);
@@ -210,7 +235,7 @@ SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_
             r.count += static_cast<std::size_t>(n);
             continue;
         }
-        if (n == 0) {  // end of file: the other side has gone
+        if (n == 0) { // end of file: the other side has gone
             r.deviceLost = true;
             return r;
         }
@@ -286,18 +311,22 @@ uint32_t SerialLine::TakeLineErrors() {
 }
 
 void* DynamicLibrary::Load(const std::string& name) {
-    if (name.empty())  // dlopen("") would hand back the program itself
+    if (name.empty()) // dlopen("") would hand back the program itself
         return nullptr;
     return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-void* DynamicLibrary::Symbol(void* module, const char* name) { return dlsym(module, name); }
+void* DynamicLibrary::Symbol(void* module, const char* name) {
+    return dlsym(module, name);
+}
 
-std::string DynamicLibrary::FileName(const std::string& stem) { return stem + ".so"; }
+std::string DynamicLibrary::FileName(const std::string& stem) {
+    return stem + ".so";
+}
 
 std::string DynamicLibrary::LastError() {
     const char* e = dlerror();
     return e ? e : "";
 }
 
-}  // namespace zr
+} // namespace zr

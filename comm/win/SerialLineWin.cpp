@@ -40,11 +40,14 @@ SerialOpenError ClassifyOpenError(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
-    case ERROR_INVALID_NAME: return SerialOpenError::NotFound;
+    case ERROR_INVALID_NAME:
+        return SerialOpenError::NotFound;
     // A COM port that another program holds is refused with "access denied".
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return SerialOpenError::Busy;
-    default: return SerialOpenError::Other;
+    case ERROR_SHARING_VIOLATION:
+        return SerialOpenError::Busy;
+    default:
+        return SerialOpenError::Other;
     }
 }
 
@@ -58,20 +61,22 @@ bool IsDeviceGone(DWORD error) {
     case ERROR_NOT_READY:
     case ERROR_INVALID_HANDLE:
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_ACCESS_DENIED: return true;
-    default: return false;
+    case ERROR_ACCESS_DENIED:
+        return true;
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 struct SerialLine::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     COMMPROP properties{};
     DCB lineSettings{};
-    COMMTIMEOUTS timeouts{};  // as last applied to the port
+    COMMTIMEOUTS timeouts{}; // as last applied to the port
     bool timeoutsApplied = false;
-    DWORD pendingErrors = 0;  // line errors read (and so cleared) by Purge
+    DWORD pendingErrors = 0; // line errors read (and so cleared) by Purge
 
     bool ApplyTimeouts(const COMMTIMEOUTS& wanted) {
         if (timeoutsApplied && wanted.ReadIntervalTimeout == timeouts.ReadIntervalTimeout &&
@@ -90,7 +95,9 @@ struct SerialLine::Impl {
 };
 
 SerialLine::SerialLine() : m_impl(std::make_unique<Impl>()) {}
-SerialLine::~SerialLine() { Close(); }
+SerialLine::~SerialLine() {
+    Close();
+}
 
 std::string SerialLine::DefaultDevice(unsigned int port) {
     return "\\\\.\\COM" + std::to_string(port);
@@ -126,7 +133,9 @@ bool SerialLine::Open(const std::string& device) {
     return true;
 }
 
-bool SerialLine::IsOpen() const { return m_impl->handle != INVALID_HANDLE_VALUE; }
+bool SerialLine::IsOpen() const {
+    return m_impl->handle != INVALID_HANDLE_VALUE;
+}
 
 void SerialLine::Close() {
     if (m_impl->handle == INVALID_HANDLE_VALUE)
@@ -173,7 +182,7 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count,
         first = false;
         COMMTIMEOUTS t = m_impl->timeouts;
         t.WriteTotalTimeoutMultiplier = 0;
-        t.WriteTotalTimeoutConstant = std::max<DWORD>(wait, 1);  // 0 would mean: no time-out
+        t.WriteTotalTimeoutConstant = std::max<DWORD>(wait, 1); // 0 would mean: no time-out
         if (!m_impl->ApplyTimeouts(t))
             return r;
         DWORD written = 0;
@@ -271,9 +280,12 @@ thread_local std::string t_libraryAdvice;
 // The builds of this program, by the machine a library is made for.
 std::string BuildWidth(WORD machine) {
     switch (machine) {
-    case IMAGE_FILE_MACHINE_I386: return "32-bit (i686)";
-    case IMAGE_FILE_MACHINE_AMD64: return "64-bit (x86_64)";
-    default: return {};
+    case IMAGE_FILE_MACHINE_I386:
+        return "32-bit (i686)";
+    case IMAGE_FILE_MACHINE_AMD64:
+        return "64-bit (x86_64)";
+    default:
+        return {};
     }
 }
 
@@ -310,7 +322,7 @@ std::string WrongWidthAdvice(const std::string& name, const std::string& path) {
     return name + " is a " + width + " library, which this " + BuildWidth(kOwnMachine) +
            " build of the program cannot load: use the " + width + " build";
 }
-}  // namespace
+} // namespace
 
 void* DynamicLibrary::Load(const std::string& name) {
     if (name.empty()) {
@@ -324,7 +336,8 @@ void* DynamicLibrary::Load(const std::string& name) {
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) {
         t_libraryError = GetLastError();
-        t_libraryAdvice = t_libraryError == ERROR_BAD_EXE_FORMAT ? WrongWidthAdvice(name, path) : "";
+        t_libraryAdvice =
+            t_libraryError == ERROR_BAD_EXE_FORMAT ? WrongWidthAdvice(name, path) : "";
     }
     return reinterpret_cast<void*>(module);
 }
@@ -338,7 +351,9 @@ void* DynamicLibrary::Symbol(void* module, const char* name) {
     return reinterpret_cast<void*>(entry);
 }
 
-std::string DynamicLibrary::FileName(const std::string& stem) { return stem + ".dll"; }
+std::string DynamicLibrary::FileName(const std::string& stem) {
+    return stem + ".dll";
+}
 
 std::string DynamicLibrary::LastError() {
     DWORD error = t_libraryError;
@@ -350,4 +365,4 @@ std::string DynamicLibrary::LastError() {
     return advice.empty() ? SystemErrorText(static_cast<int>(error)) : advice;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -74,7 +74,7 @@ QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
         return button;
     }
     auto* radio = new WholeAreaRadioButton(text, parent);
-    radio->setAutoExclusive(false);  // the button group keeps the group exclusive
+    radio->setAutoExclusive(false); // the button group keeps the group exclusive
     return radio;
 }
 
@@ -193,15 +193,24 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
         button->setDefault(c.style & CS_DEFAULT);
         return button;
     }
-    case ControlKind::RadioButton: return MakeRadio(c, parent);
-    case ControlKind::Label: return MakeLabel(c, parent, false);
-    case ControlKind::ValueText: return MakeLabel(c, parent, true);
-    case ControlKind::Edit: return MakeEdit(c, parent);
-    case ControlKind::UpDown: return new UpDownControl(parent);
-    case ControlKind::HScrollBar: return MakeScrollBar(Qt::Horizontal, parent);
-    case ControlKind::VScrollBar: return MakeScrollBar(Qt::Vertical, parent);
-    case ControlKind::BlackFrame: return MakeBlackFrame(parent);
-    case ControlKind::Icon: return MakeIcon(units, c, parent);
+    case ControlKind::RadioButton:
+        return MakeRadio(c, parent);
+    case ControlKind::Label:
+        return MakeLabel(c, parent, false);
+    case ControlKind::ValueText:
+        return MakeLabel(c, parent, true);
+    case ControlKind::Edit:
+        return MakeEdit(c, parent);
+    case ControlKind::UpDown:
+        return new UpDownControl(parent);
+    case ControlKind::HScrollBar:
+        return MakeScrollBar(Qt::Horizontal, parent);
+    case ControlKind::VScrollBar:
+        return MakeScrollBar(Qt::Vertical, parent);
+    case ControlKind::BlackFrame:
+        return MakeBlackFrame(parent);
+    case ControlKind::Icon:
+        return MakeIcon(units, c, parent);
     case ControlKind::ListBox: {
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -219,7 +228,7 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
     return new QWidget(parent);
 }
 
-}  // namespace
+} // namespace
 
 QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
     parent->setFont(TemplateFont(dialog.fontPoints));
@@ -254,11 +263,17 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
     return units.Size(dialog.cx, dialog.cy);
 }
 
-QAbstractButton* DialogControls::Button(int id) const { return qobject_cast<QAbstractButton*>(Control(id)); }
+QAbstractButton* DialogControls::Button(int id) const {
+    return qobject_cast<QAbstractButton*>(Control(id));
+}
 
-QScrollBar* DialogControls::ScrollBar(int id) const { return qobject_cast<QScrollBar*>(Control(id)); }
+QScrollBar* DialogControls::ScrollBar(int id) const {
+    return qobject_cast<QScrollBar*>(Control(id));
+}
 
-QLabel* DialogControls::Label(int id) const { return qobject_cast<QLabel*>(Control(id)); }
+QLabel* DialogControls::Label(int id) const {
+    return qobject_cast<QLabel*>(Control(id));
+}
 
 QListWidget* DialogControls::List(int id) const {
     return qobject_cast<QListWidget*>(Control(id));
@@ -318,4 +333,4 @@ QString DialogControls::Text(int id) const {
     return {};
 }
 
-}  // namespace zr
+} // namespace zr

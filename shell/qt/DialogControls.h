@@ -50,4 +50,4 @@ private:
     std::vector<int> m_ids;
 };
 
-}  // namespace zr
+} // namespace zr

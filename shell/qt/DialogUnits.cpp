@@ -14,8 +14,12 @@ DialogUnits::DialogUnits(const QFont& font) {
     m_baseY = fm.height();
 }
 
-int DialogUnits::X(int units) const { return (units * m_baseX + 2) / 4; }
-int DialogUnits::Y(int units) const { return (units * m_baseY + 4) / 8; }
+int DialogUnits::X(int units) const {
+    return (units * m_baseX + 2) / 4;
+}
+int DialogUnits::Y(int units) const {
+    return (units * m_baseY + 4) / 8;
+}
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return QRect(X(x), Y(y), X(width), Y(height));
@@ -44,4 +48,4 @@ QFont TemplateFont(int points) {
     return font;
 }
 
-}  // namespace zr
+} // namespace zr

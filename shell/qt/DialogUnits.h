@@ -29,4 +29,4 @@ QFont WithJapaneseFallback(QFont font);
 // font's family at `points`, Japanese texts taken from a Japanese family.
 QFont TemplateFont(int points);
 
-}  // namespace zr
+} // namespace zr

@@ -25,4 +25,4 @@ private:
     bool m_bFitToWidth;
 };
 
-}  // namespace zr
+} // namespace zr

@@ -8,7 +8,7 @@ FileNamePrompter& Prompter() {
     static FileNamePrompter prompter;
     return prompter;
 }
-}  // namespace
+} // namespace
 
 QString PromptFileName(const FileNameRequest& request) {
     if (Prompter())
@@ -36,4 +36,4 @@ FileNamePrompter SetFileNamePrompter(FileNamePrompter prompter) {
     return previous;
 }
 
-}  // namespace zr
+} // namespace zr

@@ -27,4 +27,4 @@ QString PromptFileName(const FileNameRequest& request);
 using FileNamePrompter = std::function<QString(const FileNameRequest&)>;
 FileNamePrompter SetFileNamePrompter(FileNamePrompter prompter);
 
-}  // namespace zr
+} // namespace zr

@@ -21,17 +21,22 @@ MessageBoxAnswerer& Answerer() {
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::None: break;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-}  // namespace
+} // namespace
 
-void ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon, QWidget* parent) {
+void ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon,
+                    QWidget* parent) {
     if (Handler()) {
         Handler()({parent, text, caption, icon});
         return;
@@ -41,20 +46,24 @@ void ShowMessageBox(const QString& text, const QString& caption, MessageIcon ico
     box.exec();
 }
 
-MessageAnswer AskMessageBox(const QString& text, const QString& caption, MessageIcon icon, QWidget* parent) {
+MessageAnswer AskMessageBox(const QString& text, const QString& caption, MessageIcon icon,
+                            QWidget* parent) {
     const MessageBoxRequest request{parent, text, caption, icon, MessageButtons::YesNoCancel};
     if (Handler()) {
         Handler()(request);
         return Answerer() ? Answerer()(request) : MessageAnswer::No;
     }
-    QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    parent);
+    QMessageBox box(ToQtIcon(icon), caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.setFont(WithJapaneseFallback(box.font()));
     switch (box.exec()) {
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    default: return MessageAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::Cancel;
     }
 }
 
@@ -75,4 +84,4 @@ QString AppTitle() {
     return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
 }
 
-}  // namespace zr
+} // namespace zr

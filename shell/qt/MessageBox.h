@@ -26,7 +26,8 @@ using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
 using MessageBoxAnswerer = std::function<MessageAnswer(const MessageBoxRequest&)>;
 
 // Shows a modal box with an OK button (or hands it to the installed handler).
-void ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon, QWidget* parent = nullptr);
+void ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon,
+                    QWidget* parent = nullptr);
 
 // Asks with Yes, No and Cancel buttons. While a handler is installed the
 // handler sees the question and the answerer gives the answer (No when there
@@ -43,4 +44,4 @@ MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 // The application's title, "ZR-VT300DLC", the default caption of message boxes.
 QString AppTitle();
 
-}  // namespace zr
+} // namespace zr

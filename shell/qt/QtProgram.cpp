@@ -21,13 +21,14 @@ std::vector<std::string> ToStdArguments(const QStringList& arguments) {
 void StartSimulatedCamera(std::unique_ptr<SimulatedCameraProcess>& process, ui::IShell& shell) {
     process = std::make_unique<SimulatedCameraProcess>();
     if (!process->Start()) {
-        shell.ShowMessageBox({"The simulated camera could not be started.\n" + process->Error().toStdString(),
-                              std::string(LoadStringRes(ids::IDS_APP_TITLE)), MessageIcon::Exclamation,
-                              ui::MessageButtons::Ok});
+        shell.ShowMessageBox(
+            {"The simulated camera could not be started.\n" + process->Error().toStdString(),
+             std::string(LoadStringRes(ids::IDS_APP_TITLE)), MessageIcon::Exclamation,
+             ui::MessageButtons::Ok});
         process.reset();
         return;
     }
     CCommPort::SetPortDevice(1, process->DevicePath().toStdString());
 }
 
-}  // namespace zr::qt
+} // namespace zr::qt

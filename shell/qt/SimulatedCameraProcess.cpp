@@ -9,7 +9,7 @@ namespace zr {
 namespace {
 constexpr int kStartTimeoutMs = 5000;
 constexpr int kStopTimeoutMs = 2000;
-}  // namespace
+} // namespace
 
 SimulatedCameraProcess::~SimulatedCameraProcess() {
     if (m_process.state() == QProcess::NotRunning)
@@ -44,7 +44,8 @@ bool SimulatedCameraProcess::Start() {
     }
     m_link = m_dir.filePath(QStringLiteral("camera"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, {QStringLiteral("--link"), m_link, QStringLiteral("--exit-with-parent")});
+    m_process.start(program,
+                    {QStringLiteral("--link"), m_link, QStringLiteral("--exit-with-parent")});
     // The device path is the first line; the link exists once it is printed.
     if (!m_process.waitForStarted(kStartTimeoutMs)) {
         m_error = m_process.errorString();
@@ -59,4 +60,4 @@ bool SimulatedCameraProcess::Start() {
     return true;
 }
 
-}  // namespace zr
+} // namespace zr

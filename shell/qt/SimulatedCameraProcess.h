@@ -33,4 +33,4 @@ private:
     QString m_error;
 };
 
-}  // namespace zr
+} // namespace zr

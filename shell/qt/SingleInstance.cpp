@@ -8,7 +8,7 @@ namespace zr::qt {
 namespace {
 constexpr char kTaken[] = "taken\n";
 constexpr char kNotYet[] = "not yet\n";
-}  // namespace
+} // namespace
 
 SingleInstance::SingleInstance(QString serverName) : m_serverName(std::move(serverName)) {
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::TakeConnection);
@@ -64,4 +64,4 @@ void SingleInstance::TakeConnection() {
     }
 }
 
-}  // namespace zr::qt
+} // namespace zr::qt

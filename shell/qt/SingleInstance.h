@@ -42,4 +42,4 @@ private:
     Receiver m_receiver;
 };
 
-}  // namespace zr::qt
+} // namespace zr::qt

@@ -27,4 +27,4 @@ void UpDownControl::resizeEvent(QResizeEvent*) {
     m_down->setGeometry(0, half, width(), height() - half);
 }
 
-}  // namespace zr
+} // namespace zr

@@ -32,4 +32,4 @@ private:
     int m_maximum = 100;
 };
 
-}  // namespace zr
+} // namespace zr

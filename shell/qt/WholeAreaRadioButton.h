@@ -15,4 +15,4 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-}  // namespace zr
+} // namespace zr

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     QApplication::setFont(zr::WithJapaneseFallback(QApplication::font()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zr-vt300dlc.png")));
     zr::qt::QtShell shell(QCoreApplication::arguments());
-    const std::vector<std::string> arguments = zr::qt::ToStdArguments(QCoreApplication::arguments());
+    const std::vector<std::string> arguments =
+        zr::qt::ToStdArguments(QCoreApplication::arguments());
 
     // A .zr opened while the program runs goes to the running program; a
     // second program would only compete for the camera's port.
@@ -35,16 +36,18 @@ int main(int argc, char** argv) {
     if (!instance.BecomeFirst()) {
         if (instance.HandOver(zr::ParseCommandLine(arguments).fileName))
             return 0;
-        shell.ShowMessageBox({"ZR-VT300DLC is already running and is not answering yet (it may still be "
-                              "asking for the communication system). Try again when its window is open.",
-                              "ZR-VT300DLC", zr::MessageIcon::Exclamation});
+        shell.ShowMessageBox(
+            {"ZR-VT300DLC is already running and is not answering yet (it may still be "
+             "asking for the communication system). Try again when its window is open.",
+             "ZR-VT300DLC", zr::MessageIcon::Exclamation});
         return 1;
     }
-    instance.SetReceiver({[&shell] { return dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()) != nullptr; },
-                          [&shell](const std::string& path) {
-                              if (auto* frame = dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()))
-                                  frame->OpenHandedOverFile(path);
-                          }});
+    instance.SetReceiver(
+        {[&shell] { return dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()) != nullptr; },
+         [&shell](const std::string& path) {
+             if (auto* frame = dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()))
+                 frame->OpenHandedOverFile(path);
+         }});
     std::unique_ptr<zr::SimulatedCameraProcess> simulatedCamera;
     CZRQ40App app(shell, arguments, zr::RuleWindowParts());
     app.SetSimulatedCameraStarter([&] { zr::qt::StartSimulatedCamera(simulatedCamera, shell); });

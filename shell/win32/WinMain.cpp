@@ -55,7 +55,8 @@ void OfferSimulatedCamera(CZRQ40App& app, ui::IShell& shell) {
     }
     app.SetSimulatedCameraStarter([&shell, library] {
         shell.ShowMessageBox({"The simulated camera could not be started.\n" +
-                                  win32::Narrow(library) + " is missing; it comes with the program.",
+                                  win32::Narrow(library) +
+                                  " is missing; it comes with the program.",
                               "ZR-VT300DLC", MessageIcon::Exclamation, ui::MessageButtons::Ok});
     });
 }

@@ -23,9 +23,10 @@ TEST(ParamKeys, KeysAndRowNumbersNameTheSameRows) {
         const char* text;
         int index;
     } cases[] = {
-        {"trigger_mode", 0}, {"variable_shutter", 5}, {"adjust_gain", 9},   {"flip", 18},
-        {"info_00", 19},     {"info_21", 40},         {"info_enable", 41}, {"reserved", 42},
-        {"0", 0},            {"42", 42},
+        {"trigger_mode", 0}, {"variable_shutter", 5}, {"adjust_gain", 9},
+        {"flip", 18},        {"info_00", 19},         {"info_21", 40},
+        {"info_enable", 41}, {"reserved", 42},        {"0", 0},
+        {"42", 42},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zrctl::ParseParamRef(c.text), c.index) << c.text;
@@ -50,10 +51,22 @@ TEST(ParamKeys, MalformedInputIsAUsageError) {
             EXPECT_EQ(e.Code(), ExitCode::Usage) << r;
         }
     }
-    const char* assignments[] = {"flip",          "flip=",     "flip=1x",      "flip=0x",
-                                 "flip=--1",      "flip=+1",   "flip=1.0",     "flip=4",
-                                 "v_start=0",     "black_level=-1", "info_00=65536", "nope=1",
-                                 "black_level=99999999999", "reserved=0", "42=0", "flip=UP",
+    const char* assignments[] = {"flip",
+                                 "flip=",
+                                 "flip=1x",
+                                 "flip=0x",
+                                 "flip=--1",
+                                 "flip=+1",
+                                 "flip=1.0",
+                                 "flip=4",
+                                 "v_start=0",
+                                 "black_level=-1",
+                                 "info_00=65536",
+                                 "nope=1",
+                                 "black_level=99999999999",
+                                 "reserved=0",
+                                 "42=0",
+                                 "flip=UP",
                                  "trigger_mode=POSI"};
     for (const char* a : assignments) {
         try {
@@ -91,12 +104,22 @@ TEST(ParamKeys, AssignmentTakesDecimalOrHexWithinTheRowsRange) {
         int index;
         int value;
     } cases[] = {
-        {"info_enable=0x3B71", 41, 0x3B71}, {"5=65535", 5, 65535}, {"v_start=1", 11, 1},
-        {"h_width=1280", 14, 1280},         {"flip=0X3", 18, 3},    {"black_level=0", 8, 0},
+        {"info_enable=0x3B71", 41, 0x3B71},
+        {"5=65535", 5, 65535},
+        {"v_start=1", 11, 1},
+        {"h_width=1280", 14, 1280},
+        {"flip=0X3", 18, 3},
+        {"black_level=0", 8, 0},
         // A button's caption, in any case and spacing.
-        {"trigger_mode=FIXED", 0, 1},       {"shutter_speed=variable", 1, 255}, {"shutter_speed=1/50000", 1, 8},
-        {"analog_gain=x1.5", 2, 1},         {"analog_gain=X 8.0", 2, 6},        {"flip=hv", 18, 3},
-        {"scan_area=OFF(SXGA)", 10, 0},     {"data_bit=8BIT", 7, 0},            {"trigger_polarity=NEGA", 4, 1},
+        {"trigger_mode=FIXED", 0, 1},
+        {"shutter_speed=variable", 1, 255},
+        {"shutter_speed=1/50000", 1, 8},
+        {"analog_gain=x1.5", 2, 1},
+        {"analog_gain=X 8.0", 2, 6},
+        {"flip=hv", 18, 3},
+        {"scan_area=OFF(SXGA)", 10, 0},
+        {"data_bit=8BIT", 7, 0},
+        {"trigger_polarity=NEGA", 4, 1},
     };
     for (const Case& c : cases) {
         zrctl::ParamAssignment a = zrctl::ParseAssignment(c.text);
@@ -111,12 +134,22 @@ TEST(ValueLabels, ValuesReadAsThePanelShowsThem) {
         int value;
         std::optional<std::string> label;
     } cases[] = {
-        {PI_TRIGGER_MODE, 1, "FIXED"},     {PI_TRIGGER_MODE, 4, std::nullopt}, {PI_SHUTTER_SPEED, 255, "VARIABLE"},
-        {PI_SHUTTER_SPEED, 8, "1/50000"},  {PI_SHUTTER_SPEED, 9, std::nullopt}, {PI_FLIP, 3, "HV"},
-        {PI_BINNING, 1, "ON"},             {PI_BINNING, 2, std::nullopt},     {PI_SCAN_AREA, 3, "VGA"},
-        {PI_BLACK_LEVEL, 128, "0/1023"},   {PI_BLACK_LEVEL, 0, "-128/1023"},   {PI_DIGITAL_GAIN, 0, "x1.000000"},
-        {PI_DIGITAL_GAIN, 96, "x3.000000"}, {PI_VARIABLE_SHUTTER, 2044, "16362 us"},
-        {PI_V_START, 5, std::nullopt},     {PI_INFO_ENABLE, 0, std::nullopt},
+        {PI_TRIGGER_MODE, 1, "FIXED"},
+        {PI_TRIGGER_MODE, 4, std::nullopt},
+        {PI_SHUTTER_SPEED, 255, "VARIABLE"},
+        {PI_SHUTTER_SPEED, 8, "1/50000"},
+        {PI_SHUTTER_SPEED, 9, std::nullopt},
+        {PI_FLIP, 3, "HV"},
+        {PI_BINNING, 1, "ON"},
+        {PI_BINNING, 2, std::nullopt},
+        {PI_SCAN_AREA, 3, "VGA"},
+        {PI_BLACK_LEVEL, 128, "0/1023"},
+        {PI_BLACK_LEVEL, 0, "-128/1023"},
+        {PI_DIGITAL_GAIN, 0, "x1.000000"},
+        {PI_DIGITAL_GAIN, 96, "x3.000000"},
+        {PI_VARIABLE_SHUTTER, 2044, "16362 us"},
+        {PI_V_START, 5, std::nullopt},
+        {PI_INFO_ENABLE, 0, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(zr::LabelOf(c.index, c.value), c.label)
@@ -124,7 +157,8 @@ TEST(ValueLabels, ValuesReadAsThePanelShowsThem) {
 }
 
 TEST(ValueLabels, TheTwoGainLevelsAreToldApart) {
-    EXPECT_EQ(CCameraParams::GetParamName(PI_ANALOG_GAIN), CCameraParams::GetParamName(PI_DIGITAL_GAIN));
+    EXPECT_EQ(CCameraParams::GetParamName(PI_ANALOG_GAIN),
+              CCameraParams::GetParamName(PI_DIGITAL_GAIN));
     EXPECT_NE(zrctl::ParamDescription(PI_ANALOG_GAIN), zrctl::ParamDescription(PI_DIGITAL_GAIN));
 }
 
@@ -151,25 +185,32 @@ protected:
 };
 
 TEST_F(PortListTest, ListsPortsWithHardwareAndTheirByIdNames) {
-    for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB0", "ttyACM3", "tty0", "ttyprintk", "console"})
+    for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB0", "ttyACM3", "tty0",
+                             "ttyprintk", "console"})
         Touch(Dev() / name);
     SysTtyType("ttyS0", "4");
-    SysTtyType("ttyS1", "0");   // no UART behind it
+    SysTtyType("ttyS1", "0"); // no UART behind it
     SysTtyType("ttyS2", "4");
     SysTtyType("ttyS10", "4");
-    std::filesystem::create_symlink("../../ttyUSB0", Dev() / "serial" / "by-id" / "usb-Maker_Cable_A1-if00-port0");
+    std::filesystem::create_symlink("../../ttyUSB0",
+                                    Dev() / "serial" / "by-id" / "usb-Maker_Cable_A1-if00-port0");
     // A stale link of an unplugged cable.
-    std::filesystem::create_symlink("../../ttyUSB1", Dev() / "serial" / "by-id" / "usb-Maker_Cable_B2-if00-port0");
+    std::filesystem::create_symlink("../../ttyUSB1",
+                                    Dev() / "serial" / "by-id" / "usb-Maker_Cable_B2-if00-port0");
 
     auto ports = zr::ListSerialPorts(Dev().string(), Sys().string());
 
     std::vector<std::string> devices;
     for (const auto& p : ports)
         devices.push_back(std::filesystem::path(p.device).filename().string());
-    EXPECT_EQ(devices, (std::vector<std::string>{"ttyACM3", "ttyS0", "ttyS2", "ttyS10", "ttyUSB0"}));
-    auto usb0 = std::find_if(ports.begin(), ports.end(), [&](const auto& p) { return p.device == (Dev() / "ttyUSB0").string(); });
+    EXPECT_EQ(devices,
+              (std::vector<std::string>{"ttyACM3", "ttyS0", "ttyS2", "ttyS10", "ttyUSB0"}));
+    auto usb0 = std::find_if(ports.begin(), ports.end(), [&](const auto& p) {
+        return p.device == (Dev() / "ttyUSB0").string();
+    });
     ASSERT_NE(usb0, ports.end());
-    EXPECT_EQ(usb0->byId, std::vector<std::string>{(Dev() / "serial/by-id/usb-Maker_Cable_A1-if00-port0").string()});
+    EXPECT_EQ(usb0->byId, std::vector<std::string>{
+                              (Dev() / "serial/by-id/usb-Maker_Cable_A1-if00-port0").string()});
 }
 
 TEST_F(PortListTest, NoDevicesGivesAnEmptyList) {
@@ -182,4 +223,4 @@ TEST(CameraText, HalfWidthKatakanaBecomesUtf8) {
     EXPECT_EQ(zrctl::CameraTextToUtf8("ZR \xB6\xD2\xD7\x80"), "ZR \uFF76\uFF92\uFF97\uFFFD");
 }
 
-}  // namespace
+} // namespace

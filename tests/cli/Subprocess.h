@@ -19,14 +19,14 @@
 namespace clitest {
 
 struct RunResult {
-    int exitCode = -1;  // -1: killed by a signal (or by the time limit)
+    int exitCode = -1; // -1: killed by a signal (or by the time limit)
     std::string out;
     std::string err;
 };
 
 struct RunOptions {
-    std::map<std::string, std::string> env;  // added to the child's environment
-    std::optional<uid_t> runAsUser;          // drop to this user (and its group) first; needs root
+    std::map<std::string, std::string> env; // added to the child's environment
+    std::optional<uid_t> runAsUser;         // drop to this user (and its group) first; needs root
     std::chrono::seconds timeLimit{30};
     // Once stderr contains this text, the child gets these signals in turn
     // (as a user pressing Ctrl+C, perhaps twice).
@@ -51,7 +51,8 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
             setenv(name.c_str(), value.c_str(), 1);
         if (options.runAsUser) {
             gid_t gid = static_cast<gid_t>(*options.runAsUser);
-            if (chdir("/") != 0 || setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(*options.runAsUser) != 0)
+            if (chdir("/") != 0 || setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
+                setuid(*options.runAsUser) != 0)
                 _exit(126);
         }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -71,7 +72,8 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
     bool killed = false;
     bool signalled = options.signals.empty();
     while (open > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 && !killed) {
             kill(pid, SIGKILL);
             killed = true;
@@ -85,7 +87,8 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
-                if (!signalled && result.err.find(options.signalWhenErrContains) != std::string::npos) {
+                if (!signalled &&
+                    result.err.find(options.signalWhenErrContains) != std::string::npos) {
                     signalled = true;
                     for (int signal : options.signals) {
                         kill(pid, signal);
@@ -105,4 +108,4 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
-}  // namespace clitest
+} // namespace clitest

@@ -4,8 +4,8 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -29,7 +29,9 @@ using clitest::RunResult;
 using clitest::ZrsimProcess;
 using Args = std::vector<std::string>;
 
-RunResult Zrctl(const Args& args, const RunOptions& options = {}) { return Run(ZRCTL_PATH, args, options); }
+RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
+    return Run(ZRCTL_PATH, args, options);
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,7 +42,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int CountLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Camera Link library runs: the simulated camera lives inside zrctl, and a
 // short read returns at once, so failures cost no waiting.
@@ -71,13 +75,16 @@ protected:
 
 TEST_F(ZrctlTest, SetThenGetRoundTripsThroughZrsim) {
     ZrsimProcess camera(Link());
-    RunResult set = Zrctl({"-p", Link(), "set", "black_level=7", "variable_shutter=0x1234", "info_03=513"});
+    RunResult set =
+        Zrctl({"-p", Link(), "set", "black_level=7", "variable_shutter=0x1234", "info_03=513"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
-    EXPECT_EQ(set.out, "black_level=7  # -121/1023\nvariable_shutter=4660  # 37290 us\ninfo_03=513\n");
+    EXPECT_EQ(set.out,
+              "black_level=7  # -121/1023\nvariable_shutter=4660  # 37290 us\ninfo_03=513\n");
 
     RunResult get = Zrctl({"-p", Link(), "get", "black_level", "5", "info_03", "h_width"});
     ASSERT_EQ(get.exitCode, 0) << get.err;
-    EXPECT_EQ(get.out, "black_level=7  # -121/1023\nvariable_shutter=4660  # 37290 us\ninfo_03=513\nh_width=1280\n");
+    EXPECT_EQ(get.out, "black_level=7  # -121/1023\nvariable_shutter=4660  # 37290 "
+                       "us\ninfo_03=513\nh_width=1280\n");
 
     // A two-byte Common register holds its value most significant byte first.
     RunResult raw = Zrctl({"-p", Link(), "query", "01FF8111000000"});
@@ -96,14 +103,18 @@ TEST_F(ZrctlTest, SetChecksEveryAssignmentBeforeSendingAny) {
 
 TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
     ZrsimProcess camera(Link());
-    ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=42", "shutter_speed=17", "h_start=3"}).exitCode, 0);
+    ASSERT_EQ(
+        Zrctl({"-p", Link(), "set", "black_level=42", "shutter_speed=17", "h_start=3"}).exitCode,
+        0);
     fs::path file = Dir() / "line1.zr";
 
     RunResult read = Zrctl({"-p", Link(), "read-all", "-o", file.string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(CountLines(read.out), 43);
     EXPECT_NE(read.out.find("black_level=42  # -86/1023\n"), std::string::npos);
-    EXPECT_NE(read.err.find("[42/42] info_enable: Uploading Camera Information data from camera..."), std::string::npos)
+    EXPECT_NE(
+        read.err.find("[42/42] info_enable: Uploading Camera Information data from camera..."),
+        std::string::npos)
         << read.err;
     EXPECT_EQ(fs::file_size(file), 196u);
 
@@ -111,10 +122,11 @@ TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
     ASSERT_EQ(show.exitCode, 0) << show.err;
     EXPECT_EQ(show.out, read.out);
 
-    ASSERT_EQ(Zrctl({"-p", Link(), "set", "black_level=1", "shutter_speed=2", "h_start=4"}).exitCode, 0);
+    ASSERT_EQ(
+        Zrctl({"-p", Link(), "set", "black_level=1", "shutter_speed=2", "h_start=4"}).exitCode, 0);
     RunResult write = Zrctl({"-p", Link(), "write-all", file.string()});
     ASSERT_EQ(write.exitCode, 0) << write.err;
-    EXPECT_EQ(CountLines(write.out), 18);  // the rows of a bulk write
+    EXPECT_EQ(CountLines(write.out), 18); // the rows of a bulk write
     EXPECT_EQ(Zrctl({"-p", Link(), "get", "black_level", "shutter_speed", "h_start"}).out,
               "black_level=42  # -86/1023\nshutter_speed=17\nh_start=3\n");
 }
@@ -158,14 +170,16 @@ TEST_F(ZrctlTest, BadFilesExitWith3AndSendNothing) {
     ZrsimProcess camera(Link(), {"--log", log.string()});
     std::string header = std::string("\x17") + "ZR-Q40 Data Version1.00";
     std::string good = header + std::string(172, '\0');
-    WriteFile(Dir() / "case.zr", std::string("\x17") + "ZR-Q40 DATA VERSION1.00" + std::string(172, '\0'));
+    WriteFile(Dir() / "case.zr",
+              std::string("\x17") + "ZR-Q40 DATA VERSION1.00" + std::string(172, '\0'));
     WriteFile(Dir() / "short.zr", good.substr(0, 195));
     WriteFile(Dir() / "empty.zr", "");
     struct Case {
         std::string file;
         std::string message;
     } cases[] = {
-        {"case.zr", "File type mismatch.\nFile \"case.zr\" does not contain data for ZR-VT300DLC apprication.\n"},
+        {"case.zr", "File type mismatch.\nFile \"case.zr\" does not contain data for ZR-VT300DLC "
+                    "apprication.\n"},
         {"short.zr", "Unexpected file format.\n"},
         {"empty.zr", "empty.zr is empty"},
         {"missing.zr", "cannot read"},
@@ -176,7 +190,8 @@ TEST_F(ZrctlTest, BadFilesExitWith3AndSendNothing) {
             RunResult r = command == std::string("show") ? Zrctl({"show", path})
                                                          : Zrctl({"-p", Link(), "write-all", path});
             EXPECT_EQ(r.exitCode, 3) << command << ' ' << c.file;
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << command << ' ' << c.file << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos)
+                << command << ' ' << c.file << ": " << r.err;
             EXPECT_EQ(r.out, "");
         }
     }
@@ -208,11 +223,13 @@ TEST_F(ZrctlTest, SetStopsAtTheFirstFailure) {
 
 TEST_F(ZrctlTest, CameraLinkLibraryServesGetAndSet) {
     fs::path log = Dir() / "wire.log";
-    RunResult set = Zrctl({"-L", CLSERSIM_PATH, "set", "variable_shutter=300"}, LibraryEnv({{"ZRSIM_LOG", log.string()}}));
+    RunResult set = Zrctl({"-L", CLSERSIM_PATH, "set", "variable_shutter=300"},
+                          LibraryEnv({{"ZRSIM_LOG", log.string()}}));
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(ReadFile(log).find("01FF0111012C00"), std::string::npos);
 
-    RunResult get = Zrctl({"-L", CLSERSIM_PATH, "get", "variable_shutter", "v_width", "info_enable"}, LibraryEnv());
+    RunResult get = Zrctl(
+        {"-L", CLSERSIM_PATH, "get", "variable_shutter", "v_width", "info_enable"}, LibraryEnv());
     ASSERT_EQ(get.exitCode, 0) << get.err;
     EXPECT_EQ(get.out, "variable_shutter=2044  # 16362 us\nv_width=1024\ninfo_enable=0\n");
 }
@@ -225,13 +242,26 @@ TEST_F(ZrctlTest, ChannelsThatDoNotOpenExitWith1) {
         std::map<std::string, std::string> env;
         std::string message;
     } cases[] = {
-        {"missing library", {"-L", (Dir() / "nowhere.so").string(), "info"}, true, {},
+        {"missing library",
+         {"-L", (Dir() / "nowhere.so").string(), "info"},
+         true,
+         {},
          "ERROR - Can not open communciation port.\nzrctl: cannot use "},
-        {"board does not open", {"-L", CLSERSIM_PATH, "info"}, true, {{"ZRSIM_SERIAL", "12"}},
+        {"board does not open",
+         {"-L", CLSERSIM_PATH, "info"},
+         true,
+         {{"ZRSIM_SERIAL", "12"}},
          "Board Open Error\n"},
-        {"missing device", {"-p", (Dir() / "ttyUSB9").string(), "info"}, false, {},
-         "ERROR - Can not open communciation port.\nzrctl: " + (Dir() / "ttyUSB9").string() + " does not exist"},
-        {"not a serial device", {"-p", "/dev/null", "info"}, false, {},
+        {"missing device",
+         {"-p", (Dir() / "ttyUSB9").string(), "info"},
+         false,
+         {},
+         "ERROR - Can not open communciation port.\nzrctl: " + (Dir() / "ttyUSB9").string() +
+             " does not exist"},
+        {"not a serial device",
+         {"-p", "/dev/null", "info"},
+         false,
+         {},
          "ERROR - Can not open communciation port.\nzrctl: /dev/null is not a serial device"},
     };
     for (const Case& c : cases) {
@@ -259,7 +289,8 @@ TEST_F(ZrctlTest, PermissionDeniedNamesTheDevicesGroup) {
     ASSERT_EQ(chmod(slave.c_str(), geteuid() == 0 ? 0600 : 0000), 0);
     struct stat st {};
     ASSERT_EQ(stat(slave.c_str(), &st), 0);
-    std::string group = getgrgid(st.st_gid) ? getgrgid(st.st_gid)->gr_name : std::to_string(st.st_gid);
+    std::string group =
+        getgrgid(st.st_gid) ? getgrgid(st.st_gid)->gr_name : std::to_string(st.st_gid);
 
     RunOptions options;
     options.runAsUser = UnprivilegedUserIfRoot();
@@ -267,8 +298,8 @@ TEST_F(ZrctlTest, PermissionDeniedNamesTheDevicesGroup) {
     close(master);
 
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("ERROR - Can not open communciation port.\nzrctl: no permission to open " + slave +
-                         ": the device belongs to group \"" + group + "\""),
+    EXPECT_NE(r.err.find("ERROR - Can not open communciation port.\nzrctl: no permission to open " +
+                         slave + ": the device belongs to group \"" + group + "\""),
               std::string::npos)
         << r.err;
 }
@@ -280,16 +311,18 @@ TEST_F(ZrctlTest, UnwritableFolderIsFoundBeforeTheCameraIsRead) {
     RunOptions options;
     options.runAsUser = UnprivilegedUserIfRoot();
     fs::permissions(Dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
     if (options.runAsUser) {
-        ASSERT_EQ(chmod(file.c_str(), 0666), 0);  // writable in place: only the directory stops the save
+        ASSERT_EQ(chmod(file.c_str(), 0666),
+                  0); // writable in place: only the directory stops the save
     }
 
     RunResult r = Zrctl({"--sim", "read-all", "-o", file.string()}, options);
 
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_NE(r.err.find("zrctl: cannot save " + file.string()), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Uploading"), std::string::npos) << r.err;  // nothing read
+    EXPECT_EQ(r.err.find("Uploading"), std::string::npos) << r.err; // nothing read
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(file), "old contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 1);
@@ -336,7 +369,8 @@ TEST_F(ZrctlTest, ReadAllSavesOnlyWhereASaveCanWork) {
     if (device) {
         EXPECT_TRUE(fs::is_character_file(Dir() / "device"));
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), device ? 5 : 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()),
+              device ? 5 : 4);
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir() / "real"), fs::directory_iterator()), 1);
 }
 
@@ -346,8 +380,8 @@ TEST_F(ZrctlTest, FilesThatAreNoRegularFilesExitWith3) {
     ASSERT_EQ(mkfifo((Dir() / "fifo").c_str(), 0600), 0);
     RunOptions quick;
     quick.timeLimit = std::chrono::seconds(5);
-    for (const std::string& path : {Dir().string(), std::string("/dev/zero"), std::string("/dev/urandom"),
-                                    (Dir() / "fifo").string()}) {
+    for (const std::string& path : {Dir().string(), std::string("/dev/zero"),
+                                    std::string("/dev/urandom"), (Dir() / "fifo").string()}) {
         for (const Args& args : {Args{"show", path}, Args{"--sim", "write-all", path}}) {
             RunResult r = Zrctl(args, quick);
             EXPECT_EQ(r.exitCode, 3) << args[0] << ' ' << path << ": " << r.err;
@@ -373,16 +407,20 @@ TEST_F(ZrctlTest, JsonOutputParses) {
              EXPECT_EQ(j[12]["max"], 1024);
              EXPECT_EQ(j[9]["write_all"], false);
              EXPECT_EQ(j[42]["readable"], false);
-             EXPECT_EQ(j[0]["labels"], (Json{{{"value", 0}, {"label", "OFF"}}, {{"value", 1}, {"label", "FIXED"}}}));
+             EXPECT_EQ(j[0]["labels"], (Json{{{"value", 0}, {"label", "OFF"}},
+                                             {{"value", 1}, {"label", "FIXED"}}}));
              EXPECT_EQ(j[8]["unit"], "1/1023");
              EXPECT_NE(j[2]["description"], j[3]["description"]);
          }},
-        {{"--sim", "get", "black_level", "v_width"}, [](const Json& j) {
-             EXPECT_EQ(j, (Json{{"black_level", {{"value", 128}, {"label", "0/1023"}}}, {"v_width", {{"value", 1024}}}}));
+        {{"--sim", "get", "black_level", "v_width"},
+         [](const Json& j) {
+             EXPECT_EQ(j, (Json{{"black_level", {{"value", 128}, {"label", "0/1023"}}},
+                                {"v_width", {{"value", 1024}}}}));
          }},
         {{"--sim", "get", "trigger_mode", "shutter_speed"},
          [](const Json& j) {
-             EXPECT_EQ(j, (Json{{"trigger_mode", {{"value", 0}, {"label", "OFF"}}}, {"shutter_speed", {{"value", 0}, {"label", "OFF"}}}}));
+             EXPECT_EQ(j, (Json{{"trigger_mode", {{"value", 0}, {"label", "OFF"}}},
+                                {"shutter_speed", {{"value", 0}, {"label", "OFF"}}}}));
          }},
         {{"--sim", "read-all"},
          [](const Json& j) {
@@ -395,9 +433,18 @@ TEST_F(ZrctlTest, JsonOutputParses) {
              EXPECT_EQ(j["variable_shutter"], (Json{{"value", 2044}, {"label", "16362 us"}}));
          }},
         {{"--sim", "info"},
-         [](const Json& j) { EXPECT_EQ(j, (Json{{"vendor", "MORVALE"}, {"model", "ZR-VT300DLC"}, {"serial", "1234567"}, {"version", "1.0.0.0"}})); }},
-        {{"--sim", "query", "01FF8117000000"}, [](const Json& j) { EXPECT_EQ(j["reply"], "800000"); }},
-        {{"--sim", "set", "flip=2"}, [](const Json& j) { EXPECT_EQ(j, (Json{{"flip", {{"value", 2}, {"label", "V"}}}})); }},
+         [](const Json& j) {
+             EXPECT_EQ(j, (Json{{"vendor", "MORVALE"},
+                                {"model", "ZR-VT300DLC"},
+                                {"serial", "1234567"},
+                                {"version", "1.0.0.0"}}));
+         }},
+        {{"--sim", "query", "01FF8117000000"},
+         [](const Json& j) { EXPECT_EQ(j["reply"], "800000"); }},
+        {{"--sim", "set", "flip=2"},
+         [](const Json& j) {
+             EXPECT_EQ(j, (Json{{"flip", {{"value", 2}, {"label", "V"}}}}));
+         }},
     };
     for (const Case& c : cases) {
         Args args = c.args;
@@ -430,7 +477,9 @@ TEST_F(ZrctlTest, TraceShowsEveryByteWithTimeAndDirection) {
         if (std::regex_match(line, std::regex(pattern)))
             ++next;
     }
-    EXPECT_EQ(next, std::size(expected)) << "missing: " << expected[std::min(next, std::size(expected) - 1)] << "\n" << r.err;
+    EXPECT_EQ(next, std::size(expected))
+        << "missing: " << expected[std::min(next, std::size(expected) - 1)] << "\n"
+        << r.err;
 }
 
 TEST_F(ZrctlTest, FactoryResetBringsBackTheFactoryValues) {
@@ -445,7 +494,8 @@ TEST_F(ZrctlTest, FactoryResetBringsBackTheFactoryValues) {
 }
 
 TEST_F(ZrctlTest, InfoDecodesTheIdentification) {
-    ZrsimProcess camera(Link(), {"--vendor", "ACME OPTICS", "--model", "ZR-VT300DLC-X", "--serial", "12X34567", "--firmware", "2103"});
+    ZrsimProcess camera(Link(), {"--vendor", "ACME OPTICS", "--model", "ZR-VT300DLC-X", "--serial",
+                                 "12X34567", "--firmware", "2103"});
     RunResult r = Zrctl({"-p", Link(), "info"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "vendor=ACME OPTICS\nmodel=ZR-VT300DLC-X\nserial=12X34567\nversion=2.1.0.3\n");
@@ -515,7 +565,8 @@ TEST_F(ZrctlTest, FactoryResetThatNeverFinishesSaysSo) {
     EXPECT_NE(r.err.find("zrctl: The camera did not finish the factory set within 10 seconds."),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("Waiting for the camera to finish the factory set"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Waiting for the camera to finish the factory set"), std::string::npos)
+        << r.err;
     EXPECT_EQ(CountLines(r.out), 43);
     EXPECT_NE(r.out.find("factory_set=1\n"), std::string::npos) << r.out;
 }
@@ -543,7 +594,8 @@ TEST_F(ZrctlTest, InterruptFinishesTheExchangeAndSavesNothing) {
         EXPECT_EQ(r.err.find("[42/42]"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(fs::exists(file));
-        EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()), 1);  // the link
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()),
+                  1); // the link
 
         RunResult next = Zrctl({"-p", Link(), "get", "black_level", "v_width"});
         EXPECT_EQ(next.exitCode, 0) << next.err;
@@ -567,7 +619,8 @@ TEST_F(ZrctlTest, SecondInterruptEndsAtOnce) {
 
 TEST_F(ZrctlTest, ValuesAreSetByTheirButtonsCaption) {
     ZrsimProcess camera(Link());
-    RunResult set = Zrctl({"-p", Link(), "set", "trigger_mode=FIXED", "shutter_speed=1/1000", "flip=hv"});
+    RunResult set =
+        Zrctl({"-p", Link(), "set", "trigger_mode=FIXED", "shutter_speed=1/1000", "flip=hv"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_EQ(Zrctl({"-p", Link(), "query", "01FF8104000000"}).out, "010000\n");
     EXPECT_EQ(Zrctl({"-p", Link(), "get", "trigger_mode", "shutter_speed", "flip"}).out,
@@ -581,11 +634,13 @@ TEST_F(ZrctlTest, EditMakesAndChangesFilesWithoutACamera) {
     EXPECT_EQ(made.out, "black_level=40  # -88/1023\ntrigger_mode=1  # FIXED\n");
     RunResult shown = Zrctl({"show", file.string()});
     EXPECT_NE(shown.out.find("black_level=40  #"), std::string::npos) << shown.out;
-    EXPECT_NE(shown.out.find("variable_shutter=2044  #"), std::string::npos) << shown.out;  // the defaults
+    EXPECT_NE(shown.out.find("variable_shutter=2044  #"), std::string::npos)
+        << shown.out; // the defaults
 
     ASSERT_EQ(Zrctl({"edit", file.string(), "flip=2"}).exitCode, 0);
     std::string before = ReadFile(file);
-    EXPECT_NE(Zrctl({"show", file.string()}).out.find("black_level=40  #"), std::string::npos);  // kept
+    EXPECT_NE(Zrctl({"show", file.string()}).out.find("black_level=40  #"),
+              std::string::npos); // kept
 
     // A refused assignment leaves the file as it was, even after good ones.
     RunResult refused = Zrctl({"edit", file.string(), "v_width=5", "h_start=0"});
@@ -603,7 +658,8 @@ TEST_F(ZrctlTest, DiffAndVerifyCompareTheSettingsOfABulkWrite) {
     fs::path b = Dir() / "b.zr";
     ASSERT_EQ(Zrctl({"edit", a.string(), "black_level=40"}).exitCode, 0);
     // adjust_gain and the identification rows are not settings a bulk write sends.
-    ASSERT_EQ(Zrctl({"edit", b.string(), "black_level=40", "adjust_gain=3", "info_00=7"}).exitCode, 0);
+    ASSERT_EQ(Zrctl({"edit", b.string(), "black_level=40", "adjust_gain=3", "info_00=7"}).exitCode,
+              0);
     ZrsimProcess camera(Link());
     ASSERT_EQ(Zrctl({"-p", Link(), "write-all", a.string()}).exitCode, 0);
     ASSERT_EQ(Zrctl({"-p", Link(), "set", "flip=1"}).exitCode, 0);
@@ -630,7 +686,8 @@ TEST_F(ZrctlTest, DiffAndVerifyCompareTheSettingsOfABulkWrite) {
     EXPECT_EQ(nlohmann::json::parse(diff.out),
               (nlohmann::json{{"equal", false},
                               {"differences",
-                               {{{"key", "trigger_mode"}, {"a", 0}, {"b", 1}}, {{"key", "flip"}, {"a", 0}, {"b", 1}}}}}));
+                               {{{"key", "trigger_mode"}, {"a", 0}, {"b", 1}},
+                                {{"key", "flip"}, {"a", 0}, {"b", 1}}}}}));
     RunResult verify = Zrctl({"-p", Link(), "--quiet", "verify", a.string()});
     EXPECT_EQ(verify.exitCode, 4);
     EXPECT_EQ(verify.out, "flip: file=0 (OFF)  camera=1 (H)\n");
@@ -647,7 +704,8 @@ TEST_F(ZrctlTest, ProgressAndTraceGoWhereTheyAreAsked) {
     EXPECT_NE(logged.err.find("[42/42] info_enable"), std::string::npos) << logged.err;
     EXPECT_EQ(logged.err.find("<ENQ>"), std::string::npos) << logged.err;
     std::string trace = ReadFile(log);
-    EXPECT_NE(trace.find("TX  02 30 31 46 46 38 31 31 37 30 30 30 30 30 30 03 31 43  <STX>01FF8117000000<ETX>1C"),
+    EXPECT_NE(trace.find("TX  02 30 31 46 46 38 31 31 37 30 30 30 30 30 30 03 31 43  "
+                         "<STX>01FF8117000000<ETX>1C"),
               std::string::npos);
     EXPECT_EQ(trace.find("[42/42]"), std::string::npos);
 
@@ -659,7 +717,8 @@ TEST_F(ZrctlTest, ProgressAndTraceGoWhereTheyAreAsked) {
     // A log that cannot be written is found before the camera is reached.
     fs::path camLog = Dir() / "wire.log";
     ZrsimProcess camera(Link(), {"--log", camLog.string()});
-    RunResult unwritable = Zrctl({"-p", Link(), "--log", (Dir() / "no/such/dir.log").string(), "set", "flip=1"});
+    RunResult unwritable =
+        Zrctl({"-p", Link(), "--log", (Dir() / "no/such/dir.log").string(), "set", "flip=1"});
     EXPECT_EQ(unwritable.exitCode, 3);
     EXPECT_NE(unwritable.err.find("cannot write the log"), std::string::npos) << unwritable.err;
     EXPECT_EQ(ReadFile(camLog).find("host>cam"), std::string::npos);
@@ -674,11 +733,27 @@ TEST_F(ZrctlTest, EnvironmentNamesTheCameraWhenOptionsDoNot) {
         int exitCode;
         std::string err;
     } cases[] = {
-        {"port from the environment", {"get", "v_width"}, {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "115200"}}, 0, ""},
+        {"port from the environment",
+         {"get", "v_width"},
+         {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "115200"}},
+         0,
+         ""},
         {"-p wins", {"-p", Link(), "get", "v_width"}, {{"ZRCTL_PORT", "/nonexistent/tty"}}, 0, ""},
-        {"-b wins", {"-b", "9600", "get", "v_width"}, {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "300"}}, 0, ""},
-        {"bad baud", {"get", "v_width"}, {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "300"}}, 2, "ZRCTL_BAUD=300"},
-        {"not for a library", {"-L", CLSERSIM_PATH, "get", "v_width"}, {{"ZRCTL_BAUD", "300"}, {"ZRSIM_READ_WAIT", "0"}}, 0, ""},
+        {"-b wins",
+         {"-b", "9600", "get", "v_width"},
+         {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "300"}},
+         0,
+         ""},
+        {"bad baud",
+         {"get", "v_width"},
+         {{"ZRCTL_PORT", Link()}, {"ZRCTL_BAUD", "300"}},
+         2,
+         "ZRCTL_BAUD=300"},
+        {"not for a library",
+         {"-L", CLSERSIM_PATH, "get", "v_width"},
+         {{"ZRCTL_BAUD", "300"}, {"ZRSIM_READ_WAIT", "0"}},
+         0,
+         ""},
         {"no camera at all", {"get", "v_width"}, {{"ZRCTL_BAUD", "9600"}}, 2, "get needs a camera"},
     };
     for (const Case& c : cases) {
@@ -889,4 +964,4 @@ TEST(Programs, DesktopProgramAnswersHelpAndVersionWithoutADisplay) {
 }
 #endif
 
-}  // namespace
+} // namespace

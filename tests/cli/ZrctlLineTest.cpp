@@ -47,4 +47,4 @@ TEST_F(ZrctlOnALine, FourBadRepliesThroughTheCameraLinkLibrary) {
     EXPECT_EQ(get.out, "black_level=128  # 0/1023\n");
 }
 
-}  // namespace
+} // namespace

@@ -28,4 +28,4 @@ private:
     }
 };
 
-}  // namespace clitest
+} // namespace clitest

@@ -163,8 +163,9 @@ TEST_F(CameraLink, FourthBadReplyResendsThroughTheLibrary) {
     EXPECT_EQ(cam.ReadParam(8), 1);
     EXPECT_EQ(cam.GetValue(8, false), 128);
     Bytes request = FrameOf("01FF8117000000");
-    EXPECT_EQ(Printable(wire.toCamera),
-              Printable(Concat({{kENQ}, request, {kNAK, kNAK, kNAK, kNAK, kENQ}, request, {kACK}})));
+    EXPECT_EQ(
+        Printable(wire.toCamera),
+        Printable(Concat({{kENQ}, request, {kNAK, kNAK, kNAK, kNAK, kENQ}, request, {kACK}})));
 }
 
 TEST_F(CameraLink, ThreeBadRepliesThenAGoodOne) {

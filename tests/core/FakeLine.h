@@ -34,7 +34,7 @@ public:
     // Line errors the receiver counts while a write goes out.
     uint32_t errorsDuringWrite = 0;
 
-    Bytes written;               // every byte that went out
+    Bytes written;                // every byte that went out
     std::vector<unsigned> purges; // the flags of every purge
     Bytes input;                  // sent by the camera, not read yet
 
@@ -88,4 +88,4 @@ private:
     uint32_t m_lineErrors = 0;
 };
 
-}  // namespace zrtest
+} // namespace zrtest

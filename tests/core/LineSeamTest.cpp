@@ -14,7 +14,9 @@ namespace {
 using zrtest::FakeLine;
 using Bytes = FakeLine::Bytes;
 
-Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes ToBytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // STX, text, ETX and the two checksum characters.
 Bytes Frame(const std::string& text) {
@@ -24,7 +26,8 @@ Bytes Frame(const std::string& text) {
     f.insert(f.end(), text.begin(), text.end());
     f.push_back(ETX);
     char sum[3];
-    std::snprintf(sum, sizeof sum, "%02X", CCameraComm::CheckSum(f.data(), static_cast<int>(f.size())));
+    std::snprintf(sum, sizeof sum, "%02X",
+                  CCameraComm::CheckSum(f.data(), static_cast<int>(f.size())));
     f.push_back(static_cast<uint8_t>(sum[0]));
     f.push_back(static_cast<uint8_t>(sum[1]));
     return f;
@@ -55,7 +58,7 @@ protected:
         comm.AttachLine(&line);
         comm.SetClock(&line);
     }
-    FakeLine line;  // outlives the port, which purges it when it closes
+    FakeLine line; // outlives the port, which purges it when it closes
     CCameraComm comm;
 };
 
@@ -124,7 +127,7 @@ TEST(OverATalkingLine, WaitForTheQuietLineIsBounded) {
     struct Babbler : FakeLine {
         zr::SerialIoResult Read(uint8_t* buffer, std::size_t count,
                                 zr::Clock::time_point deadline) override {
-            if (input.empty()) {  // a noise byte every millisecond
+            if (input.empty()) { // a noise byte every millisecond
                 Advance(std::chrono::milliseconds(1));
                 input.push_back('~');
             }
@@ -160,4 +163,4 @@ TEST_F(OverAFakeLine, CloseDetachesTheLine) {
     EXPECT_TRUE(line.written.empty());
 }
 
-}  // namespace
+} // namespace

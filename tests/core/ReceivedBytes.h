@@ -54,4 +54,4 @@ private:
     Bytes m_bytes;
 };
 
-}  // namespace zrtest
+} // namespace zrtest

@@ -18,17 +18,19 @@
 #include "QtFrame.h"
 #include "QtProgram.h"
 #include "QtShell.h"
+#include "RuleWindowParts.h"
 #include "SelectCommTemplate.h"
 #include "SimulatedCameraProcess.h"
 #include "ZRQ40App.h"
 #include "ZRQ40Doc.h"
-#include "RuleWindowParts.h"
 #include "ZRQ40View.h"
 
 namespace guitest {
 
 // The controls of the modal dialog that is up.
-inline const zr::DialogControls& ModalControls(zr::qt::DialogWindow* window) { return window->Dialog().Controls(); }
+inline const zr::DialogControls& ModalControls(zr::qt::DialogWindow* window) {
+    return window->Dialog().Controls();
+}
 
 // Runs `act` on the selection dialog once it is up.
 inline void WhenSelectComm(std::function<void(zr::qt::DialogWindow*)> act) {
@@ -56,7 +58,8 @@ public:
         : camera(zrsim::Identity{}, factoryPolls) {
         QSettings settings = ProgramSettings();
         settings.clear();
-        settings.setValue(QStringLiteral("Ports/COM1"), QString::fromStdString(camera.DevicePath()));
+        settings.setValue(QStringLiteral("Ports/COM1"),
+                          QString::fromStdString(camera.DevicePath()));
     }
 
     ~AppOnCamera() {
@@ -72,8 +75,10 @@ public:
     void Create(const QStringList& arguments = {QStringLiteral("zr-vt300dlc")}) {
         app.reset();
         shell = makeShell ? makeShell(arguments) : std::make_unique<zr::qt::QtShell>(arguments);
-        app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments), zr::RuleWindowParts());
-        app->SetSimulatedCameraStarter([this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
+        app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments),
+                                          zr::RuleWindowParts());
+        app->SetSimulatedCameraStarter(
+            [this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
     }
 
     // Starts the program as if run with `arguments`; true when it came up.
@@ -90,7 +95,9 @@ public:
     CZRQ40Doc& Doc() { return *app->Document(); }
     CZRQ40View& View() { return *dynamic_cast<CZRQ40View*>(app->View()); }
     // The panel's widgets on the Qt shell.
-    const zr::DialogControls& Controls() { return dynamic_cast<zr::qt::QtDialog&>(View().Form()).Controls(); }
+    const zr::DialogControls& Controls() {
+        return dynamic_cast<zr::qt::QtDialog&>(View().Form()).Controls();
+    }
     QAbstractButton* Button(int id) { return Controls().Button(id); }
     QWidget* PanelWidget() { return dynamic_cast<zr::qt::QtDialog&>(View().Form()).Widget(); }
     QString StatusText() { return Frame().Pane(zr::ui::kMessagePane)->text(); }
@@ -111,4 +118,4 @@ public:
     std::unique_ptr<CZRQ40App> app;
 };
 
-}  // namespace guitest
+} // namespace guitest

@@ -8,8 +8,8 @@
 #include "AppOnCamera.h"
 #include "CommandIds.h"
 #include "FileNamePrompt.h"
-#include "StringIds.h"
 #include "PanelIds.h"
+#include "StringIds.h"
 #include "ZrFile.h"
 
 #include <sys/stat.h>
@@ -100,7 +100,7 @@ void Drop(QWidget* window, const QString& path) {
     QApplication::sendEvent(window, &drop);
 }
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(zr::MessageAnswer)
 Q_DECLARE_METATYPE(FileKind)
@@ -136,9 +136,10 @@ private slots:
         theCamera.SetValue(PI_RESERVED, -1, false);
         const auto saved = KeptValues();
         {
-            FileDialogAnswer answer(PathOf("settings"));  // typed without extension
+            FileDialogAnswer answer(PathOf("settings")); // typed without extension
             Command(ID_FILE_SAVE_AS);
-            QCOMPARE(answer.Asked().filters, QStringLiteral("ZR-VT300DLC Files (*.zr);;All Files (*.*)"));
+            QCOMPARE(answer.Asked().filters,
+                     QStringLiteral("ZR-VT300DLC Files (*.zr);;All Files (*.*)"));
             QCOMPARE(answer.Asked().initialName, QStringLiteral("Untitled.zr"));
         }
         const QByteArray bytes = ReadAll(PathOf("settings.zr"));
@@ -149,7 +150,8 @@ private slots:
         QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), QStringLiteral("settings.zr"));
         QVERIFY(!f->Doc().IsModified());
         QCOMPARE(f->Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
-        QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(), PathOf("settings.zr"));
+        QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(),
+                 PathOf("settings.zr"));
 
         theCamera.SetValue(PI_TRIGGER_POLARITY, 0, false);
         theCamera.SetValue(PI_BLACK_LEVEL, 10, false);
@@ -182,7 +184,8 @@ private slots:
             << "File type mismatch.\nFile \"other.zr\" does not contain data for ZR-VT300DLC "
                "apprication."
             << "Untitled";
-        QTest::newRow("cut short") << kHeader + values.left(100) << "Unexpected file format." << "Untitled";
+        QTest::newRow("cut short") << kHeader + values.left(100) << "Unexpected file format."
+                                   << "Untitled";
         QTest::newRow("empty") << QByteArray() << QString() << "other.zr";
     }
 
@@ -226,7 +229,8 @@ private slots:
         QCOMPARE(f->app->OpenDocumentFile(PathOf("empty.zr").toStdString()), opened);
         QCOMPARE(f->messages.Texts(), QStringList{QStringLiteral("Save changes to Untitled?")});
         QCOMPARE(f->messages.Requests().front().buttons, zr::MessageButtons::YesNoCancel);
-        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()), opened ? QStringLiteral("empty.zr") : QStringLiteral("Untitled"));
+        QCOMPARE(QString::fromStdString(f->Doc().GetTitle()),
+                 opened ? QStringLiteral("empty.zr") : QStringLiteral("Untitled"));
         QCOMPARE(f->Doc().IsModified(), !opened);
     }
 
@@ -238,7 +242,8 @@ private slots:
         auto* mime = new QMimeData;
         mime->setUrls({QUrl::fromLocalFile(PathOf("dropped.zr"))});
         // A drop goes where the drag entered.
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, mime, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&f->Frame(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -255,13 +260,16 @@ private slots:
         QVERIFY(f->Doc().DoSave(PathOf("second.zr").toStdString()));
         QAction* newest = f->Frame().MenuAction(ID_FILE_MRU_FIRST);
         QCOMPARE(newest->text(), QStringLiteral("&1 ") + PathOf("second.zr"));
-        QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST + 1)->text(), QStringLiteral("&2 ") + PathOf("first.zr"));
+        QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST + 1)->text(),
+                 QStringLiteral("&2 ") + PathOf("first.zr"));
 
         QFile::remove(PathOf("second.zr"));
         newest->trigger();
         QCOMPARE(f->messages.Requests().size(), std::size_t{1});
-        QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST)->text(), QStringLiteral("&1 ") + PathOf("first.zr"));
-        QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(), PathOf("first.zr"));
+        QCOMPARE(f->Frame().MenuAction(ID_FILE_MRU_FIRST)->text(),
+                 QStringLiteral("&1 ") + PathOf("first.zr"));
+        QCOMPARE(ProgramSettings().value(QStringLiteral("Recent File List/File1")).toString(),
+                 PathOf("first.zr"));
         QVERIFY(!ProgramSettings().contains(QStringLiteral("Recent File List/File2")));
     }
 

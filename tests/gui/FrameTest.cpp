@@ -2,10 +2,10 @@
 // accelerators, and the two engineering commands of the developer mode.
 #include <QClipboard>
 #include <QDialog>
-#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "AppOnCamera.h"
 #include "FileNamePrompt.h"
@@ -23,7 +23,7 @@ long Count(const std::vector<std::string>& commands, const std::string& command)
     return std::count(commands.begin(), commands.end(), command);
 }
 
-}  // namespace
+} // namespace
 
 class FrameTest : public QObject {
     Q_OBJECT
@@ -45,7 +45,8 @@ private slots:
         // A highlighted menu item shows its prompt, and keeps it while the menu is open.
         QMenu* menu = f.Frame().Popup(1);
         QMenuBar* bar = f.Frame().menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         QAction* read = f.Frame().MenuAction(ID_READ_FROM_CAMERA);
         QTest::mouseMove(menu, menu->actionGeometry(read).center());
@@ -70,8 +71,10 @@ private slots:
         edit->setFocus();
         edit->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
-        for (auto [key, modifiers] : {std::pair{Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
-                                      {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+        for (auto [key, modifiers] : {std::pair{Qt::Key_V, Qt::ControlModifier},
+                                      {Qt::Key_Insert, Qt::ShiftModifier},
+                                      {Qt::Key_X, Qt::ControlModifier},
+                                      {Qt::Key_Delete, Qt::ShiftModifier},
                                       {Qt::Key_Z, Qt::ControlModifier}})
             QTest::keyClick(edit, key, modifiers);
         QCOMPARE(edit->text(), QStringLiteral("1234567"));
@@ -87,11 +90,13 @@ private slots:
         AppOnCamera f;
         QVERIFY(f.Start());
         QStringList asked;
-        const zr::FileNamePrompter previous = zr::SetFileNamePrompter([&](const zr::FileNameRequest& r) {
-            asked << r.title;
-            return QString();
-        });
-        QTest::keyClick(f.PanelWidget(), Qt::Key_S, Qt::ControlModifier);  // untitled: asks for a name
+        const zr::FileNamePrompter previous =
+            zr::SetFileNamePrompter([&](const zr::FileNameRequest& r) {
+                asked << r.title;
+                return QString();
+            });
+        QTest::keyClick(f.PanelWidget(), Qt::Key_S,
+                        Qt::ControlModifier); // untitled: asks for a name
         QTest::keyClick(f.PanelWidget(), Qt::Key_O, Qt::ControlModifier);
         zr::SetFileNamePrompter(previous);
         QCOMPARE(asked, (QStringList{QStringLiteral("Save As"), QStringLiteral("Open")}));
@@ -136,7 +141,7 @@ private slots:
         QCOMPARE(editors().size(), 1);
         QCOMPARE(Count(f.camera.Commands(), kOpening), 1);
 
-        first->close();  // hides it
+        first->close(); // hides it
         QVERIFY(first && !first->isVisible());
         command->trigger();
         QVERIFY(first.isNull());

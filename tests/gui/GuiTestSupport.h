@@ -26,22 +26,28 @@ namespace guitest {
 // so no test touches the user's real settings.
 inline void IsolateUserSettings() {
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zr-gui-test-XXXXXX"));
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
         qputenv(name, dir.toLocal8Bit());
     }
 }
 
-inline QSettings ProgramSettings() { return QSettings(QStringLiteral("Morvale Ltd."), QStringLiteral("ZR-VT300DLC")); }
+inline QSettings ProgramSettings() {
+    return QSettings(QStringLiteral("Morvale Ltd."), QStringLiteral("ZR-VT300DLC"));
+}
 
 // Records every message box instead of showing it; questions get `answer`.
 class MessageRecorder {
 public:
     explicit MessageRecorder(zr::MessageAnswer answer = zr::MessageAnswer::No) {
-        m_previous = zr::SetMessageBoxHandler([this](const zr::MessageBoxRequest& r) { m_requests.push_back(r); });
-        m_previousAnswerer = zr::SetMessageBoxAnswerer([this](const zr::MessageBoxRequest&) { return m_answer; });
+        m_previous = zr::SetMessageBoxHandler(
+            [this](const zr::MessageBoxRequest& r) { m_requests.push_back(r); });
+        m_previousAnswerer =
+            zr::SetMessageBoxAnswerer([this](const zr::MessageBoxRequest&) { return m_answer; });
         m_answer = answer;
     }
     ~MessageRecorder() {
@@ -70,8 +76,7 @@ private:
 
 // Runs `act` on the next modal dialog of type T once it is up (from inside
 // its own event loop).
-template <typename T>
-void WhenModal(std::function<void(T*)> act) {
+template <typename T> void WhenModal(std::function<void(T*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
@@ -117,12 +122,12 @@ inline void RunUntilIdle(int ms = 30) {
     loop.exec();
 }
 
-}  // namespace guitest
+} // namespace guitest
 
-#define ZR_GUI_TEST_MAIN(TestClass)                \
-    int main(int argc, char** argv) {              \
-        guitest::IsolateUserSettings();            \
-        QApplication application(argc, argv);      \
-        TestClass test;                            \
-        return QTest::qExec(&test, argc, argv);    \
+#define ZR_GUI_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char** argv) {                                                              \
+        guitest::IsolateUserSettings();                                                            \
+        QApplication application(argc, argv);                                                      \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

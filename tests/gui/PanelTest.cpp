@@ -19,11 +19,14 @@ using namespace zr::ids::panel;
 
 namespace {
 
-const QList<int> kShutterRadios = {IDC_SHUTTER_OFF,    IDC_SHUTTER_1_60,    IDC_SHUTTER_1_100,  IDC_SHUTTER_1_250,
-                                   IDC_SHUTTER_1_1000, IDC_SHUTTER_1_2000,  IDC_SHUTTER_1_4000, IDC_SHUTTER_1_10000,
-                                   IDC_SHUTTER_1_50000, IDC_SHUTTER_VARIABLE};
+const QList<int> kShutterRadios = {IDC_SHUTTER_OFF,     IDC_SHUTTER_1_60,    IDC_SHUTTER_1_100,
+                                   IDC_SHUTTER_1_250,   IDC_SHUTTER_1_1000,  IDC_SHUTTER_1_2000,
+                                   IDC_SHUTTER_1_4000,  IDC_SHUTTER_1_10000, IDC_SHUTTER_1_50000,
+                                   IDC_SHUTTER_VARIABLE};
 
-std::vector<std::string> Only(const std::string& command) { return {command}; }
+std::vector<std::string> Only(const std::string& command) {
+    return {command};
+}
 
 double Luminance(QRgb rgb) {
     auto channel = [](int v) {
@@ -61,7 +64,7 @@ ButtonLook LookOf(const QImage& image) {
     return look;
 }
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(zr::ValueFormat)
 
@@ -88,14 +91,20 @@ private slots:
         QTest::addColumn<int>("param");
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("command");
-        QTest::newRow("NEGA") << int(IDC_POLARITY_NEGA) << int(PI_TRIGGER_POLARITY) << 1 << "01FF010F010000";
-        QTest::newRow("trigger OFF") << int(IDC_MODE_OFF) << int(PI_TRIGGER_MODE) << 0 << "01FF0104000000";
+        QTest::newRow("NEGA") << int(IDC_POLARITY_NEGA) << int(PI_TRIGGER_POLARITY) << 1
+                              << "01FF010F010000";
+        QTest::newRow("trigger OFF")
+            << int(IDC_MODE_OFF) << int(PI_TRIGGER_MODE) << 0 << "01FF0104000000";
         QTest::newRow("8bit") << int(IDC_DATA_BIT_8) << int(PI_DATA_BIT) << 0 << "01FF0114000000";
-        QTest::newRow("VARIABLE") << int(IDC_SHUTTER_VARIABLE) << int(PI_SHUTTER_SPEED) << 255 << "01FF0108FF0000";
-        QTest::newRow("x 4.0") << int(IDC_ANALOG_X4_0) << int(PI_ANALOG_GAIN) << 4 << "01FF010B040000";
+        QTest::newRow("VARIABLE") << int(IDC_SHUTTER_VARIABLE) << int(PI_SHUTTER_SPEED) << 255
+                                  << "01FF0108FF0000";
+        QTest::newRow("x 4.0") << int(IDC_ANALOG_X4_0) << int(PI_ANALOG_GAIN) << 4
+                               << "01FF010B040000";
         QTest::newRow("FLIP HV") << int(IDC_FLIP_HV) << int(PI_FLIP) << 3 << "01FF0151030000";
-        QTest::newRow("BINNING ON") << int(IDC_BINNING_ON) << int(PI_BINNING) << 1 << "01FF0113010000";
-        QTest::newRow("scan VGA") << int(IDC_SCAN_VGA) << int(PI_SCAN_AREA) << 3 << "01FF011E030000";
+        QTest::newRow("BINNING ON")
+            << int(IDC_BINNING_ON) << int(PI_BINNING) << 1 << "01FF0113010000";
+        QTest::newRow("scan VGA") << int(IDC_SCAN_VGA) << int(PI_SCAN_AREA) << 3
+                                  << "01FF011E030000";
     }
 
     void radioSendsItsFrame() {
@@ -137,15 +146,18 @@ private slots:
     void refreshAppliesTheEnableRules_data() {
         QTest::addColumn<int>("trigger");
         QTest::addColumn<int>("shutter");
-        QTest::addColumn<int>("checkedShutter");  // 0: none
+        QTest::addColumn<int>("checkedShutter"); // 0: none
         QTest::addColumn<bool>("shutterEnabled");
         QTest::addColumn<bool>("variableEnabled");
         QTest::addColumn<bool>("polarityEnabled");
         QTest::newRow("OFF, 1/60") << 0 << 1 << int(IDC_SHUTTER_1_60) << true << false << false;
-        QTest::newRow("FIXED, VARIABLE") << 1 << 255 << int(IDC_SHUTTER_VARIABLE) << true << true << true;
-        QTest::newRow("mode 3, 1/250") << 3 << 3 << int(IDC_SHUTTER_1_250) << false << false << true;
+        QTest::newRow("FIXED, VARIABLE")
+            << 1 << 255 << int(IDC_SHUTTER_VARIABLE) << true << true << true;
+        QTest::newRow("mode 3, 1/250")
+            << 3 << 3 << int(IDC_SHUTTER_1_250) << false << false << true;
         // The shutter rule comes after the trigger rule.
-        QTest::newRow("mode 4, VARIABLE") << 4 << 255 << int(IDC_SHUTTER_VARIABLE) << false << true << true;
+        QTest::newRow("mode 4, VARIABLE")
+            << 4 << 255 << int(IDC_SHUTTER_VARIABLE) << false << true << true;
         QTest::newRow("FIXED, speed 9") << 1 << 9 << 0 << true << false << true;
         QTest::newRow("FIXED, speed 10") << 1 << 10 << 0 << true << false << true;
     }
@@ -183,8 +195,9 @@ private slots:
         f->camera.SetRefusing(true);
         f->camera.Forget();
         Click(f->Button(IDC_POLARITY_POSI));
-        QCOMPARE(f->messages.Texts(),
-                 QStringList{QStringLiteral("ERROR - Unexpected character received from camera unit.")});
+        QCOMPARE(
+            f->messages.Texts(),
+            QStringList{QStringLiteral("ERROR - Unexpected character received from camera unit.")});
         QCOMPARE(f->messages.Requests().front().icon, zr::MessageIcon::Error);
         QVERIFY(f->Button(IDC_POLARITY_NEGA)->isChecked());
         QVERIFY(!f->Button(IDC_POLARITY_POSI)->isChecked());
@@ -198,15 +211,22 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("text");
         const auto gain = zr::ValueFormat::DigitalGain;
-        for (auto [v, text] : {std::pair{0, "x1.000000"}, {1, "x1.015625"}, {32, "x1.500000"}, {64, "x2.000000"},
-                               {96, "x3.000000"}, {127, "x3.968750"}, {128, "x4.000000"}, {255, "x15.875000"}})
-            QTest::addRow("gain %d", v) << gain << int(PI_DIGITAL_GAIN) << v << QString::fromLatin1(text);
+        for (auto [v, text] : {std::pair{0, "x1.000000"},
+                               {1, "x1.015625"},
+                               {32, "x1.500000"},
+                               {64, "x2.000000"},
+                               {96, "x3.000000"},
+                               {127, "x3.968750"},
+                               {128, "x4.000000"},
+                               {255, "x15.875000"}})
+            QTest::addRow("gain %d", v)
+                << gain << int(PI_DIGITAL_GAIN) << v << QString::fromLatin1(text);
         for (auto [v, text] : {std::pair{0, "-128/1023"}, {128, "0/1023"}, {255, "127/1023"}})
             QTest::addRow("black %d", v) << zr::ValueFormat::BlackLevel << int(PI_BLACK_LEVEL) << v
                                          << QString::fromLatin1(text);
         for (auto [v, text] : {std::pair{0, "10 us"}, {2044, "16362 us"}, {65535, "524290 us"}})
-            QTest::addRow("shutter %d", v) << zr::ValueFormat::Shutter << int(PI_VARIABLE_SHUTTER) << v
-                                           << QString::fromLatin1(text);
+            QTest::addRow("shutter %d", v) << zr::ValueFormat::Shutter << int(PI_VARIABLE_SHUTTER)
+                                           << v << QString::fromLatin1(text);
         QTest::newRow("start") << zr::ValueFormat::Plain << int(PI_H_START) << 1280 << " 1280 ";
     }
 
@@ -235,29 +255,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("command");
         using S = QAbstractSlider;
-        auto row = [](const char* name, int bar, int param, int start, S::SliderAction action, int position,
-                      int textId, const char* text, const char* command) {
+        auto row = [](const char* name, int bar, int param, int start, S::SliderAction action,
+                      int position, int textId, const char* text, const char* command) {
             QTest::newRow(name) << bar << param << start << int(action) << position << textId
                                 << QString::fromLatin1(text) << QString::fromLatin1(command);
         };
-        row("gain page right clamps at 128", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 125, S::SliderPageStepAdd, 128,
-            IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000");
-        row("gain line right at 128 stays", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 128, S::SliderSingleStepAdd, 128,
-            IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000");
-        row("black page left clamps at 0", IDC_BLACK_BAR, PI_BLACK_LEVEL, 5, S::SliderPageStepSub, 0, IDC_BLACK_TEXT,
-            "-128/1023", "01FF0117000000");
-        row("black line right", IDC_BLACK_BAR, PI_BLACK_LEVEL, 128, S::SliderSingleStepAdd, 129, IDC_BLACK_TEXT,
-            "1/1023", "01FF0117810000");
-        row("shutter line left", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044, S::SliderSingleStepSub, 2043,
-            IDC_VARIABLE_TEXT, "16354 us", "01FF011107FB00");
-        row("shutter page right", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044, S::SliderPageStepAdd, 2054,
-            IDC_VARIABLE_TEXT, "16442 us", "01FF0111080600");
-        row("width page right clamps at 1280", IDC_H_WIDTH_BAR, PI_H_WIDTH, 1275, S::SliderPageStepAdd, 1280,
-            IDC_H_WIDTH_TEXT, " 1280 ", "01FF0124050000");
-        row("vertical start line up clamps at 1", IDC_V_START_BAR, PI_V_START, 1, S::SliderSingleStepSub, 1,
-            IDC_V_START_TEXT, " 1 ", "01FF011F000100");
-        row("vertical width page down", IDC_V_WIDTH_BAR, PI_V_WIDTH, 500, S::SliderPageStepAdd, 510, IDC_V_WIDTH_TEXT,
-            " 510 ", "01FF012001FE00");
+        row("gain page right clamps at 128", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 125,
+            S::SliderPageStepAdd, 128, IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000");
+        row("gain line right at 128 stays", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, 128,
+            S::SliderSingleStepAdd, 128, IDC_DIGITAL_GAIN_TEXT, "x4.000000", "01FF010C800000");
+        row("black page left clamps at 0", IDC_BLACK_BAR, PI_BLACK_LEVEL, 5, S::SliderPageStepSub,
+            0, IDC_BLACK_TEXT, "-128/1023", "01FF0117000000");
+        row("black line right", IDC_BLACK_BAR, PI_BLACK_LEVEL, 128, S::SliderSingleStepAdd, 129,
+            IDC_BLACK_TEXT, "1/1023", "01FF0117810000");
+        row("shutter line left", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044,
+            S::SliderSingleStepSub, 2043, IDC_VARIABLE_TEXT, "16354 us", "01FF011107FB00");
+        row("shutter page right", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, 2044, S::SliderPageStepAdd,
+            2054, IDC_VARIABLE_TEXT, "16442 us", "01FF0111080600");
+        row("width page right clamps at 1280", IDC_H_WIDTH_BAR, PI_H_WIDTH, 1275,
+            S::SliderPageStepAdd, 1280, IDC_H_WIDTH_TEXT, " 1280 ", "01FF0124050000");
+        row("vertical start line up clamps at 1", IDC_V_START_BAR, PI_V_START, 1,
+            S::SliderSingleStepSub, 1, IDC_V_START_TEXT, " 1 ", "01FF011F000100");
+        row("vertical width page down", IDC_V_WIDTH_BAR, PI_V_WIDTH, 500, S::SliderPageStepAdd, 510,
+            IDC_V_WIDTH_TEXT, " 510 ", "01FF012001FE00");
     }
 
     void scrollSteps() {
@@ -269,7 +289,7 @@ private slots:
         QFETCH(int, textId);
         QFETCH(QString, text);
         QFETCH(QString, command);
-        theCamera.SetValue(PI_SHUTTER_SPEED, 255, false);  // variable shutter bar in use
+        theCamera.SetValue(PI_SHUTTER_SPEED, 255, false); // variable shutter bar in use
         theCamera.SetValue(PI_SCAN_AREA, 1, false);
         f->ShowStored(param, start);
         Bar(bar)->triggerAction(QAbstractSlider::SliderAction(action));

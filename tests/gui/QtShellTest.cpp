@@ -73,7 +73,8 @@ private slots:
     // Arrow keys move through a radio group, checking and reporting as a click.
     void arrowsMoveThroughARadioGroup() {
         EventRecorder events;
-        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events, nullptr);
+        zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events,
+                                nullptr);
         dialog.ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
         dialog.Check(IDC_BAUD_9600, true);

@@ -122,7 +122,8 @@ private slots:
             void OnSaveClicked() override {}
         } events;
         zr::qt::QtLogWindow window(events, nullptr);
-        const std::string failure = LogWindowContractCases().at(static_cast<std::size_t>(index)).run(window);
+        const std::string failure =
+            LogWindowContractCases().at(static_cast<std::size_t>(index)).run(window);
         QVERIFY2(failure.empty(), failure.c_str());
     }
 };

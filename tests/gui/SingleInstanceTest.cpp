@@ -38,7 +38,8 @@ private slots:
         zr::qt::SingleInstance first(name);
         QVERIFY(first.BecomeFirst());
         std::vector<std::string> opened;
-        first.SetReceiver({[] { return true; }, [&](const std::string& path) { opened.push_back(path); }});
+        first.SetReceiver(
+            {[] { return true; }, [&](const std::string& path) { opened.push_back(path); }});
 
         zr::qt::SingleInstance second(name);
         QVERIFY(!second.BecomeFirst());
@@ -75,7 +76,7 @@ private slots:
         }
         zr::qt::SingleInstance next(name);
         QVERIFY(next.BecomeFirst());
-        QVERIFY(!HandOverFromAnotherStart(UniqueName(), "golden.zr"));  // nobody there
+        QVERIFY(!HandOverFromAnotherStart(UniqueName(), "golden.zr")); // nobody there
     }
 };
 

@@ -21,10 +21,18 @@ enum class DialogClose { OpenButton, EnterKey, CancelButton, EscapeKey };
 
 void CloseDialog(zr::qt::DialogWindow* dialog, DialogClose how) {
     switch (how) {
-    case DialogClose::OpenButton: Click(ModalControls(dialog).Button(selectcomm::IDC_OPEN)); break;
-    case DialogClose::CancelButton: Click(ModalControls(dialog).Button(selectcomm::IDC_CANCEL)); break;
-    case DialogClose::EnterKey: QTest::keyClick(dialog, Qt::Key_Return); break;
-    case DialogClose::EscapeKey: QTest::keyClick(dialog, Qt::Key_Escape); break;
+    case DialogClose::OpenButton:
+        Click(ModalControls(dialog).Button(selectcomm::IDC_OPEN));
+        break;
+    case DialogClose::CancelButton:
+        Click(ModalControls(dialog).Button(selectcomm::IDC_CANCEL));
+        break;
+    case DialogClose::EnterKey:
+        QTest::keyClick(dialog, Qt::Key_Return);
+        break;
+    case DialogClose::EscapeKey:
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        break;
     }
 }
 
@@ -33,7 +41,9 @@ bool IsRead(const std::string& command) {
     return area == "81" || area == "90";
 }
 
-int StoredComPort() { return ProgramSettings().value(QStringLiteral("Settings/COM Port"), -1).toInt(); }
+int StoredComPort() {
+    return ProgramSettings().value(QStringLiteral("Settings/COM Port"), -1).toInt();
+}
 
 // What the progress window showed at one PaintNow.
 struct ProgressSeen {
@@ -76,14 +86,14 @@ public:
     std::vector<ProgressSeen> seen;
 };
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(DialogClose)
 
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { theCamera.m_nPort = 0; }  // as in a fresh process
+    void init() { theCamera.m_nPort = 0; } // as in a fresh process
 
     void closingTheDialog_data() {
         QTest::addColumn<DialogClose>("how");
@@ -102,8 +112,8 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(int, storedPort);
         AppOnCamera f;
-        f.camera.SetRegister(zrsim::Area::Common, 0x04, {1, 0, 0});  // trigger FIXED
-        f.camera.SetRegister(zrsim::Area::Common, 0x0F, {1, 0, 0});  // polarity NEGA
+        f.camera.SetRegister(zrsim::Area::Common, 0x04, {1, 0, 0}); // trigger FIXED
+        f.camera.SetRegister(zrsim::Area::Common, 0x0F, {1, 0, 0}); // polarity NEGA
         f.Create();
 
         // What the window shows once the event loop runs; then it is closed.
@@ -118,9 +128,12 @@ private slots:
         const auto watch = WhenReady([&] { return f.app->MainFrame() && f.Frame().isVisible(); },
                                      [&] {
                                          zr::qt::QtFrame& frame = f.Frame();
-                                         seen = {true, frame.size(), frame.windowTitle(),
+                                         seen = {true,
+                                                 frame.size(),
+                                                 frame.windowTitle(),
                                                  f.Button(panel::IDC_POLARITY_NEGA)->isChecked(),
-                                                 f.Button(panel::IDC_MODE_FIXED)->isChecked(), f.camera.Commands()};
+                                                 f.Button(panel::IDC_MODE_FIXED)->isChecked(),
+                                                 f.camera.Commands()};
                                          frame.close();
                                      });
 
@@ -146,7 +159,8 @@ private slots:
     // The open failure is shown once, the read is skipped, the window opens.
     void portThatCannotBeOpened() {
         AppOnCamera f;
-        ProgramSettings().setValue(QStringLiteral("Ports/COM3"), QStringLiteral("/nonexistent/ttyZR3"));
+        ProgramSettings().setValue(QStringLiteral("Ports/COM3"),
+                                   QStringLiteral("/nonexistent/ttyZR3"));
         f.Create();
         WhenSelectComm([](zr::qt::DialogWindow* dialog) {
             Click(ModalControls(dialog).Button(selectcomm::IDC_COM1 + 2));

@@ -23,8 +23,9 @@ using zrtest::ReadFile;
 using zrtest::WriteFile;
 
 const std::string kLogName = "ZR-VT300DLC_AdjustData.csv";
-const std::string kHeaderLine = "\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,\x83\x56\x83\x8A\x83\x41\x83\x8B"
-                                "No.,\x95\x57\x8F\x80\x8A\xB4\x93\x78\r\n";
+const std::string kHeaderLine =
+    "\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,\x83\x56\x83\x8A\x83\x41\x83\x8B"
+    "No.,\x95\x57\x8F\x80\x8A\xB4\x93\x78\r\n";
 
 // The camera as the log sees it: stored values and a record of the reads.
 struct FakeCamera {
@@ -34,7 +35,9 @@ struct FakeCamera {
     // Two characters per register, the first in the low byte, zero padded.
     void SetText(int first, int registers, const std::string& text) {
         for (int k = 0; k < registers; ++k) {
-            auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+            auto at = [&](std::size_t i) {
+                return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+            };
             values[first + k] = at(2 * k) + 256 * at(2 * k + 1);
         }
     }
@@ -68,15 +71,17 @@ protected:
     }
 
     zr::AdjustLog::Outcome Append(int digits = zr::kSevenDigits) {
-        return log.Append(camera.Steps(), digits, [this](const zr::UserMessage& m) { messages.push_back(m); });
+        return log.Append(camera.Steps(), digits,
+                          [this](const zr::UserMessage& m) { messages.push_back(m); });
     }
 
     // The file could not be had: nothing is read or written, and the user
     // is asked to close it.
     void ExpectRefusedAsHeld(const std::string& before) {
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text,
-                  "./ZR-VT300DLC_AdjustData.csv is opend. Please close ./ZR-VT300DLC_AdjustData.csv");
+        EXPECT_EQ(
+            messages[0].text,
+            "./ZR-VT300DLC_AdjustData.csv is opend. Please close ./ZR-VT300DLC_AdjustData.csv");
         EXPECT_EQ(messages[0].caption, "Serial Number");
         EXPECT_TRUE(camera.uploads.empty());
         EXPECT_EQ(ReadFile(kLogName), before);
@@ -84,7 +89,7 @@ protected:
 
     zrtest::TempCurrentDir dir;
     FakeCamera camera;
-    zr::AdjustLog log;  // the default name, in the current directory
+    zr::AdjustLog log; // the default name, in the current directory
     std::vector<zr::UserMessage> messages;
 };
 
@@ -112,19 +117,20 @@ TEST_F(AdjustLogFile, ExistingFileWithoutHeaderGetsNone) {
 }
 
 TEST_F(AdjustLogFile, ReadsBackModelUpToItsEndThenSerialThenGain) {
-    camera.SetText(PI_MODEL_FIRST, 8, "ABC");  // ends in row 28's high byte
+    camera.SetText(PI_MODEL_FIRST, 8, "ABC"); // ends in row 28's high byte
     Append();
     EXPECT_EQ(camera.uploads, (std::vector<int>{27, 28, 35, 36, 37, 38, 9}));
 
     camera.uploads.clear();
     camera.SetText(PI_MODEL_FIRST, 8, "SIXTEEN-CHARS-XY");
     EXPECT_EQ(Append().modelName, "SIXTEEN-CHARS-XY");
-    EXPECT_EQ(camera.uploads, (std::vector<int>{27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 9}));
+    EXPECT_EQ(camera.uploads,
+              (std::vector<int>{27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 9}));
 }
 
 TEST_F(AdjustLogFile, SerialFieldFollowsTheDigitCount) {
     camera.SetText(PI_SERIAL_FIRST, 4, "12X34567");
-    Append(zr::kSevenDigits);  // the high byte of the last register is left out
+    Append(zr::kSevenDigits); // the high byte of the last register is left out
     Append(zr::kEightDigits);
     std::string text = ReadFile(kLogName);
     EXPECT_NE(text.find("ZR-VT300DLC,12X3456,32,\r\n"), std::string::npos) << text;
@@ -151,7 +157,7 @@ TEST_F(AdjustLogFile, FileLockedByAnotherOpenerIsRefused) {
     ::close(other);
 
     messages.clear();
-    EXPECT_TRUE(Append().written);  // released: the next write goes through
+    EXPECT_TRUE(Append().written); // released: the next write goes through
     EXPECT_TRUE(messages.empty());
 }
 
@@ -193,10 +199,12 @@ TEST_F(AdjustLogFile, NoRightsGivesTheSameMessage) {
 }
 
 TEST_F(AdjustLogFile, UnopenableFileGivesTheSameMessage) {
-    std::filesystem::create_directory(kLogName);  // something in the file's place that cannot be written
+    std::filesystem::create_directory(
+        kLogName); // something in the file's place that cannot be written
     EXPECT_FALSE(Append().written);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "./ZR-VT300DLC_AdjustData.csv is opend. Please close ./ZR-VT300DLC_AdjustData.csv");
+    EXPECT_EQ(messages[0].text,
+              "./ZR-VT300DLC_AdjustData.csv is opend. Please close ./ZR-VT300DLC_AdjustData.csv");
     EXPECT_EQ(messages[0].caption, "Serial Number");
     EXPECT_TRUE(camera.uploads.empty());
 }
@@ -211,7 +219,7 @@ TEST_F(AdjustLogFile, FailedWriteIsReportedAndLeavesTheFileAsItWas) {
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = before.size() + 20;  // room for part of the line only
+    small.rlim_cur = before.size() + 20; // room for part of the line only
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     zr::AdjustLog::Outcome outcome = Append();
     ::setrlimit(RLIMIT_FSIZE, &saved);
@@ -222,8 +230,9 @@ TEST_F(AdjustLogFile, FailedWriteIsReportedAndLeavesTheFileAsItWas) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Serial Number");
     EXPECT_EQ(messages[0].icon, zr::MessageIcon::Error);
-    EXPECT_NE(messages[0].text.find("./ZR-VT300DLC_AdjustData.csv cannot be written"), std::string::npos)
+    EXPECT_NE(messages[0].text.find("./ZR-VT300DLC_AdjustData.csv cannot be written"),
+              std::string::npos)
         << messages[0].text;
 }
 
-}  // namespace
+} // namespace

@@ -81,7 +81,7 @@ TEST_F(ZrsimProcess, ServesTheCameraOnAPtyAndCleansUpOnSigterm) {
 
 TEST_F(ZrsimProcess, RefusesUnusableOptions) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--serial", "123456"}, {"--vendor", std::string(17, 'V')},
+        {"--serial", "123456"},  {"--vendor", std::string(17, 'V')},
         {"--firmware", "10000"}, {"--factory-polls", "-1"},
         {"--no-such-option"},
     };

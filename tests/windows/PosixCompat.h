@@ -12,5 +12,7 @@ inline int setenv(const char* name, const char* value, int overwrite) {
 }
 
 // An empty value removes the variable from the C runtime's environment.
-inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+inline int unsetenv(const char* name) {
+    return _putenv_s(name, "");
+}
 #endif

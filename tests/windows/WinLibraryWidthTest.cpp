@@ -51,4 +51,4 @@ TEST(WinLibraryWidth, OtherFailuresAreNotBlamedOnTheWidth) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+} // namespace

@@ -20,11 +20,12 @@ inline std::vector<LogWindowCase> LogWindowContractCases() {
     auto expectText = [](ILogWindow& w, const std::string& text, int lines) -> std::string {
         if (w.Text() == text && w.LineCount() == lines)
             return {};
-        return "text \"" + w.Text() + "\" in " + std::to_string(w.LineCount()) + " lines, expected \"" + text +
-               "\" in " + std::to_string(lines);
+        return "text \"" + w.Text() + "\" in " + std::to_string(w.LineCount()) +
+               " lines, expected \"" + text + "\" in " + std::to_string(lines);
     };
     return {
-        {"an empty window has no lines", [expectText](ILogWindow& w) { return expectText(w, "", 0); }},
+        {"an empty window has no lines",
+         [expectText](ILogWindow& w) { return expectText(w, "", 0); }},
         {"lines are appended in order, UTF-8 kept",
          [expectText](ILogWindow& w) {
              w.AppendLine("12:00:00.000 > 05");
@@ -62,4 +63,4 @@ inline std::vector<LogWindowCase> LogWindowContractCases() {
     };
 }
 
-}  // namespace zr::ui::contract
+} // namespace zr::ui::contract

@@ -65,7 +65,7 @@ inline constexpr DialogTemplate kContractDialog{999, "Seam contract",  180, 196,
 struct RecordedEvent {
     enum Kind { Command, Scroll, UpDown, Timer } kind;
     int id;
-    int detail;  // Notify, ScrollCode or delta as int; 0 for a timer
+    int detail; // Notify, ScrollCode or delta as int; 0 for a timer
     int position;
     bool operator==(const RecordedEvent&) const = default;
 };
@@ -78,7 +78,9 @@ public:
     void OnScroll(int id, ScrollCode code, int position) override {
         events.push_back({RecordedEvent::Scroll, id, static_cast<int>(code), position});
     }
-    void OnUpDown(int id, int delta) override { events.push_back({RecordedEvent::UpDown, id, delta, 0}); }
+    void OnUpDown(int id, int delta) override {
+        events.push_back({RecordedEvent::UpDown, id, delta, 0});
+    }
     void OnTimer(int timerId) override { events.push_back({RecordedEvent::Timer, timerId, 0, 0}); }
 
     std::vector<RecordedEvent> events;
@@ -114,7 +116,9 @@ struct ContractCase {
 
 namespace detail {
 
-inline std::string Expect(bool ok, const std::string& what) { return ok ? std::string() : what; }
+inline std::string Expect(bool ok, const std::string& what) {
+    return ok ? std::string() : what;
+}
 
 inline std::string EventsText(const std::vector<RecordedEvent>& events) {
     std::string s;
@@ -136,12 +140,14 @@ inline std::string ExpectEvents(ContractRig& rig, const std::vector<RecordedEven
     return "events " + EventsText(rig.Events().events) + ", expected " + EventsText(expected);
 }
 
-inline RecordedEvent Click(int id) { return {RecordedEvent::Command, id, static_cast<int>(Notify::Clicked), 0}; }
+inline RecordedEvent Click(int id) {
+    return {RecordedEvent::Command, id, static_cast<int>(Notify::Clicked), 0};
+}
 inline RecordedEvent Scrolled(int id, ScrollCode code, int position) {
     return {RecordedEvent::Scroll, id, static_cast<int>(code), position};
 }
 
-}  // namespace detail
+} // namespace detail
 
 // The cases, in the order they run. Each starts from a freshly built dialog.
 inline std::vector<ContractCase> SeamContractCases() {
@@ -150,7 +156,8 @@ inline std::vector<ContractCase> SeamContractCases() {
         {"template state: disabled and hidden styles, texts, nothing checked",
          [](ContractRig& r) {
              IDialog& d = r.Dialog();
-             std::string e = Expect(!d.IsEnabled(kDisabledPush) && d.IsEnabled(kPush), "CS_DISABLED");
+             std::string e =
+                 Expect(!d.IsEnabled(kDisabledPush) && d.IsEnabled(kPush), "CS_DISABLED");
              if (e.empty())
                  e = Expect(!d.IsShown(kHiddenLabel) && d.IsShown(kLabel), "CS_HIDDEN");
              if (e.empty())
@@ -165,7 +172,8 @@ inline std::vector<ContractCase> SeamContractCases() {
              d.Check(kBaud1, true);
              d.Check(kPortA, true);
              d.Check(kPortC, true);
-             std::string e = Expect(!d.IsChecked(kPortA) && d.IsChecked(kPortC), "group A after checking C");
+             std::string e =
+                 Expect(!d.IsChecked(kPortA) && d.IsChecked(kPortC), "group A after checking C");
              if (e.empty())
                  e = Expect(d.CheckedRadio(kPortA) == kPortC, "CheckedRadio of group A");
              if (e.empty())
@@ -191,7 +199,8 @@ inline std::vector<ContractCase> SeamContractCases() {
              r.UserClick(kPortB);
              r.UserClick(kPortB);
              r.UserClick(kBaud2);
-             std::string e = Expect(d.CheckedRadio(kPortA) == kPortB, "clicked push-like radio not checked alone");
+             std::string e = Expect(d.CheckedRadio(kPortA) == kPortB,
+                                    "clicked push-like radio not checked alone");
              if (e.empty())
                  e = Expect(d.IsChecked(kBaud2) && !d.IsChecked(kBaud1), "plain radio");
              if (e.empty())
@@ -221,20 +230,22 @@ inline std::vector<ContractCase> SeamContractCases() {
         {"texts of every kind round-trip as UTF-8 without an event",
          [](ContractRig& r) {
              IDialog& d = r.Dialog();
-             const std::string kana = "\xef\xbd\xb6\xef\xbe\x92\xef\xbe\x97";  // half-width katakana
+             const std::string kana = "\xef\xbd\xb6\xef\xbe\x92\xef\xbe\x97"; // half-width katakana
              for (int id : {kPush, kEdit, kLabel, kValue, kBox, kPortA})
                  d.SetText(id, kana + std::to_string(id));
              for (int id : {kPush, kEdit, kLabel, kValue, kBox, kPortA})
                  if (d.Text(id) != kana + std::to_string(id))
-                     return "text of " + std::to_string(id) + " reads back as \"" + d.Text(id) + "\"";
+                     return "text of " + std::to_string(id) + " reads back as \"" + d.Text(id) +
+                            "\"";
              return ExpectEvents(r, {});
          }},
         {"typing in an edit reports Changed with the text in place",
          [](ContractRig& r) {
              r.UserType(kEdit, "0A1B");
              std::string e = Expect(r.Dialog().Text(kEdit) == "0A1B", "typed text");
-             if (e.empty() && (r.Events().events.empty() || r.Events().events.back().id != kEdit ||
-                               r.Events().events.back().detail != static_cast<int>(Notify::Changed)))
+             if (e.empty() &&
+                 (r.Events().events.empty() || r.Events().events.back().id != kEdit ||
+                  r.Events().events.back().detail != static_cast<int>(Notify::Changed)))
                  e = "no Changed event: " + EventsText(r.Events().events);
              return e;
          }},
@@ -263,7 +274,8 @@ inline std::vector<ContractCase> SeamContractCases() {
              r.UserScroll(kHBar, ScrollCode::LineDown, 0);
              r.UserScroll(kHBar, ScrollCode::PageUp, 0);
              r.UserScroll(kVBar, ScrollCode::ThumbPosition, 77);
-             std::string e = Expect(d.ScrollPos(kHBar) == 40 && d.ScrollPos(kVBar) == 40, "a bar moved itself");
+             std::string e =
+                 Expect(d.ScrollPos(kHBar) == 40 && d.ScrollPos(kVBar) == 40, "a bar moved itself");
              if (e.empty()) {
                  // Toolkits may add EndScroll after an action; only the reported codes count here.
                  std::vector<RecordedEvent> seen;
@@ -271,7 +283,8 @@ inline std::vector<ContractCase> SeamContractCases() {
                      if (ev.detail != static_cast<int>(ScrollCode::EndScroll))
                          seen.push_back(ev);
                  r.Events().events = seen;
-                 e = ExpectEvents(r, {Scrolled(kHBar, ScrollCode::LineDown, 40), Scrolled(kHBar, ScrollCode::PageUp, 40),
+                 e = ExpectEvents(r, {Scrolled(kHBar, ScrollCode::LineDown, 40),
+                                      Scrolled(kHBar, ScrollCode::PageUp, 40),
                                       Scrolled(kVBar, ScrollCode::ThumbPosition, 77)});
              }
              return e;
@@ -301,7 +314,8 @@ inline std::vector<ContractCase> SeamContractCases() {
              r.Dialog().SetScrollRange(kSpin, 0, 9);
              r.UserUpDown(kSpin, +1);
              r.UserUpDown(kSpin, -1);
-             return ExpectEvents(r, {{RecordedEvent::UpDown, kSpin, +1, 0}, {RecordedEvent::UpDown, kSpin, -1, 0}});
+             return ExpectEvents(
+                 r, {{RecordedEvent::UpDown, kSpin, +1, 0}, {RecordedEvent::UpDown, kSpin, -1, 0}});
          }},
         {"a list's rows and selection are set silently; a user's click on a row selects and "
          "reports it",
@@ -339,14 +353,16 @@ inline std::vector<ContractCase> SeamContractCases() {
              d.SetText(kMissing, "x");
              d.Enable(kMissing, true);
              d.SetScrollPos(kMissing, 3);
-             return Expect(!d.IsChecked(kMissing) && d.Text(kMissing).empty() && !d.IsEnabled(kMissing) &&
-                               d.ScrollPos(kMissing) == 0 && d.CheckedRadio(kMissing) == kNoControl,
+             return Expect(!d.IsChecked(kMissing) && d.Text(kMissing).empty() &&
+                               !d.IsEnabled(kMissing) && d.ScrollPos(kMissing) == 0 &&
+                               d.CheckedRadio(kMissing) == kNoControl,
                            "a missing id answered");
          }},
         {"focus goes to the control asked for",
          [](ContractRig& r) {
              r.Dialog().SetFocus(kEdit);
-             return Expect(r.Dialog().FocusedControl() == kEdit, "focused " + std::to_string(r.Dialog().FocusedControl()));
+             return Expect(r.Dialog().FocusedControl() == kEdit,
+                           "focused " + std::to_string(r.Dialog().FocusedControl()));
          }},
         {"a timer ticks to its owner",
          [](ContractRig& r) {
@@ -355,10 +371,11 @@ inline std::vector<ContractCase> SeamContractCases() {
              r.WaitForTimer(7);
              r.Dialog().KillTimer(7);
              const auto& ev = r.Events().events;
-             return Expect(!ev.empty() && ev.front() == RecordedEvent{RecordedEvent::Timer, 7, 0, 0},
+             return Expect(!ev.empty() &&
+                               ev.front() == RecordedEvent{RecordedEvent::Timer, 7, 0, 0},
                            "no tick: " + EventsText(ev));
          }},
     };
 }
 
-}  // namespace zr::ui::contract
+} // namespace zr::ui::contract
