@@ -240,7 +240,7 @@ TEST(EitherLine, ReadDeadlineAndPurgeFollowTheLinesRules) {
         bool cameraLink;
         std::chrono::milliseconds nineByteReadWaits;
         int purgeResult;
-        std::size_t linePurgesAfterRead;
+        std::size_t linePurges;
     } cases[] = {
         {"RS-232C port", [](SilentCameraRig& r) { r.comm.AttachLine(&r.line); }, false,
          std::chrono::milliseconds(9000), 0, 2},
@@ -270,7 +270,7 @@ TEST(EitherLine, ReadDeadlineAndPurgeFollowTheLinesRules) {
         EXPECT_EQ(rig.comm.Read(buffer, 9, 1000), -5);
         EXPECT_EQ(rig.line.Now() - start, c.nineByteReadWaits);
         EXPECT_EQ(rig.comm.GetStatus(), 5);
-        EXPECT_EQ(rig.line.purges.size(), c.linePurgesAfterRead);
+        EXPECT_EQ(rig.line.purges.size(), c.linePurges);
     }
 }
 
