@@ -133,6 +133,29 @@ TEST_F(PanelControls, CheckedRadioSendsAgain) {
     EXPECT_FALSE(document.modified);
 }
 
+// The arrow keys move through a push-like group as the dialog manager moves
+// through automatic radios, round the group, and the radio reached sends its
+// value as a click on it does.
+TEST_F(PanelControls, ArrowsInAPushLikeGroupSendAsAClickDoes) {
+    ASSERT_TRUE(Form().Click(IDC_FLIP_OFF));
+    const struct {
+        zr::ui::DialogKey key;
+        int radio, value;
+    } steps[] = {{zr::ui::DialogKey::Down, IDC_FLIP_H, 1},
+                 {zr::ui::DialogKey::Up, IDC_FLIP_OFF, 0},
+                 {zr::ui::DialogKey::Left, IDC_FLIP_HV, 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.radio);
+        camera.Forget();
+        EXPECT_TRUE(Form().PressKey(step.key));
+        char frame[16];
+        std::snprintf(frame, sizeof frame, "01FF0151%02X0000", step.value);
+        EXPECT_EQ(camera.Commands(), Only(frame));
+        EXPECT_EQ(Form().CheckedRadio(IDC_FLIP_OFF), step.radio);
+        EXPECT_EQ(theCamera.GetValue(PI_FLIP, false), step.value);
+    }
+}
+
 TEST_F(PanelControls, ClicksApplyTheEnableRules) {
     Form().Click(IDC_MODE_OFF);
     EXPECT_FALSE(Enabled(IDC_POLARITY_NEGA));
