@@ -204,12 +204,8 @@ void CZRQ40App::OnFileNew() {
 }
 
 void CZRQ40App::OnFileOpen() {
-    zr::ui::FilePromptRequest request;
-    request.mode = zr::ui::FilePromptMode::Open;
-    request.title = "Open";
-    request.filters = {{"ZR-VT300DLC Files (*.zr)", "*.zr"}, {"All Files (*.*)", "*.*"}};
-    request.defaultExtension = "zr";
-    const std::string path = m_shell.PromptFileName(request);
+    const std::string path =
+        m_shell.PromptFileName(CZRQ40Doc::DocumentPrompt(zr::ui::FilePromptMode::Open, "Open"));
     if (!path.empty())
         OpenDocumentFile(path);
 }

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "CameraComm.h"
-#include "uikit/LocalTime.h"
+#include "platform/LocalTime.h"
 
 namespace zr::tools {
 namespace {
@@ -39,7 +39,7 @@ std::string WireLogLines::Format() const {
 std::string WireLogLines::FormatTime(Clock::time_point when) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    const std::tm t = ui::LocalTime(
+    const std::tm t = platform::LocalTime(
         Clock::to_time_t(Clock::time_point(std::chrono::milliseconds(ms - ms % 1000))));
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.tm_hour, t.tm_min, t.tm_sec,

@@ -1,5 +1,4 @@
-#include "uikit/LocalTime.h"
-#include "uikit/LockedFile.h"
+#include "platform/LockedFile.h"
 
 // Before <windows.h>, whose macros share names with the serial line's.
 #include "DeviceAdvice.h"
@@ -8,7 +7,7 @@
 
 #include "Utf.h"
 
-namespace zr::ui {
+namespace zr::platform {
 
 // Opened without sharing: while the file is held, no other program opens it.
 struct LockedFile::Impl {
@@ -64,10 +63,4 @@ std::string LockedFile::ErrorText() const {
     return SystemErrorText(static_cast<int>(m_impl->error));
 }
 
-std::tm LocalTime(std::time_t t) {
-    std::tm local{};
-    localtime_s(&local, &t);
-    return local;
-}
-
-} // namespace zr::ui
+} // namespace zr::platform

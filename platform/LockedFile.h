@@ -4,11 +4,10 @@
 #include <memory>
 #include <string>
 
-namespace zr::ui {
+namespace zr::platform {
 
 // A file opened and held exclusively for as long as this object lives: while
-// it is held, no other program opens it for writing. Each shell provides it:
-// shell/qt in POSIX, shell/win32 in Win32.
+// it is held, no other program opens it for writing.
 class LockedFile {
 public:
     explicit LockedFile(const std::string& path);
@@ -28,4 +27,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace zr::ui
+} // namespace zr::platform

@@ -1,5 +1,4 @@
-#include "uikit/LocalTime.h"
-#include "uikit/LockedFile.h"
+#include "platform/LockedFile.h"
 
 #include "DeviceAdvice.h"
 
@@ -8,7 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace zr::ui {
+namespace zr::platform {
 
 // Both lock kinds are taken: programs that keep a file open for editing use
 // one or the other.
@@ -70,10 +69,4 @@ std::string LockedFile::ErrorText() const {
     return SystemErrorText(m_impl->error);
 }
 
-std::tm LocalTime(std::time_t t) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
-} // namespace zr::ui
+} // namespace zr::platform
