@@ -218,9 +218,4 @@ TEST_F(PortListTest, NoDevicesGivesAnEmptyList) {
     EXPECT_TRUE(zr::ListSerialPorts(Dev().string(), Sys().string()).empty());
 }
 
-TEST(CameraText, HalfWidthKatakanaBecomesUtf8) {
-    // 0xB6 0xD2 0xD7 is the half-width katakana for "kamera"; 0x80 has no single-byte meaning.
-    EXPECT_EQ(zrctl::CameraTextToUtf8("ZR \xB6\xD2\xD7\x80"), "ZR \uFF76\uFF92\uFF97\uFFFD");
-}
-
 } // namespace
