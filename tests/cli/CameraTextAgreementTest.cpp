@@ -19,21 +19,24 @@ namespace {
 using zr::ids::panel::IDC_MODEL_TEXT;
 using zr::ids::panel::IDC_VENDOR_TEXT;
 
+enum class ShownAs { Itself, Katakana, Unknown };
+
 // How a camera byte is shown: code page 932 single bytes.
 std::string Shown(unsigned char b) {
     const struct {
         unsigned first, last;
-        enum { Itself, Katakana, Unknown } as;
+        ShownAs as;
     } kTable[] = {
-        {0x01, 0x1F, Unknown},  {0x20, 0x7E, Itself},  {0x7F, 0xA0, Unknown},
-        {0xA1, 0xDF, Katakana}, {0xE0, 0xFF, Unknown},
+        {0x01, 0x1F, ShownAs::Unknown}, {0x20, 0x7E, ShownAs::Itself},
+        {0x7F, 0xA0, ShownAs::Unknown}, {0xA1, 0xDF, ShownAs::Katakana},
+        {0xE0, 0xFF, ShownAs::Unknown},
     };
     for (const auto& row : kTable) {
         if (b < row.first || b > row.last)
             continue;
-        if (row.as == row.Itself)
+        if (row.as == ShownAs::Itself)
             return std::string(1, static_cast<char>(b));
-        if (row.as == row.Unknown)
+        if (row.as == ShownAs::Unknown)
             return "\uFFFD";
         const unsigned c = 0xFF61 + (b - 0xA1); // U+FF61..U+FF9F: three UTF-8 bytes
         return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
