@@ -20,8 +20,10 @@ std::string FormatTraceLine(zr::WireDirection direction, const uint8_t* bytes, s
                   direction == zr::WireDirection::ToCamera ? "TX" : "RX");
     const std::span<const uint8_t> wire(bytes, count);
     std::string line = head;
-    if (count > 0)
-        line += " " + zr::WireHex(wire);
+    if (count > 0) {
+        line += ' ';
+        line += zr::WireHex(wire);
+    }
     line += "  ";
     line += zr::WireText(wire);
     return line;
