@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "CameraComm.h"
 #include "Commands.h"
 #include "InstalledLibraries.h"
 #include "Interrupt.h"
@@ -35,10 +36,6 @@ const char* const kVerifyHelp =
     "read every written row back afterwards; print those the camera did not take (sent and camera\n"
     "values, as verify does) and exit 4 when there are any";
 
-// A command text longer than this is refused before any port is opened: it
-// does not fit the frame the camera link builds.
-constexpr std::size_t kMaxCommandText = 22;
-
 struct Arguments {
     ConnectionOptions connection;
     bool json = false;
@@ -53,12 +50,15 @@ struct Arguments {
     std::string text;
 };
 
+// A command text longer than the frame the camera link builds is refused
+// before any port is opened.
 CLI::Validator CommandTextLength() {
     return CLI::Validator(
         [](const std::string& text) {
-            return text.size() <= kMaxCommandText
+            constexpr auto kLongest = static_cast<std::size_t>(CCameraComm::MAX_TEXT_LENGTH);
+            return text.size() <= kLongest
                        ? std::string{}
-                       : "a command text has at most " + std::to_string(kMaxCommandText) +
+                       : "a command text has at most " + std::to_string(kLongest) +
                              " characters, \"" + text + "\" has " + std::to_string(text.size());
         },
         "TEXT");

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CameraParams.h"
+#include "CameraText.h"
 #include "ParamKeys.h"
 #include "ParamNames.h"
 #include "ParamTable.h"
@@ -17,19 +18,6 @@ using Json = nlohmann::ordered_json;
 // Texts typed by the user or sent by the camera need not be UTF-8.
 std::string Dump(const Json& json) {
     return json.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-void AppendUtf8(std::string& out, unsigned codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }
 
 std::string FlagsText(uint8_t flags) {
@@ -48,19 +36,6 @@ std::string Hex2(int value) {
 }
 
 } // namespace
-
-std::string CameraTextToUtf8(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80)
-            AppendUtf8(out, c);
-        else if (c >= 0xA1 && c <= 0xDF)
-            AppendUtf8(out, 0xFF61 + (c - 0xA1));
-        else
-            AppendUtf8(out, 0xFFFD);
-    }
-    return out;
-}
 
 void ResultWriter::Values(const std::vector<ParamValue>& values) {
     if (m_format == OutputFormat::Json) {
@@ -169,29 +144,23 @@ void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports) {
     }
 }
 
-void ResultWriter::Info(const zr::CameraInfo& info) {
-    const std::pair<const char*, std::string> fields[] = {
-        {"vendor", CameraTextToUtf8(info.vendor)},
-        {"model", CameraTextToUtf8(info.model)},
-        {"serial", CameraTextToUtf8(info.serial)},
-        {"version", CameraTextToUtf8(info.version)},
-    };
+void ResultWriter::Info(const zr::CameraIdentity& identity) {
     if (m_format == OutputFormat::Json) {
         Json object = Json::object();
-        for (const auto& [key, text] : fields)
+        for (const auto& [key, text] : identity.Fields())
             object[key] = text;
         m_out << Dump(object) << '\n';
         return;
     }
-    for (const auto& [key, text] : fields)
+    for (const auto& [key, text] : identity.Fields())
         m_out << key << '=' << text << '\n';
 }
 
 void ResultWriter::Reply(const std::string& command, const std::string& reply) {
     if (m_format == OutputFormat::Json)
         m_out << Dump(Json{{"command", command}, {"reply", reply}}) << '\n';
-    else
-        m_out << reply << '\n';
+    else // the camera's bytes, never a control character on the terminal
+        m_out << zr::CameraTextToDisplay(reply) << '\n';
 }
 
 void ResultWriter::Acknowledged(const std::string& command) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "CameraParams.h"
 #include "CliError.h"
@@ -218,9 +219,15 @@ TEST_F(PortListTest, NoDevicesGivesAnEmptyList) {
     EXPECT_TRUE(zr::ListSerialPorts(Dev().string(), Sys().string()).empty());
 }
 
-TEST(CameraText, HalfWidthKatakanaBecomesUtf8) {
-    // 0xB6 0xD2 0xD7 is the half-width katakana for "kamera"; 0x80 has no single-byte meaning.
-    EXPECT_EQ(zrctl::CameraTextToUtf8("ZR \xB6\xD2\xD7\x80"), "ZR \uFF76\uFF92\uFF97\uFFFD");
+// A raw reply holds whatever the camera sent: the text output shows it as
+// the camera's text, never a control character; JSON escapes it.
+TEST(ResultWriter, ReplyWritesNoControlCharacterToTheTerminal) {
+    const std::string reply("4D\x01\x1B\xB1\x7F", 6);
+    std::ostringstream text, json;
+    zrctl::ResultWriter(text, zrctl::OutputFormat::Text).Reply("01FF9000000000", reply);
+    zrctl::ResultWriter(json, zrctl::OutputFormat::Json).Reply("01FF9000000000", reply);
+    EXPECT_EQ(text.str(), "4D\uFFFD\uFFFD\uFF71\uFFFD\n");
+    EXPECT_NE(json.str().find("\"reply\": \"4D\\u0001\\u001b"), std::string::npos) << json.str();
 }
 
 } // namespace
