@@ -6,7 +6,7 @@
 #include "CameraText.h"
 #include "DeviceAdvice.h"
 #include "FactorySet.h"
-#include "ParamNames.h"
+#include "ParamDescriptor.h"
 #include "PortList.h"
 #include "PtyCamera.h"
 #include "ReadBack.h"
