@@ -3,6 +3,7 @@
 // address, default or range in either shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -14,6 +15,12 @@ namespace {
 
 using zrsim::CameraModel;
 using zrsim::CommonRegister;
+
+std::string Hex(int addr) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", addr);
+    return text;
+}
 
 const CommonRegister* SimRegister(int addr) {
     for (const CommonRegister& reg : CameraModel::CommonRegisters())
@@ -32,14 +39,17 @@ TEST(RegisterMap, EveryCommonRowIsARegisterOfTheCameraAndBack) {
         EXPECT_EQ(def.readArea, def.writeArea | 0x80);
         hostAddresses.insert(def.address);
         const CommonRegister* reg = SimRegister(def.address);
-        ASSERT_NE(reg, nullptr) << "the camera has no Common register " << int(def.address);
+        if (!reg) {
+            ADD_FAILURE() << "the camera has no Common register " << Hex(def.address);
+            continue;
+        }
         EXPECT_EQ(reg->value, def.defaultValue);
         EXPECT_EQ(reg->min, def.minimum);
         EXPECT_EQ(reg->max, def.maximum);
     }
     for (const CommonRegister& reg : CameraModel::CommonRegisters())
         EXPECT_TRUE(hostAddresses.count(reg.addr))
-            << "no row of the table for Common register " << int(reg.addr);
+            << "no row of the table for Common register " << Hex(reg.addr);
     EXPECT_EQ(g_ParamDefs[PI_FACTORY_SET].address, CameraModel::kFactorySetAddr);
 }
 
