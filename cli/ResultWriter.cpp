@@ -5,10 +5,9 @@
 
 #include "CameraParams.h"
 #include "CameraText.h"
+#include "ParamDescriptor.h"
 #include "ParamKeys.h"
-#include "ParamNames.h"
 #include "ParamTable.h"
-#include "ValueLabels.h"
 
 namespace zrctl {
 namespace {
@@ -81,13 +80,14 @@ void ResultWriter::ParamTable() {
         Json rows = Json::array();
         for (int i = 0; i < PARAM_COUNT; ++i) {
             const CameraParamDef& def = g_ParamDefs[i];
+            const zr::ParamDescriptor& row = zr::DescriptorOf(i);
             Json labels = Json::array();
-            for (const zr::ValueLabel& label : zr::RadioLabels(i))
+            for (const zr::ValueLabel& label : row.labels)
                 labels.push_back({{"value", label.value}, {"label", label.label}});
             rows.push_back({{"index", i},
-                            {"key", ParamKey(i)},
+                            {"key", row.key},
                             {"name", CCameraParams::GetParamName(i)},
-                            {"description", ParamDescription(i)},
+                            {"description", row.name},
                             {"area", zr::AreaName(def.writeArea)},
                             {"read_area", def.readArea},
                             {"write_area", def.writeArea},
@@ -98,7 +98,7 @@ void ResultWriter::ParamTable() {
                             {"write_all", (def.flags & PARAM_WRITE_ALL) != 0},
                             {"readable", (def.flags & PARAM_READABLE) != 0},
                             {"labels", labels},
-                            {"unit", zr::ShownUnit(i)}});
+                            {"unit", row.Unit()}});
         }
         m_out << Dump(rows) << '\n';
         return;
@@ -110,15 +110,16 @@ void ResultWriter::ParamTable() {
     m_out << line;
     for (int i = 0; i < PARAM_COUNT; ++i) {
         const CameraParamDef& def = g_ParamDefs[i];
+        const zr::ParamDescriptor& row = zr::DescriptorOf(i);
         std::string meaning;
-        for (const zr::ValueLabel& label : zr::RadioLabels(i))
-            meaning +=
-                (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
-        if (!zr::ShownUnit(i).empty())
-            meaning = "unit " + zr::ShownUnit(i) + ", the default shows as " +
+        for (const zr::ValueLabel& label : row.labels)
+            meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " +
+                       std::string(label.label);
+        if (!row.Unit().empty())
+            meaning = "unit " + std::string(row.Unit()) + ", the default shows as " +
                       zr::LabelOf(i, CCameraParams::GetDefault(i, true)).value();
         std::snprintf(line, sizeof line, "%5d  %-17s  %-24s  %-6s  %-7s  %7d  %5d  %5d  %-18s  ", i,
-                      ParamKey(i).c_str(), ParamDescription(i).c_str(),
+                      ParamKey(i).c_str(), std::string(row.name).c_str(),
                       zr::AreaName(def.writeArea).c_str(), Hex2(def.address).c_str(),
                       CCameraParams::GetDefault(i, true), CCameraParams::GetMin(i, true),
                       CCameraParams::GetMax(i, true), FlagsText(def.flags).c_str());

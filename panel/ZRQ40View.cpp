@@ -11,6 +11,7 @@
 #include "FactorySetBackup.h"
 #include "PanelBindings.h"
 #include "PanelTemplate.h"
+#include "ParamDescriptor.h"
 #include "ParamToolTip.h"
 #include "ScanAreaCoupling.h"
 #include "SerialNumber.h"
@@ -211,7 +212,7 @@ void CZRQ40View::ShowParamValue(int nIndex, int nScrollId, int nTextId, int nVal
     const zr::ScrollBinding* binding = FindScrollBinding(nScrollId);
     m_pForm->SetScrollPos(nScrollId, nValue);
     if (binding)
-        m_pForm->SetText(nTextId, zr::FormatValueText(binding->format, nIndex, nValue));
+        m_pForm->SetText(nTextId, zr::PanelValueText(nIndex, nValue));
     UpdateControlStates(nScrollId);
 }
 

@@ -2,7 +2,7 @@
 
 #include "CameraIdentity.h"
 #include "FactorySet.h"
-#include "ParamNames.h"
+#include "ParamDescriptor.h"
 #include "ReadBack.h"
 #include "UserInterface.h"
 #include "ZrLoadSave.h"

@@ -8,11 +8,11 @@
 
 #include "CameraParams.h"
 #include "CliError.h"
+#include "ParamDescriptor.h"
 #include "ParamKeys.h"
 #include "ParamTable.h"
 #include "PortList.h"
 #include "ResultWriter.h"
-#include "ValueLabels.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ TEST(ValueLabels, ValuesReadAsThePanelShowsThem) {
 TEST(ValueLabels, TheTwoGainLevelsAreToldApart) {
     EXPECT_EQ(CCameraParams::GetParamName(PI_ANALOG_GAIN),
               CCameraParams::GetParamName(PI_DIGITAL_GAIN));
-    EXPECT_NE(zrctl::ParamDescription(PI_ANALOG_GAIN), zrctl::ParamDescription(PI_DIGITAL_GAIN));
+    EXPECT_NE(zr::DescriptorOf(PI_ANALOG_GAIN).name, zr::DescriptorOf(PI_DIGITAL_GAIN).name);
 }
 
 class PortListTest : public ::testing::Test {

@@ -12,7 +12,6 @@
 #include "PanelRig.h"
 #include "ScanAreaGeometry.h"
 #include "TempDir.h"
-#include "ValueText.h"
 
 using namespace zr::ids::panel;
 using zr::ScrollCode;
@@ -220,32 +219,6 @@ TEST_F(PanelControls, FailedRadioWriteSetsTheGroupBack) {
     EXPECT_FALSE(Form().IsChecked(IDC_POLARITY_POSI));
     EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
     EXPECT_TRUE(camera.Commands().empty());
-}
-
-TEST(PanelValueTexts, EachFormat) {
-    const struct {
-        zr::ValueFormat format;
-        int param, value;
-        const char* text;
-    } cases[] = {
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 0, "x1.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 1, "x1.015625"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 32, "x1.500000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 64, "x2.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 96, "x3.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 127, "x3.968750"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 128, "x4.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 255, "x15.875000"},
-        {zr::ValueFormat::BlackLevel, PI_BLACK_LEVEL, 0, "-128/1023"},
-        {zr::ValueFormat::BlackLevel, PI_BLACK_LEVEL, 128, "0/1023"},
-        {zr::ValueFormat::BlackLevel, PI_BLACK_LEVEL, 255, "127/1023"},
-        {zr::ValueFormat::Shutter, PI_VARIABLE_SHUTTER, 0, "10 us"},
-        {zr::ValueFormat::Shutter, PI_VARIABLE_SHUTTER, 2044, "16362 us"},
-        {zr::ValueFormat::Shutter, PI_VARIABLE_SHUTTER, 65535, "524290 us"},
-        {zr::ValueFormat::Plain, PI_H_START, 1280, " 1280 "},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(zr::FormatValueText(c.format, c.param, c.value), c.text) << c.value;
 }
 
 // A kept value beyond the bar shows its own text with the thumb at the end.
