@@ -3,7 +3,8 @@
 # Windows (cmake --preset windows, build-windows/) and for 32-bit Windows
 # (--preset windows-i686, build-windows-i686/), each with its installer, and
 # runs each build's tests under Wine. The tests serve the Linux zrsim on Wine
-# COM ports, so the Linux tree must be built first (test.sh does both).
+# COM ports: that of the Linux build when it has one (test.sh builds it
+# first), else each Windows build makes its own from this tree.
 #
 #   scripts/windows-tests.sh [ctest options]
 #
@@ -28,7 +29,11 @@ for width in ${ZR_WINDOWS_WIDTHS:-x86_64 i686}; do
     echo "== Windows, $width: $dir"
     # Release: no debug information to compile and link, which nobody reads
     # under Wine here.
-    (cd "$ROOT" && cmake --preset "$preset" -B "$dir" -DZR_ZRSIM="$BUILD_DIR/sim/zrsim" >/dev/null)
+    zrsim=()
+    if [ -x "$BUILD_DIR/sim/zrsim" ]; then
+        zrsim=(-DZR_ZRSIM="$BUILD_DIR/sim/zrsim")
+    fi
+    (cd "$ROOT" && cmake --preset "$preset" -B "$dir" "${zrsim[@]}" >/dev/null)
     cmake --build "$dir" --parallel "$JOBS"
     if [ "$width" = i686 ] && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
         echo "windows-tests: no 32-bit Wine (wine32:i386): the $width build's tests are left out"

@@ -1,7 +1,6 @@
 # The Windows build of the project, from the mingw-w64 toolchain files (the
 # windows and windows-i686 presets): what every target of it shares. The top
-# CMakeLists.txt includes it before the core; Targets.cmake beside it adds
-# what only Windows has.
+# CMakeLists.txt includes it before the core.
 if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|i686)$")
   message(FATAL_ERROR "Configure the Windows build with a preset: cmake --preset windows "
                       "(or windows-i686)")

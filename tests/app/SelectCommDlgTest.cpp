@@ -11,8 +11,10 @@
 #include "SelectCommDlg.h"
 #include "SelectCommTemplate.h"
 #include "SerialLine.h"
-#include "ZrsimChild.h"
 #include "uikit/fake/FakeShell.h"
+#ifndef _WIN32
+#include "ZrsimChild.h"
+#endif
 
 using namespace zr::ids::selectcomm;
 using zr::ui::fake::FakeDialog;
@@ -183,6 +185,9 @@ TEST(SelectCommDlg, ComButtonsShowTheirDevice) {
     });
 }
 
+#ifndef _WIN32
+// The Ports dialog lists the Linux device tree (/dev/serial/by-id, /sys/class/tty).
+
 // "Ports..." on a device tree of the test's own: /dev/serial/by-id holds a
 // zrsim --link, as udev keeps the by-id name of a USB adapter.
 class SelectCommPorts : public testing::Test {
@@ -323,5 +328,7 @@ TEST_F(SelectCommPorts, TypingSelectsTheRowAndRefreshFindsNewDevices) {
     });
     EXPECT_EQ(Setting(1), later);
 }
+
+#endif // _WIN32
 
 } // namespace

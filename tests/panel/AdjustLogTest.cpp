@@ -2,11 +2,13 @@
 // existing ones, the read-backs, the lock, and failed writes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <csignal>
@@ -148,6 +150,9 @@ TEST(AdjustLogDateTime, MonthAndDayPaddedHourAndMinuteNot) {
     EXPECT_EQ(zr::AdjustLog::FormatDateTime(late), "2026.12.31 23:59,");
 }
 
+#ifndef _WIN32
+// Another holder of the file, and a file without write rights, as POSIX makes them.
+
 TEST_F(AdjustLogFile, FileLockedByAnotherOpenerIsRefused) {
     WriteFile(kLogName, "first\r\n");
     int other = ::open(kLogName.c_str(), O_RDWR);
@@ -197,6 +202,7 @@ TEST_F(AdjustLogFile, NoRightsGivesTheSameMessage) {
     EXPECT_FALSE(Append().written);
     ExpectRefusedAsHeld("first\r\n");
 }
+#endif // _WIN32
 
 TEST_F(AdjustLogFile, UnopenableFileGivesTheSameMessage) {
     std::filesystem::create_directory(
@@ -209,6 +215,7 @@ TEST_F(AdjustLogFile, UnopenableFileGivesTheSameMessage) {
     EXPECT_TRUE(camera.uploads.empty());
 }
 
+#ifndef _WIN32
 // A write that fails part-way (here the file-size limit, as a full disk
 // would) is reported and leaves no half line behind.
 TEST_F(AdjustLogFile, FailedWriteIsReportedAndLeavesTheFileAsItWas) {
@@ -234,5 +241,7 @@ TEST_F(AdjustLogFile, FailedWriteIsReportedAndLeavesTheFileAsItWas) {
               std::string::npos)
         << messages[0].text;
 }
+
+#endif // _WIN32
 
 } // namespace

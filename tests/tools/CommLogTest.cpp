@@ -163,6 +163,7 @@ TEST_F(CommLogTest, SaveWritesTheShownLinesWhereTheUserChose) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream saved;
     saved << file.rdbuf();
+    file.close(); // Windows removes no file that is open
     EXPECT_EQ(saved.str(), window.Text());
     EXPECT_TRUE(shell.Messages().empty());
 

@@ -15,7 +15,7 @@ set -euo pipefail
 dir=$1
 shift
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-session="$here/../../../tests/windows/wine-session.sh"
+session="$here/../../windows/wine-session.sh"
 
 export WINEPREFIX="$dir/prefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
