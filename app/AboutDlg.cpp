@@ -2,6 +2,7 @@
 
 #include "AboutTemplate.h"
 #include "ZrVersion.h"
+#include "platform/Conventions.h"
 
 using namespace zr::ids::about;
 
@@ -18,9 +19,8 @@ int CAboutDlg::DoModal() {
 // The box's own text names the Windows versions the program was first made
 // for; other builds say only what they are.
 void CAboutDlg::OnInitDialog() {
-#ifndef _WIN32
-    m_pDialog->SetText(IDC_ABOUT_TEXT, "ZR-VT300DLC Remote\n Ver. 0.1.0.0");
-#endif
+    if (!zr::platform::IsWindows())
+        m_pDialog->SetText(IDC_ABOUT_TEXT, "ZR-VT300DLC Remote\n Ver. 0.1.0.0");
     m_pDialog->SetText(IDC_ABOUT_VERSION, VersionText(m_shell.ToolkitVersion()));
 }
 

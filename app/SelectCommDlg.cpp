@@ -5,6 +5,7 @@
 #include "RecentFileList.h"
 #include "SelectCommTemplate.h"
 #include "SerialLine.h"
+#include "platform/Conventions.h"
 
 using namespace zr::ids::selectcomm;
 
@@ -42,9 +43,8 @@ void CSelectCommDlg::OnInitDialog() {
     m_pDialog->SetText(IDC_DLL_LABEL, zr::DynamicLibrary::FileName(""));
     for (int i = 0; i < kComPorts; ++i)
         ShowPortDevice(i + 1);
-#ifdef _WIN32
-    m_pDialog->Show(IDC_PORTS, false);
-#endif
+    if (zr::platform::NamesSerialPortsItself())
+        m_pDialog->Show(IDC_PORTS, false);
     FieldsToControls();
     if (m_nPortSel == kOtherFactory)
         OnOtherFactory();
@@ -130,13 +130,10 @@ void CSelectCommDlg::OnBrowse() {
     zr::ui::FilePromptRequest request;
     request.mode = zr::ui::FilePromptMode::Open;
     request.title = "OPEN DLL FILE";
-#ifdef _WIN32
-    request.filters = {{"dll file (*.dll)", "*.dll"}, {"all file (*.*)", "*.*"}};
-    request.defaultExtension = "dll";
-#else
-    request.filters = {{"shared library (*.so)", "*.so"}, {"all file (*.*)", "*"}};
-    request.defaultExtension = "so";
-#endif
+    const zr::platform::LibraryFileTypes types = zr::platform::LibraryFiles();
+    request.filters = {{types.libraryName, types.libraryPattern},
+                       {types.allName, types.allPattern}};
+    request.defaultExtension = types.extension;
     request.ownedByMainWindow = false;
     const std::string chosen = m_shell.PromptFileName(request);
     ControlsToFields();

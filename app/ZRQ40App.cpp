@@ -2,11 +2,12 @@
 
 #include "AboutDlg.h"
 #include "CameraData.h"
+#include "Channel.h"
 #include "CommandIds.h"
 #include "DeveloperGate.h"
-#include "DeviceAdvice.h"
 #include "MainFrame.h"
 #include "SelectCommDlg.h"
+#include "SimulatedCamera.h"
 #include "StringIds.h"
 #include "StringTable.h"
 #include "ZRQ40Doc.h"
@@ -43,14 +44,18 @@ CZRQ40App::CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments,
                      zr::WindowParts parts)
     : m_shell(shell), m_arguments(std::move(arguments)), m_parts(std::move(parts)),
       m_cmdInfo(zr::ParseCommandLine(m_arguments)),
-      m_ui(shell, [this] { return m_pMainFrame.get(); }), m_installedUi(&m_ui) {}
+      m_ui(shell, [this] { return m_pMainFrame.get(); }), m_installedUi(&m_ui),
+      m_startSimulatedCamera(zr::StartSimulatedCamera) {}
 
-// The view's window belongs to the frame: the view goes first.
+// The view's window belongs to the frame: the view goes first. The camera
+// lets go of the simulated camera's device before that camera stops.
 CZRQ40App::~CZRQ40App() {
     m_shell.SetIdleHandler({});
     m_pView.reset();
     m_pMainFrame.reset();
     m_pDocument.reset();
+    if (m_simulatedCamera)
+        theCamera.Close();
 }
 
 int CZRQ40App::Run() {
@@ -72,8 +77,8 @@ void CZRQ40App::ApplyPortDevices() {
 bool CZRQ40App::InitInstance() {
     m_recentFiles.Load(m_shell.Settings());
     ApplyPortDevices();
-    if (m_cmdInfo.simulate && m_startSimulatedCamera)
-        m_startSimulatedCamera();
+    if (m_cmdInfo.simulate)
+        StartSimulatedCamera();
 
     if (!RunSelectCommDialog()) {
         m_nExitCode = 1;
@@ -100,47 +105,51 @@ bool CZRQ40App::InitInstance() {
     return true;
 }
 
+// With "--simulate": COM 1 is the simulated camera's device for this run
+// (after the "Ports" settings), or, where it is a Camera Link serial library
+// (Windows), the selection dialog proposes that library. A camera that does
+// not start is told of, and the program runs on without it.
+void CZRQ40App::StartSimulatedCamera() {
+    try {
+        m_simulatedCamera = m_startSimulatedCamera();
+    } catch (const zr::SimulatedCameraError& e) {
+        m_shell.ShowMessageBox(
+            {std::string("The simulated camera could not be started.\n") + e.what() + ".",
+             std::string(zr::LoadStringRes(IDS_APP_TITLE)), zr::MessageIcon::Exclamation,
+             zr::ui::MessageButtons::Ok});
+        return;
+    }
+    const zr::Channel reach = m_simulatedCamera->Reach();
+    if (reach.kind == zr::Channel::Kind::CameraLink)
+        m_simulatedCameraLibrary = reach.library;
+    else
+        CCommPort::SetPortDevice(1, reach.device);
+}
+
 bool CZRQ40App::RunSelectCommDialog() {
     CSelectCommDlg dialog(m_shell);
-    if (m_cmdInfo.simulate && !m_simulatedCameraLibrary.empty())
+    if (!m_simulatedCameraLibrary.empty())
         dialog.PresetLibrary(m_simulatedCameraLibrary);
     dialog.DoModal();
     if (!dialog.m_bOpen)
         return false;
     m_nCommType = dialog.m_nCommType;
-    if (m_nCommType == 0)
-        m_bConnected = OpenSerialPort(static_cast<unsigned>(dialog.m_nPortSel + 1),
-                                      BaudRate(dialog.m_nBaudSel));
-    else
-        m_bConnected = OpenCameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
-    // A failed open has shown its message; the program runs on without a port.
+    const zr::Channel channel =
+        m_nCommType == 0
+            ? zr::Channel::ComPort(static_cast<unsigned>(dialog.m_nPortSel + 1),
+                                   BaudRate(dialog.m_nBaudSel))
+            : zr::Channel::CameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
+    if (m_nCommType != 0)
+        m_strCameraLinkLibrary = channel.library;
+    // A failure says what went wrong with which device, after the camera
+    // link's own text; the program runs on without a port. A board that did
+    // not open has said so itself ("Board Open Error").
+    const zr::ChannelOpenResult result = zr::OpenChannel(theCamera, channel);
+    if (result.outcome == zr::ChannelOpenResult::Outcome::PortFailed)
+        m_shell.ShowMessageBox({result.Message(), std::string(zr::LoadStringRes(IDS_APP_TITLE)),
+                                zr::MessageIcon::Error, zr::ui::MessageButtons::Ok});
+    m_bConnected = result.outcome != zr::ChannelOpenResult::Outcome::PortFailed;
     return true;
-}
-
-// A failure says what went wrong with which device, after the camera link's
-// own text: no such device, in use, no permission (with the group to join).
-bool CZRQ40App::OpenSerialPort(unsigned port, int baudRate) {
-    if (theCamera.OpenSerial(port, baudRate) >= 0)
-        return true;
-    ShowOpenFailure(zr::DeviceOpenAdvice(theCamera.LastDevice(), theCamera.LastOpenError(),
-                                         theCamera.LastOpenErrno()));
-    return false;
-}
-
-bool CZRQ40App::OpenCameraLink(const std::string& library) {
-    m_strCameraLinkLibrary = library;
-    if (theCamera.OpenCameraLink(library) >= 0)
-        return true;
-    const std::string why = zr::DynamicLibrary::LastError();
-    ShowOpenFailure("Cannot use the serial library \"" + library + "\"" +
-                    (why.empty() ? std::string(".") : ": " + why));
-    return false;
-}
-
-void CZRQ40App::ShowOpenFailure(const std::string& advice) {
-    const std::string text = theCamera.GetErrorText() + (advice.empty() ? "" : "\n" + advice);
-    m_shell.ShowMessageBox({text, std::string(zr::LoadStringRes(IDS_APP_TITLE)),
-                            zr::MessageIcon::Error, zr::ui::MessageButtons::Ok});
 }
 
 void CZRQ40App::CreateDocumentWindow() {
@@ -204,12 +213,8 @@ void CZRQ40App::OnFileNew() {
 }
 
 void CZRQ40App::OnFileOpen() {
-    zr::ui::FilePromptRequest request;
-    request.mode = zr::ui::FilePromptMode::Open;
-    request.title = "Open";
-    request.filters = {{"ZR-VT300DLC Files (*.zr)", "*.zr"}, {"All Files (*.*)", "*.*"}};
-    request.defaultExtension = "zr";
-    const std::string path = m_shell.PromptFileName(request);
+    const std::string path =
+        m_shell.PromptFileName(CZRQ40Doc::DocumentPrompt(zr::ui::FilePromptMode::Open, "Open"));
     if (!path.empty())
         OpenDocumentFile(path);
 }

@@ -14,6 +14,10 @@
 class CMainFrame;
 class CZRQ40Doc;
 
+namespace zr {
+class SimulatedCamera;
+}
+
 // The application: start-up with the choice of the camera's channel, the one
 // document with its window, the idle "Ready", and the settings written at the
 // end of the run.
@@ -42,15 +46,13 @@ public:
     bool OpenDocumentFile(const std::string& path);
     void OnAppAbout();
 
-    // With "--simulate": starts the simulated camera and maps COM 1 to it,
-    // after the "Ports" settings were applied.
-    void SetSimulatedCameraStarter(std::function<void()> starter) {
+    // How "--simulate" starts the simulated camera: zr::StartSimulatedCamera,
+    // unless a test hands in a camera of its own. Throws
+    // zr::SimulatedCameraError when it cannot start.
+    using SimulatedCameraStarter = std::function<std::unique_ptr<zr::SimulatedCamera>()>;
+    void SetSimulatedCameraStarter(SimulatedCameraStarter starter) {
         m_startSimulatedCamera = std::move(starter);
     }
-
-    // With "--simulate" where the simulated camera is a Camera Link serial
-    // library (Windows): the selection dialog proposes `path` as the library.
-    void SetSimulatedCameraLibrary(std::string path) { m_simulatedCameraLibrary = std::move(path); }
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CZRQ40Doc* Document() const { return m_pDocument.get(); }
@@ -62,12 +64,9 @@ private:
     OpenResult OpenDocument(const std::string& path);
 
     void ApplyPortDevices();
+    void StartSimulatedCamera();
+    // The dialog, then the chosen channel's open (a failure has been told).
     bool RunSelectCommDialog();
-    // Open the chosen channel; false (the user has been told why) when it
-    // did not open.
-    bool OpenSerialPort(unsigned port, int baudRate);
-    bool OpenCameraLink(const std::string& library);
-    void ShowOpenFailure(const std::string& advice);
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
@@ -79,7 +78,8 @@ private:
     zr::AppUserInterface m_ui;
     zr::ScopedUserInterface m_installedUi;
     zr::RecentFileList m_recentFiles;
-    std::function<void()> m_startSimulatedCamera;
+    SimulatedCameraStarter m_startSimulatedCamera;
+    std::unique_ptr<zr::SimulatedCamera> m_simulatedCamera;
     std::string m_simulatedCameraLibrary;
     std::unique_ptr<CZRQ40Doc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;

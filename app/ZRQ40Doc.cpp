@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "CameraData.h"
 #include "ReadCameraSettings.h"
@@ -11,6 +12,7 @@
 #include "UserInterface.h"
 #include "WriteReadBack.h"
 #include "ZrFile.h"
+#include "platform/Conventions.h"
 
 namespace {
 
@@ -20,20 +22,6 @@ constexpr const char* kBackupName = "Before factory reset.zr";
 
 std::string AppTitle() {
     return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE));
-}
-
-std::vector<zr::ui::FileFilter> DocumentFilters() {
-    return {{"ZR-VT300DLC Files (*.zr)", "*.zr"}, {"All Files (*.*)", "*.*"}};
-}
-
-// The path as the user knows it on this system.
-std::string NativePath(std::string path) {
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
 }
 
 std::string WriteStoppedText(const CCameraData::BulkWriteCount& count) {
@@ -226,7 +214,7 @@ void CZRQ40Doc::ShowFileError(const std::string& verb, const std::string& path,
         if (sentence.back() != '.')
             sentence += '.';
     }
-    ShowExclamation(verb + " \"" + NativePath(path) + "\".\n" + sentence);
+    ShowExclamation(verb + " \"" + zr::platform::NativePath(path) + "\".\n" + sentence);
 }
 
 bool CZRQ40Doc::OnOpenDocument(const std::string& path) {
@@ -297,12 +285,18 @@ bool CZRQ40Doc::SaveModified() {
     }
 }
 
-std::string CZRQ40Doc::PromptSaveAsName(const std::string& initialName) const {
+zr::ui::FilePromptRequest CZRQ40Doc::DocumentPrompt(zr::ui::FilePromptMode mode,
+                                                    std::string title) {
     zr::ui::FilePromptRequest request;
-    request.mode = zr::ui::FilePromptMode::Save;
-    request.title = "Save As";
-    request.filters = DocumentFilters();
+    request.mode = mode;
+    request.title = std::move(title);
+    request.filters = {{"ZR-VT300DLC Files (*.zr)", "*.zr"}, {"All Files (*.*)", "*.*"}};
     request.defaultExtension = kDefaultExtension;
+    return request;
+}
+
+std::string CZRQ40Doc::PromptSaveAsName(const std::string& initialName) const {
+    zr::ui::FilePromptRequest request = DocumentPrompt(zr::ui::FilePromptMode::Save, "Save As");
     request.initialName = initialName;
     std::string name = m_shell.PromptFileName(request);
     // A name typed without an extension takes ".zr".

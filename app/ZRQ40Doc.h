@@ -68,6 +68,8 @@ public:
     bool DoFileSave();
     void OnFileSave() { DoFileSave(); }
     void OnFileSaveAs() { DoSave(std::string()); }
+    // The open or save prompt for settings files: their filters and extension.
+    static zr::ui::FilePromptRequest DocumentPrompt(zr::ui::FilePromptMode mode, std::string title);
 
     // The recent-file list the document's path goes into; `changed` runs
     // after each change.

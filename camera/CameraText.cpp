@@ -54,6 +54,24 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
 
 } // namespace
 
+std::string CameraTextToDisplay(std::string_view bytes) {
+    constexpr char32_t kUnknown = 0xFFFD;
+    std::string out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (byte == 0)
+            break;
+        if (byte >= 0x20 && byte <= 0x7E)
+            out += b;
+        else if (byte >= kKatakanaFirstByte && byte <= kKatakanaLastByte)
+            AppendUtf8(out, kHalfWidthKatakanaFirst + (byte - kKatakanaFirstByte));
+        else
+            AppendUtf8(out, kUnknown);
+    }
+    return out;
+}
+
 std::string CameraBytesToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// A new row needs its descriptor (ParamDescriptor.cpp) and a new version of
+// the .zr file, which holds exactly ZR_VALUE_COUNT values (ZrFile.h).
 constexpr int PARAM_COUNT = 43;
 
 enum ParamFlags : uint8_t {

@@ -13,12 +13,21 @@ class CCameraParams;
 
 namespace zr {
 
-// A ".zr" settings file: a length-prefixed header text, then the 43
-// parameter values as little-endian signed 32-bit integers (196 bytes).
+// A ".zr" settings file: a length-prefixed header text, then the
+// ZR_VALUE_COUNT parameter values as little-endian signed 32-bit integers
+// (196 bytes).
 constexpr std::string_view kZrHeader = "ZR-Q40 Data Version1.00";
-constexpr std::size_t kZrFileSize = 1 + kZrHeader.size() + 4 * PARAM_COUNT;
 
-using ZrValues = std::array<int32_t, PARAM_COUNT>;
+// Fixed by the file format, not by the parameter table: files of this header
+// hold exactly 43 values, in row order. A table with another number of rows
+// needs a new header (file version) and a reader for the files of this one.
+constexpr int ZR_VALUE_COUNT = 43;
+static_assert(PARAM_COUNT == ZR_VALUE_COUNT,
+              "the .zr file holds one value per parameter row: a new row needs a new file version");
+
+constexpr std::size_t kZrFileSize = 1 + kZrHeader.size() + 4 * ZR_VALUE_COUNT;
+
+using ZrValues = std::array<int32_t, ZR_VALUE_COUNT>;
 
 enum class ZrParseStatus {
     Ok,
@@ -56,8 +65,8 @@ enum class ZrFileError {
 
 // The most a ".zr" parse can need: the longest header form (16-bit
 // characters announced, a 32-bit length) of the 23-character text, then the
-// 43 values. Nothing beyond is ever read.
-constexpr std::size_t kZrReadLimit = 1 + 2 + 1 + 2 + 4 + 2 * kZrHeader.size() + 4 * PARAM_COUNT;
+// values. Nothing beyond is ever read.
+constexpr std::size_t kZrReadLimit = 1 + 2 + 1 + 2 + 4 + 2 * kZrHeader.size() + 4 * ZR_VALUE_COUNT;
 
 // Reads the start of a regular file, at most kZrReadLimit bytes: enough for
 // DecodeZr, whatever the file's size. The file is opened without blocking,

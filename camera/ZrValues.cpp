@@ -9,18 +9,18 @@ namespace zr {
 
 ZrValues CollectZrValues(const CCameraParams& params) {
     ZrValues values{};
-    for (int i = 0; i < PARAM_COUNT; ++i)
+    for (int i = 0; i < ZR_VALUE_COUNT; ++i)
         values[i] = params.GetValue(i, true);
     return values;
 }
 
 void ApplyZrValues(CCameraParams& params, const ZrValues& values) {
-    for (int i = 0; i < PARAM_COUNT; ++i)
+    for (int i = 0; i < ZR_VALUE_COUNT; ++i)
         params.SetValue(i, values[i], true);
 }
 
 std::string UnsendableZrValueText(const ZrValues& values) {
-    for (int i = 0; i < PARAM_COUNT; ++i) {
+    for (int i = 0; i < ZR_VALUE_COUNT; ++i) {
         if (!(g_ParamDefs[i].flags & PARAM_WRITE_ALL) || i == PI_FACTORY_SET)
             continue; // not sent, or sent as 0
         int value = CCameraParams::FromCamera(i, values[i]);

@@ -1,7 +1,7 @@
 // Commands that talk to the camera.
 #include <iostream>
 
-#include "CameraInfo.h"
+#include "CameraIdentity.h"
 #include "Commands.h"
 #include "FactorySet.h"
 #include "ParamKeys.h"
@@ -173,12 +173,14 @@ ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
 ExitCode RunInfo(const CommandContext& ctx) {
     RequireConnection(ctx);
     CameraSession session(theCamera, ctx.connection);
-    for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i) {
+    CCameraData& camera = session.Camera();
+    const zr::IdentityReading reading = zr::ReadCameraIdentity(camera, [&camera](int row) {
         StopIfInterrupted();
-        if (session.Camera().UploadParam(i) < 0)
-            return ExitCode::CameraFailure;
-    }
-    ctx.results.Info(zr::DecodeCameraInfo(session.Camera()));
+        return camera.UploadParam(row);
+    });
+    if (!reading.Ok())
+        return ExitCode::CameraFailure;
+    ctx.results.Info(reading.identity);
     return ExitCode::Ok;
 }
 

@@ -3,14 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "CliError.h"
-#include "DeviceAdvice.h"
 #include "InstalledLibraries.h"
-#include "PortList.h"
-#include "SimulatedCamera.h"
 #include "WireTrace.h"
 
 namespace zrctl {
@@ -31,21 +27,7 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
     if (!traceTo.empty())
         m_camera.SetWireObserver(MakeTraceObserver(traceTo));
     try {
-        if (options.simulated) {
-            try {
-                m_simulated = std::make_unique<SimulatedCamera>();
-            } catch (const std::runtime_error& e) {
-                throw CameraError(e.what());
-            }
-            if (!m_simulated->LibraryPath().empty())
-                OpenLibrary(m_simulated->LibraryPath());
-            else
-                OpenDevice(m_simulated->DevicePath(), options.baud);
-        } else if (!options.library.empty()) {
-            OpenLibrary(ResolveLibrary(options.library));
-        } else {
-            OpenDevice(options.device, options.baud);
-        }
+        Open(options);
     } catch (...) {
         m_camera.Close();
         m_camera.SetWireObserver(nullptr);
@@ -59,24 +41,20 @@ CameraSession::~CameraSession() {
     m_simulated.reset(); // after the camera let go of the device
 }
 
-void CameraSession::OpenDevice(const std::string& port, int baud) {
-    std::string device = zr::PortDevicePath(port);
-    if (m_camera.ConnectDevice(device, baud) < 0) {
-        throw CameraError(zr::DeviceOpenAdvice(device, m_camera.LastOpenError(),
-                                               m_camera.LastOpenErrno(),
-                                               "zrctl ports lists the serial devices"));
-    }
-}
-
-void CameraSession::OpenLibrary(const std::string& library) {
-    if (m_camera.ConnectCameraLink(library) < 0) {
-        std::string why = zr::DynamicLibrary::LastError();
-        throw CameraError("cannot use " + library + (why.empty() ? "" : ": " + why));
-    }
+void CameraSession::Open(const ConnectionOptions& options) {
+    const zr::Channel channel = options.simulated ? zr::Channel::Simulated(options.baud)
+                                : !options.library.empty()
+                                    ? zr::Channel::CameraLink(ResolveLibrary(options.library))
+                                    : zr::Channel::Serial(options.device, options.baud);
+    zr::ChannelOpenResult result =
+        zr::OpenChannel(m_camera, channel, {"zrctl ports lists the serial devices"});
+    m_simulated = std::move(result.simulated);
     // The board's own failure has been shown as "Board Open Error"; going on
     // would only fail every exchange with "Communication port not opened.".
-    if (!m_camera.IsCameraLinkOpen())
-        throw CameraError(library + ": the board's serial port did not open");
+    if (result.outcome == zr::ChannelOpenResult::Outcome::PortFailed)
+        m_camera.ShowCommError();
+    if (!result.Opened())
+        throw CameraError(result.reason);
 }
 
 } // namespace zrctl

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "CameraData.h"
+#include "Channel.h"
 
 namespace zrctl {
-
-class SimulatedCamera;
 
 // How to reach the camera, as given on the command line.
 struct ConnectionOptions {
@@ -27,7 +26,7 @@ struct ConnectionOptions {
 class CameraSession {
 public:
     // Opens the channel. On failure the camera link's message has been shown
-    // and a CliError (camera failure) carries zrctl's own explanation.
+    // and a CliError (camera failure) carries the reason.
     CameraSession(CCameraData& camera, const ConnectionOptions& options);
     ~CameraSession();
     CameraSession(const CameraSession&) = delete;
@@ -36,11 +35,10 @@ public:
     CCameraData& Camera() { return m_camera; }
 
 private:
-    void OpenDevice(const std::string& port, int baud);
-    void OpenLibrary(const std::string& library);
+    void Open(const ConnectionOptions& options);
 
     CCameraData& m_camera;
-    std::unique_ptr<SimulatedCamera> m_simulated;
+    std::shared_ptr<zr::SimulatedCamera> m_simulated;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_log{nullptr, &std::fclose};
 };
 

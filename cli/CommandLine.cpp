@@ -7,9 +7,11 @@
 #include <iostream>
 #include <optional>
 
+#include "CameraComm.h"
 #include "Commands.h"
 #include "InstalledLibraries.h"
 #include "Interrupt.h"
+#include "ParamTable.h"
 #include "Progress.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
@@ -35,10 +37,6 @@ const char* const kVerifyHelp =
     "read every written row back afterwards; print those the camera did not take (sent and camera\n"
     "values, as verify does) and exit 4 when there are any";
 
-// A command text longer than this is refused before any port is opened: it
-// does not fit the frame the camera link builds.
-constexpr std::size_t kMaxCommandText = 22;
-
 struct Arguments {
     ConnectionOptions connection;
     bool json = false;
@@ -53,12 +51,15 @@ struct Arguments {
     std::string text;
 };
 
+// A command text longer than the frame the camera link builds is refused
+// before any port is opened.
 CLI::Validator CommandTextLength() {
     return CLI::Validator(
         [](const std::string& text) {
-            return text.size() <= kMaxCommandText
+            constexpr auto kLongest = static_cast<std::size_t>(CCameraComm::MAX_TEXT_LENGTH);
+            return text.size() <= kLongest
                        ? std::string{}
-                       : "a command text has at most " + std::to_string(kMaxCommandText) +
+                       : "a command text has at most " + std::to_string(kLongest) +
                              " characters, \"" + text + "\" has " + std::to_string(text.size());
         },
         "TEXT");
@@ -80,7 +81,8 @@ public:
             [](const CommandContext& c) { return RunParams(c); });
         Add("get", "read parameters from the camera, print KEY=VALUE lines",
             [this](const CommandContext& c) { return RunGet(c, m_args.refs); })
-            ->add_option("KEY", m_args.refs, "a key (see params) or a row number 0..42")
+            ->add_option("KEY", m_args.refs,
+                         "a key (see params) or a row number 0.." + std::to_string(PARAM_COUNT - 1))
             ->required();
         CLI::App* set = Add("set", "write parameters in order, stop at the first failure",
                             [this](const CommandContext& c) {
@@ -90,7 +92,9 @@ public:
                         "KEY=VALUE or INDEX=VALUE (decimal or 0x hex)")
             ->required();
         set->add_flag("--verify", m_args.verify, kVerifyHelp);
-        Add("read-all", "read every readable parameter, print all 43, optionally save them",
+        Add("read-all",
+            "read every readable parameter, print all " + std::to_string(PARAM_COUNT) +
+                ", optionally save them",
             [this](const CommandContext& c) { return RunReadAll(c, m_args.saveTo); })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
         CLI::App* writeAll = Add(
@@ -98,7 +102,7 @@ public:
             [this](const CommandContext& c) { return RunWriteAll(c, m_args.file, m_args.verify); });
         writeAll->add_option("FILE", m_args.file, "a .zr settings file")->required();
         writeAll->add_flag("--verify", m_args.verify, kVerifyHelp);
-        Add("show", "print the 43 values of a .zr file; no camera",
+        Add("show", "print the " + std::to_string(PARAM_COUNT) + " values of a .zr file; no camera",
             [this](const CommandContext& c) { return RunShow(c, m_args.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
             ->required();

@@ -6,7 +6,6 @@
 #include "Commands.h"
 #include "ParamKeys.h"
 #include "PortList.h"
-#include "ValueLabels.h"
 #include "ZrCompare.h"
 #include "ZrFileIo.h"
 
@@ -38,7 +37,7 @@ ExitCode RunShow(const CommandContext& ctx, const std::string& file) {
 
 ExitCode RunLabels(const CommandContext& ctx, const std::vector<std::string>& refs) {
     for (const std::string& ref : refs) {
-        for (const zr::ValueLabel& label : zr::RadioLabels(ParseParamRef(ref))) {
+        for (const zr::ValueLabel& label : zr::DescriptorOf(ParseParamRef(ref)).labels) {
             std::string word;
             for (char c : label.label)
                 if (c != ' ')

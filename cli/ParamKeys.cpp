@@ -9,7 +9,6 @@
 #include "CameraParams.h"
 #include "CliError.h"
 #include "ParamTable.h"
-#include "ValueLabels.h"
 
 namespace zrctl {
 namespace {
@@ -54,7 +53,8 @@ int ParseParamRef(std::string_view text) {
     long long number = 0;
     if (ParseInt(text, 10, number)) {
         if (number < 0 || number >= PARAM_COUNT)
-            throw UsageError("no parameter " + std::string(text) + " (rows are 0 to 42)");
+            throw UsageError("no parameter " + std::string(text) + " (rows are 0 to " +
+                             std::to_string(PARAM_COUNT - 1) + ")");
         return static_cast<int>(number);
     }
     if (std::optional<int> index = zr::FindParamKey(text))

@@ -3,15 +3,15 @@
 #include <string>
 #include <string_view>
 
-#include "ParamNames.h"
+#include "ParamDescriptor.h"
 
 namespace zrctl {
 
 // The command-line keys are the camera's parameter keys.
-using zr::ParamDescription;
 using zr::ParamKey;
 
-// A parameter named by key or by row number (0..42). Throws a usage error.
+// A parameter named by key or by row number (0 to PARAM_COUNT - 1). Throws a
+// usage error.
 int ParseParamRef(std::string_view text);
 
 // A value as typed: decimal, or hexadecimal with 0x. Throws a usage error.

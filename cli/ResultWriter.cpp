@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "CameraParams.h"
+#include "CameraText.h"
+#include "ParamDescriptor.h"
 #include "ParamKeys.h"
-#include "ParamNames.h"
 #include "ParamTable.h"
-#include "ValueLabels.h"
 
 namespace zrctl {
 namespace {
@@ -17,19 +17,6 @@ using Json = nlohmann::ordered_json;
 // Texts typed by the user or sent by the camera need not be UTF-8.
 std::string Dump(const Json& json) {
     return json.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-void AppendUtf8(std::string& out, unsigned codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }
 
 std::string FlagsText(uint8_t flags) {
@@ -48,19 +35,6 @@ std::string Hex2(int value) {
 }
 
 } // namespace
-
-std::string CameraTextToUtf8(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80)
-            AppendUtf8(out, c);
-        else if (c >= 0xA1 && c <= 0xDF)
-            AppendUtf8(out, 0xFF61 + (c - 0xA1));
-        else
-            AppendUtf8(out, 0xFFFD);
-    }
-    return out;
-}
 
 void ResultWriter::Values(const std::vector<ParamValue>& values) {
     if (m_format == OutputFormat::Json) {
@@ -106,13 +80,14 @@ void ResultWriter::ParamTable() {
         Json rows = Json::array();
         for (int i = 0; i < PARAM_COUNT; ++i) {
             const CameraParamDef& def = g_ParamDefs[i];
+            const zr::ParamDescriptor& row = zr::DescriptorOf(i);
             Json labels = Json::array();
-            for (const zr::ValueLabel& label : zr::RadioLabels(i))
+            for (const zr::ValueLabel& label : row.labels)
                 labels.push_back({{"value", label.value}, {"label", label.label}});
             rows.push_back({{"index", i},
-                            {"key", ParamKey(i)},
+                            {"key", row.key},
                             {"name", CCameraParams::GetParamName(i)},
-                            {"description", ParamDescription(i)},
+                            {"description", row.name},
                             {"area", zr::AreaName(def.writeArea)},
                             {"read_area", def.readArea},
                             {"write_area", def.writeArea},
@@ -123,7 +98,7 @@ void ResultWriter::ParamTable() {
                             {"write_all", (def.flags & PARAM_WRITE_ALL) != 0},
                             {"readable", (def.flags & PARAM_READABLE) != 0},
                             {"labels", labels},
-                            {"unit", zr::ShownUnit(i)}});
+                            {"unit", row.Unit()}});
         }
         m_out << Dump(rows) << '\n';
         return;
@@ -135,15 +110,16 @@ void ResultWriter::ParamTable() {
     m_out << line;
     for (int i = 0; i < PARAM_COUNT; ++i) {
         const CameraParamDef& def = g_ParamDefs[i];
+        const zr::ParamDescriptor& row = zr::DescriptorOf(i);
         std::string meaning;
-        for (const zr::ValueLabel& label : zr::RadioLabels(i))
-            meaning +=
-                (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
-        if (!zr::ShownUnit(i).empty())
-            meaning = "unit " + zr::ShownUnit(i) + ", the default shows as " +
+        for (const zr::ValueLabel& label : row.labels)
+            meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " +
+                       std::string(label.label);
+        if (!row.Unit().empty())
+            meaning = "unit " + std::string(row.Unit()) + ", the default shows as " +
                       zr::LabelOf(i, CCameraParams::GetDefault(i, true)).value();
         std::snprintf(line, sizeof line, "%5d  %-17s  %-24s  %-6s  %-7s  %7d  %5d  %5d  %-18s  ", i,
-                      ParamKey(i).c_str(), ParamDescription(i).c_str(),
+                      ParamKey(i).c_str(), std::string(row.name).c_str(),
                       zr::AreaName(def.writeArea).c_str(), Hex2(def.address).c_str(),
                       CCameraParams::GetDefault(i, true), CCameraParams::GetMin(i, true),
                       CCameraParams::GetMax(i, true), FlagsText(def.flags).c_str());
@@ -169,29 +145,23 @@ void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports) {
     }
 }
 
-void ResultWriter::Info(const zr::CameraInfo& info) {
-    const std::pair<const char*, std::string> fields[] = {
-        {"vendor", CameraTextToUtf8(info.vendor)},
-        {"model", CameraTextToUtf8(info.model)},
-        {"serial", CameraTextToUtf8(info.serial)},
-        {"version", CameraTextToUtf8(info.version)},
-    };
+void ResultWriter::Info(const zr::CameraIdentity& identity) {
     if (m_format == OutputFormat::Json) {
         Json object = Json::object();
-        for (const auto& [key, text] : fields)
+        for (const auto& [key, text] : identity.Fields())
             object[key] = text;
         m_out << Dump(object) << '\n';
         return;
     }
-    for (const auto& [key, text] : fields)
+    for (const auto& [key, text] : identity.Fields())
         m_out << key << '=' << text << '\n';
 }
 
 void ResultWriter::Reply(const std::string& command, const std::string& reply) {
     if (m_format == OutputFormat::Json)
         m_out << Dump(Json{{"command", command}, {"reply", reply}}) << '\n';
-    else
-        m_out << reply << '\n';
+    else // the camera's bytes, never a control character on the terminal
+        m_out << zr::CameraTextToDisplay(reply) << '\n';
 }
 
 void ResultWriter::Acknowledged(const std::string& command) {

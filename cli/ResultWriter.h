@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CameraInfo.h"
+#include "CameraIdentity.h"
 #include "PortList.h"
 #include "ZrCompare.h"
 
@@ -30,7 +30,7 @@ public:
                      const std::string& expectedName, const std::string& actualName);
     void ParamTable();
     void Ports(const std::vector<zr::SerialPortEntry>& ports);
-    void Info(const zr::CameraInfo& info);
+    void Info(const zr::CameraIdentity& identity);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);
     // One word on a line of its own, for the shell's completion.
@@ -40,9 +40,5 @@ private:
     std::ostream& m_out;
     OutputFormat m_format;
 };
-
-// The camera's single-byte texts (code page 932: ASCII and half-width
-// katakana) as UTF-8; bytes without a single-byte meaning become U+FFFD.
-std::string CameraTextToUtf8(const std::string& text);
 
 } // namespace zrctl

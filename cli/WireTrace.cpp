@@ -2,42 +2,9 @@
 
 #include <ctime>
 
-#include "CameraComm.h"
+#include "WireText.h"
 
 namespace zrctl {
-
-std::string PrintableBytes(const uint8_t* bytes, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        uint8_t b = bytes[i];
-        switch (b) {
-        case STX:
-            text += "<STX>";
-            break;
-        case ETX:
-            text += "<ETX>";
-            break;
-        case ENQ:
-            text += "<ENQ>";
-            break;
-        case ACK:
-            text += "<ACK>";
-            break;
-        case NAK:
-            text += "<NAK>";
-            break;
-        default:
-            if (b >= 0x20 && b < 0x7F && b != '<') {
-                text += static_cast<char>(b);
-            } else {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "<%02X>", b);
-                text += hex;
-            }
-        }
-    }
-    return text;
-}
 
 std::string FormatTraceLine(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
                             std::chrono::system_clock::time_point when) {
@@ -51,14 +18,14 @@ std::string FormatTraceLine(zr::WireDirection direction, const uint8_t* bytes, s
     char head[48];
     std::snprintf(head, sizeof head, "%s.%06lld %s ", stamp, static_cast<long long>(micros),
                   direction == zr::WireDirection::ToCamera ? "TX" : "RX");
+    const std::span<const uint8_t> wire(bytes, count);
     std::string line = head;
-    for (std::size_t i = 0; i < count; ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
-        line += hex;
+    if (count > 0) {
+        line += ' ';
+        line += zr::WireHex(wire);
     }
     line += "  ";
-    line += PrintableBytes(bytes, count);
+    line += zr::WireText(wire);
     return line;
 }
 

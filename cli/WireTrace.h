@@ -12,14 +12,10 @@
 namespace zrctl {
 
 // One traced transfer as a line: local time with microseconds, TX (to the
-// camera) or RX (from it), the bytes in hex, then as text with the protocol's
-// control characters named.
+// camera) or RX (from it), the bytes in hex, then as the line's text
+// (zr::WireText).
 std::string FormatTraceLine(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
                             std::chrono::system_clock::time_point when);
-
-// The bytes as text: <STX>, <ETX>, <ENQ>, <ACK>, <NAK>, other bytes outside
-// printable ASCII as <XX>.
-std::string PrintableBytes(const uint8_t* bytes, std::size_t count);
 
 // A wire observer that writes every transfer to each of the streams.
 zr::WireObserver MakeTraceObserver(std::vector<std::FILE*> streams);

@@ -3,9 +3,7 @@
 #include <cstdint>
 
 #include "CommPort.h"
-
-// Control characters of the camera's serial protocol.
-enum : uint8_t { STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06, NAK = 0x15 };
+#include "ControlCharacters.h"
 
 // The camera's frame protocol: command texts, framing, checksum, the ENQ/ACK
 // handshake, reply frames and the retries around them.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 #include "StringTable.h"
 #include "UserInterface.h"
@@ -21,23 +20,6 @@ public:
 
 } // namespace
 
-using ClSerialInitFn = int (*)(unsigned int, void**);
-using ClSerialIoFn = int (*)(void*, char*, unsigned int*, unsigned int);
-using ClSerialCloseFn = void (*)(void*);
-
-// The Camera Link channel of one port object: the library's entry points and
-// the serial reference. Each object keeps its own, so several cameras (on
-// several boards, or one board library that serves several references) can
-// be driven from one process; the library itself is never unloaded.
-struct CCommPort::CameraLinkChannel {
-    void* module = nullptr;
-    ClSerialInitFn init = nullptr;
-    ClSerialIoFn read = nullptr;
-    ClSerialIoFn write = nullptr;
-    ClSerialCloseFn close = nullptr;
-    void* serialRef = nullptr;
-};
-
 const zr::IClock& zr::IClock::System() {
     static const SystemClock clock;
     return clock;
@@ -47,13 +29,32 @@ zr::Clock::time_point CCommPort::DeadlineAfter(long long ms) const {
     return m_pClock->Now() + std::chrono::milliseconds(ms);
 }
 
+// On the RS-232C port the time-out is per byte: a transfer of n bytes may
+// take n x the time-out. The library is handed the time-out once per call.
+zr::Clock::time_point CCommPort::TransferDeadline(int nCount, int nTimeoutMs) const {
+    if (IsCameraLinkOpen())
+        return DeadlineAfter(nTimeoutMs);
+    return DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
+}
+
 void CCommPort::AttachLine(zr::ILine* pLine) {
     m_hComm.Close();
     m_pLine = pLine ? pLine : &m_hComm;
     m_bDeviceLost = false;
 }
 
-CCommPort::CCommPort() : m_pCameraLink(std::make_unique<CameraLinkChannel>()) {}
+void CCommPort::AttachCameraLinkLine(zr::ILine* pLine) {
+    m_cameraLink.Close();
+    m_pCameraLinkLine = pLine ? pLine : &m_cameraLink;
+    m_bDeviceLost = false;
+}
+
+void CCommPort::SetClock(const zr::IClock* pClock) {
+    m_pClock = pClock ? pClock : &zr::IClock::System();
+    m_cameraLink.SetClock(*m_pClock);
+}
+
+CCommPort::CCommPort() = default;
 
 CCommPort::~CCommPort() {
     Close();
@@ -68,10 +69,6 @@ std::string CCommPort::PortDevice(unsigned int nPort) {
     if (it != PortMap().end())
         return it->second;
     return zr::SerialLine::DefaultDevice(nPort);
-}
-
-bool CCommPort::IsCameraLinkOpen() const {
-    return m_pCameraLink->serialRef != nullptr;
 }
 
 int CCommPort::Open(unsigned int nPort, int nBaudRate, int nDataBits, int nStopBits, int nParity) {
@@ -103,25 +100,11 @@ int CCommPort::OpenSerialDevice(const std::string& strDevice, int nBaudRate, int
 }
 
 int CCommPort::OpenCameraLink(const std::string& strLibrary) {
-    void* module = zr::DynamicLibrary::Load(strLibrary);
-    if (!module)
+    std::optional<zr::CameraLinkLibrary> library = zr::CameraLinkLibrary::Load(strLibrary);
+    if (!library)
         return SetStatus(COMM_CANNOT_OPEN);
-    CameraLinkChannel channel;
-    channel.module = module;
-    channel.init =
-        reinterpret_cast<ClSerialInitFn>(zr::DynamicLibrary::Symbol(module, "clSerialInit"));
-    channel.read =
-        reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialRead"));
-    channel.write =
-        reinterpret_cast<ClSerialIoFn>(zr::DynamicLibrary::Symbol(module, "clSerialWrite"));
-    channel.close =
-        reinterpret_cast<ClSerialCloseFn>(zr::DynamicLibrary::Symbol(module, "clSerialClose"));
-    // A library without all four entry points is never called.
-    if (!channel.init || !channel.read || !channel.write || !channel.close)
-        return SetStatus(COMM_CANNOT_OPEN);
-    channel.serialRef = m_pCameraLink->serialRef; // an earlier reference stays until Close
-    *m_pCameraLink = channel;
-    if (m_pCameraLink->init(0, &m_pCameraLink->serialRef) != 0)
+    m_pCameraLinkLine = &m_cameraLink; // the RS-232C side is not touched
+    if (!m_cameraLink.Open(*library))
         zr::ShowUserMessage(UserInterface(), "Board Open Error", "Error", zr::MessageIcon::Error);
     m_bDeviceLost = false;
     return 0;
@@ -137,10 +120,8 @@ int CCommPort::Close() {
         m_hComm.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
         m_hComm.Close();
     }
-    if (m_pCameraLink->serialRef) {
-        m_pCameraLink->close(m_pCameraLink->serialRef);
-        m_pCameraLink->serialRef = nullptr;
-    }
+    m_pCameraLinkLine = &m_cameraLink; // an attached one is not ours to close
+    m_cameraLink.Close();
     return 0;
 }
 
@@ -155,25 +136,30 @@ int CCommPort::DeviceLost() {
     return SetStatus(COMM_IO_ERROR);
 }
 
-int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
-    if (m_pCameraLink->serialRef) {
-        unsigned int n = static_cast<unsigned int>(nCount);
-        m_pCameraLink->write(m_pCameraLink->serialRef,
-                             static_cast<char*>(const_cast<void*>(pBytes)), &n,
-                             static_cast<unsigned int>(nTimeoutMs));
-        Observe(zr::WireDirection::ToCamera, pBytes, std::min(static_cast<int>(n), nCount));
-        return static_cast<int>(n);
-    }
+// The RS-232C port's checks before a transfer: 0 to go on, else the failure.
+// The library is handed any count.
+int CCommPort::RefusedTransfer(int nCount) {
     if (nCount <= 0)
         return SetStatus(COMM_BAD_SIZE);
     if (!m_pLine->IsOpen())
         return SetStatus(COMM_NOT_OPEN);
     if (m_bDeviceLost)
         return SetStatus(COMM_IO_ERROR);
-    auto deadline = DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
-    zr::SerialIoResult r = m_pLine->Write(static_cast<const uint8_t*>(pBytes),
-                                          static_cast<std::size_t>(nCount), deadline);
+    return 0;
+}
+
+int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
+    const bool library = IsCameraLinkOpen();
+    if (!library)
+        if (int refused = RefusedTransfer(nCount))
+            return refused;
+    zr::SerialIoResult r =
+        LineInUse().Write(static_cast<const uint8_t*>(pBytes), static_cast<std::size_t>(nCount),
+                          TransferDeadline(nCount, nTimeoutMs));
     Observe(zr::WireDirection::ToCamera, pBytes, static_cast<int>(r.count));
+    // The library's count is the whole result: no status is stored.
+    if (library)
+        return static_cast<int>(r.count);
     if (r.deviceLost)
         return DeviceLost();
     // Only the write's own failure fails it: line errors that the receiver
@@ -191,34 +177,26 @@ int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
 }
 
 int CCommPort::Read(void* pBuffer, int nCount, int nTimeoutMs) {
-    if (m_pCameraLink->serialRef) {
-        unsigned int n = static_cast<unsigned int>(nCount);
-        m_pCameraLink->read(m_pCameraLink->serialRef, static_cast<char*>(pBuffer), &n,
-                            static_cast<unsigned int>(nTimeoutMs));
-        int got = std::min(static_cast<int>(n), nCount);
-        Observe(zr::WireDirection::FromCamera, pBuffer, got);
-        // The library's own result codes differ from maker to maker; what
-        // counts is the bytes that came within the time-out.
-        if (nCount > 0 && got < nCount)
-            return SetStatus(COMM_TIMEOUT);
-        return static_cast<int>(n);
+    const bool library = IsCameraLinkOpen();
+    if (!library) {
+        if (int refused = RefusedTransfer(nCount))
+            return refused;
+        m_pLine->ResetLineErrors();
     }
-    if (nCount <= 0)
-        return SetStatus(COMM_BAD_SIZE);
-    if (!m_pLine->IsOpen())
-        return SetStatus(COMM_NOT_OPEN);
-    if (m_bDeviceLost)
-        return SetStatus(COMM_IO_ERROR);
-    auto deadline = DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
-    m_pLine->ResetLineErrors();
     zr::SerialIoResult r =
-        m_pLine->Read(static_cast<uint8_t*>(pBuffer), static_cast<std::size_t>(nCount), deadline);
+        LineInUse().Read(static_cast<uint8_t*>(pBuffer), static_cast<std::size_t>(nCount),
+                         TransferDeadline(nCount, nTimeoutMs));
     Observe(zr::WireDirection::FromCamera, pBuffer, static_cast<int>(r.count));
     if (r.deviceLost)
         return DeviceLost();
-    if (r.count == static_cast<std::size_t>(nCount))
-        return nCount;
-    // Deadline passed: bytes already received stay in the buffer but are not reported.
+    // Every byte came (or the library was handed no count to fill).
+    if (nCount <= 0 || r.count == static_cast<std::size_t>(nCount))
+        return static_cast<int>(r.count);
+    // Deadline passed: bytes already received stay in the buffer but are not
+    // reported. For the library that is a time-out whatever its own result
+    // says; it has no queue to purge and no line errors to read.
+    if (library)
+        return SetStatus(COMM_TIMEOUT);
     m_pLine->Purge(zr::PURGE_RXCLEAR);
     uint32_t errors = m_pLine->TakeLineErrors() | r.errors;
     return SetStatus(errors ? CommErrorToStatus(errors) : COMM_TIMEOUT);
@@ -229,26 +207,17 @@ int CCommPort::Drain(int nQuietMs, int nLimitMs) {
     int discarded = 0;
     for (;;) {
         zr::Clock::time_point now = m_pClock->Now();
-        if (now >= limit)
+        zr::ILine& line = LineInUse();
+        if (now >= limit || !line.IsOpen() || m_bDeviceLost)
             break;
-        zr::Clock::time_point quietEnd = std::min(now + std::chrono::milliseconds(nQuietMs), limit);
         uint8_t byte = 0;
-        std::size_t got = 0;
-        if (m_pCameraLink->serialRef) {
-            unsigned int n = 1;
-            auto wait = std::chrono::ceil<std::chrono::milliseconds>(quietEnd - now).count();
-            m_pCameraLink->read(m_pCameraLink->serialRef, reinterpret_cast<char*>(&byte), &n,
-                                static_cast<unsigned int>(wait));
-            got = std::min(n, 1u);
-        } else if (m_pLine->IsOpen() && !m_bDeviceLost) {
-            zr::SerialIoResult r = m_pLine->Read(&byte, 1, quietEnd);
-            if (r.deviceLost) {
-                DeviceLost();
-                break;
-            }
-            got = std::min<std::size_t>(r.count, 1);
+        zr::SerialIoResult r =
+            line.Read(&byte, 1, std::min(now + std::chrono::milliseconds(nQuietMs), limit));
+        if (r.deviceLost) {
+            DeviceLost();
+            break;
         }
-        if (got == 0)
+        if (r.count == 0)
             break;
         Observe(zr::WireDirection::FromCamera, &byte, 1);
         ++discarded;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
+#include "CameraLinkLine.h"
 #include "CommStatus.h"
 #include "SerialLine.h"
 #include "UserInterface.h"
@@ -22,9 +22,14 @@ using WireObserver =
 
 } // namespace zr
 
-// Byte transport to the camera: an RS-232C port, or the serial channel of a
-// Camera Link frame grabber through the board maker's library. While a
-// Camera Link serial reference is held, reads and writes go to the library.
+// Byte transport to the camera over one of two lines: an RS-232C port, or
+// the serial channel of a Camera Link frame grabber through the board maker's
+// library. While a Camera Link serial reference is held, reads and writes go
+// to the library's line. The two differ in how the port drives them: the
+// RS-232C port's time-out is per byte and the port refuses empty transfers,
+// purges its queues and reads its line errors; the library is handed one
+// time-out per call and any count, its count is the result, and it is never
+// purged (Purge concerns the RS-232C port only).
 // Each object has its own channel, so one process may drive several cameras,
 // each from its own thread.
 class CCommPort : public virtual CCommStatus {
@@ -55,14 +60,18 @@ public:
     // OpenDevice or Close (nullptr: back to the own device). The port neither
     // owns nor closes the line, which must outlive its use here.
     void AttachLine(zr::ILine* pLine);
+    // The same for the Camera Link side: pLine is driven as the board's
+    // library is, and stands for a held serial reference while it is open,
+    // until the next OpenCameraLink or Close.
+    void AttachCameraLinkLine(zr::ILine* pLine);
     // Takes every deadline from pClock (nullptr: the system's steady clock).
-    void SetClock(const zr::IClock* pClock) { m_pClock = pClock ? pClock : &zr::IClock::System(); }
+    void SetClock(const zr::IClock* pClock);
     const zr::IClock& GetClock() const { return *m_pClock; }
 
     // True while an RS-232C port is open (the open-port test of the callers).
     bool IsPortOpen() const { return m_pLine->IsOpen(); }
     // True while this object holds a Camera Link serial reference.
-    bool IsCameraLinkOpen() const;
+    bool IsCameraLinkOpen() const { return m_pCameraLinkLine->IsOpen(); }
     // True after the device went away; every exchange then fails at once.
     bool IsDeviceLost() const { return m_bDeviceLost; }
 
@@ -93,19 +102,25 @@ protected:
     zr::SerialLine m_hComm;
 
 private:
-    struct CameraLinkChannel;
-
     int OpenSerialDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,
                          int nParity);
     void Observe(zr::WireDirection direction, const void* bytes, int count) const;
     int DeviceLost();
+    int RefusedTransfer(int nCount);
     zr::Clock::time_point DeadlineAfter(long long ms) const;
+    zr::Clock::time_point TransferDeadline(int nCount, int nTimeoutMs) const;
+    // The line reads and writes go to: the library's while it holds a reference.
+    zr::ILine& LineInUse() const { return IsCameraLinkOpen() ? *m_pCameraLinkLine : *m_pLine; }
 
     std::string m_strDevice;
     bool m_bDeviceLost = false;
     zr::WireObserver m_observer;
     zr::IUserInterface* m_pUserInterface = nullptr;
-    std::unique_ptr<CameraLinkChannel> m_pCameraLink;
+    // Each object has its own library channel, so several cameras (on several
+    // boards, or one board library that serves several references) can be
+    // driven from one process.
+    zr::CameraLinkLine m_cameraLink;
     zr::ILine* m_pLine = &m_hComm;
+    zr::ILine* m_pCameraLinkLine = &m_cameraLink;
     const zr::IClock* m_pClock = &zr::IClock::System();
 };

@@ -21,6 +21,12 @@ std::vector<SerialPortEntry> ListSerialPorts();
 // is the device.
 std::string PortDevicePath(const std::string& port);
 
+// The link in byIdDir (Linux: /dev/serial/by-id) that points to the device
+// now, or the device itself when it is such a link; empty when there is none
+// (always on Windows, whose COM names stay with the port).
+std::string StableSerialAlias(const std::string& device,
+                              const std::string& byIdDir = "/dev/serial/by-id");
+
 #ifndef _WIN32
 // ListSerialPorts on the given roots, so that a test can hand in a tree of its own.
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir,

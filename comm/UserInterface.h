@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace zr {
+#include "MessageIcon.h"
 
-enum class MessageIcon { None, Error, Exclamation, Information };
+namespace zr {
 
 // What a long operation is doing, step by step.
 enum class ProgressActivity {

@@ -5,8 +5,8 @@
 
 #include "CameraInfo.h"
 #include "ParamTable.h"
-#include "uikit/LocalTime.h"
-#include "uikit/LockedFile.h"
+#include "platform/LocalTime.h"
+#include "platform/LockedFile.h"
 
 namespace zr {
 namespace {
@@ -25,7 +25,7 @@ const std::string AdjustLog::kHeader = "\x93\xFA\x8E\x9E,"                      
                                        "\x83\x56\x83\x8A\x83\x41\x83\x8B\x4E\x6F\x2E," // serial No.
                                        "\x95\x57\x8F\x80\x8A\xB4\x93\x78"; // standard sensitivity
 
-AdjustLog::AdjustLog(std::string path) : m_path(std::move(path)), m_clock(ui::LocalNow) {}
+AdjustLog::AdjustLog(std::string path) : m_path(std::move(path)), m_clock(platform::LocalNow) {}
 
 void AdjustLog::SetClock(std::function<std::tm()> clock) {
     m_clock = std::move(clock);
@@ -41,7 +41,7 @@ std::string AdjustLog::FormatDateTime(const std::tm& t) {
 AdjustLog::Outcome
 AdjustLog::Append(const Camera& camera, int serialDigits,
                   const std::function<void(const UserMessage&)>& showMessage) const {
-    ui::LockedFile file(m_path);
+    platform::LockedFile file(m_path);
     if (!file.IsOpen()) {
         std::string name = BaseNameAfterBackslash(m_path);
         showMessage({name + " is opend. Please close " + name, kCaption, MessageIcon::None});

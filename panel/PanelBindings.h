@@ -2,9 +2,10 @@
 
 #include "PanelIds.h"
 #include "ParamTable.h"
-#include "ValueText.h"
 
-// Which camera parameter each control of the panel stands for.
+// Which camera parameter each control of the panel stands for. What the
+// values mean (the radios' captions, the value texts) is the parameter's
+// descriptor (ParamDescriptor.h); a test holds the template's captions to it.
 namespace zr {
 
 // A radio writes one fixed value to one parameter.
@@ -14,12 +15,12 @@ struct RadioBinding {
     int value;
 };
 
-// A scroll bar's position is the parameter's value; its value text shows it.
+// A scroll bar's position is the parameter's value; its value text shows it
+// as the parameter's descriptor says.
 struct ScrollBinding {
     int barId;
     int param;
     int textId;
-    ValueFormat format;
 };
 
 namespace panel_bindings_detail {
@@ -69,14 +70,14 @@ inline constexpr RadioBinding kRadios[] = {
 
 // In the order the panel sets their ranges and shows their values.
 inline constexpr ScrollBinding kScrollBars[] = {
-    {IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, IDC_DIGITAL_GAIN_TEXT, ValueFormat::DigitalGain},
-    {IDC_ADJUST_GAIN_BAR, PI_ADJUST_GAIN, IDC_ADJUST_GAIN_TEXT, ValueFormat::Plain},
-    {IDC_BLACK_BAR, PI_BLACK_LEVEL, IDC_BLACK_TEXT, ValueFormat::BlackLevel},
-    {IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, IDC_VARIABLE_TEXT, ValueFormat::Shutter},
-    {IDC_V_START_BAR, PI_V_START, IDC_V_START_TEXT, ValueFormat::Plain},
-    {IDC_V_WIDTH_BAR, PI_V_WIDTH, IDC_V_WIDTH_TEXT, ValueFormat::Plain},
-    {IDC_H_START_BAR, PI_H_START, IDC_H_START_TEXT, ValueFormat::Plain},
-    {IDC_H_WIDTH_BAR, PI_H_WIDTH, IDC_H_WIDTH_TEXT, ValueFormat::Plain},
+    {IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, IDC_DIGITAL_GAIN_TEXT},
+    {IDC_ADJUST_GAIN_BAR, PI_ADJUST_GAIN, IDC_ADJUST_GAIN_TEXT},
+    {IDC_BLACK_BAR, PI_BLACK_LEVEL, IDC_BLACK_TEXT},
+    {IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, IDC_VARIABLE_TEXT},
+    {IDC_V_START_BAR, PI_V_START, IDC_V_START_TEXT},
+    {IDC_V_WIDTH_BAR, PI_V_WIDTH, IDC_V_WIDTH_TEXT},
+    {IDC_H_START_BAR, PI_H_START, IDC_H_START_TEXT},
+    {IDC_H_WIDTH_BAR, PI_H_WIDTH, IDC_H_WIDTH_TEXT},
 };
 
 // Hidden when the panel starts and never shown again.

@@ -13,4 +13,4 @@ add_library(zr_panel_extras STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CameraCharEdit.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraCharEdit.h
   ${CMAKE_CURRENT_LIST_DIR}/FactorySetBackup.cpp ${CMAKE_CURRENT_LIST_DIR}/FactorySetBackup.h)
 target_include_directories(zr_panel_extras PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zr_panel_extras PUBLIC zr_ui zr_camera)
+target_link_libraries(zr_panel_extras PUBLIC zr_ui zr_camera zr_platform)

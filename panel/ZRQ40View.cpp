@@ -4,13 +4,14 @@
 #include <stdexcept>
 
 #include "AdjustLog.h"
-#include "CameraInfo.h"
+#include "CameraIdentity.h"
 #include "CameraParams.h"
 #include "CameraText.h"
 #include "FactorySet.h"
 #include "FactorySetBackup.h"
 #include "PanelBindings.h"
 #include "PanelTemplate.h"
+#include "ParamDescriptor.h"
 #include "ParamToolTip.h"
 #include "ScanAreaCoupling.h"
 #include "SerialNumber.h"
@@ -211,7 +212,7 @@ void CZRQ40View::ShowParamValue(int nIndex, int nScrollId, int nTextId, int nVal
     const zr::ScrollBinding* binding = FindScrollBinding(nScrollId);
     m_pForm->SetScrollPos(nScrollId, nValue);
     if (binding)
-        m_pForm->SetText(nTextId, zr::FormatValueText(binding->format, nIndex, nValue));
+        m_pForm->SetText(nTextId, zr::PanelValueText(nIndex, nValue));
     UpdateControlStates(nScrollId);
 }
 
@@ -311,17 +312,20 @@ void CZRQ40View::DrawScanAreaPreview() {
     m_pForm->InvalidateSurface(IDC_SCAN_PREVIEW);
 }
 
-void CZRQ40View::ShowCameraInfo() {
+zr::CameraIdentity CZRQ40View::StoredIdentity() const {
     CCameraParams stored;
     for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i)
         stored.SetValue(i, m_document.GetParamValue(i), false);
-    const zr::CameraInfo info = zr::DecodeCameraInfo(stored);
+    return zr::IdentityOf(stored);
+}
 
-    m_strVendor = zr::CameraBytesToUtf8(info.vendor);
-    m_strModelName = zr::CameraBytesToUtf8(info.model);
-    m_strSerialText = zr::CameraBytesToUtf8(info.serial);
-    m_strVersion = zr::CameraBytesToUtf8(info.version);
-    m_nSerialDigits = info.serialDigits;
+void CZRQ40View::ShowCameraInfo() {
+    const zr::CameraIdentity identity = StoredIdentity();
+    m_strVendor = identity.vendor;
+    m_strModelName = identity.model;
+    m_strSerialText = identity.serial;
+    m_strVersion = identity.version;
+    m_nSerialDigits = identity.serialDigits;
     m_pForm->Check(IDC_SERIAL_7_DIGITS, m_nSerialDigits == zr::kSevenDigits);
     m_pForm->Check(IDC_SERIAL_8_DIGITS, m_nSerialDigits == zr::kEightDigits);
     m_pForm->SetText(IDC_VENDOR_TEXT, m_strVendor);
@@ -363,8 +367,9 @@ void CZRQ40View::AppendAdjustLog() {
         zr::AdjustLog().Append(camera, m_nSerialDigits, [this](const zr::UserMessage& message) {
             ShowPanelMessage(message);
         });
+    // The log read the model name back into the kept values.
     if (outcome.modelName)
-        m_strModelName = zr::CameraBytesToUtf8(*outcome.modelName);
+        m_strModelName = StoredIdentity().model;
 }
 
 void CZRQ40View::OnFactorySet() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CameraCharEdit.h"
+#include "CameraIdentity.h"
 #include "PanelDocument.h"
 #include "ScanAreaPreview.h"
 #include "ScrollStep.h"
@@ -51,6 +52,7 @@ public:
 
     // Camera information and the serial number.
     void ShowCameraInfo();
+    zr::CameraIdentity StoredIdentity() const;
     void OnSerialDigits();
     void OnSerialSpin(int nDelta);
     void OnWriteSerial();

@@ -1,14 +1,8 @@
 #include "ScriptCamera.h"
 
-#include <system_error>
-
-#include "CameraInfo.h"
-#include "CameraText.h"
-#include "DeviceAdvice.h"
+#include "CameraIdentity.h"
 #include "FactorySet.h"
-#include "ParamNames.h"
-#include "PortList.h"
-#include "PtyCamera.h"
+#include "ParamDescriptor.h"
 #include "ReadBack.h"
 #include "UserInterface.h"
 #include "ZrLoadSave.h"
@@ -77,51 +71,41 @@ ScriptCamera::~ScriptCamera() {
 std::unique_ptr<ScriptCamera> ScriptCamera::OpenPort(const std::string& port, int baud) {
     if (baud != 9600 && baud != 115200)
         throw std::invalid_argument("baud must be 9600 or 115200, not " + std::to_string(baud));
-    std::unique_ptr<ScriptCamera> camera(new ScriptCamera());
-    std::string device = zr::PortDevicePath(port);
-    camera->m_where = device;
-    if (device.empty() ||
-        camera->m_camera.OpenDevice(device, baud, 8, zr::ONESTOPBIT, zr::NOPARITY) < 0) {
-        std::string advice = zr::DeviceOpenAdvice(device, camera->m_camera.LastOpenError(),
-                                                  camera->m_camera.LastOpenErrno());
-        camera->ThrowFailure(advice.empty() ? "cannot open " + device : advice);
-    }
-    camera->m_open = true;
-    return camera;
+    return Open(zr::Channel::Serial(port, baud));
 }
 
 std::unique_ptr<ScriptCamera> ScriptCamera::OpenLibrary(const std::string& library) {
-    std::unique_ptr<ScriptCamera> camera(new ScriptCamera());
-    camera->m_where = library;
-    if (camera->m_camera.OpenCameraLink(library) < 0) {
-        std::string why = zr::DynamicLibrary::LastError();
-        camera->ThrowFailure("cannot use " + library + (why.empty() ? "" : ": " + why));
-    }
-    // The board's own failure ("Board Open Error"): every exchange would
-    // fail with "Communication port not opened.".
-    if (!camera->m_camera.IsCameraLinkOpen()) {
-        std::string board = camera->m_interface->lastMessage;
-        throw CameraFailure(library + ": the board's serial port did not open" +
-                                (board.empty() ? "" : " (" + board + ")"),
-                            COMM_NOT_OPEN, CCommStatus::FormatErrorText(COMM_NOT_OPEN));
-    }
-    camera->m_open = true;
-    return camera;
+    return Open(zr::Channel::CameraLink(library));
 }
 
 std::unique_ptr<ScriptCamera> ScriptCamera::OpenSimulated() {
+    return Open(zr::Channel::Simulated());
+}
+
+// A failure is raised with the reason and, where the port stored one, the
+// status text after it; the board's own message, which the camera object's
+// interface kept instead of showing it, is added in brackets.
+std::unique_ptr<ScriptCamera> ScriptCamera::Open(const zr::Channel& channel) {
     std::unique_ptr<ScriptCamera> camera(new ScriptCamera());
-    try {
-        camera->m_simulated = std::make_unique<zrsim::PtyCamera>();
-    } catch (const std::system_error& e) {
-        throw CameraFailure(std::string("simulated camera: ") + e.what(), COMM_CANNOT_OPEN,
-                            CCommStatus::FormatErrorText(COMM_CANNOT_OPEN));
+    zr::ChannelOpenResult result = zr::OpenChannel(camera->m_camera, channel);
+    camera->m_simulated = std::move(result.simulated);
+    camera->m_where = result.where;
+    switch (result.outcome) {
+    case zr::ChannelOpenResult::Outcome::Opened:
+        camera->m_open = true;
+        return camera;
+    case zr::ChannelOpenResult::Outcome::PortFailed:
+        throw CameraFailure(result.reason + " " + result.statusText, result.status,
+                            result.statusText);
+    case zr::ChannelOpenResult::Outcome::BoardFailed: {
+        const std::string& board = camera->m_interface->lastMessage;
+        throw CameraFailure(result.reason + (board.empty() ? "" : " (" + board + ")"),
+                            result.status, result.statusText);
     }
-    camera->m_where = camera->m_simulated->DevicePath();
-    if (camera->m_camera.OpenDevice(camera->m_where, 9600, 8, zr::ONESTOPBIT, zr::NOPARITY) < 0)
-        camera->ThrowFailure("cannot open the simulated camera " + camera->m_where);
-    camera->m_open = true;
-    return camera;
+    case zr::ChannelOpenResult::Outcome::SimulatorFailed:
+        break;
+    }
+    throw CameraFailure(result.reason, result.status, result.statusText);
 }
 
 void ScriptCamera::Close() {
@@ -152,19 +136,6 @@ void ScriptCamera::ThrowFailure(const std::string& what) {
     throw CameraFailure(what + (what.ends_with('.') ? " " : ": ") + text, code, text);
 }
 
-void ScriptCamera::ReadRows(const std::vector<int>& rows, const std::string& what) {
-    const int total = static_cast<int>(rows.size());
-    for (int n = 0; n < total; ++n) {
-        int index = rows[static_cast<std::size_t>(n)];
-        if (m_interface->StopRequested())
-            throw Stopped();
-        m_interface->ReportProgress(
-            {zr::ProgressActivity::ReadingAll, {}, {}, index, n + 1, total});
-        if (m_camera.ReadParam(index) < 0)
-            ThrowFailure(what + " " + zr::ParamKey(index));
-    }
-}
-
 std::vector<zr::ZrDifference> ScriptCamera::CompareWithCamera(const zr::ZrValues& expected,
                                                               const std::string& what) {
     zr::ReadBackResult readBack = zr::ReadBackWritten(m_camera, expected);
@@ -184,15 +155,11 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadableValues() const {
 
 std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
     std::lock_guard lock(m_mutex);
-    std::vector<int> rows;
-    for (int i = PI_INFO_FIRST; i <= PI_INFO_LAST; ++i)
-        rows.push_back(i);
-    ReadRows(rows, "reading");
-    zr::CameraInfo info = zr::DecodeCameraInfo(m_camera);
-    return {{"vendor", zr::CameraBytesToUtf8(info.vendor)},
-            {"model", zr::CameraBytesToUtf8(info.model)},
-            {"serial", zr::CameraBytesToUtf8(info.serial)},
-            {"version", zr::CameraBytesToUtf8(info.version)}};
+    const zr::IdentityReading reading =
+        zr::ReadCameraIdentity(m_camera, [this](int row) { return m_camera.ReadParam(row); });
+    if (!reading.Ok())
+        ThrowFailure("reading " + zr::ParamKey(reading.failedRow));
+    return reading.identity.Fields();
 }
 
 int ScriptCamera::Read(int index) {

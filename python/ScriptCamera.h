@@ -15,12 +15,9 @@
 #include <vector>
 
 #include "CameraData.h"
+#include "Channel.h"
 #include "ZrCompare.h"
 #include "ZrFile.h"
-
-namespace zrsim {
-class PtyCamera;
-}
 
 namespace zrcam {
 
@@ -117,13 +114,13 @@ public:
 private:
     class Interface;
     ScriptCamera();
+    static std::unique_ptr<ScriptCamera> Open(const zr::Channel& channel);
 
     // The current operation's progress and stop functions, for the camera
     // object's user interface; cleared when the operation ends.
     class CallScope;
 
     [[noreturn]] void ThrowFailure(const std::string& what);
-    void ReadRows(const std::vector<int>& rows, const std::string& what);
     // Reads the compared rows back and names those that differ from
     // `expected`; the camera object's kept values stay as they were.
     std::vector<zr::ZrDifference> CompareWithCamera(const zr::ZrValues& expected,
@@ -132,7 +129,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::unique_ptr<Interface> m_interface;
-    std::unique_ptr<zrsim::PtyCamera> m_simulated;
+    std::shared_ptr<zr::SimulatedCamera> m_simulated;
     CCameraData m_camera;
     std::string m_where;
     std::atomic<bool> m_open{false};

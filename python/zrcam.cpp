@@ -14,9 +14,8 @@
 #include <optional>
 
 #include "CameraParams.h"
-#include "ParamNames.h"
+#include "ParamDescriptor.h"
 #include "ScriptCamera.h"
-#include "ValueLabels.h"
 #include "ZrVersion.h"
 
 namespace py = pybind11;
@@ -36,8 +35,8 @@ int RowOf(const py::handle& key) {
     if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
         long long row = key.cast<long long>();
         if (row < 0 || row >= PARAM_COUNT)
-            throw std::invalid_argument("no parameter " + std::to_string(row) +
-                                        " (rows are 0 to 42)");
+            throw std::invalid_argument("no parameter " + std::to_string(row) + " (rows are 0 to " +
+                                        std::to_string(PARAM_COUNT - 1) + ")");
         return static_cast<int>(row);
     }
     throw py::type_error("a parameter is named by its key (str) or its row (int)");
@@ -243,20 +242,21 @@ py::list Params() {
     py::list rows;
     for (int i = 0; i < PARAM_COUNT; ++i) {
         const CameraParamDef& def = g_ParamDefs[i];
+        const zr::ParamDescriptor& descriptor = zr::DescriptorOf(i);
         py::dict labels;
-        for (const zr::ValueLabel& label : zr::RadioLabels(i))
-            labels[py::int_(label.value)] = label.label;
+        for (const zr::ValueLabel& label : descriptor.labels)
+            labels[py::int_(label.value)] = py::str(label.label.data(), label.label.size());
         py::dict row;
         row["index"] = i;
         row["key"] = zr::ParamKey(i);
-        row["name"] = zr::ParamDescription(i);
+        row["name"] = std::string(descriptor.name);
         row["min"] = CCameraParams::GetMin(i, true);
         row["max"] = CCameraParams::GetMax(i, true);
         row["default"] = CCameraParams::GetDefault(i, true);
         row["readable"] = (def.flags & PARAM_READABLE) != 0;
         row["written_by_write_all"] = (def.flags & PARAM_WRITE_ALL) != 0;
         row["labels"] = labels;
-        std::string unit = zr::ShownUnit(i);
+        const std::string unit(descriptor.Unit());
         row["unit"] = unit.empty() ? py::object(py::none()) : py::object(py::str(unit));
         rows.append(row);
     }
@@ -417,7 +417,9 @@ PYBIND11_MODULE(zrcam, m) {
           "Opens a camera on a serial port (baud 9600 or 115200), through a Camera Link serial "
           "library "
           "(cl_library=PATH), or a simulated one (simulated=True). Use it in a with block.");
-    m.def("load", &Load, py::arg("path"), "A .zr file's 43 values, {key: value}.");
+    const std::string loadHelp =
+        "A .zr file's " + std::to_string(PARAM_COUNT) + " values, {key: value}.";
+    m.def("load", &Load, py::arg("path"), loadHelp.c_str());
     m.def("save", &Save, py::arg("path"), py::arg("values"),
           "Saves {key: value} as a .zr file, atomically; rows not given keep their defaults.");
     m.def("params", &Params,

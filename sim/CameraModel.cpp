@@ -7,15 +7,7 @@ namespace zrsim {
 namespace {
 
 // Common-area registers as shipped: address, default, minimum, maximum.
-// The range decides how wide the value is on the wire.
-struct CommonDefault {
-    std::uint8_t addr;
-    std::int32_t value;
-    std::int32_t min;
-    std::int32_t max;
-};
-
-constexpr CommonDefault kCommonDefaults[] = {
+constexpr CommonRegister kCommonDefaults[] = {
     {0x04, 0, 0, 4},        // trigger mode
     {0x08, 0, 0, 255},      // shutter speed
     {0x0B, 0, 0, 6},        // gain level
@@ -41,7 +33,7 @@ constexpr CommonDefault kCommonDefaults[] = {
 // How many bytes a Common register's value takes, by its range: 1 for a register the
 // camera does not list.
 int CommonWidth(std::uint8_t addr) {
-    for (const CommonDefault& d : kCommonDefaults) {
+    for (const CommonRegister& d : kCommonDefaults) {
         if (d.addr != addr) {
             continue;
         }
@@ -100,9 +92,13 @@ void CheckSerial(std::string_view text) {
 
 } // namespace
 
+std::span<const CommonRegister> CameraModel::CommonRegisters() {
+    return kCommonDefaults;
+}
+
 CameraModel::CameraModel(const Identity& identity, int factoryPolls) {
     Bank& common = BankOf(Area::Common);
-    for (const CommonDefault& d : kCommonDefaults) {
+    for (const CommonRegister& d : kCommonDefaults) {
         common[d.addr] = Encode(CommonWidth(d.addr), d.value);
     }
     factory_ = {banks_[0], banks_[1], banks_[2]};

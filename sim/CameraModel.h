@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,15 @@ using RegBytes = std::array<std::uint8_t, 3>;
 // mode, fixed byte, area code, address, d1, d2, d3
 using Command = std::array<std::uint8_t, 7>;
 
+// A Common-area register as the camera ships it: its value, and the range
+// that decides how many bytes the value takes on the wire.
+struct CommonRegister {
+    std::uint8_t addr;
+    std::int32_t value;
+    std::int32_t min;
+    std::int32_t max;
+};
+
 // Identification texts kept in the INFO area.
 struct Identity {
     std::string vendor = "MORVALE";    // up to 16 characters, INFO 0x00..0x07
@@ -36,6 +46,10 @@ class CameraModel {
 public:
     static constexpr std::uint8_t kFactorySetAddr = 0x45; // Common area
     static constexpr int kDefaultFactoryPolls = 3;
+
+    // The camera's own register map, kept apart from the host program's
+    // parameter table on purpose: the model answers as the camera does.
+    static std::span<const CommonRegister> CommonRegisters();
 
     // Throws std::invalid_argument when an identity text does not fit (see the setters).
     explicit CameraModel(const Identity& identity = Identity{},

@@ -1,5 +1,7 @@
 #include "ProtocolEngine.h"
 
+#include "WireText.h"
+
 namespace zrsim {
 
 namespace {
@@ -246,46 +248,13 @@ void ProtocolEngine::Log(Direction dir, std::span<const std::uint8_t> bytes, con
     if (!logger_) {
         return;
     }
-    std::string line = Printable(bytes);
+    std::string line = zr::WireText(bytes);
     if (note != nullptr) {
         line += " (";
         line += note;
         line += ')';
     }
     logger_(dir, line);
-}
-
-std::string ProtocolEngine::Printable(std::span<const std::uint8_t> bytes) {
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        switch (b) {
-        case STX:
-            s += "<STX>";
-            break;
-        case ETX:
-            s += "<ETX>";
-            break;
-        case ENQ:
-            s += "<ENQ>";
-            break;
-        case ACK:
-            s += "<ACK>";
-            break;
-        case NAK:
-            s += "<NAK>";
-            break;
-        default:
-            if (b >= 0x20 && b < 0x7F && b != '<') {
-                s += static_cast<char>(b);
-            } else {
-                s += '<';
-                s += kHexDigits[b >> 4];
-                s += kHexDigits[b & 0x0F];
-                s += '>';
-            }
-        }
-    }
-    return s;
 }
 
 // Line noise from a fixed xorshift sequence, so runs are repeatable. STX would start

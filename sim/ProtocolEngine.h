@@ -45,8 +45,8 @@ struct Faults {
 };
 
 // Called once per event on the line: a control byte, a whole frame, or a run of
-// ignored bytes, rendered printable (see ProtocolEngine::Printable), sometimes with
-// a note in parentheses.
+// ignored bytes, as the line's text (zr::WireText: <STX>, <ETX>, ..., <XX>), sometimes
+// with a note in parentheses.
 using FrameLogger = std::function<void(Direction, const std::string&)>;
 
 class ProtocolEngine {
@@ -70,10 +70,6 @@ public:
 
     // A reply went out and the host's ACK (or NAK) for it has not come yet.
     bool AwaitingReplyAck() const { return state_ == State::AwaitReplyAck; }
-
-    // Control characters as <STX>, <ETX>, <ENQ>, <ACK>, <NAK>; other bytes outside
-    // 0x20..0x7E, and '<' itself, as <XX> in hex.
-    static std::string Printable(std::span<const std::uint8_t> bytes);
 
 private:
     enum class State { Idle, WaitStx, Text, Sum1, Sum2, AwaitReplyAck };

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "CameraModel.h"
-#include "ParamNames.h"
+#include "ParamDescriptor.h"
 #include "ParamTable.h"
 #include "ProtocolEngine.h"
 #include "PtyPair.h"

@@ -22,8 +22,6 @@ constexpr int kReplyBufferSize = 28;
 constexpr const char* kInvalidAddress = "アドレスの入力が不正です。";
 constexpr const char* kInvalidData = "データの入力が不正です。";
 
-constexpr int kAreaRadios[] = {IDC_AREA_COMMON, IDC_AREA_TG, IDC_AREA_CMOS, IDC_AREA_INFO};
-
 RegisterArea AreaOfRadio(int id) {
     switch (id) {
     case IDC_AREA_COMMON:

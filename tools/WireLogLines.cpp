@@ -4,7 +4,8 @@
 #include <ctime>
 
 #include "CameraComm.h"
-#include "uikit/LocalTime.h"
+#include "WireText.h"
+#include "platform/LocalTime.h"
 
 namespace zr::tools {
 namespace {
@@ -29,66 +30,21 @@ void WireLogLines::Start(zr::WireDirection direction, Clock::time_point when) {
 }
 
 std::string WireLogLines::Format() const {
-    std::string hex = HexOf(m_bytes);
+    std::string hex = zr::WireHex(m_bytes);
     if (hex.size() < kHexColumnWidth)
         hex.resize(kHexColumnWidth, ' ');
     const char* direction = m_direction == zr::WireDirection::ToCamera ? "PC>CAM" : "CAM>PC";
-    return FormatTime(m_first) + "  " + direction + "  " + hex + "  " + TextOf(m_bytes);
+    return FormatTime(m_first) + "  " + direction + "  " + hex + "  " + zr::WireText(m_bytes);
 }
 
 std::string WireLogLines::FormatTime(Clock::time_point when) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    const std::tm t = ui::LocalTime(
+    const std::tm t = platform::LocalTime(
         Clock::to_time_t(Clock::time_point(std::chrono::milliseconds(ms - ms % 1000))));
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.tm_hour, t.tm_min, t.tm_sec,
                   static_cast<int>(((ms % 1000) + 1000) % 1000));
-    return text;
-}
-
-std::string WireLogLines::HexOf(const std::string& bytes) {
-    std::string hex;
-    char pair[4];
-    for (char c : bytes) {
-        std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X",
-                      static_cast<unsigned char>(c));
-        hex += pair;
-    }
-    return hex;
-}
-
-std::string WireLogLines::TextOf(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        switch (b) {
-        case STX:
-            text += "<STX>";
-            break;
-        case ETX:
-            text += "<ETX>";
-            break;
-        case ENQ:
-            text += "<ENQ>";
-            break;
-        case ACK:
-            text += "<ACK>";
-            break;
-        case NAK:
-            text += "<NAK>";
-            break;
-        default:
-            // '<' is written as a code too, so a name in the text is always a byte.
-            if (b >= 0x20 && b < 0x7F && b != '<') {
-                text += c;
-            } else {
-                char code[8];
-                std::snprintf(code, sizeof code, "<%02X>", b);
-                text += code;
-            }
-        }
-    }
     return text;
 }
 

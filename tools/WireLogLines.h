@@ -13,8 +13,8 @@ namespace zr::tools {
 // pause or a full line also starts a new line, so noise and stray bytes
 // stay readable.
 //
-// Line: time of the line's first byte, direction, hex bytes, then the bytes
-// as text with control characters named, e.g.
+// Line: time of the line's first byte, direction, hex bytes, then the
+// line's text (zr::WireText), e.g.
 //   09:03:12.345  PC>CAM  02 30 31 ... 03 31 43   <STX>01FF8117000000<ETX>1C
 class WireLogLines {
 public:
@@ -52,8 +52,6 @@ public:
 
     // Local time, "HH:MM:SS.mmm".
     static std::string FormatTime(Clock::time_point when);
-    static std::string HexOf(const std::string& bytes);
-    static std::string TextOf(const std::string& bytes);
 
 private:
     bool StartsNewLine(zr::WireDirection direction, uint8_t byte, Clock::time_point when) const;

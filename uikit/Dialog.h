@@ -21,9 +21,10 @@
 //   Events come from the user, or from the toolkit's timer, only.
 // - An operation on an id the template lacks does nothing; a query returns
 //   false, 0 or "".
-// - Radios: a group begins at a radio with CS_GROUP (or at the first radio
-//   after a non-radio control) and runs over the radios that follow in the
-//   template. Check(id, true) checks that radio and unchecks the rest of its
+// - Radios: the groups are uikit/common/RadioGroups.h's (a group begins at a
+//   radio with CS_GROUP or at any control that is not a radio, and holds the
+//   radios up to the next such control). Check(id, true) checks that radio
+//   and unchecks the rest of its
 //   group. Check(id, false) unchecks it, leaving the group with none checked.
 //   A user's click on a radio checks it, unchecks the rest of the group, and
 //   reports OnCommand(id, Clicked), also when it was checked already.
@@ -47,13 +48,14 @@
 // - Show(id, false) hides one control; IsShown() is the control's own flag,
 //   whatever the window's visibility. Enable likewise.
 // - A disabled or hidden control takes no clicks and raises no events.
-// - The dialog keyboard is the toolkit's: Enter presses the focused push
+// - The dialog keyboard is uikit/common/DialogKeyboard.h's (the Win32 layer
+//   has the same from the dialog manager): Enter presses the focused push
 //   button, else the default push button (CS_DEFAULT), else reports
 //   OnCommand(kIdOk, Clicked); Esc and the close box report
-//   OnCommand(kIdCancel, Clicked). Arrow keys move through a radio group,
-//   checking and reporting as a click; Tab walks the enabled, shown controls
-//   in template order. Neither key ever closes a dialog by itself: only
-//   EndDialog (modal) or the rule's ShowWindow(false) / destruction does.
+//   OnCommand(kIdCancel, Clicked). Arrow keys move round a radio group,
+//   checking and reporting as a click; Tab walks the tab stops in template
+//   order. Neither key ever closes a dialog by itself: only EndDialog (modal)
+//   or the rule's ShowWindow(false) / destruction does.
 // - Timers: SetTimer(timerId, ms) starts or restarts a repeating timer whose
 //   ticks report OnTimer(timerId) on the window thread; false when the
 //   toolkit has none left.

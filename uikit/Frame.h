@@ -69,8 +69,9 @@ public:
     virtual std::vector<MenuItemState> MenuItems(int popup) const = 0;
 
     // The recent-file items of the File menu, in place of the grayed
-    // "Recent File" item (57616): "&1 path" .. "&4 path", ids 57616 + n. An
-    // empty list puts the grayed item back.
+    // "Recent File" item (57616): "&1 path" .. "&4 path", ids 57616 + n, each
+    // '&' of a path doubled (uikit/common/RecentFileMenu.h). An empty list
+    // puts the grayed item back.
     virtual void SetRecentFiles(const std::vector<std::string>& paths) = 0;
 
     // The form view filling the client area; one per frame. The frame sizes

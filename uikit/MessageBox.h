@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "UserInterface.h" // zr::MessageIcon
+#include "MessageIcon.h"
 
 namespace zr::ui {
 

@@ -1,5 +1,7 @@
 #include "PortList.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,18 @@ bool DeviceLess(const std::string& a, const std::string& b) {
     return split(a) < split(b);
 }
 
+// The same file, or the same character device reached through another node
+// (std::filesystem::equivalent does not compare devices).
+bool SameDevice(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
+        return false;
+    if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode))
+        return sa.st_rdev == sb.st_rdev;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 } // namespace
 
 std::vector<SerialPortEntry> ListSerialPorts() {
@@ -47,6 +61,23 @@ std::vector<SerialPortEntry> ListSerialPorts() {
 
 std::string PortDevicePath(const std::string& port) {
     return port;
+}
+
+std::string StableSerialAlias(const std::string& device, const std::string& byIdDir) {
+    std::error_code ec;
+    const fs::path byId(byIdDir);
+    if (fs::path(device).parent_path() == byId && fs::is_symlink(device, ec))
+        return device;
+    std::vector<std::string> aliases;
+    for (const auto& entry : fs::directory_iterator(byId, ec)) {
+        std::error_code linkEc;
+        if (entry.is_symlink(linkEc) && SameDevice(entry.path().string(), device))
+            aliases.push_back(entry.path().string());
+    }
+    // Should several links point to it, the first in name order is kept, so
+    // the answer does not depend on the folder's order.
+    std::sort(aliases.begin(), aliases.end());
+    return aliases.empty() ? std::string() : aliases.front();
 }
 
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir,

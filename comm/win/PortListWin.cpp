@@ -62,4 +62,8 @@ std::string PortDevicePath(const std::string& port) {
     return ComNumber(port) != 0 ? "\\\\.\\" + port : port;
 }
 
+std::string StableSerialAlias(const std::string&, const std::string&) {
+    return {};
+}
+
 } // namespace zr

@@ -18,6 +18,7 @@
 #include "EditTextValidator.h"
 #include "UpDownControl.h"
 #include "WholeAreaRadioButton.h"
+#include "uikit/common/RadioGroups.h"
 
 namespace zr {
 namespace {
@@ -233,8 +234,6 @@ QWidget* MakeControl(const DialogUnits& units, const ControlTemplate& c, QWidget
 QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
     parent->setFont(TemplateFont(dialog.fontPoints));
     const DialogUnits units(parent->font());
-    QButtonGroup* group = nullptr;
-    bool previousWasRadio = false;
     std::vector<QWidget*> boxes;
     for (const ControlTemplate& c : dialog.controls) {
         QWidget* w = MakeControl(units, c, parent);
@@ -243,18 +242,18 @@ QSize DialogControls::Build(QWidget* parent, const DialogTemplate& dialog) {
         w->setVisible(!(c.style & CS_HIDDEN));
         if (c.kind == ControlKind::GroupBox)
             boxes.push_back(w);
-        if (c.kind == ControlKind::RadioButton) {
-            // A group starts at CS_GROUP, or at a radio after any other control.
-            if (!group || !previousWasRadio || (c.style & CS_GROUP))
-                group = new QButtonGroup(parent);
-            group->addButton(static_cast<QAbstractButton*>(w), c.id);
-            m_radioGroups.insert(c.id, group);
-        }
-        previousWasRadio = c.kind == ControlKind::RadioButton;
         if (c.id != IDC_STATIC) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             m_controls.insert(c.id, w);
             m_ids.push_back(c.id);
+        }
+    }
+    const ui::RadioGroups radioGroups(dialog);
+    for (const std::vector<int>& radios : radioGroups.Groups()) {
+        auto* group = new QButtonGroup(parent);
+        for (int id : radios) {
+            group->addButton(Button(id), id);
+            m_radioGroups.insert(id, group);
         }
     }
     // Boxes stand behind the controls they frame.

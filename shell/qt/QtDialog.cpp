@@ -72,6 +72,53 @@ private:
     ui::SurfacePainter m_painter;
 };
 
+std::optional<ui::DialogKey> DialogKeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return plain ? std::optional(ui::DialogKey::Enter) : std::nullopt;
+    case Qt::Key_Escape:
+        return plain ? std::optional(ui::DialogKey::Escape) : std::nullopt;
+    case Qt::Key_Tab:
+        if (plain)
+            return ui::DialogKey::Tab;
+        return modifiers == Qt::ShiftModifier ? std::optional(ui::DialogKey::BackTab)
+                                              : std::nullopt;
+    case Qt::Key_Backtab: // Shift+Tab, as Qt reports it
+        return modifiers == Qt::ShiftModifier ? std::optional(ui::DialogKey::BackTab)
+                                              : std::nullopt;
+    case Qt::Key_Up:
+        return plain ? std::optional(ui::DialogKey::Up) : std::nullopt;
+    case Qt::Key_Down:
+        return plain ? std::optional(ui::DialogKey::Down) : std::nullopt;
+    case Qt::Key_Left:
+        return plain ? std::optional(ui::DialogKey::Left) : std::nullopt;
+    case Qt::Key_Right:
+        return plain ? std::optional(ui::DialogKey::Right) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+class DialogKeyFilter : public QObject {
+public:
+    DialogKeyFilter(ui::DialogKeyboard& keyboard, QObject* parent)
+        : QObject(parent), m_keyboard(keyboard) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const std::optional<ui::DialogKey> key = DialogKeyOf(*static_cast<QKeyEvent*>(event));
+        return key && m_keyboard.Press(*key);
+    }
+
+private:
+    ui::DialogKeyboard& m_keyboard;
+};
+
 SurfaceWidget* SurfaceOf(QWidget* frame) {
     return frame ? frame->findChild<SurfaceWidget*>(QString(), Qt::FindDirectChildrenOnly)
                  : nullptr;
@@ -79,9 +126,8 @@ SurfaceWidget* SurfaceOf(QWidget* frame) {
 
 } // namespace
 
-DialogWindow::DialogWindow(QtDialog& dialog, ui::IDialogEvents& events,
-                           const DialogControls& controls, QWidget* parent)
-    : QDialog(parent), m_dialog(dialog), m_events(events), m_controls(controls) {}
+DialogWindow::DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, QWidget* parent)
+    : QDialog(parent), m_dialog(dialog), m_events(events) {}
 
 void DialogWindow::reject() {
     m_events.OnCommand(ui::kIdCancel, ui::Notify::Clicked);
@@ -92,41 +138,22 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     m_events.OnCommand(ui::kIdCancel, ui::Notify::Clicked);
 }
 
-void DialogWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        if (focused && !focused->isCheckable() && focused->isEnabled()) {
-            focused->click();
-            return;
-        }
-        for (int id : m_controls.Ids()) {
-            auto* button = qobject_cast<QPushButton*>(m_controls.Control(id));
-            if (button && button->isDefault() && button->isEnabled() && button->isVisible()) {
-                button->click();
-                return;
-            }
-        }
-        m_events.OnCommand(ui::kIdOk, ui::Notify::Clicked);
-        return;
-    }
-    QDialog::keyPressEvent(event); // Esc reaches reject()
-}
-
 QtDialog::QtDialog(const DialogTemplate& dialog, ui::DialogRole role, ui::IDialogEvents& events,
                    QWidget* parent)
-    : m_template(dialog), m_role(role), m_events(events) {
+    : m_template(dialog), m_role(role), m_events(events), m_keyboard(dialog, *this, events) {
     if (role == ui::DialogRole::FormView) {
         m_widget = new QWidget(parent);
         m_widget->setAutoFillBackground(true);
         m_formSize = m_controls.Build(m_widget, dialog);
     } else {
-        auto* window = new DialogWindow(*this, events, m_controls, parent);
+        auto* window = new DialogWindow(*this, events, parent);
         window->setWindowTitle(QString::fromUtf8(dialog.title ? dialog.title : ""));
         m_formSize = m_controls.Build(window, dialog);
         window->setFixedSize(m_formSize);
         m_widget = window;
     }
     Connect();
+    ConnectKeyboard();
 }
 
 QtDialog::~QtDialog() {
@@ -155,6 +182,15 @@ void QtDialog::Connect() {
             QObject::connect(spin, &UpDownControl::stepRequested, m_widget,
                              [this, id](int delta) { m_events.OnUpDown(id, delta); });
     }
+}
+
+// Every key the dialog keyboard knows, from the window or any widget in it,
+// goes there first; a key it leaves (an arrow in an edit) goes on.
+void QtDialog::ConnectKeyboard() {
+    auto* filter = new DialogKeyFilter(m_keyboard, m_widget);
+    m_widget->installEventFilter(filter);
+    for (QWidget* child : m_widget->findChildren<QWidget*>())
+        child->installEventFilter(filter);
 }
 
 // The rule owns the thumb: Qt has moved the slider when an action reports,

@@ -7,6 +7,7 @@
 
 #include "DialogControls.h"
 #include "uikit/Dialog.h"
+#include "uikit/common/DialogKeyboard.h"
 
 class QScrollBar;
 class QTimer;
@@ -15,31 +16,28 @@ namespace zr::qt {
 
 class QtDialog;
 
-// The window of a modal or modeless dialog. The dialog keyboard is the
-// Windows one: Enter presses the focused push button, else the default one,
-// else reports OK; Esc and the close box report Cancel. The window never
-// closes by itself: its rule ends or hides it.
+// The window of a modal or modeless dialog. The close box (and any reject)
+// reports Cancel; the window never closes by itself: its rule ends or hides it.
 class DialogWindow : public QDialog {
     Q_OBJECT
 public:
-    DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, const DialogControls& controls,
-                 QWidget* parent);
+    DialogWindow(QtDialog& dialog, ui::IDialogEvents& events, QWidget* parent);
 
     QtDialog& Dialog() const { return m_dialog; }
     void reject() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QtDialog& m_dialog;
     ui::IDialogEvents& m_events;
-    const DialogControls& m_controls;
 };
 
 // A dialog template's controls on Qt widgets, behind the seam: every widget
 // signal becomes an event by control id, and the rule's calls stay silent.
+// The dialog keyboard (Enter, Esc, Tab, the arrows) is uikit/common's, fed
+// with the keys pressed anywhere in the dialog before its widgets see them.
 class QtDialog : public ui::IDialog {
 public:
     // Modal and modeless dialogs get a window of their own; a form view is a
@@ -87,6 +85,7 @@ public:
 
 private:
     void Connect();
+    void ConnectKeyboard();
     void ConnectScrollBar(int id, QScrollBar* bar);
     void OnScrollAction(int id, QScrollBar* bar, int action);
     void PutBack(QScrollBar* bar, int id);
@@ -95,6 +94,7 @@ private:
     ui::DialogRole m_role;
     ui::IDialogEvents& m_events;
     DialogControls m_controls;
+    ui::DialogKeyboard m_keyboard;
     QPointer<QWidget> m_widget;
     QSize m_formSize;
     QHash<int, int> m_positions;   // the rule's position of each bar

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 
 #include "MainMenu.h"
 #include "QtDialog.h"
+#include "uikit/common/RecentFileMenu.h"
 
 namespace zr::qt {
 namespace {
@@ -166,21 +166,12 @@ void QtFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     QMenu* fileMenu = Popup(0);
     qDeleteAll(m_recentActions);
     m_recentActions.clear();
-    if (paths.empty()) {
-        auto* placeholder = new QAction(QStringLiteral("Recent File"), fileMenu);
-        placeholder->setData(ids::ID_FILE_MRU_FIRST);
-        placeholder->setEnabled(false);
-        fileMenu->insertAction(m_recentAnchor, placeholder);
-        m_recentActions.append(placeholder);
-        return;
-    }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const int id = ids::ID_FILE_MRU_FIRST + static_cast<int>(i);
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
-                                       QDir::toNativeSeparators(QString::fromStdString(paths[i]))),
-                                   fileMenu);
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { m_events.OnCommand(id); });
+    for (const ui::MenuItemState& item : ui::RecentFileItems(paths)) {
+        auto* action = new QAction(FromUtf8(item.text), fileMenu);
+        action->setData(item.id);
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this,
+                [this, id = item.id] { m_events.OnCommand(id); });
         fileMenu->insertAction(m_recentAnchor, action);
         m_recentActions.append(action);
     }

@@ -13,7 +13,6 @@
 #include "QtProgram.h"
 #include "QtShell.h"
 #include "RuleWindowParts.h"
-#include "SimulatedCameraProcess.h"
 #include "SingleInstance.h"
 #include "ZRQ40App.h"
 
@@ -56,8 +55,6 @@ int main(int argc, char** argv) {
              if (auto* frame = dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()))
                  frame->OpenHandedOverFile(path);
          }});
-    std::unique_ptr<zr::SimulatedCameraProcess> simulatedCamera;
     CZRQ40App app(shell, arguments, zr::RuleWindowParts());
-    app.SetSimulatedCameraStarter([&] { zr::qt::StartSimulatedCamera(simulatedCamera, shell); });
     return app.Run();
 }

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "Utf.h"
+#include "uikit/common/RadioGroups.h"
 
 namespace zr::win32 {
 
@@ -136,12 +137,10 @@ std::vector<unsigned short> BuildDialogTemplate(const DialogTemplate& dialog, Di
     out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET)); // italic, charset
     out.String(Widen(dialog.fontFace ? dialog.fontFace : "MS Sans Serif"));
 
-    // Win32 radio groups run from one WS_GROUP control to the next, so every
-    // control that is not a radio continuing a group starts a group of its own.
+    // Win32 radio groups run from one WS_GROUP control to the next: the
+    // controls that start a group of uikit/common's get it.
     for (const ControlTemplate& control : dialog.controls) {
-        const bool continuesRadioGroup =
-            control.kind == ControlKind::RadioButton && !(control.style & CS_GROUP);
-        const ControlClass cls = ClassOf(control, !continuesRadioGroup);
+        const ControlClass cls = ClassOf(control, ui::StartsGroup(control));
         out.AlignDword();
         out.Dword(0); // helpID
         out.Dword(0); // exStyle

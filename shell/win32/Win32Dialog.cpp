@@ -16,27 +16,11 @@ std::vector<HWND>& LiveDialogs() {
     return dialogs;
 }
 
-bool IsRadio(const ControlTemplate& control) {
-    return control.kind == ControlKind::RadioButton;
-}
-
 } // namespace
 
 Win32Dialog::Win32Dialog(const DialogTemplate& dialog, DialogFrame frame, DialogHandlers handlers)
     : m_template(dialog), m_frame(frame), m_handlers(std::move(handlers)),
-      m_words(BuildDialogTemplate(dialog, frame)) {
-    int first = -1;
-    for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
-        const ControlTemplate& control = dialog.controls[i];
-        if (!IsRadio(control)) {
-            first = -1;
-            continue;
-        }
-        if ((control.style & CS_GROUP) || first < 0)
-            first = static_cast<int>(i);
-        m_groupOf[control.id] = first;
-    }
-}
+      m_words(BuildDialogTemplate(dialog, frame)), m_groups(dialog) {}
 
 Win32Dialog::~Win32Dialog() {
     Destroy();
@@ -110,19 +94,8 @@ HWND Win32Dialog::Control(int id) const {
 }
 
 std::vector<int> Win32Dialog::RadioGroup(int radioId) const {
-    std::vector<int> ids;
-    const auto group = m_groupOf.find(radioId);
-    if (group == m_groupOf.end())
-        return ids;
-    for (std::size_t i = static_cast<std::size_t>(group->second); i < m_template.controls.size();
-         ++i) {
-        const ControlTemplate& control = m_template.controls[i];
-        if (!IsRadio(control) ||
-            (i != static_cast<std::size_t>(group->second) && (control.style & CS_GROUP)))
-            break;
-        ids.push_back(control.id);
-    }
-    return ids;
+    const std::span<const int> group = m_groups.GroupOf(radioId);
+    return {group.begin(), group.end()};
 }
 
 void Win32Dialog::SetChecked(int id, bool checked) {
@@ -194,12 +167,6 @@ int Win32Dialog::ScrollPos(int id) const {
 void Win32Dialog::SetFocus(int id) {
     // Through the dialog manager, so the default push button follows.
     SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
-}
-
-void Win32Dialog::Redraw(int id) {
-    HWND control = Control(id);
-    InvalidateRect(control, nullptr, TRUE);
-    UpdateWindow(control);
 }
 
 void Win32Dialog::SetTimer(unsigned timerId, unsigned milliseconds) {

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "DialogTemplate.h"
 #include "DialogTemplateBuilder.h"
+#include "uikit/common/RadioGroups.h"
 
 // One dialog built at run time from a res/ template, with the operations the
 // window rules use, by control id, and its window messages turned into
@@ -72,7 +72,6 @@ public:
     void SetScrollPos(int id, int position);
     int ScrollPos(int id) const;
     void SetFocus(int id);
-    void Redraw(int id); // repaints the control now
     void SetTimer(unsigned timerId, unsigned milliseconds);
     void KillTimer(unsigned timerId);
 
@@ -95,7 +94,7 @@ private:
     DialogFrame m_frame;
     DialogHandlers m_handlers;
     std::vector<unsigned short> m_words;
-    std::map<int, int> m_groupOf; // radio id -> index of its first radio in the template
+    ui::RadioGroups m_groups;
     HWND m_hwnd = nullptr;
     bool m_modalRunning = false;
     int m_silent = 0;

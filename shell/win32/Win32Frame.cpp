@@ -8,6 +8,7 @@
 #include "Utf.h"
 #include "Win32Shell.h"
 #include "WindowClass.h"
+#include "uikit/common/RecentFileMenu.h"
 
 namespace zr::win32 {
 
@@ -150,27 +151,17 @@ void Win32Frame::SetRecentFiles(const std::vector<std::string>& paths) {
     int position = -1;
     if (!FindItem(m_menu, ids::ID_FILE_MRU_FIRST, holder, position))
         return;
-    for (int id = ids::ID_FILE_MRU_FIRST; id < ids::ID_FILE_MRU_FIRST + ids::ID_FILE_MRU_COUNT;
-         ++id)
+    for (int id = ids::ID_FILE_MRU_FIRST; ui::IsRecentFileItem(id); ++id)
         DeleteMenu(holder, static_cast<UINT>(id), MF_BYCOMMAND);
-    if (paths.empty()) {
-        InsertMenuW(holder, static_cast<UINT>(position), MF_BYPOSITION | MF_STRING | MF_GRAYED,
-                    ids::ID_FILE_MRU_FIRST, L"Recent File");
-        return;
-    }
-    for (std::size_t i = 0;
-         i < paths.size() && i < static_cast<std::size_t>(ids::ID_FILE_MRU_COUNT); ++i) {
-        const std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + Widen(paths[i]);
-        InsertMenuW(
-            holder, static_cast<UINT>(position + static_cast<int>(i)), MF_BYPOSITION | MF_STRING,
-            static_cast<UINT_PTR>(ids::ID_FILE_MRU_FIRST + static_cast<int>(i)), text.c_str());
-    }
+    for (const ui::MenuItemState& item : ui::RecentFileItems(paths))
+        InsertMenuW(holder, static_cast<UINT>(position++),
+                    MF_BYPOSITION | MF_STRING | (item.enabled ? 0 : MF_GRAYED),
+                    static_cast<UINT_PTR>(item.id), Widen(item.text).c_str());
 }
 
 std::unique_ptr<ui::IDialog> Win32Frame::CreateFormView(const DialogTemplate& form,
                                                         ui::IDialogEvents& events) {
-    auto view =
-        std::make_unique<Win32UiDialog>(m_shell, form, ui::DialogRole::FormView, events, m_hwnd);
+    auto view = std::make_unique<Win32UiDialog>(form, ui::DialogRole::FormView, events, m_hwnd);
     m_formView = view->Native().Handle();
     Layout();
     return view;

@@ -44,9 +44,9 @@ BOOL CALLBACK UpdateThreadWindow(HWND hwnd, LPARAM) {
 
 // ---- dialogs
 
-Win32UiDialog::Win32UiDialog(Win32Shell& shell, const DialogTemplate& dialog, ui::DialogRole role,
+Win32UiDialog::Win32UiDialog(const DialogTemplate& dialog, ui::DialogRole role,
                              ui::IDialogEvents& events, HWND parent)
-    : m_shell(shell), m_role(role), m_events(events), m_parent(parent),
+    : m_events(events), m_parent(parent),
       m_dialog(dialog, role == ui::DialogRole::FormView ? DialogFrame::Child : DialogFrame::Popup,
                Handlers()) {
     // Every role has its window from the start, hidden: the rule sets the
@@ -500,7 +500,7 @@ std::unique_ptr<ui::IDialog> Win32Shell::CreateDialog(const DialogTemplate& dial
                                                       ui::DialogRole role,
                                                       ui::IDialogEvents& events) {
     HWND owner = m_frame ? m_frame->Handle() : nullptr;
-    return std::make_unique<Win32UiDialog>(*this, dialog, role, events, owner);
+    return std::make_unique<Win32UiDialog>(dialog, role, events, owner);
 }
 
 std::unique_ptr<ui::ILogWindow> Win32Shell::CreateLogWindow(ui::ILogWindowEvents& events) {

@@ -23,8 +23,8 @@ class Win32Shell;
 
 class Win32UiDialog : public ui::IDialog {
 public:
-    Win32UiDialog(Win32Shell& shell, const DialogTemplate& dialog, ui::DialogRole role,
-                  ui::IDialogEvents& events, HWND parent);
+    Win32UiDialog(const DialogTemplate& dialog, ui::DialogRole role, ui::IDialogEvents& events,
+                  HWND parent);
     ~Win32UiDialog() override;
 
     const DialogTemplate& Template() const override { return m_dialog.Template(); }
@@ -77,8 +77,6 @@ private:
     ControlKind KindOf(int id) const;
     void Paint(int id, HDC dc, const RECT& rect);
 
-    Win32Shell& m_shell;
-    ui::DialogRole m_role;
     ui::IDialogEvents& m_events;
     HWND m_parent;
     Win32Dialog m_dialog;

@@ -37,30 +37,6 @@ std::wstring ModulePath() {
     return path;
 }
 
-// The simulated camera on Windows is its Camera Link serial library, which
-// comes beside the program.
-std::wstring SimulatedCameraLibrary() {
-    std::wstring path = ModulePath();
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path + L"clsersim.dll";
-}
-
-// --simulate: the selection dialog proposes the simulated camera's library,
-// or says why there is none.
-void OfferSimulatedCamera(CZRQ40App& app, ui::IShell& shell) {
-    const std::wstring library = SimulatedCameraLibrary();
-    if (GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        app.SetSimulatedCameraLibrary(win32::Narrow(library));
-        return;
-    }
-    app.SetSimulatedCameraStarter([&shell, library] {
-        shell.ShowMessageBox({"The simulated camera could not be started.\n" +
-                                  win32::Narrow(library) +
-                                  " is missing; it comes with the program.",
-                              "ZR-VT300DLC", MessageIcon::Exclamation, ui::MessageButtons::Ok});
-    });
-}
-
 // A GUI program has no console of its own: the answer goes to the standard
 // output it was given (a pipe or a file), else to the console of the command
 // prompt that started it, else into a message box.
@@ -114,6 +90,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     win32::Win32Shell shell(frameClass);
     CZRQ40App app(shell, arguments, RuleWindowParts());
-    OfferSimulatedCamera(app, shell);
     return app.Run();
 }

@@ -101,6 +101,14 @@ TEST(Frame, FileCommands) {
     EXPECT_EQ(f.shell.FilePrompts()[0].initialName, "Untitled.zr");
     EXPECT_EQ(f.shell.FilePrompts()[1].title, "Open");
     EXPECT_EQ(f.shell.FilePrompts()[1].filters.front().name, "ZR-VT300DLC Files (*.zr)");
+    // Both offer the settings files alike.
+    for (const zr::ui::FilePromptRequest& asked : f.shell.FilePrompts()) {
+        SCOPED_TRACE(asked.title);
+        ASSERT_EQ(asked.filters.size(), 2u);
+        EXPECT_EQ(asked.filters[0].pattern, "*.zr");
+        EXPECT_EQ(asked.filters[1].name, "All Files (*.*)");
+        EXPECT_EQ(asked.defaultExtension, "zr");
+    }
 
     f.Doc().SetModifiedFlag();
     f.Frame().Command(ID_FILE_NEW);

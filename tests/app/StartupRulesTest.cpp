@@ -9,6 +9,7 @@
 #include "AppOnFake.h"
 #include "CameraParams.h"
 #include "CommandIds.h"
+#include "SimulatedCamera.h"
 #include "ZrFile.h"
 
 using namespace apptest;
@@ -82,30 +83,77 @@ TEST(Startup, CancelEndsWithExitCodeOne) {
     }
 }
 
-// Where the simulated camera is a serial library (Windows), --simulate has the
-// selection dialog propose it; without --simulate the dialog opens as ever.
-TEST(Startup, SimulatedCameraLibraryIsProposedOnlyWithSimulate) {
+// A simulated camera of the test's own: a library, a device, or one that
+// does not start.
+class StandInSimulatedCamera : public zr::SimulatedCamera {
+public:
+    explicit StandInSimulatedCamera(zr::Channel reach) : m_reach(std::move(reach)) {}
+    zr::Channel Reach(int) const override { return m_reach; }
+
+private:
+    zr::Channel m_reach;
+};
+
+// --simulate starts the simulated camera before the selection dialog: a
+// library (Windows) is proposed in the dialog, a device becomes COM 1, and
+// one that does not start is told of while the dialog opens as ever.
+TEST(Startup, SimulatedCameraIsOfferedOnlyWithSimulate) {
     using namespace zr::ids::selectcomm;
     const struct {
+        const char* name;
         std::vector<std::string> arguments;
+        std::optional<zr::Channel> reach; // none: it does not start
         int checkedPort;
         std::string path;
+        std::vector<std::string> messages;
+        std::string comOne;
     } cases[] = {
-        {{"zr-vt300dlc", "--simulate"}, IDC_OTHER_FACTORY, "C:\\zr\\clsersim.dll"},
-        {{"zr-vt300dlc"}, IDC_COM1, ""},
+        {"library",
+         {"zr-vt300dlc", "--simulate"},
+         zr::Channel::CameraLink("C:\\zr\\clsersim.dll"),
+         IDC_OTHER_FACTORY,
+         "C:\\zr\\clsersim.dll",
+         {},
+         ""},
+        {"device",
+         {"zr-vt300dlc", "--simulate"},
+         zr::Channel::Serial("/dev/pts/zr-simulated", 9600),
+         IDC_COM1,
+         "",
+         {},
+         "/dev/pts/zr-simulated"},
+        {"does not start",
+         {"zr-vt300dlc", "--simulate"},
+         std::nullopt,
+         IDC_COM1,
+         "",
+         {"The simulated camera could not be started.\nno pseudo-terminal for it."},
+         ""},
+        {"without --simulate", {"zr-vt300dlc"}, std::nullopt, IDC_COM1, "", {}, ""},
     };
     for (const auto& c : cases) {
         AppOnFake f;
-        f.shell.OnModal(zr::kSelectCommTemplate.id, [&c](FakeDialog& d) {
-            EXPECT_EQ(d.CheckedRadio(IDC_COM1), c.checkedPort);
-            EXPECT_EQ(d.Text(IDC_DLL_PATH), c.path);
-            EXPECT_EQ(d.IsEnabled(IDC_DLL_PATH), !c.path.empty());
-            EXPECT_EQ(d.IsEnabled(IDC_BAUD_9600), c.path.empty());
+        std::string comOneInDialog;
+        f.shell.OnModal(zr::kSelectCommTemplate.id, [&](FakeDialog& d) {
+            EXPECT_EQ(d.CheckedRadio(IDC_COM1), c.checkedPort) << c.name;
+            EXPECT_EQ(d.Text(IDC_DLL_PATH), c.path) << c.name;
+            EXPECT_EQ(d.IsEnabled(IDC_DLL_PATH), !c.path.empty()) << c.name;
+            EXPECT_EQ(d.IsEnabled(IDC_BAUD_9600), c.path.empty()) << c.name;
+            comOneInDialog = CCommPort::PortDevice(1);
             d.Click(IDC_CANCEL);
         });
         f.Create(c.arguments);
-        f.app->SetSimulatedCameraLibrary("C:\\zr\\clsersim.dll");
-        EXPECT_FALSE(f.app->InitInstance());
+        int starts = 0;
+        f.app->SetSimulatedCameraStarter([&]() -> std::unique_ptr<zr::SimulatedCamera> {
+            ++starts;
+            if (!c.reach)
+                throw zr::SimulatedCameraError("no pseudo-terminal for it");
+            return std::make_unique<StandInSimulatedCamera>(*c.reach);
+        });
+        EXPECT_FALSE(f.app->InitInstance()) << c.name;
+        EXPECT_EQ(starts, c.arguments.size() > 1 ? 1 : 0) << c.name;
+        EXPECT_EQ(f.MessageTexts(), c.messages) << c.name;
+        EXPECT_EQ(comOneInDialog, c.comOne.empty() ? f.camera.DevicePath() : c.comOne) << c.name;
     }
 }
 
@@ -147,7 +195,7 @@ TEST(Startup, CameraLinkLibraryThatCannotBeLoaded) {
     const std::vector<std::string> texts = f.MessageTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].rfind("ERROR - Can not open communciation port.\n"
-                             "Cannot use the serial library \"/nonexistent/libzrboard.so\": ",
+                             "cannot use the serial library \"/nonexistent/libzrboard.so\": ",
                              0),
               0u)
         << texts[0];

@@ -4,14 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "CameraParams.h"
 #include "CliError.h"
+#include "ParamDescriptor.h"
 #include "ParamKeys.h"
 #include "ParamTable.h"
 #include "PortList.h"
 #include "ResultWriter.h"
-#include "ValueLabels.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST(ValueLabels, ValuesReadAsThePanelShowsThem) {
 TEST(ValueLabels, TheTwoGainLevelsAreToldApart) {
     EXPECT_EQ(CCameraParams::GetParamName(PI_ANALOG_GAIN),
               CCameraParams::GetParamName(PI_DIGITAL_GAIN));
-    EXPECT_NE(zrctl::ParamDescription(PI_ANALOG_GAIN), zrctl::ParamDescription(PI_DIGITAL_GAIN));
+    EXPECT_NE(zr::DescriptorOf(PI_ANALOG_GAIN).name, zr::DescriptorOf(PI_DIGITAL_GAIN).name);
 }
 
 class PortListTest : public ::testing::Test {
@@ -218,9 +219,15 @@ TEST_F(PortListTest, NoDevicesGivesAnEmptyList) {
     EXPECT_TRUE(zr::ListSerialPorts(Dev().string(), Sys().string()).empty());
 }
 
-TEST(CameraText, HalfWidthKatakanaBecomesUtf8) {
-    // 0xB6 0xD2 0xD7 is the half-width katakana for "kamera"; 0x80 has no single-byte meaning.
-    EXPECT_EQ(zrctl::CameraTextToUtf8("ZR \xB6\xD2\xD7\x80"), "ZR \uFF76\uFF92\uFF97\uFFFD");
+// A raw reply holds whatever the camera sent: the text output shows it as
+// the camera's text, never a control character; JSON escapes it.
+TEST(ResultWriter, ReplyWritesNoControlCharacterToTheTerminal) {
+    const std::string reply("4D\x01\x1B\xB1\x7F", 6);
+    std::ostringstream text, json;
+    zrctl::ResultWriter(text, zrctl::OutputFormat::Text).Reply("01FF9000000000", reply);
+    zrctl::ResultWriter(json, zrctl::OutputFormat::Json).Reply("01FF9000000000", reply);
+    EXPECT_EQ(text.str(), "4D\uFFFD\uFFFD\uFF71\uFFFD\n");
+    EXPECT_NE(json.str().find("\"reply\": \"4D\\u0001\\u001b"), std::string::npos) << json.str();
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "ParamKeys.h"
 #include "ParamTable.h"
 #include "Subprocess.h"
-#include "ValueLabels.h"
 
 namespace {
 
@@ -75,9 +74,9 @@ TEST(Manuals, ZrctlsPageHasEveryKeyMeaningExitStatusAndVariable) {
             key = "info_00 to info_21"; // one line for the range
         EXPECT_NE(page.find("|  " + key), std::string::npos) << key;
         std::string meaning;
-        for (const zr::ValueLabel& label : zr::RadioLabels(i))
-            meaning +=
-                (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " + label.label;
+        for (const zr::ValueLabel& label : zr::DescriptorOf(i).labels)
+            meaning += (meaning.empty() ? "" : ", ") + std::to_string(label.value) + " " +
+                       std::string(label.label);
         EXPECT_NE(page.find(meaning), std::string::npos) << key << ": " << meaning;
     }
     for (const char* word :

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "CameraIdentity.h"
 #include "CameraInfo.h"
 #include "CameraParams.h"
 
@@ -129,6 +132,51 @@ TEST(CameraInfo, KatakanaBytesPassUnchanged) {
     p.SetValue(19, Pair('\xB1', '\xB2'), false);
     p.SetValue(20, 0, false);
     EXPECT_EQ(zr::DecodeCameraInfo(p).vendor, "\xB1\xB2");
+}
+
+// The identity as people read it: every text through the display decoder.
+TEST(CameraIdentity, TextsAreShownAsTheCameraMeansThem) {
+    CCameraParams p;
+    PutText(p, PI_VENDOR_FIRST, 8, "\xBA\xD3\xDD");
+    PutText(p, PI_MODEL_FIRST, 8, "ZR\x01VT");
+    PutText(p, PI_SERIAL_FIRST, 4, "12X34567");
+    PutText(p, PI_VERSION_FIRST, 2,
+            "1\xE0"
+            "23");
+    const zr::CameraIdentity identity = zr::IdentityOf(p);
+    EXPECT_EQ(identity.vendor, "\uFF7A\uFF93\uFF9D");
+    EXPECT_EQ(identity.model, "ZR\uFFFDVT");
+    EXPECT_EQ(identity.serial, "12X34567");
+    EXPECT_EQ(identity.version, "1.\uFFFD.2.3");
+    EXPECT_EQ(identity.serialDigits, 1);
+    const std::vector<std::pair<std::string, std::string>> fields{{"vendor", identity.vendor},
+                                                                  {"model", identity.model},
+                                                                  {"serial", identity.serial},
+                                                                  {"version", identity.version}};
+    EXPECT_EQ(identity.Fields(), fields);
+}
+
+// Rows 19..40 are read in order; the first failure ends the reading.
+TEST(CameraIdentity, ReadingStopsAtTheFirstFailure) {
+    for (const int failing : {-1, int(PI_INFO_FIRST), 30, int(PI_INFO_LAST)}) {
+        CCameraParams camera;
+        std::vector<int> rows;
+        const zr::IdentityReading reading = zr::ReadCameraIdentity(camera, [&](int row) {
+            rows.push_back(row);
+            if (row == failing)
+                return -5;
+            camera.SetValue(row, row == PI_MODEL_FIRST ? Pair('Z', 'R') : 0, false);
+            return 1;
+        });
+        const int last = failing < 0 ? PI_INFO_LAST : failing;
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(last - PI_INFO_FIRST + 1)) << failing;
+        EXPECT_EQ(rows.front(), PI_INFO_FIRST);
+        EXPECT_EQ(rows.back(), last);
+        EXPECT_EQ(reading.Ok(), failing < 0) << failing;
+        EXPECT_EQ(reading.result, failing < 0 ? 0 : -5) << failing;
+        EXPECT_EQ(reading.failedRow, failing) << failing;
+        EXPECT_EQ(reading.identity.model, failing < 0 ? "ZR" : "") << failing;
+    }
 }
 
 } // namespace

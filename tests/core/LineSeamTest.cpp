@@ -1,12 +1,18 @@
 // The port and the frame protocol over a line and a clock the test plays
 // (FakeLine.h): write failures and line errors that a pseudo-terminal cannot
-// produce, and time-outs that cost no real time.
+// produce, and time-outs that cost no real time. The same line stands for
+// the RS-232C port and for a Camera Link board's serial channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "CameraComm.h"
+#include "CameraLinkLine.h"
 #include "FakeLine.h"
 
 namespace {
@@ -153,6 +159,153 @@ TEST(OverATalkingLine, WaitForTheQuietLineIsBounded) {
     char reply[7] = {};
     EXPECT_EQ(comm.Transact("01FF8117000000", reply), -25);
     EXPECT_LT(line.Now() - start, std::chrono::minutes(1));
+}
+
+// A Camera Link board library whose serial channel is a FakeLine: a call
+// waits, on the line's clock, no longer than the time-out it is handed, and
+// always answers with a failure code, which the port must not look at.
+class FakeBoardLibrary {
+public:
+    struct Call {
+        char entry; // 'r'ead, 'w'rite, 'c'lose
+        unsigned count;
+        unsigned timeoutMs;
+        bool operator==(const Call&) const = default;
+        friend void PrintTo(const Call& c, std::ostream* os) {
+            *os << c.entry << '(' << c.count << ", " << c.timeoutMs << " ms)";
+        }
+    };
+
+    explicit FakeBoardLibrary(FakeLine& line) : m_line(line) {}
+
+    // The entry points; clSerialInit hands out this board as the reference.
+    zr::CameraLinkLibrary EntryPoints() {
+        s_opening = this;
+        return {&Init, &Read, &Write, &Close};
+    }
+
+    std::vector<Call> calls;
+
+private:
+    static constexpr int kFailure = -10001;
+
+    static int Init(unsigned, void** ref) {
+        *ref = s_opening;
+        return 0;
+    }
+    static int Read(void* ref, char* buffer, unsigned* count, unsigned timeoutMs) {
+        auto& board = *static_cast<FakeBoardLibrary*>(ref);
+        board.calls.push_back({'r', *count, timeoutMs});
+        *count = static_cast<unsigned>(
+            board.m_line.Read(reinterpret_cast<uint8_t*>(buffer), *count, board.Until(timeoutMs))
+                .count);
+        return kFailure;
+    }
+    static int Write(void* ref, char* bytes, unsigned* count, unsigned timeoutMs) {
+        auto& board = *static_cast<FakeBoardLibrary*>(ref);
+        board.calls.push_back({'w', *count, timeoutMs});
+        *count = static_cast<unsigned>(
+            board.m_line.Write(reinterpret_cast<uint8_t*>(bytes), *count, board.Until(timeoutMs))
+                .count);
+        return kFailure;
+    }
+    static void Close(void* ref) {
+        static_cast<FakeBoardLibrary*>(ref)->calls.push_back({'c', 0, 0});
+    }
+
+    zr::Clock::time_point Until(unsigned timeoutMs) const {
+        return m_line.Now() + std::chrono::milliseconds(timeoutMs);
+    }
+
+    FakeLine& m_line;
+    static inline FakeBoardLibrary* s_opening = nullptr;
+};
+
+// One camera that never answers, reached over the RS-232C port, over a
+// line driven as a Camera Link board's, and through a board library.
+struct SilentCameraRig {
+    FakeLine line;
+    FakeBoardLibrary board{line};
+    zr::CameraLinkLine library{line};
+    CCameraComm comm;
+};
+
+// The RS-232C port's time-out is per byte, the board's once per call; only
+// the RS-232C port is purged, and a purge in Camera Link mode stores 3 and
+// reaches neither the line nor the library.
+TEST(EitherLine, ReadDeadlineAndPurgeFollowTheLinesRules) {
+    const struct {
+        const char* name;
+        std::function<void(SilentCameraRig&)> attach;
+        bool cameraLink;
+        std::chrono::milliseconds nineByteReadWaits;
+        int purgeResult;
+        std::size_t linePurges;
+    } cases[] = {
+        {"RS-232C port", [](SilentCameraRig& r) { r.comm.AttachLine(&r.line); }, false,
+         std::chrono::milliseconds(9000), 0, 2},
+        {"Camera Link line", [](SilentCameraRig& r) { r.comm.AttachCameraLinkLine(&r.line); }, true,
+         std::chrono::milliseconds(1000), -3, 0},
+        {"Camera Link library",
+         [](SilentCameraRig& r) {
+             ASSERT_TRUE(r.library.Open(r.board.EntryPoints()));
+             r.comm.AttachCameraLinkLine(&r.library);
+         },
+         true, std::chrono::milliseconds(1000), -3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SilentCameraRig rig;
+        c.attach(rig);
+        rig.comm.SetClock(&rig.line);
+        EXPECT_EQ(rig.comm.IsPortOpen(), !c.cameraLink);
+        EXPECT_EQ(rig.comm.IsCameraLinkOpen(), c.cameraLink);
+
+        EXPECT_EQ(rig.comm.Purge(zr::PURGE_RXCLEAR), c.purgeResult);
+        EXPECT_EQ(rig.comm.GetStatus(), -c.purgeResult);
+        EXPECT_TRUE(rig.board.calls.empty());
+
+        uint8_t buffer[9] = {};
+        auto start = rig.line.Now();
+        EXPECT_EQ(rig.comm.Read(buffer, 9, 1000), -5);
+        EXPECT_EQ(rig.line.Now() - start, c.nineByteReadWaits);
+        EXPECT_EQ(rig.comm.GetStatus(), 5);
+        EXPECT_EQ(rig.line.purges.size(), c.linePurges);
+    }
+}
+
+// The board library is handed the caller's count, any count, and time-out
+// once per call, and its failure codes are not looked at: what counts is the
+// byte count it writes back, so a whole exchange goes through.
+TEST(ThroughABoardLibrary, CountAndTimeOutAreHandedOnAndResultCodesIgnored) {
+    FakeLine line;
+    line.camera = ReplyingCamera("800000");
+    FakeBoardLibrary board(line);
+    CCameraComm comm;
+    comm.SetClock(&line);
+    {
+        zr::CameraLinkLine library(line);
+        ASSERT_TRUE(library.Open(board.EntryPoints()));
+        comm.AttachCameraLinkLine(&library);
+
+        const uint8_t bytes[3] = {1, 2, 3};
+        EXPECT_EQ(comm.Write(bytes, 3, 1000), 3);
+        EXPECT_EQ(comm.Write(bytes, 0, 100), 0);
+        EXPECT_EQ(comm.GetStatus(), 0); // no status 6 either
+        EXPECT_EQ(board.calls,
+                  (std::vector<FakeBoardLibrary::Call>{{'w', 3, 1000}, {'w', 0, 100}}));
+
+        char reply[7] = {};
+        EXPECT_EQ(comm.Transact("01FF8117000000", reply), 6);
+        EXPECT_STREQ(reply, "800000");
+        EXPECT_EQ(line.written, Concat({{1, 2, 3, ENQ}, Frame("01FF8117000000"), {ACK}}));
+        comm.Close(); // an attached line is not the port's to close
+        EXPECT_NE(board.calls.back().entry, 'c');
+        library.Close();
+    }
+    // The line closes its reference once, however often it is closed.
+    EXPECT_EQ(std::count(board.calls.begin(), board.calls.end(), FakeBoardLibrary::Call{'c', 0, 0}),
+              1);
 }
 
 TEST_F(OverAFakeLine, CloseDetachesTheLine) {

@@ -50,6 +50,8 @@
 #include <thread>
 #include <vector>
 
+#include "WireText.h"
+
 namespace zrtest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -109,38 +111,9 @@ inline Bytes BadSumFrameOf(std::string_view text) {
     return f;
 }
 
-// Control characters as <STX>, <ETX>, <ENQ>, <ACK>, <NAK>; other bytes
-// outside the printable range as <XX>.
+// The bytes as the camera link's traces show them (<STX>01FF...<ETX>1C).
 inline std::string Printable(const Bytes& bytes) {
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        switch (b) {
-        case kSTX:
-            s += "<STX>";
-            break;
-        case kETX:
-            s += "<ETX>";
-            break;
-        case kENQ:
-            s += "<ENQ>";
-            break;
-        case kACK:
-            s += "<ACK>";
-            break;
-        case kNAK:
-            s += "<NAK>";
-            break;
-        default:
-            if (b >= 0x20 && b < 0x7F && b != '<') {
-                s += static_cast<char>(b);
-            } else {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "<%02X>", b);
-                s += hex;
-            }
-        }
-    }
-    return s;
+    return zr::WireText(bytes);
 }
 
 } // namespace zrtest

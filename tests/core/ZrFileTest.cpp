@@ -117,6 +117,31 @@ TEST(ZrFile, EncodedFileIs196Bytes) {
     EXPECT_EQ(file[47], 0x00);
 }
 
+// A file that an earlier build's zrctl edit wrote: every row holds a value of
+// its own, so a shifted or dropped row shows. Read as the program reads
+// files, and written back byte for byte.
+TEST(ZrFile, LoadsAFileWrittenByAnEarlierBuild) {
+    const std::string path = ZR_TEST_DATA_DIR "/settings-1.00.zr";
+    Bytes bytes;
+    std::string why;
+    ASSERT_EQ(zr::ReadZrFileBytes(path, bytes, why), zr::ZrFileError::None) << path << ": " << why;
+    ASSERT_EQ(bytes.size(), 196u);
+    zr::ZrParseResult r = zr::DecodeZr(bytes);
+    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
+    const zr::ZrValues expected = {
+        2,     255,   5,     200,   1,     40000, 2,     0,     77,    33,    3,
+        100,   600,   300,   900,   1,     1,     2,     3,     1,     1002,  2003,
+        3004,  4005,  5006,  6007,  7008,  8009,  9010,  10011, 11012, 12013, 13014,
+        14015, 15016, 16017, 17018, 18019, 19020, 20021, 65535, 15217, 0,
+    };
+    EXPECT_EQ(r.values, expected);
+    CCameraParams loaded;
+    zr::ApplyZrValues(loaded, r.values);
+    EXPECT_EQ(loaded.GetValue(PI_BLACK_LEVEL, false), 77);
+    EXPECT_EQ(loaded.GetValue(PI_INFO_ENABLE, false), 15217);
+    EXPECT_EQ(zr::EncodeZr(zr::CollectZrValues(loaded)), bytes);
+}
+
 TEST(ZrFile, NegativeValueIsTwosComplement) {
     zr::ZrValues v{};
     v[0] = -1;

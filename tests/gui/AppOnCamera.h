@@ -20,7 +20,6 @@
 #include "QtShell.h"
 #include "RuleWindowParts.h"
 #include "SelectCommTemplate.h"
-#include "SimulatedCameraProcess.h"
 #include "ZRQ40App.h"
 #include "ZRQ40Doc.h"
 #include "ZRQ40View.h"
@@ -68,7 +67,6 @@ public:
         app.reset();
         shell.reset();
         theCamera.Close();
-        simulatedCamera.reset();
     }
 
     // Builds the program as if run with `arguments`, without starting it.
@@ -77,8 +75,6 @@ public:
         shell = makeShell ? makeShell(arguments) : std::make_unique<zr::qt::QtShell>(arguments);
         app = std::make_unique<CZRQ40App>(*shell, zr::qt::ToStdArguments(arguments),
                                           zr::RuleWindowParts());
-        app->SetSimulatedCameraStarter(
-            [this] { zr::qt::StartSimulatedCamera(simulatedCamera, *shell); });
     }
 
     // Starts the program as if run with `arguments`; true when it came up.
@@ -114,7 +110,6 @@ public:
     zrsim::PtyCamera camera;
     MessageRecorder messages;
     std::unique_ptr<zr::qt::QtShell> shell;
-    std::unique_ptr<zr::SimulatedCameraProcess> simulatedCamera;
     std::unique_ptr<CZRQ40App> app;
 };
 

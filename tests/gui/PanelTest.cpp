@@ -12,7 +12,7 @@
 
 #include "AppOnCamera.h"
 #include "PanelIds.h"
-#include "ValueText.h"
+#include "ParamDescriptor.h"
 
 using namespace guitest;
 using namespace zr::ids::panel;
@@ -65,8 +65,6 @@ ButtonLook LookOf(const QImage& image) {
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(zr::ValueFormat)
 
 class PanelTest : public QObject {
     Q_OBJECT
@@ -206,11 +204,9 @@ private slots:
     }
 
     void valueTexts_data() {
-        QTest::addColumn<zr::ValueFormat>("format");
         QTest::addColumn<int>("param");
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("text");
-        const auto gain = zr::ValueFormat::DigitalGain;
         for (auto [v, text] : {std::pair{0, "x1.000000"},
                                {1, "x1.015625"},
                                {32, "x1.500000"},
@@ -219,23 +215,20 @@ private slots:
                                {127, "x3.968750"},
                                {128, "x4.000000"},
                                {255, "x15.875000"}})
-            QTest::addRow("gain %d", v)
-                << gain << int(PI_DIGITAL_GAIN) << v << QString::fromLatin1(text);
+            QTest::addRow("gain %d", v) << int(PI_DIGITAL_GAIN) << v << QString::fromLatin1(text);
         for (auto [v, text] : {std::pair{0, "-128/1023"}, {128, "0/1023"}, {255, "127/1023"}})
-            QTest::addRow("black %d", v) << zr::ValueFormat::BlackLevel << int(PI_BLACK_LEVEL) << v
-                                         << QString::fromLatin1(text);
+            QTest::addRow("black %d", v) << int(PI_BLACK_LEVEL) << v << QString::fromLatin1(text);
         for (auto [v, text] : {std::pair{0, "10 us"}, {2044, "16362 us"}, {65535, "524290 us"}})
-            QTest::addRow("shutter %d", v) << zr::ValueFormat::Shutter << int(PI_VARIABLE_SHUTTER)
-                                           << v << QString::fromLatin1(text);
-        QTest::newRow("start") << zr::ValueFormat::Plain << int(PI_H_START) << 1280 << " 1280 ";
+            QTest::addRow("shutter %d", v)
+                << int(PI_VARIABLE_SHUTTER) << v << QString::fromLatin1(text);
+        QTest::newRow("start") << int(PI_H_START) << 1280 << " 1280 ";
     }
 
     void valueTexts() {
-        QFETCH(zr::ValueFormat, format);
         QFETCH(int, param);
         QFETCH(int, value);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(zr::FormatValueText(format, param, value)), text);
+        QCOMPARE(QString::fromStdString(zr::PanelValueText(param, value)), text);
     }
 
     // A kept value beyond the bar shows its own text with the thumb at the end.

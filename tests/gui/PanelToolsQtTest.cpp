@@ -1,14 +1,12 @@
 // The Qt wiring that the panel's and the tools' templates rely on: the edit
 // styles of Manual Command, the Japanese captions of the register editor,
-// the preview surface painting the panel's picture, and the camera-character
-// line edit.
+// and the preview surface painting the panel's picture.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextLayout>
@@ -19,7 +17,6 @@
 #include "ManualCmdTemplate.h"
 #include "PanelIds.h"
 #include "PanelTemplate.h"
-#include "PanelWidgetsCameraCharEdit.h"
 #include "QtDialog.h"
 #include "ScanAreaPreview.h"
 #include "uikit/contract/SeamContract.h"
@@ -125,34 +122,6 @@ private slots:
                                          .arg(y)
                                          .arg(image.pixelColor(x, y).name())));
             }
-    }
-
-    // Typed keys go through the camera-character rule; navigation and
-    // shortcuts do not.
-    void cameraCharLineEdit() {
-        zr::CameraCharFilter::Reset();
-        std::vector<std::pair<int, int>> refusals;
-        zr::CCameraCharEdit rule;
-        rule.SetControlId(1140);
-        rule.SetRefusalHandler([&](int id, int code) {
-            refusals.emplace_back(id, code);
-            return -1; // no beep
-        });
-        zr::qt::CameraCharLineEdit edit(rule);
-        QTest::keyClicks(&edit, "AB~1");
-        QCOMPARE(edit.text(), QStringLiteral("AB1"));
-        QCOMPARE(refusals, (std::vector<std::pair<int, int>>{{1140, 0x8000}}));
-        QTest::keyClick(&edit, Qt::Key_Backspace);
-        QCOMPARE(edit.text(), QStringLiteral("AB"));
-        QTest::keyClick(&edit, Qt::Key_Home);
-        QTest::keyClicks(&edit, "C");
-        QCOMPARE(edit.text(), QStringLiteral("CAB"));
-        for (char16_t c : {u'\uFF71', u'\u65E5'}) { // ｱ, 日 as an input method delivers them
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
-            QApplication::sendEvent(&edit, &press);
-        }
-        QCOMPARE(edit.text(), QString::fromUtf8("C\uFF71AB"));
-        QCOMPARE(refusals.size(), 2u);
     }
 };
 

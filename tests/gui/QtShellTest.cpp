@@ -1,11 +1,14 @@
 // The Qt shell's own wiring: template layout in dialog units, a real click
 // reaching a rule, a rule's enable greying the real control, the dialog
 // keyboard, and input blocked during a transfer.
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include "GuiTestSupport.h"
+#include "MainMenu.h"
 #include "QtDialog.h"
+#include "QtFrame.h"
 #include "QtShell.h"
 #include "SelectCommTemplate.h"
 #include "uikit/contract/SeamContract.h"
@@ -70,19 +73,35 @@ private slots:
         QVERIFY(dialog.IsWindowVisible());
     }
 
-    // Arrow keys move through a radio group, checking and reporting as a click.
-    void arrowsMoveThroughARadioGroup() {
+    // The arrow keys reach the dialog keyboard from a push-like radio too: Up
+    // from the first port goes round to the group's last radio, Down back.
+    void arrowsMoveThroughAPushLikeGroup() {
         EventRecorder events;
         zr::qt::QtDialog dialog(zr::kSelectCommTemplate, zr::ui::DialogRole::Modeless, events,
                                 nullptr);
         dialog.ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
-        dialog.Check(IDC_BAUD_9600, true);
-        dialog.SetFocus(IDC_BAUD_9600);
-        QTest::keyClick(dialog.Controls().Control(IDC_BAUD_9600), Qt::Key_Down);
-        QCOMPARE(dialog.CheckedRadio(IDC_BAUD_9600), int(IDC_BAUD_115200));
-        QCOMPARE(dialog.FocusedControl(), int(IDC_BAUD_115200));
-        QCOMPARE(events.events, std::vector<RecordedEvent>{Clicked(IDC_BAUD_115200)});
+        dialog.Check(IDC_COM1, true);
+        dialog.SetFocus(IDC_COM1);
+        QTest::keyClick(dialog.Controls().Control(IDC_COM1), Qt::Key_Up);
+        QCOMPARE(dialog.CheckedRadio(IDC_COM1), int(IDC_OTHER_FACTORY));
+        QCOMPARE(dialog.FocusedControl(), int(IDC_OTHER_FACTORY));
+        QTest::keyClick(dialog.Controls().Control(IDC_OTHER_FACTORY), Qt::Key_Down);
+        QCOMPARE(dialog.CheckedRadio(IDC_COM1), int(IDC_COM1));
+        QCOMPARE(events.events,
+                 (std::vector<RecordedEvent>{Clicked(IDC_OTHER_FACTORY), Clicked(IDC_COM1)}));
+    }
+
+    // A recent file's '&' is shown as itself, not taken for a mnemonic.
+    void recentFileShowsItsAmpersand() {
+        struct : zr::ui::IFrameEvents {
+            void OnCommand(int) override {}
+        } frameEvents;
+        zr::qt::QtFrame frame(frameEvents);
+        frame.SetRecentFiles({"/cam/R&D.zr"});
+        QAction* item = frame.MenuAction(zr::ids::ID_FILE_MRU_FIRST);
+        QVERIFY(item);
+        QCOMPARE(item->iconText(), QStringLiteral("1 /cam/R&D.zr"));
     }
 
     // A rule's Enable greys the real widget; a click on it reaches nobody.

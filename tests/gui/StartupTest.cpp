@@ -254,15 +254,15 @@ private slots:
         QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), contents);
     }
 
-    // --simulate starts zrsim and maps COM 1 to it for this run.
+    // --simulate starts the simulated camera on a pseudo-terminal of its own
+    // and maps COM 1 to it for this run.
     void simulateMapsComOneToTheSimulatedCamera() {
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QByteArray(ZRSIM_DIR) + ':' + path);
         AppOnCamera f;
         QVERIFY(f.Start({QStringLiteral("zr-vt300dlc"), QStringLiteral("--simulate")}));
-        qputenv("PATH", path);
         QVERIFY(theCamera.IsPortOpen());
-        QVERIFY(QString::fromStdString(theCamera.LastDevice()).endsWith(QStringLiteral("/camera")));
+        QVERIFY(
+            QString::fromStdString(theCamera.LastDevice()).startsWith(QStringLiteral("/dev/pts/")));
+        QVERIFY(theCamera.LastDevice() != f.camera.DevicePath());
         QVERIFY(f.camera.Commands().empty());
         QVERIFY(f.messages.Requests().empty());
         RunUntilIdle();

@@ -12,7 +12,6 @@
 #include "PanelRig.h"
 #include "ScanAreaGeometry.h"
 #include "TempDir.h"
-#include "ValueText.h"
 
 using namespace zr::ids::panel;
 using zr::ScrollCode;
@@ -133,6 +132,29 @@ TEST_F(PanelControls, CheckedRadioSendsAgain) {
     EXPECT_FALSE(document.modified);
 }
 
+// The arrow keys move through a push-like group as the dialog manager moves
+// through automatic radios, round the group, and the radio reached sends its
+// value as a click on it does.
+TEST_F(PanelControls, ArrowsInAPushLikeGroupSendAsAClickDoes) {
+    ASSERT_TRUE(Form().Click(IDC_FLIP_OFF));
+    const struct {
+        zr::ui::DialogKey key;
+        int radio, value;
+    } steps[] = {{zr::ui::DialogKey::Down, IDC_FLIP_H, 1},
+                 {zr::ui::DialogKey::Up, IDC_FLIP_OFF, 0},
+                 {zr::ui::DialogKey::Left, IDC_FLIP_HV, 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.radio);
+        camera.Forget();
+        EXPECT_TRUE(Form().PressKey(step.key));
+        char frame[16];
+        std::snprintf(frame, sizeof frame, "01FF0151%02X0000", step.value);
+        EXPECT_EQ(camera.Commands(), Only(frame));
+        EXPECT_EQ(Form().CheckedRadio(IDC_FLIP_OFF), step.radio);
+        EXPECT_EQ(theCamera.GetValue(PI_FLIP, false), step.value);
+    }
+}
+
 TEST_F(PanelControls, ClicksApplyTheEnableRules) {
     Form().Click(IDC_MODE_OFF);
     EXPECT_FALSE(Enabled(IDC_POLARITY_NEGA));
@@ -197,32 +219,6 @@ TEST_F(PanelControls, FailedRadioWriteSetsTheGroupBack) {
     EXPECT_FALSE(Form().IsChecked(IDC_POLARITY_POSI));
     EXPECT_EQ(theCamera.GetValue(PI_TRIGGER_POLARITY, false), 1);
     EXPECT_TRUE(camera.Commands().empty());
-}
-
-TEST(PanelValueTexts, EachFormat) {
-    const struct {
-        zr::ValueFormat format;
-        int param, value;
-        const char* text;
-    } cases[] = {
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 0, "x1.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 1, "x1.015625"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 32, "x1.500000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 64, "x2.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 96, "x3.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 127, "x3.968750"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 128, "x4.000000"},
-        {zr::ValueFormat::DigitalGain, PI_DIGITAL_GAIN, 255, "x15.875000"},
-        {zr::ValueFormat::BlackLevel, PI_BLACK_LEVEL, 0, "-128/1023"},
-        {zr::ValueFormat::BlackLevel, PI_BLACK_LEVEL, 128, "0/1023"},
-        {zr::ValueFormat::BlackLevel, PI_BLACK_LEVEL, 255, "127/1023"},
-        {zr::ValueFormat::Shutter, PI_VARIABLE_SHUTTER, 0, "10 us"},
-        {zr::ValueFormat::Shutter, PI_VARIABLE_SHUTTER, 2044, "16362 us"},
-        {zr::ValueFormat::Shutter, PI_VARIABLE_SHUTTER, 65535, "524290 us"},
-        {zr::ValueFormat::Plain, PI_H_START, 1280, " 1280 "},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(zr::FormatValueText(c.format, c.param, c.value), c.text) << c.value;
 }
 
 // A kept value beyond the bar shows its own text with the thumb at the end.

@@ -101,14 +101,6 @@ TEST(WireLogLines, OneLinePerProtocolUnit) {
         EXPECT_EQ(LinesOf(c.pieces), c.lines) << c.name;
 }
 
-TEST(WireLogLines, TextNamesControlCharactersAndCodesTheRest) {
-    EXPECT_EQ(WireLogLines::TextOf(std::string("\x02"
-                                               "01FF<\x03"
-                                               "1C\x15\x06\x05\xFF",
-                                               13)),
-              "<STX>01FF<3C><ETX>1C<NAK><ACK><ENQ><FF>");
-}
-
 TEST(WireLogLines, TimeIsLocalWithMilliseconds) {
     std::tm t{};
     t.tm_year = 2012 - 1900;

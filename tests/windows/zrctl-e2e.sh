@@ -88,12 +88,12 @@ check "a camera that never answers" 1 '' 'ERROR - Communication time out detecte
 check "a COM port mapped to nothing" 1 '' 'ERROR - Can not open communciation port' -- -p COM9 get black_level
 check "Camera Link DLL by its bare name" 0 '^variable_shutter=2044  # 16362 us$' '' -- -L clsersim.dll get black_level variable_shutter
 check "Camera Link DLL by path" 0 '^model=ZR-VT300DLC$' '' -- -L "$(winpath "$bin")\\clsersim.dll" info
-check "a DLL without clSerialClose is refused" 1 '' 'cannot use clsersim_noclose.dll' -- -L clsersim_noclose.dll get black_level
-check "a DLL that is not there" 1 '' 'cannot use no-such-board.dll' -- -L no-such-board.dll get black_level
+check "a DLL without clSerialClose is refused" 1 '' 'cannot use the serial library "clsersim_noclose.dll"' -- -L clsersim_noclose.dll get black_level
+check "a DLL that is not there" 1 '' 'cannot use the serial library "no-such-board.dll"' -- -L no-such-board.dll get black_level
 # The simulated camera's DLL for the other width of Windows, in BIN_DIR/<width>/.
 other=$(cd "$bin" && ls -d */clsersim.dll | head -n 1)
 check "a DLL of the other width names the build that loads it" 1 '' \
-    "cannot use ${other}: ${other} is a [0-9]+-bit \\(${other%/*}\\) library.*use the [0-9]+-bit \\(${other%/*}\\) build" \
+    "cannot use the serial library \"${other}\": ${other} is a [0-9]+-bit \\(${other%/*}\\) library.*use the [0-9]+-bit \\(${other%/*}\\) build" \
     -- -L "$other" get black_level
 check "--sim" 0 '^black_level=128  # 0/1023$' '' -- --sim get black_level
 check "--sim with JSON" 0 '"model": *"ZR-VT300DLC"' '' -- --sim --json info

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MainMenu.h"
+#include "uikit/common/RecentFileMenu.h"
 
 namespace zr::ui::fake {
 
@@ -10,10 +11,8 @@ namespace zr::ui::fake {
 
 FakeDialog::FakeDialog(FakeShell& shell, const DialogTemplate& dialog, DialogRole role,
                        IDialogEvents& events)
-    : m_shell(shell), m_template(dialog), m_role(role), m_events(events),
-      m_title(dialog.title ? dialog.title : "") {
-    int group = -1;
-    bool previousWasRadio = false;
+    : m_shell(shell), m_template(dialog), m_role(role), m_events(events), m_groups(dialog),
+      m_keyboard(dialog, *this, events), m_title(dialog.title ? dialog.title : "") {
     for (const ControlTemplate& c : dialog.controls) {
         ControlRecord r;
         r.id = c.id;
@@ -22,12 +21,6 @@ FakeDialog::FakeDialog(FakeShell& shell, const DialogTemplate& dialog, DialogRol
         r.text = c.text ? c.text : "";
         r.enabled = !(c.style & CS_DISABLED);
         r.shown = !(c.style & CS_HIDDEN);
-        if (c.kind == ControlKind::RadioButton) {
-            if (!previousWasRadio || (c.style & CS_GROUP))
-                ++group;
-            r.radioGroup = group;
-        }
-        previousWasRadio = c.kind == ControlKind::RadioButton;
         m_controls.push_back(std::move(r));
     }
     m_visible = role == DialogRole::FormView;
@@ -57,10 +50,9 @@ void FakeDialog::Check(int id, bool checked) {
     ControlRecord* c = Find(id);
     if (!c)
         return;
-    if (checked && c->radioGroup >= 0)
-        for (ControlRecord& other : m_controls)
-            if (other.radioGroup == c->radioGroup)
-                other.checked = false;
+    if (checked)
+        for (int other : m_groups.GroupOf(id))
+            Find(other)->checked = false;
     c->checked = checked;
 }
 
@@ -70,12 +62,9 @@ bool FakeDialog::IsChecked(int id) const {
 }
 
 int FakeDialog::CheckedRadio(int anyRadioOfGroup) const {
-    const ControlRecord* c = Control(anyRadioOfGroup);
-    if (!c || c->radioGroup < 0)
-        return kNoControl;
-    for (const ControlRecord& other : m_controls)
-        if (other.radioGroup == c->radioGroup && other.checked)
-            return other.id;
+    for (int id : m_groups.GroupOf(anyRadioOfGroup))
+        if (IsChecked(id))
+            return id;
     return kNoControl;
 }
 
@@ -191,7 +180,7 @@ int FakeDialog::RunModal() {
     if (script != m_shell.m_modalScripts.end())
         script->second(*this);
     else
-        PressEscape();
+        PressKey(DialogKey::Escape);
     --m_shell.m_modalDepth;
     m_inModal = false;
     m_visible = false;
@@ -276,25 +265,11 @@ bool FakeDialog::DoubleClickRow(int id, int row) {
     return true;
 }
 
-// The dialog keyboard: the focused push button, else the default one, else OK.
-bool FakeDialog::PressEnter() {
-    if (m_shell.IsInputBlockedFor(this))
+bool FakeDialog::PressKey(DialogKey key) {
+    const bool windowUp = m_visible && !(m_role == DialogRole::Modal && m_ended);
+    if (!windowUp || m_shell.IsInputBlockedFor(this))
         return false;
-    const ControlRecord* focused = Control(m_focus);
-    if (focused && focused->kind == ControlKind::PushButton && Usable(focused))
-        return Click(focused->id);
-    for (const ControlRecord& c : m_controls)
-        if (c.kind == ControlKind::PushButton && (c.style & CS_DEFAULT) && Usable(&c))
-            return Click(c.id);
-    m_events.OnCommand(kIdOk, Notify::Clicked);
-    return true;
-}
-
-bool FakeDialog::PressEscape() {
-    if (m_shell.IsInputBlockedFor(this))
-        return false;
-    m_events.OnCommand(kIdCancel, Notify::Clicked);
-    return true;
+    return m_keyboard.Press(key);
 }
 
 bool FakeDialog::Tick(int timerId) {
@@ -392,29 +367,16 @@ std::vector<MenuItemState> FakeFrame::MenuItems(int popup) const {
     return m_popups[static_cast<std::size_t>(popup)];
 }
 
-// The recent files take the place of the grayed item, before the separator
-// that precedes Exit.
 void FakeFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     auto& file = m_popups.front();
-    const int first = ids::ID_FILE_MRU_FIRST;
-    std::erase_if(file, [first](const MenuItemState& item) {
-        return item.id >= first && item.id < first + ids::ID_FILE_MRU_COUNT;
-    });
-    auto exitSeparator = file.end() - 2; // the separator, then "E&xit"
-    if (paths.empty()) {
-        file.insert(exitSeparator, {first, "Recent File", false, false});
+    auto place = std::ranges::find_if(
+        file, [](const MenuItemState& item) { return IsRecentFileItem(item.id); });
+    if (place == file.end())
         return;
-    }
-    std::vector<MenuItemState> items;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "&" + std::string.
-        std::string text = "&";
-        text += std::to_string(i + 1);
-        text += ' ';
-        text += paths[i];
-        items.push_back({first + static_cast<int>(i), std::move(text), true, false});
-    }
-    file.insert(exitSeparator, items.begin(), items.end());
+    const auto at = place - file.begin();
+    std::erase_if(file, [](const MenuItemState& item) { return IsRecentFileItem(item.id); });
+    const std::vector<MenuItemState> items = RecentFileItems(paths);
+    file.insert(file.begin() + at, items.begin(), items.end());
 }
 
 std::unique_ptr<IDialog> FakeFrame::CreateFormView(const DialogTemplate& form,

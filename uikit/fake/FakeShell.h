@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "uikit/Shell.h"
+#include "uikit/common/DialogKeyboard.h"
+#include "uikit/common/RadioGroups.h"
 
 // A recording implementation of the whole window seam, for testing the
 // window rules with no display and no toolkit. Controls are plain records;
@@ -34,7 +36,6 @@ struct ControlRecord {
     int position = 0;
     std::vector<std::string> rows; // a list box's
     int selection = -1;
-    int radioGroup = -1; // index of the radio group, -1 for other controls
     SurfacePainter painter;
     int invalidations = 0;
 };
@@ -90,8 +91,11 @@ public:
     // a double click selects and reports DoubleClicked after it.
     bool SelectRow(int id, int row);
     bool DoubleClickRow(int id, int row);
-    bool PressEnter();
-    bool PressEscape();
+    // The dialog keyboard (uikit/common/DialogKeyboard.h) on the focused
+    // control; false when the key was the control's own.
+    bool PressKey(DialogKey key);
+    bool PressEnter() { return PressKey(DialogKey::Enter); }
+    bool PressEscape() { return PressKey(DialogKey::Escape); }
     // A tick of a running timer; false when it is not running.
     bool Tick(int timerId);
 
@@ -113,6 +117,8 @@ private:
     const DialogTemplate& m_template;
     DialogRole m_role;
     IDialogEvents& m_events;
+    RadioGroups m_groups;
+    DialogKeyboard m_keyboard;
     std::vector<ControlRecord> m_controls;
     std::string m_title;
     bool m_visible = false;

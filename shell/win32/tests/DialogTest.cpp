@@ -273,11 +273,12 @@ TEST_P(SelectCommKeys, AKeyInTheModalDialogBecomesItsCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SelectCommKeys,
-    ::testing::Values(KeyCase{"EnterOnARadioIsOk", sc::IDC_COM1, VK_RETURN, IDOK},
-                      KeyCase{"EscIsCancel", sc::IDC_DLL_PATH, VK_ESCAPE, IDCANCEL},
-                      KeyCase{"SpaceOnAButtonClicksIt", sc::IDC_CANCEL, VK_SPACE, sc::IDC_CANCEL},
-                      KeyCase{"DownArrowMovesToTheNextRadio", sc::IDC_COM1, VK_DOWN,
-                              sc::IDC_COM1 + 1}),
+    ::testing::Values(
+        KeyCase{"EnterOnARadioIsOk", sc::IDC_COM1, VK_RETURN, IDOK},
+        KeyCase{"EscIsCancel", sc::IDC_DLL_PATH, VK_ESCAPE, IDCANCEL},
+        KeyCase{"SpaceOnAButtonClicksIt", sc::IDC_CANCEL, VK_SPACE, sc::IDC_CANCEL},
+        KeyCase{"DownArrowMovesToTheNextRadio", sc::IDC_COM1, VK_DOWN, sc::IDC_COM1 + 1},
+        KeyCase{"UpArrowGoesRoundThePushLikeGroup", sc::IDC_COM1, VK_UP, sc::IDC_OTHER_FACTORY}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SelectCommClose, TheCloseBoxIsCancel) {

@@ -114,11 +114,11 @@ TEST_F(MainFrame, TheChannelPaneKeepsItsWidthAndTheMessagePaneTakesTheRest) {
 }
 
 TEST_F(MainFrame, RecentFilesTakeThePlaceOfTheGrayedItemAndGiveItBack) {
-    frame->SetRecentFiles({"C:\\cam\\a.zr", "C:\\cam\\b.zr"});
+    frame->SetRecentFiles({"C:\\R&D\\a.zr", "C:\\cam\\b.zr"});
     auto file = frame->MenuItems(0);
     ASSERT_GE(file.size(), 6u);
     EXPECT_EQ(file[4],
-              (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "&1 C:\\cam\\a.zr", true, false}));
+              (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "&1 C:\\R&&D\\a.zr", true, false}));
     EXPECT_EQ(file[5],
               (ui::MenuItemState{ids::ID_FILE_MRU_FIRST + 1, "&2 C:\\cam\\b.zr", true, false}));
     EXPECT_EQ(file[6].id, 0); // the separator before Exit

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Line.h"
+
+namespace zr {
+
+// The four entry points of a frame grabber's Camera Link serial library.
+struct CameraLinkLibrary {
+    using InitFn = int (*)(unsigned int serialIndex, void** serialRef);
+    using TransferFn = int (*)(void* serialRef, char* buffer, unsigned int* count,
+                               unsigned int timeoutMs);
+    using CloseFn = void (*)(void* serialRef);
+
+    InitFn init = nullptr;
+    TransferFn read = nullptr;
+    TransferFn write = nullptr;
+    CloseFn close = nullptr;
+
+    // Loads the library at `path` (a bare name is searched for as the
+    // platform searches) and finds its entry points. Nothing when it does not
+    // load or lacks one of them: such a library is never called. The library
+    // is never unloaded.
+    static std::optional<CameraLinkLibrary> Load(const std::string& path);
+};
+
+// The serial channel of a Camera Link frame grabber as a line. Each read and
+// write is one library call, handed the time left to the deadline as its
+// time-out; the library's own result codes differ from maker to maker and
+// are not looked at: what counts is the byte count it writes back. The
+// library has no purge and reports no line errors, so neither does the line.
+class CameraLinkLine : public ILine {
+public:
+    explicit CameraLinkLine(const IClock& clock = IClock::System()) : m_clock(&clock) {}
+    ~CameraLinkLine() override { Close(); }
+    CameraLinkLine(const CameraLinkLine&) = delete;
+    CameraLinkLine& operator=(const CameraLinkLine&) = delete;
+
+    // The clock the deadlines are read against.
+    void SetClock(const IClock& clock) { m_clock = &clock; }
+
+    // Takes the library's entry points and opens serial index 0 of the board.
+    // False when the board did not open. A reference held before stays held
+    // (clSerialInit may keep it) until Close.
+    bool Open(const CameraLinkLibrary& library);
+    // True while a serial reference is held.
+    bool IsOpen() const override { return m_serialRef != nullptr; }
+    // Closes the serial reference, if one is held.
+    void Close();
+
+    SerialIoResult Write(const uint8_t* bytes, std::size_t count,
+                         Clock::time_point deadline) override;
+    SerialIoResult Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline) override;
+
+    // The library has no purge: nothing is called, and nothing purged.
+    bool Purge(unsigned flags) override;
+    void ResetLineErrors() override {}
+    uint32_t TakeLineErrors() override { return 0; }
+
+private:
+    SerialIoResult Transfer(CameraLinkLibrary::TransferFn call, char* buffer, std::size_t count,
+                            Clock::time_point deadline);
+
+    const IClock* m_clock;
+    CameraLinkLibrary m_library;
+    void* m_serialRef = nullptr;
+};
+
+} // namespace zr

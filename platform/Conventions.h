@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// What the window rules ask of the system they run on, in place of building
+// differently for each: the answers come from posix/ or win/.
+namespace zr::platform {
+
+// True on Windows, the system the program's own texts were first written
+// for (the About box names its versions).
+bool IsWindows();
+
+// The path as the user knows it on this system: Windows separates folders
+// with '\'.
+std::string NativePath(std::string path);
+
+// True where the system names its serial ports itself (COM n on Windows), so
+// a port button needs no device chosen for it.
+bool NamesSerialPortsItself();
+
+// How an open prompt offers the loadable libraries (a Camera Link serial
+// library), and every file beside them.
+struct LibraryFileTypes {
+    std::string libraryName;    // "dll file (*.dll)"
+    std::string libraryPattern; // "*.dll"
+    std::string extension;      // "dll"
+    std::string allName;        // "all file (*.*)"
+    std::string allPattern;     // "*.*"
+};
+LibraryFileTypes LibraryFiles();
+
+} // namespace zr::platform

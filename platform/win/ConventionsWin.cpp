@@ -1,0 +1,24 @@
+#include "platform/Conventions.h"
+
+namespace zr::platform {
+
+bool IsWindows() {
+    return true;
+}
+
+std::string NativePath(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+bool NamesSerialPortsItself() {
+    return true;
+}
+
+LibraryFileTypes LibraryFiles() {
+    return {"dll file (*.dll)", "*.dll", "dll", "all file (*.*)", "*.*"};
+}
+
+} // namespace zr::platform
