@@ -1,8 +1,9 @@
-# The Debian package: `cpack -G DEB` in the build directory makes
+# The Debian packages: `cpack -G DEB` in the build directory makes
 # zr-vt300dlc_VERSION_ARCH.deb with the programs, the simulated camera, the
-# Python module zrcam (where Debian's python3 finds it), the manual pages,
-# the bash completion, the desktop entry, the MIME type, the icons, the
-# AppStream metainfo, the copyright file and the changelog.
+# manual pages, the bash completion, the desktop entry, the MIME type, the
+# icons, the AppStream metainfo, the copyright file and the changelog; and
+# python3-zrcam_VERSION_ARCH.deb with the Python module zrcam (where Debian's
+# python3 finds it), tied to the Python version it was built for.
 include_guard(GLOBAL)
 
 set(ZR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zr-vt300dlc)
@@ -20,8 +21,16 @@ if(ZR_GZIP)
     VERBATIM)
   add_custom_target(zr_changelog ALL DEPENDS ${ZR_PACKAGING_BINARY_DIR}/changelog.gz)
   install(FILES ${ZR_PACKAGING_BINARY_DIR}/changelog.gz DESTINATION ${ZR_DOC_DIR})
+  if(TARGET zrcam)
+    install(FILES ${ZR_PACKAGING_BINARY_DIR}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-zrcam COMPONENT python)
+  endif()
 endif()
 install(FILES ${ZR_PACKAGING_DIR}/copyright DESTINATION ${ZR_DOC_DIR})
+if(TARGET zrcam)
+  install(FILES ${ZR_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-zrcam
+          COMPONENT python)
+endif()
 
 # The manual pages, written for scdoc (docs/man).
 find_program(ZR_SCDOC scdoc)
@@ -61,22 +70,44 @@ set(CPACK_PACKAGE_DESCRIPTION
     "read back, written in bulk and kept in .zr files.\n"
     "\n"
     "The package holds the desktop program zr-vt300dlc, the command-line tool\n"
-    "zrctl for scripts and production lines, the Python module zrcam for line\n"
-    "scripts, and the simulated camera zrsim with its Camera Link serial\n"
-    "library, for trying everything without hardware.")
+    "zrctl for scripts and production lines, and the simulated camera zrsim\n"
+    "with its Camera Link serial library, for trying everything without\n"
+    "hardware. The Python module zrcam is in python3-zrcam.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "ZR-VT300DLC maintainers <zr-vt300dlc@morvale.example>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
+# Stripped as Debian strips: without the compilers' .comment notes either.
+set(CPACK_ZR_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RemoveCommentSections.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The register editor's captions and messages are Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
-# The Python module is for the system's Python 3.
+# One package per component: the programs ("main", every install() that
+# names no component) and the Python module ("python").
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME zr-vt300dlc)
 if(TARGET zrcam)
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3")
+  set(CPACK_COMPONENTS_ALL main python)
+  set(CPACK_DEBIAN_MAIN_PACKAGE_SUGGESTS python3-zrcam)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zrcam)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # An extension module loads only in the Python it was built for.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${ZR_PYTHON_VERSION}~), python3 (<< ${ZR_PYTHON_NEXT_VERSION})")
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+      "Python module for the ZR-VT300DLC industrial camera\n"
+      "zrcam drives the ZR-VT300DLC area-scan camera from Python scripts over\n"
+      "its serial line (RS-232C or a Camera Link frame grabber's serial\n"
+      "library): read and write settings, keep them in .zr files, verify a\n"
+      "camera against a file and restore its factory settings.")
+  string(REPLACE ";" "" CPACK_COMPONENT_PYTHON_DESCRIPTION "${CPACK_COMPONENT_PYTHON_DESCRIPTION}")
+else()
+  set(CPACK_COMPONENTS_ALL main)
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package in the build directory and checks it: lintian
-# reports no errors, the AppStream metainfo validates, and the package holds
-# what an installed system needs. Called by test.sh after the build.
+# Builds the Debian packages in the build directory (zr-vt300dlc and
+# python3-zrcam) and checks them: lintian reports nothing, even with
+# --pedantic -I, the AppStream metainfo validates, and the packages hold what
+# an installed system needs. Called by test.sh after the build.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 cd "$BUILD_DIR"
-rm -f zr-vt300dlc_*.deb
+rm -f zr-vt300dlc_*.deb python3-zrcam_*.deb
 cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 deb=$(ls zr-vt300dlc_*.deb)
-echo "package-tests: $deb"
+pydeb=$(ls python3-zrcam_*.deb)
+echo "package-tests: $deb $pydeb"
 
 status=0
 fail() { echo "package-tests: $*" >&2; status=1; }
@@ -34,11 +36,22 @@ depends=$(dpkg-deb --field "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks Qt: $depends"
 [ "$(dpkg-deb --field "$deb" Recommends)" = fonts-ipafont-gothic ] || fail "Recommends is not the Japanese font"
+[ "$(dpkg-deb --field "$deb" Suggests)" = python3-zrcam ] || fail "Suggests is not python3-zrcam"
+dpkg-deb --contents "$deb" | grep -q 'dist-packages' && fail "the programs' package holds the Python module"
+
+# The module loads only in the Python it was built for: the package says which.
+python_version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+python_next=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % (sys.version_info[0], sys.version_info[1] + 1))')
+pydepends=$(dpkg-deb --field "$pydeb" Depends)
+grep -qF "python3 (>= $python_version~), python3 (<< $python_next)" <<<"$pydepends" ||
+    fail "python3-zrcam does not depend on Python $python_version: $pydepends"
 
 # Stripped: no debug sections left in the programs.
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb --extract "$deb" "$unpacked"
+dpkg-deb --extract "$pydeb" "$unpacked"
+contents+=$'\n'$(dpkg-deb --contents "$pydeb" | awk '{ print $6 }')
 for elf in usr/bin/zrctl usr/bin/zrsim usr/lib/zr-vt300dlc/camera-link/libclsersim.so; do
     file "$unpacked/$elf" | grep -q 'not stripped' && fail "$elf is not stripped"
 done
@@ -68,12 +81,12 @@ if command -v appstreamcli >/dev/null; then
         fail "AppStream metainfo does not validate"
 fi
 
-# Errors fail the run; warnings and notes are shown (none are expected today).
+# Any tag fails the run, down to the pedantic ones and the notes.
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/packages-extra.txt)"
-lintian_out=$(lintian --allow-root --tag-display-limit 0 "$deb" 2>&1 || true)
-[ -n "$lintian_out" ] && echo "$lintian_out"
-if grep -q '^E: ' <<<"$lintian_out"; then
-    fail "lintian reports errors"
+lintian_out=$(lintian --allow-root --pedantic -I --tag-display-limit 0 "$deb" "$pydeb" 2>&1 || true)
+if [ -n "$lintian_out" ]; then
+    echo "$lintian_out"
+    fail "lintian reports tags"
 fi
 
 [ "$status" = 0 ] && echo "package-tests: ok"

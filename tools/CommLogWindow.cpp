@@ -21,6 +21,7 @@ CCommLogWindow::CCommLogWindow(ui::IShell& shell, zr::tools::WireTap* tap)
     : m_shell(shell), m_tap(tap ? *tap : zr::tools::WireTap::OfCamera()),
       m_pWindow(shell.CreateLogWindow(*this)) {
     m_pWindow->SetTitle("Communication Log");
+    m_pWindow->FitWidthTo(WireLogLines::LongestFrameLine());
     m_lastPaint = std::chrono::steady_clock::now();
     m_token =
         m_tap.Subscribe([this](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,

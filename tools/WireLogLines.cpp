@@ -9,9 +9,11 @@
 
 namespace zr::tools {
 namespace {
-// Wide enough for the longest command frame (26 bytes), so the text column
-// of ordinary traffic lines up.
-constexpr std::size_t kHexColumnWidth = 26 * 3 - 1;
+// The longest command frame, in bytes.
+constexpr std::size_t kLongestFrame = 26;
+// Wide enough for the longest command frame, so the text column of ordinary
+// traffic lines up.
+constexpr std::size_t kHexColumnWidth = kLongestFrame * 3 - 1;
 } // namespace
 
 bool WireLogLines::StartsNewLine(zr::WireDirection direction, uint8_t byte,
@@ -35,6 +37,20 @@ std::string WireLogLines::Format() const {
         hex.resize(kHexColumnWidth, ' ');
     const char* direction = m_direction == zr::WireDirection::ToCamera ? "PC>CAM" : "CAM>PC";
     return FormatTime(m_first) + "  " + direction + "  " + hex + "  " + zr::WireText(m_bytes);
+}
+
+std::string WireLogLines::LongestFrameLine() {
+    // STX, the longest command text, ETX and the two checksum characters.
+    std::string frame(1, static_cast<char>(STX));
+    frame.append(kLongestFrame - 4, 'F');
+    frame += static_cast<char>(ETX);
+    frame += "FF";
+    WireLogLines lines;
+    std::string line;
+    lines.Add(zr::WireDirection::ToCamera, reinterpret_cast<const uint8_t*>(frame.data()),
+              frame.size(), Clock::time_point(),
+              [&line](Change, std::string text) { line = std::move(text); });
+    return line;
 }
 
 std::string WireLogLines::FormatTime(Clock::time_point when) {

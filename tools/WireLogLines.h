@@ -53,6 +53,10 @@ public:
     // Local time, "HH:MM:SS.mmm".
     static std::string FormatTime(Clock::time_point when);
 
+    // The line of the longest frame the program sends (26 bytes): the width
+    // the log window needs to show every line whole.
+    static std::string LongestFrameLine();
+
 private:
     bool StartsNewLine(zr::WireDirection direction, uint8_t byte, Clock::time_point when) const;
     void Start(zr::WireDirection direction, Clock::time_point when);

@@ -1,12 +1,16 @@
 #include "QtLogWindow.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zr::qt {
 namespace {
@@ -33,6 +37,24 @@ QtLogWindow::QtLogWindow(ui::ILogWindowEvents& events, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
+    // Esc hides the log, as its close box does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::hide);
+}
+
+void QtLogWindow::FitWidthTo(std::string_view utf8) {
+    const int text = QFontMetrics(m_view->font()).horizontalAdvance(FromUtf8(utf8));
+    // The view's frame, its document margins and cursor, the vertical
+    // scroll bar, and the layout's margins around the view.
+    const int view = 2 * m_view->frameWidth() +
+                     2 * static_cast<int>(m_view->document()->documentMargin()) +
+                     m_view->cursorWidth() + m_view->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    int width = text + view + margins.left() + margins.right();
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, height());
 }
 
 void QtLogWindow::SetTitle(std::string_view utf8) {

@@ -15,6 +15,7 @@ public:
     QtLogWindow(ui::ILogWindowEvents& events, QWidget* parent);
 
     void SetTitle(std::string_view utf8) override;
+    void FitWidthTo(std::string_view utf8) override;
     void AppendLine(std::string_view utf8) override;
     void ReplaceLastLine(std::string_view utf8) override;
     void RemoveFirstLines(int count) override;

@@ -8,6 +8,7 @@
 
 #include "CommandLineInfo.h"
 #include "DialogUnits.h"
+#include "DisplayCheck.h"
 #include "QtFrame.h"
 #include "QtProgram.h"
 #include "QtShell.h"
@@ -21,6 +22,13 @@ int main(int argc, char** argv) {
         !answer.empty()) {
         std::fputs(answer.c_str(), stdout);
         return 0;
+    }
+    // Qt aborts without a display; say what to do instead.
+    if (const std::string missing = zr::qt::MissingDisplayMessage(
+            std::vector<std::string>(argv, argv + argc), zr::qt::ProcessDisplayEnvironment());
+        !missing.empty()) {
+        std::fputs(missing.c_str(), stderr);
+        return 1;
     }
     QApplication application(argc, argv);
     QApplication::setFont(zr::WithJapaneseFallback(QApplication::font()));

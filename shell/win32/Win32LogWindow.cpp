@@ -1,5 +1,9 @@
 #include "Win32LogWindow.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+
 #include "Utf.h"
 #include "WindowClass.h"
 
@@ -20,6 +24,18 @@ HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, HWND parent, in
     return child;
 }
 
+// Esc in any of the log's controls closes it, which hides it.
+LRESULT CALLBACK EscapeCloses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        PostMessageW(GetParent(hwnd), WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (message == WM_CHAR && wParam == 0x1B)
+        return 0; // no beep for the Esc already taken
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 } // namespace
 
 Win32LogWindow::Win32LogWindow(ui::ILogWindowEvents& events, HWND owner) : m_events(events) {
@@ -36,6 +52,8 @@ Win32LogWindow::Win32LogWindow(ui::ILogWindowEvents& events, HWND owner) : m_eve
                  FALSE);
     m_clear = Child(L"BUTTON", L"Clear", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kClearId);
     m_save = Child(L"BUTTON", L"Save...", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kSaveId);
+    for (HWND child : {m_edit, m_clear, m_save})
+        SetWindowSubclass(child, EscapeCloses, 1, 0);
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     Layout();
 }
@@ -49,6 +67,33 @@ Win32LogWindow::~Win32LogWindow() {
 
 void Win32LogWindow::SetTitle(std::string_view utf8) {
     SetWindowTextW(m_hwnd, Widen(utf8).c_str());
+}
+
+void Win32LogWindow::FitWidthTo(std::string_view utf8) {
+    const std::wstring line = Widen(utf8);
+    SIZE text{};
+    HDC dc = GetDC(m_edit);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(m_edit, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(m_edit, dc);
+    const DWORD margins = static_cast<DWORD>(SendMessageW(m_edit, EM_GETMARGINS, 0, 0));
+    // The edit's border, its margins and its vertical scroll bar, then the
+    // frame around the client area.
+    RECT frame{0, 0,
+               text.cx + 2 * GetSystemMetrics(SM_CXEDGE) + LOWORD(margins) + HIWORD(margins) +
+                   GetSystemMetrics(SM_CXVSCROLL) + 2,
+               0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(m_hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE)));
+    RECT workArea{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    const int width = std::min<int>(frame.right - frame.left, workArea.right - workArea.left);
+    RECT window{};
+    GetWindowRect(m_hwnd, &window);
+    SetWindowPos(m_hwnd, nullptr, 0, 0, width, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32LogWindow::AppendLine(std::string_view utf8) {
@@ -147,6 +192,12 @@ LRESULT CALLBACK Win32LogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPar
         case WM_SIZE:
             self->Layout();
             return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) {
+                ::ShowWindow(hwnd, SW_HIDE);
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             // Closing hides it; the log keeps its lines.
             ::ShowWindow(hwnd, SW_HIDE);

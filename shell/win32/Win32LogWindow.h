@@ -17,6 +17,7 @@ public:
     ~Win32LogWindow() override;
 
     void SetTitle(std::string_view utf8) override;
+    void FitWidthTo(std::string_view utf8) override;
     void AppendLine(std::string_view utf8) override;
     void ReplaceLastLine(std::string_view utf8) override;
     void RemoveFirstLines(int count) override;

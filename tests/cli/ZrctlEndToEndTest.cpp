@@ -962,6 +962,27 @@ TEST(Programs, DesktopProgramAnswersHelpAndVersionWithoutADisplay) {
         EXPECT_NE(r.out.find("zr-vt300dlc"), std::string::npos) << option;
     }
 }
+
+// Qt aborts (exit 134) without a display; the program says what to use instead.
+TEST(Programs, DesktopProgramWithoutADisplaySaysSo) {
+    const std::string advice =
+        ": the desktop program needs a graphical session; use zrctl (man zrctl)\n";
+    struct Case {
+        std::string display;
+        std::string err;
+    } cases[] = {
+        {"", "zr-vt300dlc: no display" + advice},
+        {":4711", "zr-vt300dlc: cannot open display :4711" + advice},
+    };
+    for (const Case& c : cases) {
+        RunOptions environment;
+        environment.env = {
+            {"QT_QPA_PLATFORM", ""}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", ""}};
+        RunResult r = clitest::Run(ZR_GUI_PATH, {}, environment);
+        EXPECT_EQ(r.exitCode, 1) << c.display << ": " << r.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
 #endif
 
 } // namespace

@@ -1,5 +1,6 @@
 // The communication log: how wire bytes become lines, and the window fed
 // from theCamera's port while it talks to the simulated camera.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,20 @@ TEST(WireLogLines, TimeIsLocalWithMilliseconds) {
 }
 
 class CommLogTest : public ToolRig {};
+
+// The log opens wide enough for the line of the longest frame it can show.
+TEST_F(CommLogTest, WindowIsFittedToTheLongestFrame) {
+    CCommLogWindow window(shell);
+    theCamera.SendCommand(std::string(CCameraComm::MAX_TEXT_LENGTH, '0'));
+    const auto& log = static_cast<const zr::ui::fake::FakeLogWindow&>(window.Window());
+    const Strings& lines = log.Lines();
+    const auto frame = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("<STX>") != std::string::npos;
+    });
+    ASSERT_NE(frame, lines.end()) << window.Text();
+    EXPECT_NE(frame->find("<ETX>"), std::string::npos) << *frame;
+    EXPECT_EQ(log.FittedLine().size(), frame->size()) << log.FittedLine() << "\n" << *frame;
+}
 
 TEST_F(CommLogTest, WindowShowsTheExchangesOfTheCamera) {
     CCommLogWindow first(shell);

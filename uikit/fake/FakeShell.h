@@ -193,6 +193,7 @@ public:
     explicit FakeLogWindow(ILogWindowEvents& events) : m_events(events) {}
 
     void SetTitle(std::string_view utf8) override { m_title = utf8; }
+    void FitWidthTo(std::string_view utf8) override { m_fittedLine = utf8; }
     void AppendLine(std::string_view utf8) override { m_lines.emplace_back(utf8); }
     void ReplaceLastLine(std::string_view utf8) override;
     void RemoveFirstLines(int count) override;
@@ -206,12 +207,14 @@ public:
     void ClickClear() { m_events.OnClearClicked(); }
     void ClickSave() { m_events.OnSaveClicked(); }
     const std::string& Title() const { return m_title; }
+    const std::string& FittedLine() const { return m_fittedLine; }
     const std::vector<std::string>& Lines() const { return m_lines; }
     int Activations() const { return m_activations; }
 
 private:
     ILogWindowEvents& m_events;
     std::string m_title;
+    std::string m_fittedLine;
     std::vector<std::string> m_lines;
     bool m_visible = false;
     int m_activations = 0;
