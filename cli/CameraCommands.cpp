@@ -1,9 +1,10 @@
 // Commands that talk to the camera.
-#include <iostream>
-
 #include "CameraIdentity.h"
+#include "CommandText.h"
 #include "Commands.h"
 #include "FactorySet.h"
+#include "Interrupt.h"
+#include "Message.h"
 #include "ParamKeys.h"
 #include "ReadBack.h"
 #include "StringIds.h"
@@ -49,11 +50,48 @@ ExitCode ReportReadBack(const CommandContext& ctx, CCameraData& camera, const zr
     zr::ReadBackResult readBack = zr::ReadBackWritten(camera, sent, rows);
     if (!Succeeded(readBack.result)) {
         camera.ShowCommError();
-        std::cerr << "zrctl: the read-back stopped at " << ParamKey(readBack.failedRow) << '\n';
+        Tell("the read-back stopped at " + ParamKey(readBack.failedRow));
         return ExitCode::CameraFailure;
     }
     ctx.results.Differences(readBack.differences, "sent", "camera");
     return readBack.differences.empty() ? ExitCode::Ok : ExitCode::Differ;
+}
+
+// How far a bulk write got that ended early: the first row that did not
+// reach the camera, and how many did.
+std::string BulkWriteStopText(const CCameraData::BulkWriteCount& count) {
+    int key = -1;
+    for (int i = 0, sent = 0; i < PARAM_COUNT && key < 0; ++i)
+        if ((g_ParamDefs[i].flags & PARAM_WRITE_ALL) && sent++ == count.sent)
+            key = i;
+    return "write-all stopped at " + (key < 0 ? std::string("the end") : ParamKey(key)) + " (row " +
+           std::to_string(count.sent + 1) + " of " + std::to_string(count.total) +
+           "): " + std::to_string(count.sent) + (count.sent == 1 ? " row" : " rows") +
+           " reached the camera";
+}
+
+// A word of a command line the user can type back into the shell.
+std::string ShellWord(const std::string& word) {
+    if (!word.empty() &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789/._-+=:,@") == std::string::npos)
+        return word;
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The options that reach this camera again, for a command the user runs later.
+std::string ConnectionWords(const ConnectionOptions& connection) {
+    if (connection.simulated)
+        return "--sim";
+    if (!connection.library.empty())
+        return "-L " + ShellWord(connection.library);
+    std::string words = "-p " + ShellWord(connection.device);
+    if (connection.baud != 9600)
+        words += " -b " + std::to_string(connection.baud);
+    return words;
 }
 
 } // namespace
@@ -94,7 +132,7 @@ ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assig
     for (const ParamAssignment& a : parsed) {
         StopIfInterrupted();
         if (session.Camera().SendParam(a.index, a.value) < 0) {
-            std::cerr << "zrctl: stopped at " << ParamKey(a.index) << '\n';
+            Tell("stopped at " + ParamKey(a.index));
             result = ExitCode::CameraFailure;
             break;
         }
@@ -142,6 +180,8 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool ve
     int result = session.Camera().SendAllParams();
     if (result == CCameraData::VALUE_REFUSED)
         return ExitCode::FileError; // the camera object has said which value
+    if (result < 0)                 // said also with --quiet: the camera now holds part of the file
+        Tell(BulkWriteStopText(session.Camera().LastBulkWrite()));
     if (!Succeeded(result))
         return ExitCode::CameraFailure;
     if (verify) {
@@ -204,13 +244,21 @@ ExitCode RunFactoryReset(const CommandContext& ctx, const std::optional<std::str
         }
         StopIfInterrupted();
     }
+    // Once the factory set is written, the camera resets whatever zrctl does.
+    const ScopedInterruptAtOnceMessage atOnce("stopped at once; the camera may still be resetting");
     zr::FactorySetResult result = zr::RunFactorySet(session.Camera());
     switch (result) {
     case zr::FactorySetResult::Done:
         ctx.results.Values(AllValues(session.Camera()));
         return ExitCode::Ok;
-    case zr::FactorySetResult::Stopped:
-        throw Interrupted();
+    case zr::FactorySetResult::Stopped: {
+        // Stopped only ever after the factory set was written.
+        CliError stopped = Interrupted();
+        throw CliError(stopped.Code(),
+                       "the factory reset is already running in the camera and ends by itself; "
+                       "check with: zrctl " +
+                           ConnectionWords(ctx.connection) + " get factory_set (0 when done)");
+    }
     case zr::FactorySetResult::StillBusy:
         // Given up, but read back: show what the camera holds now.
         ctx.results.Values(AllValues(session.Camera()));
@@ -224,8 +272,9 @@ ExitCode RunFactoryReset(const CommandContext& ctx, const std::optional<std::str
     throw CameraError(zr::FactorySetFailureText(result));
 }
 
-ExitCode RunSend(const CommandContext& ctx, const std::string& text) {
+ExitCode RunSend(const CommandContext& ctx, const std::string& given, bool raw) {
     RequireConnection(ctx);
+    const std::string text = CommandTextToSend(given, raw);
     CameraSession session(theCamera, ctx.connection);
     if (session.Camera().SendCommand(text.c_str()) < 0) {
         session.Camera().ShowCommError();
@@ -235,8 +284,9 @@ ExitCode RunSend(const CommandContext& ctx, const std::string& text) {
     return ExitCode::Ok;
 }
 
-ExitCode RunQuery(const CommandContext& ctx, const std::string& text) {
+ExitCode RunQuery(const CommandContext& ctx, const std::string& given, bool raw) {
     RequireConnection(ctx);
+    const std::string text = CommandTextToSend(given, raw);
     CameraSession session(theCamera, ctx.connection);
     char reply[CCameraComm::REPLY_DATA_LENGTH + 1] = {};
     if (session.Camera().Transact(text.c_str(), reply) < 0) {

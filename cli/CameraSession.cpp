@@ -16,8 +16,8 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
     if (!options.logPath.empty()) {
         m_log.reset(std::fopen(options.logPath.c_str(), "a"));
         if (!m_log)
-            throw FileError("cannot write the log " + options.logPath + ": " +
-                            std::strerror(errno));
+            throw FileError(options.logPath,
+                            std::string("cannot write the log: ") + std::strerror(errno));
     }
     std::vector<std::FILE*> traceTo;
     if (options.trace)

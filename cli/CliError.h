@@ -15,7 +15,8 @@ enum class ExitCode : int {
 };
 
 // A failure that ends the command with its exit status. The message is
-// printed on stderr exactly as held (empty: nothing more to say).
+// printed on stderr after the program's name, as every message of zrctl is
+// (empty: nothing more to say).
 class CliError : public std::runtime_error {
 public:
     CliError(ExitCode code, const std::string& message)
@@ -26,18 +27,20 @@ private:
     ExitCode m_code;
 };
 
-// zrctl's own explanations carry the program's name; the camera program's
-// own texts ("Unexpected file format." and the like) are used as they are.
 inline CliError UsageError(const std::string& message) {
-    return {ExitCode::Usage, "zrctl: " + message};
+    return {ExitCode::Usage, message};
+}
+// A file's trouble reads "FILE: TEXT".
+inline CliError FileError(const std::string& path, const std::string& text) {
+    return {ExitCode::FileError, path + ": " + text};
 }
 inline CliError FileError(const std::string& message) {
-    return {ExitCode::FileError, "zrctl: " + message};
+    return {ExitCode::FileError, message};
 }
 // Ctrl+C or SIGTERM stopped the command (exit status 128 + the signal).
 CliError Interrupted();
 inline CliError CameraError(const std::string& message) {
-    return {ExitCode::CameraFailure, message.empty() ? message : "zrctl: " + message};
+    return {ExitCode::CameraFailure, message};
 }
 
 } // namespace zrctl

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "InstalledLibraries.h"
 #include "Interrupt.h"
+#include "Message.h"
 #include "ParamTable.h"
 #include "Progress.h"
 #include "StderrUserInterface.h"
@@ -37,11 +38,17 @@ const char* const kVerifyHelp =
     "read every written row back afterwards; print those the camera did not take (sent and camera\n"
     "values, as verify does) and exit 4 when there are any";
 
+const char* const kRawHelp =
+    "send the text exactly as given; without it the text may hold only hex digits (0-9, A-F,\n"
+    "a-f) and lower case is sent upper-cased";
+
 struct Arguments {
     ConnectionOptions connection;
     bool json = false;
     bool quiet = false;
+    bool progress = false;
     bool verify = false;
+    bool raw = false;
     std::optional<std::string> backup;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
@@ -136,16 +143,20 @@ public:
             ->group("")
             ->add_option("KEY", m_args.refs, "a key")
             ->required();
-        Add("send", "send a raw command text and wait for the camera's acknowledgement",
-            [this](const CommandContext& c) { return RunSend(c, m_args.text); })
-            ->add_option("TEXT", m_args.text, "the command text, e.g. 01FF0117800000")
+        CLI::App* send =
+            Add("send", "send a raw command text and wait for the camera's acknowledgement",
+                [this](const CommandContext& c) { return RunSend(c, m_args.text, m_args.raw); });
+        send->add_option("TEXT", m_args.text, "the command text, e.g. 01FF0117800000")
             ->required()
             ->check(CommandTextLength());
-        Add("query", "send a raw command text and print the camera's 6-character reply",
-            [this](const CommandContext& c) { return RunQuery(c, m_args.text); })
-            ->add_option("TEXT", m_args.text, "the command text, e.g. 01FF8117000000")
+        send->add_flag("--raw", m_args.raw, kRawHelp);
+        CLI::App* query =
+            Add("query", "send a raw command text and print the camera's 6-character reply",
+                [this](const CommandContext& c) { return RunQuery(c, m_args.text, m_args.raw); });
+        query->add_option("TEXT", m_args.text, "the command text, e.g. 01FF8117000000")
             ->required()
             ->check(CommandTextLength());
+        query->add_flag("--raw", m_args.raw, kRawHelp);
     }
 
     ExitCode RunChosen(std::ostream& out) const {
@@ -202,7 +213,9 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
     app.add_option("--log", args.connection.logPath,
                    "append the byte trace (as --trace shows it) to FILE")
         ->type_name("FILE");
-    app.add_flag("-q,--quiet", args.quiet, "no progress lines");
+    app.add_flag("-q,--quiet", args.quiet, "no progress lines, not even with --progress");
+    app.add_flag("--progress", args.progress,
+                 "progress lines on stderr also when it is no terminal (a file, a pipe)");
     app.add_flag("--json", args.json, "results as JSON on stdout");
     app.set_version_flag("--version", zr::VersionLine("zrctl"),
                          "print the version and the platform, then exit");
@@ -239,7 +252,7 @@ void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection)
 CliError Interrupted() {
     int signal = InterruptSignal();
     return {static_cast<ExitCode>(InterruptExitStatus(signal)),
-            signal == 0 ? "zrctl: stopped" : "zrctl: stopped by signal " + std::to_string(signal)};
+            signal == 0 ? "stopped" : "stopped by signal " + std::to_string(signal)};
 }
 
 int RunCommandLine(int argc, char** argv, std::ostream& out) {
@@ -248,6 +261,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     app.fallthrough();                      // global options may also follow the command
     app.allow_windows_style_options(false); // on Windows too: /path is a file, not an option
     app.require_subcommand(1);
+    app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
+        return kMessagePrefix + CLI::FailureMessage::simple(failed, e);
+    });
     Arguments args;
     GlobalOptions given = DeclareGlobalOptions(app, args);
     CommandTable commands(app, args);
@@ -262,8 +278,8 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     } catch (const CLI::ParseError& e) {
         // A mistyped command is left over as an extra word; name it.
         if (app.get_subcommands().empty() && !app.remaining().empty()) {
-            std::cerr << "zrctl: unknown command \"" << app.remaining().front() << "\"\n"
-                      << "Run with --help for the commands.\n";
+            Tell("unknown command \"" + app.remaining().front() +
+                 "\"\nRun with --help for the commands.");
             return static_cast<int>(ExitCode::Usage);
         }
         int code = app.exit(e, out, std::cerr);
@@ -272,7 +288,8 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
 
     InterruptHandler interrupts;
     ScopedStderrUserInterface ui;
-    Progress::SetQuiet(args.quiet);
+    // A script's captured stderr holds its errors only.
+    Progress::SetShown(!args.quiet && (args.progress || Progress::IsTerminal(stderr)));
     try {
         ApplyEnvironment(given, args.connection);
         ExitCode code = commands.RunChosen(out);
@@ -284,7 +301,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         out.flush();
         ui.Ui().EndProgress();
         if (*e.what())
-            std::cerr << e.what() << '\n';
+            Tell(e.what());
         return static_cast<int>(e.Code());
     }
 }

@@ -44,7 +44,8 @@ ExitCode RunInfo(const CommandContext& ctx);
 // fails, no factory set is started.
 ExitCode RunFactoryReset(const CommandContext& ctx,
                          const std::optional<std::string>& backup = std::nullopt);
-ExitCode RunSend(const CommandContext& ctx, const std::string& text);
-ExitCode RunQuery(const CommandContext& ctx, const std::string& text);
+// The text is checked and upper-cased unless raw (CommandTextToSend).
+ExitCode RunSend(const CommandContext& ctx, const std::string& text, bool raw = false);
+ExitCode RunQuery(const CommandContext& ctx, const std::string& text, bool raw = false);
 
 } // namespace zrctl

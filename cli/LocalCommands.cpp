@@ -1,9 +1,9 @@
 // Commands that need no camera.
 #include <filesystem>
-#include <iostream>
 
 #include "CameraParams.h"
 #include "Commands.h"
+#include "Message.h"
 #include "ParamKeys.h"
 #include "PortList.h"
 #include "ZrCompare.h"
@@ -14,7 +14,7 @@ namespace zrctl {
 ExitCode RunPorts(const CommandContext& ctx) {
     std::vector<zr::SerialPortEntry> ports = zr::ListSerialPorts();
     if (ports.empty())
-        std::cerr << "zrctl: no serial devices found\n";
+        Tell("no serial devices found");
     ctx.results.Ports(ports);
     return ExitCode::Ok;
 }

@@ -2,11 +2,11 @@
 
 namespace zrctl {
 namespace {
-bool g_quiet = false;
+bool g_shown = false;
 }
 
-void Progress::SetQuiet(bool quiet) {
-    g_quiet = quiet;
+void Progress::SetShown(bool shown) {
+    g_shown = shown;
 }
 
 Progress::Progress(std::FILE* stream) : m_stream(stream), m_inPlace(CanRewriteLine(stream)) {}
@@ -15,10 +15,10 @@ Progress::~Progress() {
     Finish();
 }
 
-// --quiet is looked at on every step: the progress line of the installed
-// user interface exists before the options are parsed.
+// Looked at on every step: the progress line of the installed user
+// interface exists before the options are parsed.
 void Progress::Step(int done, int total, const std::string& text) {
-    if (g_quiet)
+    if (!g_shown)
         return;
     if (m_inPlace) {
         std::fprintf(m_stream, "\r\033[K[%2d/%d] %s", done, total, text.c_str());

@@ -6,7 +6,8 @@
 namespace zrctl {
 
 // Progress of a long operation on stderr: on a terminal one line that is
-// rewritten in place and cleared at the end, elsewhere one line per step.
+// rewritten in place and cleared at the end, elsewhere (asked for) one line
+// per step.
 class Progress {
 public:
     explicit Progress(std::FILE* stream = stderr);
@@ -20,9 +21,11 @@ public:
     // True when the stream is a terminal that takes "\r" and the erase-line
     // sequence (the platform's part: posix/, win/).
     static bool CanRewriteLine(std::FILE* stream);
+    // True when the stream is a terminal (or a console) at all.
+    static bool IsTerminal(std::FILE* stream);
 
-    // --quiet: no progress at all, for the whole run.
-    static void SetQuiet(bool quiet);
+    // Whether there is any progress, for the whole run (none before it is said).
+    static void SetShown(bool shown);
 
 private:
     std::FILE* m_stream;

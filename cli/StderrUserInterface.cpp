@@ -3,14 +3,24 @@
 #include <iostream>
 
 #include "Interrupt.h"
+#include "Message.h"
 #include "ParamKeys.h"
 
 namespace zrctl {
+namespace {
+// The interface installed now, whose progress line a message ends first.
+StderrUserInterface* g_installed = nullptr;
+} // namespace
+
+void Tell(const std::string& text) {
+    if (g_installed)
+        g_installed->EndProgress();
+    std::cerr << kMessagePrefix << text << '\n' << std::flush;
+}
 
 void StderrUserInterface::ShowMessage(const std::string& text, const std::string&,
                                       zr::MessageIcon) {
-    m_line.Finish();
-    std::cerr << text << '\n';
+    Tell(text);
 }
 
 void StderrUserInterface::ReportProgress(const zr::Progress& progress) {
@@ -26,13 +36,16 @@ bool StderrUserInterface::StopRequested() const {
     return InterruptSignal() != 0;
 }
 
-ScopedStderrUserInterface::ScopedStderrUserInterface() : m_previous(zr::InstalledUserInterface()) {
+ScopedStderrUserInterface::ScopedStderrUserInterface()
+    : m_previous(zr::InstalledUserInterface()), m_previousStderr(g_installed) {
     zr::InstallUserInterface(&m_ui);
+    g_installed = &m_ui;
 }
 
 ScopedStderrUserInterface::~ScopedStderrUserInterface() {
     m_ui.EndProgress();
     zr::InstallUserInterface(m_previous);
+    g_installed = m_previousStderr;
 }
 
 } // namespace zrctl

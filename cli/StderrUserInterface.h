@@ -6,7 +6,7 @@
 namespace zrctl {
 
 // Shows the core's messages (the "ERROR - ..." texts, "Board Open Error")
-// as lines on stderr, and the steps of its long operations as a progress
+// on stderr as zrctl's own messages are shown, and the steps of its long operations as a progress
 // line. The camera object's single-parameter texts are not shown: zrctl
 // prints its results itself. A stop is asked for after Ctrl+C or SIGTERM.
 class StderrUserInterface : public zr::IUserInterface {
@@ -38,6 +38,7 @@ public:
 private:
     StderrUserInterface m_ui;
     zr::IUserInterface* m_previous;
+    StderrUserInterface* m_previousStderr;
 };
 
 } // namespace zrctl

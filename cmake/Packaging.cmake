@@ -56,7 +56,7 @@ else()
   message(STATUS "scdoc not found: no manual pages (the Debian package needs them)")
 endif()
 install(FILES ${ZR_PACKAGING_DIR}/zr-vt300dlc.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/cli/completion/zrctl
+install(FILES ${PROJECT_SOURCE_DIR}/cli/completion/zrctl ${PROJECT_SOURCE_DIR}/sim/completion/zrsim
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_PACKAGE_NAME zr-vt300dlc)

@@ -23,7 +23,7 @@ for path in \
     ./usr/bin/zrctl ./usr/bin/zrsim ./usr/bin/zr-vt300dlc \
     ./usr/lib/zr-vt300dlc/camera-link/libclsersim.so \
     ./usr/share/man/man1/zrctl.1.gz ./usr/share/man/man1/zrsim.1.gz ./usr/share/man/man1/zr-vt300dlc.1.gz \
-    ./usr/share/bash-completion/completions/zrctl \
+    ./usr/share/bash-completion/completions/zrctl ./usr/share/bash-completion/completions/zrsim \
     ./usr/share/applications/zr-vt300dlc.desktop \
     ./usr/share/mime/packages/zr-vt300dlc.xml \
     ./usr/share/icons/hicolor/scalable/apps/zr-vt300dlc.svg \

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "Interrupt.h"
 
@@ -9,13 +10,17 @@ namespace zrctl {
 namespace {
 
 std::atomic<int> g_signal{0};
+std::atomic<const char*> g_atOnceLine{nullptr};
 struct sigaction g_previousInt {
 }, g_previousTerm{};
 
 extern "C" void OnSignal(int signal) {
     int first = 0;
-    if (!g_signal.compare_exchange_strong(first, signal))
-        _exit(InterruptExitStatus(first)); // the second: at once
+    if (!g_signal.compare_exchange_strong(first, signal)) { // the second: at once
+        if (const char* line = g_atOnceLine.load())
+            (void)!write(STDERR_FILENO, line, std::strlen(line));
+        _exit(InterruptExitStatus(first));
+    }
 }
 
 } // namespace
@@ -33,6 +38,10 @@ InterruptHandler::InterruptHandler() {
 InterruptHandler::~InterruptHandler() {
     sigaction(SIGINT, &g_previousInt, nullptr);
     sigaction(SIGTERM, &g_previousTerm, nullptr);
+}
+
+void SetInterruptAtOnceLine(const char* line) {
+    g_atOnceLine = line;
 }
 
 int InterruptSignal() {

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "Interrupt.h"
 
@@ -12,12 +13,19 @@ namespace zrctl {
 namespace {
 
 std::atomic<int> g_signal{0};
+std::atomic<const char*> g_atOnceLine{nullptr};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     int signal = (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ? SIGINT : SIGTERM;
     int first = 0;
-    if (!g_signal.compare_exchange_strong(first, signal))
-        ExitProcess(static_cast<UINT>(InterruptExitStatus(first))); // the second: at once
+    if (!g_signal.compare_exchange_strong(first, signal)) { // the second: at once
+        if (const char* line = g_atOnceLine.load()) {
+            DWORD written = 0;
+            WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(std::strlen(line)),
+                      &written, nullptr);
+        }
+        ExitProcess(static_cast<UINT>(InterruptExitStatus(first)));
+    }
     if (signal == SIGTERM) {
         // Windows ends the process when this handler returns from a close
         // event: give the exchange in progress its time first.
@@ -35,6 +43,10 @@ InterruptHandler::InterruptHandler() {
 
 InterruptHandler::~InterruptHandler() {
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+}
+
+void SetInterruptAtOnceLine(const char* line) {
+    g_atOnceLine = line;
 }
 
 int InterruptSignal() {

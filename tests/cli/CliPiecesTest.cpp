@@ -84,10 +84,10 @@ TEST(ParamKeys, ErrorsNameTheKey) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"black_level=abc", "zrctl: black_level: bad number \"abc\""},
-        {"8=0x", "zrctl: black_level: bad number \"0x\""},
-        {"flip=UP", "zrctl: flip: bad number \"UP\""},
-        {"reserved=0", "zrctl: reserved is not a camera setting and cannot be set"},
+        {"black_level=abc", "black_level: bad number \"abc\""},
+        {"8=0x", "black_level: bad number \"0x\""},
+        {"flip=UP", "flip: bad number \"UP\""},
+        {"reserved=0", "reserved is not a camera setting and cannot be set"},
     };
     for (const Case& c : cases) {
         try {

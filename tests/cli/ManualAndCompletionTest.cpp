@@ -1,5 +1,6 @@
-// The manual pages and the bash completion against the programs themselves:
-// every command, option and key zrctl knows is documented and completed.
+// The manual pages against the programs themselves: every command, option
+// and key zrctl knows is documented (the bash completion is typed into a
+// real bash by completion_test.py).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,58 +83,6 @@ TEST(Manuals, ZrctlsPageHasEveryKeyMeaningExitStatusAndVariable) {
     for (const char* word :
          {"*0*", "*1*", "*2*", "*3*", "*4*", "*ZRCTL_PORT*", "*ZRCTL_BAUD*", "# EXAMPLES"})
         EXPECT_NE(page.find(word), std::string::npos) << word;
-}
-
-// Runs the completion function on a command line as bash would on TAB.
-std::vector<std::string> Complete(const std::string& line) {
-    std::string script = R"(. /usr/share/bash-completion/bash_completion || exit 90
-. "$1" || exit 91
-read -ra COMP_WORDS <<< "$2"
-[[ $2 == *" " ]] && COMP_WORDS+=("")
-COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$2 COMP_POINT=${#2}
-_zrctl
-printf '%s\n' "${COMPREPLY[@]}"
-)";
-    clitest::RunOptions options;
-    options.env = {
-        {"PATH", std::filesystem::path(ZRCTL_PATH).parent_path().string() + ":/usr/bin:/bin"}};
-    RunResult r = clitest::Run(
-        "/bin/bash",
-        {"-c", script, "bash", std::string(ZR_SOURCE_DIR) + "/cli/completion/zrctl", line},
-        options);
-    EXPECT_EQ(r.exitCode, 0) << line << ": " << r.err;
-    std::vector<std::string> words;
-    std::istringstream lines(r.out);
-    for (std::string word; std::getline(lines, word);)
-        if (!word.empty())
-            words.push_back(word);
-    return words;
-}
-
-TEST(BashCompletion, CompletesCommandsOptionsKeysAndLabels) {
-    using Words = std::vector<std::string>;
-    struct Case {
-        std::string line;
-        Words expected;
-    } cases[] = {
-        {"zrctl ver", {"verify"}},
-        {"zrctl --sim f", {"factory-reset"}},
-        {"zrctl --q", {"--quiet"}},
-        {"zrctl -b ", {"9600", "115200"}},
-        {"zrctl get v_", {"v_start", "v_width"}},
-        {"zrctl -p /dev/null get info_2", {"info_20", "info_21"}},
-        {"zrctl set trig", {"trigger_mode=", "trigger_polarity="}},
-        {"zrctl set trigger_mode=", {"trigger_mode=OFF", "trigger_mode=FIXED"}},
-        {"zrctl --sim set shutter_speed=v", {"shutter_speed=VARIABLE"}},
-        {"zrctl edit a.zr analog_gain=x1", {"analog_gain=x1.0", "analog_gain=x1.5"}},
-        {"zrctl -p /dev/nul", {"/dev/null"}},
-        {"zrctl write-all --veri", {"--verify"}},
-        {"zrctl --sim set --veri", {"--verify"}},
-        {"zrctl factory-reset --ba", {"--baud", "--backup"}},
-        {"zrctl get --veri", {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Complete(c.line), c.expected) << c.line;
 }
 
 } // namespace

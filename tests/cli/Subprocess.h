@@ -32,6 +32,7 @@ struct RunOptions {
     // (as a user pressing Ctrl+C, perhaps twice).
     std::string signalWhenErrContains;
     std::vector<int> signals;
+    bool errOnTerminal = false; // stderr a pseudo-terminal, as a user's shell gives it
 };
 
 inline RunResult Run(const std::string& program, const std::vector<std::string>& args,
@@ -39,12 +40,25 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
+    if (options.errOnTerminal) {
+        close(errPipe[0]);
+        errPipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (errPipe[0] < 0 || grantpt(errPipe[0]) != 0 || unlockpt(errPipe[0]) != 0)
+            throw std::runtime_error("pseudo-terminal");
+    }
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork");
     if (pid == 0) {
         dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
+        if (options.errOnTerminal) {
+            int terminal = open(ptsname(errPipe[0]), O_RDWR | O_NOCTTY);
+            if (terminal < 0)
+                _exit(125);
+            dup2(terminal, 2);
+        } else {
+            dup2(errPipe[1], 2);
+        }
         int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         for (const auto& [name, value] : options.env)
@@ -95,7 +109,7 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
                         poll(nullptr, 0, 50);
                     }
                 }
-            } else {
+            } else { // a terminal whose last writer has gone reads as an error
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open;

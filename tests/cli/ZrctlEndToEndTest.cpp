@@ -108,7 +108,7 @@ TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
         0);
     fs::path file = Dir() / "line1.zr";
 
-    RunResult read = Zrctl({"-p", Link(), "read-all", "-o", file.string()});
+    RunResult read = Zrctl({"-p", Link(), "--progress", "read-all", "-o", file.string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(CountLines(read.out), 43);
     EXPECT_NE(read.out.find("black_level=42  # -86/1023\n"), std::string::npos);
@@ -146,6 +146,11 @@ TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
         // Refused before the port is opened: that would fail with 1.
         {{"-p", "/nonexistent/tty", "send", std::string(23, '0')}, "at most 22 characters"},
         {{"-p", "/nonexistent/tty", "query", std::string(30, '0')}, "at most 22 characters"},
+        {{"-p", "/nonexistent/tty", "query", "01FF81ZZ000000"},
+         "character 7 of the command text is 'Z', not a hex digit"},
+        {{"-p", "/nonexistent/tty", "send", "01FF01 7800000"}, "character 7 of the command text"},
+        {{"-p", "/nonexistent/tty", "send", "01FF0117\x01"},
+         "character 9 of the command text is 0x01"},
         {{"edit", "x.zr", "flip=7"}, "flip: 7 is outside 0..3"},
         {{"diff", "only-one.zr"}, "B is required"},
         {{"--sim", "set", "black_level=256"}, "black_level: 256 is outside 0..255"},
@@ -161,6 +166,9 @@ TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
         std::string what = c.args.empty() ? "no arguments" : c.args.back();
         EXPECT_EQ(r.exitCode, 2) << what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
+        if (!c.args.empty()) { // alone, zrctl prints its usage
+            EXPECT_EQ(r.err.rfind("zrctl: ", 0), 0u) << what << ": " << r.err;
+        }
         EXPECT_EQ(r.out, "") << what;
     }
 }
@@ -181,8 +189,8 @@ TEST_F(ZrctlTest, BadFilesExitWith3AndSendNothing) {
         {"case.zr", "File type mismatch.\nFile \"case.zr\" does not contain data for ZR-VT300DLC "
                     "apprication.\n"},
         {"short.zr", "Unexpected file format.\n"},
-        {"empty.zr", "empty.zr is empty"},
-        {"missing.zr", "cannot read"},
+        {"empty.zr", "is empty\n"},
+        {"missing.zr", "cannot read: "},
     };
     for (const Case& c : cases) {
         std::string path = (Dir() / c.file).string();
@@ -190,7 +198,7 @@ TEST_F(ZrctlTest, BadFilesExitWith3AndSendNothing) {
             RunResult r = command == std::string("show") ? Zrctl({"show", path})
                                                          : Zrctl({"-p", Link(), "write-all", path});
             EXPECT_EQ(r.exitCode, 3) << command << ' ' << c.file;
-            EXPECT_NE(r.err.find(c.message), std::string::npos)
+            EXPECT_EQ(r.err.rfind("zrctl: " + path + ": " + c.message, 0), 0u)
                 << command << ' ' << c.file << ": " << r.err;
             EXPECT_EQ(r.out, "");
         }
@@ -202,7 +210,7 @@ TEST_F(ZrctlTest, SilentCameraIsACommunicationFailure) {
     ZrsimProcess camera(Link(), {"--ignore-enq", "1000"});
     RunResult r = Zrctl({"-p", Link(), "--json", "get", "flip"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n");
+    EXPECT_EQ(r.err, "zrctl: ERROR - Communication time out detected.\nCheck the connection.\n");
     EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::object());
 }
 
@@ -213,7 +221,7 @@ TEST_F(ZrctlTest, SetStopsAtTheFirstFailure) {
     EXPECT_EQ(r.exitCode, 1);
     // Camera Link mode: a camera that does not acknowledge is a time-out,
     // though the purge before every frame stored "port not opened".
-    EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n"
+    EXPECT_EQ(r.err, "zrctl: ERROR - Communication time out detected.\nCheck the connection.\n"
                      "zrctl: stopped at trigger_mode\n");
     EXPECT_EQ(r.out, "");
     std::string wire = ReadFile(log);
@@ -251,7 +259,7 @@ TEST_F(ZrctlTest, ChannelsThatDoNotOpenExitWith1) {
          {"-L", CLSERSIM_PATH, "info"},
          true,
          {{"ZRSIM_SERIAL", "12"}},
-         "Board Open Error\n"},
+         "zrctl: Board Open Error\n"},
         {"missing device",
          {"-p", (Dir() / "ttyUSB9").string(), "info"},
          false,
@@ -318,10 +326,11 @@ TEST_F(ZrctlTest, UnwritableFolderIsFoundBeforeTheCameraIsRead) {
                   0); // writable in place: only the directory stops the save
     }
 
-    RunResult r = Zrctl({"--sim", "read-all", "-o", file.string()}, options);
+    RunResult r = Zrctl({"--sim", "--progress", "read-all", "-o", file.string()}, options);
 
     EXPECT_EQ(r.exitCode, 3) << r.err;
-    EXPECT_NE(r.err.find("zrctl: cannot save " + file.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zrctl: " + file.string() + ": cannot save: "), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("Uploading"), std::string::npos) << r.err; // nothing read
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(file), "old contents");
@@ -385,7 +394,7 @@ TEST_F(ZrctlTest, FilesThatAreNoRegularFilesExitWith3) {
         for (const Args& args : {Args{"show", path}, Args{"--sim", "write-all", path}}) {
             RunResult r = Zrctl(args, quick);
             EXPECT_EQ(r.exitCode, 3) << args[0] << ' ' << path << ": " << r.err;
-            EXPECT_NE(r.err.find("zrctl: cannot read " + path + ": "), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.rfind("zrctl: " + path + ": cannot read: ", 0), 0u) << r.err;
             EXPECT_EQ(r.out, "");
         }
     }
@@ -560,7 +569,7 @@ TEST_F(ZrctlTest, WriteAllSendsOnlyValuesThatArriveUnchanged) {
 // says that it gave up, and still shows what it read back.
 TEST_F(ZrctlTest, FactoryResetThatNeverFinishesSaysSo) {
     ZrsimProcess camera(Link(), {"--factory-polls", "1000000"});
-    RunResult r = Zrctl({"-p", Link(), "factory-reset"});
+    RunResult r = Zrctl({"-p", Link(), "--progress", "factory-reset"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("zrctl: The camera did not finish the factory set within 10 seconds."),
               std::string::npos)
@@ -585,7 +594,7 @@ TEST_F(ZrctlTest, InterruptFinishesTheExchangeAndSavesNothing) {
         RunOptions options;
         options.signalWhenErrContains = "[ 5/42]";
         options.signals = {c.signal};
-        RunResult r = Zrctl({"-p", Link(), "read-all", "-o", file.string()}, options);
+        RunResult r = Zrctl({"-p", Link(), "--progress", "read-all", "-o", file.string()}, options);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find("zrctl: stopped by signal " + std::to_string(c.signal)),
                   std::string::npos)
@@ -615,6 +624,93 @@ TEST_F(ZrctlTest, SecondInterruptEndsAtOnce) {
     EXPECT_EQ(r.exitCode, 130);
     EXPECT_EQ(r.err.find("ERROR - Communication time out"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+// Once the factory set is written the camera resets whatever zrctl does:
+// Ctrl+C says how to find out when it is done, a second one that it may not be.
+TEST_F(ZrctlTest, InterruptedFactoryResetSaysTheCameraGoesOn) {
+    struct Case {
+        std::vector<int> signals;
+        std::string last; // the last line on stderr
+    } cases[] = {
+        {{SIGINT},
+         "zrctl: the factory reset is already running in the camera and ends by itself; check "
+         "with: zrctl -p " +
+             Link() + " get factory_set (0 when done)\n"},
+        {{SIGINT, SIGINT}, "zrctl: stopped at once; the camera may still be resetting\n"},
+    };
+    for (const Case& c : cases) {
+        ZrsimProcess camera(Link(), {"--factory-polls", "1000000"});
+        RunOptions options;
+        options.signalWhenErrContains = "Waiting for the camera";
+        options.signals = c.signals;
+        RunResult r = Zrctl({"-p", Link(), "--progress", "factory-reset"}, options);
+        EXPECT_EQ(r.exitCode, 130) << r.err;
+        ASSERT_GE(r.err.size(), c.last.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - c.last.size()), c.last) << r.err;
+        EXPECT_EQ(r.out, "");
+        RunResult busy = Zrctl({"-p", Link(), "get", "factory_set"});
+        EXPECT_EQ(busy.out, "factory_set=1\n") << busy.err;
+    }
+}
+
+// The text send and query put on the line: hex digits, upper-cased, or with
+// --raw exactly as typed.
+TEST_F(ZrctlTest, SendAndQueryUpperCaseTheirTextUnlessRaw) {
+    fs::path log = Dir() / "wire.log";
+    struct Case {
+        Args args;
+        std::string onWire;
+    } cases[] = {
+        {{"query", "01ff8117000000"}, "01FF8117000000"},
+        {{"send", "01ff0117800000"}, "01FF0117800000"},
+        {{"send", "--raw", "01ff0151000000"}, "01ff0151000000"},
+    };
+    for (const Case& c : cases) {
+        Args args{"-L", CLSERSIM_PATH};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::size_t before = ReadFile(log).size();
+        Zrctl(args, LibraryEnv({{"ZRSIM_LOG", log.string()}}));
+        std::string wire = ReadFile(log).substr(before);
+        EXPECT_NE(wire.find("<STX>" + c.onWire + "<ETX>"), std::string::npos) << wire;
+    }
+    RunResult reply = Zrctl({"-L", CLSERSIM_PATH, "query", "01ff8117000000"}, LibraryEnv());
+    EXPECT_EQ(reply.exitCode, 0) << reply.err;
+    EXPECT_EQ(reply.out, "800000\n");
+}
+
+// A bulk write that ends early says how far it got, also with --quiet: the
+// camera holds part of the file now.
+TEST_F(ZrctlTest, WriteAllThatStopsPartWaySaysHowFar) {
+    fs::path file = Dir() / "golden.zr";
+    ASSERT_EQ(Zrctl({"edit", file.string(), "flip=1"}).exitCode, 0);
+    RunResult failed = Zrctl({"-L", CLSERSIM_PATH, "-q", "write-all", file.string()},
+                             LibraryEnv({{"ZRSIM_DROP_FRAMES", "100"}}));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, "zrctl: ERROR - Communication time out detected.\nCheck the "
+                          "connection.\nzrctl: write-all stopped at trigger_mode (row 1 of 18): 0 "
+                          "rows reached the camera\n");
+
+    // Stopped in the middle: the row named is the one after those counted.
+    ZrsimProcess camera(Link(), {"--baud", "9600"});
+    RunOptions options;
+    options.signalWhenErrContains = "[ 5/18]";
+    options.signals = {SIGINT};
+    RunResult stopped = Zrctl({"-p", Link(), "--progress", "write-all", file.string()}, options);
+    EXPECT_EQ(stopped.exitCode, 130);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(stopped.err, m,
+                                  std::regex(R"(zrctl: write-all stopped at (\w+) \(row (\d+) of )"
+                                             R"(18\): (\d+) rows reached the camera\n)")))
+        << stopped.err;
+    // The first rows of a bulk write; Ctrl+C came after the fifth had started.
+    const std::vector<std::string> rows{"trigger_mode", "shutter_speed",    "analog_gain",
+                                        "digital_gain", "trigger_polarity", "variable_shutter",
+                                        "binning",      "data_bit"};
+    int reached = std::stoi(m[3]);
+    EXPECT_EQ(std::stoi(m[2]), reached + 1);
+    ASSERT_TRUE(reached >= 5 && reached < 8) << reached;
+    EXPECT_EQ(m[1], rows[static_cast<std::size_t>(reached)]);
 }
 
 TEST_F(ZrctlTest, ValuesAreSetByTheirButtonsCaption) {
@@ -699,7 +795,7 @@ TEST_F(ZrctlTest, DiffAndVerifyCompareTheSettingsOfABulkWrite) {
 
 TEST_F(ZrctlTest, ProgressAndTraceGoWhereTheyAreAsked) {
     fs::path log = Dir() / "trace.log";
-    RunResult logged = Zrctl({"--sim", "--log", log.string(), "read-all"});
+    RunResult logged = Zrctl({"--sim", "--progress", "--log", log.string(), "read-all"});
     ASSERT_EQ(logged.exitCode, 0) << logged.err;
     EXPECT_NE(logged.err.find("[42/42] info_enable"), std::string::npos) << logged.err;
     EXPECT_EQ(logged.err.find("<ENQ>"), std::string::npos) << logged.err;
@@ -709,10 +805,32 @@ TEST_F(ZrctlTest, ProgressAndTraceGoWhereTheyAreAsked) {
               std::string::npos);
     EXPECT_EQ(trace.find("[42/42]"), std::string::npos);
 
-    RunResult quiet = Zrctl({"--sim", "-q", "read-all"});
-    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
-    EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(CountLines(quiet.out), 43);
+    // Progress on a terminal, rewritten in place; a script's captured stderr
+    // holds errors only; --quiet wins over everything.
+    struct Case {
+        Args options;
+        bool onTerminal;
+        std::string err; // its start
+    } cases[] = {
+        {{}, true, "\r\033[K[ 1/42] trigger_mode: "},
+        {{}, false, ""},
+        {{"-q"}, true, ""},
+        {{"-q", "--progress"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        Args args = c.options;
+        args.insert(args.end(), {"--sim", "read-all"});
+        RunOptions options;
+        options.errOnTerminal = c.onTerminal;
+        RunResult r = Zrctl(args, options);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(CountLines(r.out), 43);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "") << c.onTerminal;
+        } else {
+            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        }
+    }
 
     // A log that cannot be written is found before the camera is reached.
     fs::path camLog = Dir() / "wire.log";
@@ -846,8 +964,12 @@ TEST_F(ZrctlTest, FactoryResetWithoutItsBackupIsNotStarted) {
          {},
          (Dir() / "missing" / "before.zr").string(),
          3,
-         "zrctl: cannot save " + (Dir() / "missing" / "before.zr").string()},
-        {"a folder in the way", {}, Dir().string(), 3, "zrctl: cannot save " + Dir().string()},
+         "zrctl: " + (Dir() / "missing" / "before.zr").string() + ": cannot save: "},
+        {"a folder in the way",
+         {},
+         Dir().string(),
+         3,
+         "zrctl: " + Dir().string() + ": cannot save: "},
     };
     for (const Case& c : cases) {
         fs::path log = Dir() / "wire.log";
