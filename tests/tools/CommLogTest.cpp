@@ -120,7 +120,7 @@ class CommLogTest : public ToolRig {};
 // The log opens wide enough for the line of the longest frame it can show.
 TEST_F(CommLogTest, WindowIsFittedToTheLongestFrame) {
     CCommLogWindow window(shell);
-    theCamera.SendCommand(std::string(CCameraComm::MAX_TEXT_LENGTH, '0'));
+    theCamera.SendCommand(std::string(CCameraComm::MAX_TEXT_LENGTH, '0').c_str());
     const auto& log = static_cast<const zr::ui::fake::FakeLogWindow&>(window.Window());
     const Strings& lines = log.Lines();
     const auto frame = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {

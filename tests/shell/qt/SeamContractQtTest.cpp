@@ -1,8 +1,11 @@
 // The seam-contract table against the Qt layer: the same cases as against
 // the recording fake, with the user's actions played through Qt's own input
 // paths (mouse clicks, key presses, the scroll bar's actions).
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +128,37 @@ private slots:
         const std::string failure =
             LogWindowContractCases().at(static_cast<std::size_t>(index)).run(window);
         QVERIFY2(failure.empty(), failure.c_str());
+    }
+
+    // Fitted to a line, the log shows it without a horizontal scroll bar, up
+    // to the screen's width; Esc hides the window, as its close box does.
+    void logWindowFitsItsLongestLineAndEscHidesIt() {
+        struct NoEvents : ILogWindowEvents {
+            void OnClearClicked() override {}
+            void OnSaveClicked() override {}
+        } events;
+        zr::qt::QtLogWindow window(events, nullptr);
+        auto* view = window.findChild<QPlainTextEdit*>();
+        QVERIFY(view);
+        const int screen = window.screen()->availableGeometry().width();
+        const int charWidth = QFontMetrics(view->font()).horizontalAdvance(QLatin1Char('0'));
+        // As wide as the screen allows with room for the frame: wider than
+        // the window's view is before it is fitted.
+        const std::string line(static_cast<std::size_t>((screen - 100) / charWidth), '0');
+        window.FitWidthTo(line);
+        window.AppendLine(line);
+        window.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(window.width() <= screen);
+
+        window.FitWidthTo(std::string(10 * line.size(), '0'));
+        QCOMPARE(window.width(), screen);
+
+        window.Activate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!window.IsWindowVisible());
     }
 };
 
