@@ -28,9 +28,9 @@ std::optional<CameraLinkLibrary> CameraLinkLibrary::Load(const std::string& path
     return library;
 }
 
-bool CameraLinkLine::Open(const CameraLinkLibrary& library) {
+bool CameraLinkLine::Open(const CameraLinkLibrary& library, unsigned serialIndex) {
     m_library = library;
-    return m_library.init(0, &m_serialRef) == 0;
+    return m_library.init(serialIndex, &m_serialRef) == 0;
 }
 
 void CameraLinkLine::Close() {

@@ -46,7 +46,8 @@ public:
     // Takes the library's entry points and opens serial index 0 of the board.
     // False when the board did not open. A reference held before stays held
     // (clSerialInit may keep it) until Close.
-    bool Open(const CameraLinkLibrary& library);
+    // Opens the board's serial port `serialIndex` (0: the first).
+    bool Open(const CameraLinkLibrary& library, unsigned serialIndex = 0);
     // True while a serial reference is held.
     bool IsOpen() const override { return m_serialRef != nullptr; }
     // Closes the serial reference, if one is held.

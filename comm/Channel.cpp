@@ -91,14 +91,7 @@ void OpenSerial(ChannelOpenResult& result, CCommPort& port, const ChannelOpenOpt
 void OpenCameraLink(ChannelOpenResult& result, CCommPort& port) {
     const Channel& channel = result.channel;
     result.where = channel.library;
-    if (channel.serialIndex != 0) {
-        port.SetStatus(COMM_CANNOT_OPEN);
-        PortFailed(result, port,
-                   "the board's serial port " + std::to_string(channel.serialIndex) +
-                       " cannot be chosen: the camera link opens serial port 0.");
-        return;
-    }
-    if (port.OpenCameraLink(channel.library) < 0) {
+    if (port.OpenCameraLink(channel.library, static_cast<unsigned>(channel.serialIndex)) < 0) {
         const std::string why = DynamicLibrary::LastError();
         PortFailed(result, port,
                    "cannot use the serial library \"" + channel.library + "\"" +
@@ -109,7 +102,10 @@ void OpenCameraLink(ChannelOpenResult& result, CCommPort& port) {
         result.outcome = ChannelOpenResult::Outcome::BoardFailed;
         result.status = COMM_NOT_OPEN;
         result.statusText = CCommStatus::FormatErrorText(COMM_NOT_OPEN);
-        result.reason = channel.library + ": the board's serial port did not open.";
+        result.reason =
+            channel.library + ": the board's serial port" +
+            (channel.serialIndex == 0 ? "" : " " + std::to_string(channel.serialIndex)) +
+            " did not open.";
     }
 }
 

@@ -99,12 +99,12 @@ int CCommPort::OpenSerialDevice(const std::string& strDevice, int nBaudRate, int
     return 0;
 }
 
-int CCommPort::OpenCameraLink(const std::string& strLibrary) {
+int CCommPort::OpenCameraLink(const std::string& strLibrary, unsigned nSerialIndex) {
     std::optional<zr::CameraLinkLibrary> library = zr::CameraLinkLibrary::Load(strLibrary);
     if (!library)
         return SetStatus(COMM_CANNOT_OPEN);
     m_pCameraLinkLine = &m_cameraLink; // the RS-232C side is not touched
-    if (!m_cameraLink.Open(*library))
+    if (!m_cameraLink.Open(*library, nSerialIndex))
         zr::ShowUserMessage(UserInterface(), "Board Open Error", "Error", zr::MessageIcon::Error);
     m_bDeviceLost = false;
     return 0;

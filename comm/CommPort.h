@@ -42,7 +42,7 @@ public:
     // The same settings and failures, for a device named by path (port number 0).
     int OpenDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,
                    int nParity);
-    int OpenCameraLink(const std::string& strLibrary);
+    int OpenCameraLink(const std::string& strLibrary, unsigned nSerialIndex = 0);
     int Close();
 
     int Write(const void* pBytes, int nCount, int nTimeoutMs);

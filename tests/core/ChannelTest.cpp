@@ -170,15 +170,18 @@ TEST(Channel, CameraLinkFailures) {
         EXPECT_TRUE(result.reason.ends_with(".")) << result.reason;
     }
     {
+        // The simulated board has one serial port: the index reaches its
+        // clSerialInit, which refuses port 1.
+        zrtest::RecordingUi ui;
         CCameraData camera;
         const zr::ChannelOpenResult result =
             zr::OpenChannel(camera, zr::Channel::CameraLink(ZR_CLSERSIM_PATH, 1));
-        EXPECT_EQ(result.outcome, Outcome::PortFailed);
-        EXPECT_EQ(camera.GetStatus(), COMM_CANNOT_OPEN);
+        EXPECT_EQ(result.outcome, Outcome::BoardFailed);
         EXPECT_FALSE(camera.IsCameraLinkOpen());
         EXPECT_EQ(result.reason,
-                  "the board's serial port 1 cannot be chosen: the camera link opens serial "
-                  "port 0.");
+                  std::string(ZR_CLSERSIM_PATH) + ": the board's serial port 1 did not open.");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "Board Open Error");
     }
     {
         // An unusable setting makes the simulated board's clSerialInit fail.

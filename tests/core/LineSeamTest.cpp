@@ -167,8 +167,8 @@ TEST(OverATalkingLine, WaitForTheQuietLineIsBounded) {
 class FakeBoardLibrary {
 public:
     struct Call {
-        char entry; // 'r'ead, 'w'rite, 'c'lose
-        unsigned count;
+        char entry;     // 'i'nit, 'r'ead, 'w'rite, 'c'lose
+        unsigned count; // the serial index for init
         unsigned timeoutMs;
         bool operator==(const Call&) const = default;
         friend void PrintTo(const Call& c, std::ostream* os) {
@@ -189,7 +189,8 @@ public:
 private:
     static constexpr int kFailure = -10001;
 
-    static int Init(unsigned, void** ref) {
+    static int Init(unsigned serialIndex, void** ref) {
+        s_opening->calls.push_back({'i', serialIndex, 0});
         *ref = s_opening;
         return 0;
     }
@@ -263,7 +264,9 @@ TEST(EitherLine, ReadDeadlineAndPurgeFollowTheLinesRules) {
 
         EXPECT_EQ(rig.comm.Purge(zr::PURGE_RXCLEAR), c.purgeResult);
         EXPECT_EQ(rig.comm.GetStatus(), -c.purgeResult);
-        EXPECT_TRUE(rig.board.calls.empty());
+        EXPECT_EQ(std::count_if(rig.board.calls.begin(), rig.board.calls.end(),
+                                [](const auto& call) { return call.entry != 'i'; }),
+                  0);
 
         uint8_t buffer[9] = {};
         auto start = rig.line.Now();
@@ -285,7 +288,9 @@ TEST(ThroughABoardLibrary, CountAndTimeOutAreHandedOnAndResultCodesIgnored) {
     comm.SetClock(&line);
     {
         zr::CameraLinkLine library(line);
-        ASSERT_TRUE(library.Open(board.EntryPoints()));
+        ASSERT_TRUE(library.Open(board.EntryPoints(), 2)); // the board's third serial port
+        EXPECT_EQ(board.calls, (std::vector<FakeBoardLibrary::Call>{{'i', 2, 0}}));
+        board.calls.clear();
         comm.AttachCameraLinkLine(&library);
 
         const uint8_t bytes[3] = {1, 2, 3};
