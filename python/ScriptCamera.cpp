@@ -54,7 +54,9 @@ private:
     // to `me`. A ring is closed by the wait that is added last, so checking
     // each new wait finds every ring.
     static bool WaitsInARing(std::thread::id me) {
-        for (auto wait = s_waitingFor.find(me); wait != s_waitingFor.end();) {
+        std::size_t steps = 0;
+        for (auto wait = s_waitingFor.find(me);
+             wait != s_waitingFor.end() && steps <= s_waitingFor.size(); ++steps) {
             const std::optional<std::thread::id>& owner = wait->second->m_owner;
             if (!owner)
                 return false;
@@ -202,16 +204,7 @@ void ScriptCamera::PublishStatus() {
 
 void ScriptCamera::SetWireObserver(zr::WireObserver observer) {
     OperationLock lock(*this);
-    if (!observer) {
-        m_camera.SetWireObserver(nullptr);
-        return;
-    }
-    m_camera.SetWireObserver([this, observer = std::move(observer)](
-                                 zr::WireDirection direction, const uint8_t* bytes,
-                                 std::size_t count, std::chrono::system_clock::time_point when) {
-        PublishStatus();
-        observer(direction, bytes, count, when);
-    });
+    m_camera.SetWireObserver(std::move(observer));
 }
 
 void ScriptCamera::ThrowFailure(const std::string& what) {

@@ -81,7 +81,7 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Values outside a row's range: std::invalid_argument.
+// Values outside a row's range, captions no button has: std::invalid_argument.
 
 struct ScriptProgress {
     int done = 0;
@@ -168,7 +168,7 @@ private:
                                                     const std::string& what);
     std::vector<std::pair<int, int>> ReadableValues() const;
     // Makes the camera object's status what Status() returns; on the
-    // operation's own thread.
+    // operation's own thread, between two exchanges.
     void PublishStatus();
 
     // The thread whose operation holds the camera, guarded by the lock of
