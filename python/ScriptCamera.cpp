@@ -8,6 +8,7 @@
 #include "UserInterface.h"
 #include "ZrLoadSave.h"
 
+#include <chrono>
 #include <unordered_map>
 
 namespace zrcam {
@@ -24,7 +25,9 @@ FileFailure::FileFailure(const std::string& what, const std::string& path)
 // calling camera B, whose operation waits for A) is seen before it waits.
 class ScriptCamera::OperationLock {
 public:
-    explicit OperationLock(ScriptCamera& camera) : m_camera(camera) {
+    // While it waits for another thread's operation, `stop` is asked now
+    // and then (Ctrl+C); true ends the wait (Stopped).
+    OperationLock(ScriptCamera& camera, const StopFunction& stop) : m_camera(camera) {
         const std::thread::id me = std::this_thread::get_id();
         std::unique_lock lock(s_mutex);
         if (camera.m_owner == me)
@@ -35,7 +38,14 @@ public:
                 s_waitingFor.erase(me);
                 throw CameraBusy(kBusyWaitingText);
             }
-            camera.m_released.wait(lock);
+            if (!stop) {
+                camera.m_released.wait(lock);
+            } else if (camera.m_released.wait_for(lock, kStopCheckInterval) ==
+                           std::cv_status::timeout &&
+                       StopAsked(lock, stop)) {
+                s_waitingFor.erase(me);
+                throw Stopped();
+            }
         }
         s_waitingFor.erase(me);
         camera.m_owner = me;
@@ -50,6 +60,23 @@ public:
     OperationLock& operator=(const OperationLock&) = delete;
 
 private:
+    static constexpr std::chrono::milliseconds kStopCheckInterval{100};
+
+    // The stop function may take the interpreter lock, which a thread that
+    // wants s_mutex may hold: it is asked without s_mutex.
+    static bool StopAsked(std::unique_lock<std::mutex>& lock, const StopFunction& stop) {
+        lock.unlock();
+        bool stopping = false;
+        try {
+            stopping = stop();
+        } catch (...) {
+            lock.lock();
+            throw;
+        }
+        lock.lock();
+        return stopping;
+    }
+
     // Whether following "waits for the camera held by" from `me` comes back
     // to `me`. A ring is closed by the wait that is added last, so checking
     // each new wait finds every ring.
@@ -183,8 +210,8 @@ std::unique_ptr<ScriptCamera> ScriptCamera::Open(const zr::Channel& channel) {
     throw CameraFailure(result.reason, result.status, result.statusText);
 }
 
-void ScriptCamera::Close() {
-    OperationLock lock(*this);
+void ScriptCamera::Close(const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     m_camera.Close();
     m_open = false;
     m_simulated.reset(); // after the camera let go of the device
@@ -203,7 +230,7 @@ void ScriptCamera::PublishStatus() {
 }
 
 void ScriptCamera::SetWireObserver(zr::WireObserver observer) {
-    OperationLock lock(*this);
+    OperationLock lock(*this, nullptr);
     m_camera.SetWireObserver(std::move(observer));
 }
 
@@ -231,8 +258,8 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadableValues() const {
     return values;
 }
 
-std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
-    OperationLock lock(*this);
+std::vector<std::pair<std::string, std::string>> ScriptCamera::Info(const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     const zr::IdentityReading reading =
         zr::ReadCameraIdentity(m_camera, [this](int row) { return m_camera.ReadParam(row); });
     if (!reading.Ok())
@@ -240,8 +267,8 @@ std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
     return reading.identity.Fields();
 }
 
-int ScriptCamera::Read(int index) {
-    OperationLock lock(*this);
+int ScriptCamera::Read(int index, const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     if (!IsReadableParam(index))
         throw std::invalid_argument(zr::ParamKey(index) + " cannot be read from the camera");
     if (m_camera.ReadParam(index) < 0)
@@ -249,8 +276,8 @@ int ScriptCamera::Read(int index) {
     return m_camera.GetValue(index, false);
 }
 
-void ScriptCamera::Write(int index, int value) {
-    OperationLock lock(*this);
+void ScriptCamera::Write(int index, int value, const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     if (index == PI_RESERVED)
         throw std::invalid_argument("reserved is not a camera setting and cannot be set");
     int min = CCameraParams::GetMin(index, true);
@@ -267,7 +294,7 @@ void ScriptCamera::Write(int index, int value) {
 
 std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& progress,
                                                        const StopFunction& stop) {
-    OperationLock lock(*this);
+    OperationLock lock(*this, stop);
     CallScope scope(*m_interface, progress, stop);
     int result = m_camera.ReadAllParams();
     if (result == CCameraData::STOPPED)
@@ -280,7 +307,7 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& p
 std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path,
                                                    const ProgressFunction& progress,
                                                    const StopFunction& stop) {
-    OperationLock lock(*this);
+    OperationLock lock(*this, stop);
     zr::ZrValues expected = LoadValues(path); // a bad file reads nothing
     CallScope scope(*m_interface, progress, stop);
     return CompareWithCamera(expected, "verifying");
@@ -305,7 +332,7 @@ std::string DescribeRangeViolations(const std::vector<zr::RangeViolation>& viola
 std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bool verify,
                                                      bool force, const ProgressFunction& progress,
                                                      const StopFunction& stop) {
-    OperationLock lock(*this);
+    OperationLock lock(*this, stop);
     zr::ZrValues values = LoadValues(path); // a bad file sends nothing
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
         throw FileFailure(path + ": " + refused, path, refused);
@@ -330,7 +357,7 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
 std::vector<std::pair<int, int>>
 ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
                            const ProgressFunction& progress, const StopFunction& stop) {
-    OperationLock lock(*this);
+    OperationLock lock(*this, stop);
     if (backup) {
         if (std::string problem = zr::ZrSaveTargetProblem(*backup); !problem.empty())
             throw FileFailure(problem, *backup);

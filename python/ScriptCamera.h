@@ -106,8 +106,9 @@ public:
     ScriptCamera(const ScriptCamera&) = delete;
     ScriptCamera& operator=(const ScriptCamera&) = delete;
 
-    // Closing from another thread waits for its operation to end.
-    void Close();
+    // Each call on a camera that another thread's operation holds waits for
+    // it to end; `stop` is asked meanwhile, and true ends the wait (Stopped).
+    void Close(const StopFunction& stop = nullptr);
     bool IsOpen() const;
     // Where the camera is: the serial device or the library.
     const std::string& Where() const { return m_where; }
@@ -116,12 +117,12 @@ public:
     int Status() const;
 
     // The identification texts, read from the camera: vendor, model, serial, version.
-    std::vector<std::pair<std::string, std::string>> Info();
+    std::vector<std::pair<std::string, std::string>> Info(const StopFunction& stop = nullptr);
 
     // One row read from the camera (readable rows only, else invalid_argument).
-    int Read(int index);
+    int Read(int index, const StopFunction& stop = nullptr);
     // One row written, after its range check (invalid_argument).
-    void Write(int index, int value);
+    void Write(int index, int value, const StopFunction& stop = nullptr);
 
     // Every readable row, in row order.
     std::vector<std::pair<int, int>> ReadAll(const ProgressFunction& progress,

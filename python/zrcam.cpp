@@ -175,10 +175,10 @@ public:
         }
     }
 
+    // Runs fn(stop) without the interpreter lock.
     template <typename Fn> auto Run(Fn&& fn) {
-        return Run(py::none(), [&](const zrcam::ProgressFunction&, const zrcam::StopFunction&) {
-            return fn();
-        });
+        return Run(py::none(), [&](const zrcam::ProgressFunction&,
+                                   const zrcam::StopFunction& stop) { return fn(stop); });
     }
 
     py::object OnTrace() const { return m_onTrace; }
@@ -196,8 +196,10 @@ public:
     bool HasTraceError() const { return m_traceError.has_value(); }
 
     void Close() {
-        py::gil_scoped_release release;
-        m_camera->Close();
+        Run([&](const zrcam::StopFunction& stop) {
+            m_camera->Close(stop);
+            return 0;
+        });
     }
 
 private:
@@ -405,7 +407,8 @@ PYBIND11_MODULE(zrcam, m) {
             "info",
             [](PyCamera& self) {
                 py::dict info;
-                for (const auto& [name, text] : self.Run([&] { return self.Camera().Info(); }))
+                for (const auto& [name, text] :
+                     self.Run([&](const auto& stop) { return self.Camera().Info(stop); }))
                     info[py::str(name)] = text;
                 return info;
             },
@@ -413,14 +416,14 @@ PYBIND11_MODULE(zrcam, m) {
         .def("__getitem__",
              [](PyCamera& self, const py::object& key) {
                  int row = RowOf(key);
-                 return self.Run([&] { return self.Camera().Read(row); });
+                 return self.Run([&](const auto& stop) { return self.Camera().Read(row, stop); });
              })
         .def("__setitem__",
              [](PyCamera& self, const py::object& key, const py::object& value) {
                  int row = RowOf(key);
                  int v = ValueFor(row, value);
-                 self.Run([&] {
-                     self.Camera().Write(row, v);
+                 self.Run([&](const auto& stop) {
+                     self.Camera().Write(row, v, stop);
                      return 0;
                  });
              })

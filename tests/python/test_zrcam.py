@@ -2,6 +2,7 @@
 # as a zrsim process on a pseudo-terminal, and through the simulated Camera
 # Link library.
 import os
+import signal
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -369,6 +370,40 @@ def test_a_call_from_another_thread_waits_for_the_operation(cam):
         finishes(lambda: cam.read_all(progress=progress))
         assert waiting.result(timeout=20) == 128
     assert seen_done == [False] * 42
+
+
+def test_ctrl_c_ends_a_wait_for_another_threads_operation(cam):
+    class Interrupted(Exception):
+        pass
+
+    def on_sigint(*_):
+        raise Interrupted()
+
+    previous = signal.signal(signal.SIGINT, on_sigint)
+    inside, release, done = threading.Event(), threading.Event(), threading.Event()
+
+    def progress(*_):
+        if not inside.is_set():
+            inside.set()
+            release.wait(20)
+
+    def operation():
+        cam.read_all(progress=progress)
+        done.set()
+
+    worker = threading.Thread(target=operation)
+    worker.start()
+    try:
+        inside.wait(20)
+        threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT)).start()
+        with pytest.raises(Interrupted):
+            cam["black_level"]
+        assert not done.is_set()  # the wait ended, not the operation
+    finally:
+        release.set()
+        worker.join(20)
+        signal.signal(signal.SIGINT, previous)
+    assert done.is_set() and cam["black_level"] == 128
 
 
 def test_two_callbacks_calling_each_others_camera_never_wait_for_good():
