@@ -1,5 +1,6 @@
 #include "ScriptCamera.h"
 
+#include "BulkWriteRange.h"
 #include "CameraIdentity.h"
 #include "FactorySet.h"
 #include "ParamDescriptor.h"
@@ -7,7 +8,96 @@
 #include "UserInterface.h"
 #include "ZrLoadSave.h"
 
+#include <chrono>
+#include <unordered_map>
+
 namespace zrcam {
+
+FileFailure::FileFailure(const std::string& what, const std::string& path)
+    : std::runtime_error(what), m_path(path), m_reason(what) {
+    const std::size_t at = what.find(path + ": ");
+    if (!path.empty() && at != std::string::npos)
+        m_reason = what.substr(at + path.size() + 2);
+}
+
+// Every camera's operation is taken and given back under one lock, so that a
+// call that would wait in a ring of waits (a callback of camera A's operation
+// calling camera B, whose operation waits for A) is seen before it waits.
+class ScriptCamera::OperationLock {
+public:
+    // While it waits for another thread's operation, `stop` is asked now
+    // and then (Ctrl+C); true ends the wait (Stopped).
+    OperationLock(ScriptCamera& camera, const StopFunction& stop) : m_camera(camera) {
+        const std::thread::id me = std::this_thread::get_id();
+        std::unique_lock lock(s_mutex);
+        if (camera.m_owner == me)
+            throw CameraBusy(kBusyText);
+        while (camera.m_owner) {
+            s_waitingFor[me] = &camera;
+            if (WaitsInARing(me)) {
+                s_waitingFor.erase(me);
+                throw CameraBusy(kBusyWaitingText);
+            }
+            if (!stop) {
+                camera.m_released.wait(lock);
+            } else if (camera.m_released.wait_for(lock, kStopCheckInterval) ==
+                           std::cv_status::timeout &&
+                       StopAsked(lock, stop)) {
+                s_waitingFor.erase(me);
+                throw Stopped();
+            }
+        }
+        s_waitingFor.erase(me);
+        camera.m_owner = me;
+    }
+    ~OperationLock() {
+        m_camera.PublishStatus();
+        std::lock_guard lock(s_mutex);
+        m_camera.m_owner.reset();
+        m_camera.m_released.notify_all();
+    }
+    OperationLock(const OperationLock&) = delete;
+    OperationLock& operator=(const OperationLock&) = delete;
+
+private:
+    static constexpr std::chrono::milliseconds kStopCheckInterval{100};
+
+    // The stop function may take the interpreter lock, which a thread that
+    // wants s_mutex may hold: it is asked without s_mutex.
+    static bool StopAsked(std::unique_lock<std::mutex>& lock, const StopFunction& stop) {
+        lock.unlock();
+        bool stopping = false;
+        try {
+            stopping = stop();
+        } catch (...) {
+            lock.lock();
+            throw;
+        }
+        lock.lock();
+        return stopping;
+    }
+
+    // Whether following "waits for the camera held by" from `me` comes back
+    // to `me`. A ring is closed by the wait that is added last, so checking
+    // each new wait finds every ring.
+    static bool WaitsInARing(std::thread::id me) {
+        std::size_t steps = 0;
+        for (auto wait = s_waitingFor.find(me);
+             wait != s_waitingFor.end() && steps <= s_waitingFor.size(); ++steps) {
+            const std::optional<std::thread::id>& owner = wait->second->m_owner;
+            if (!owner)
+                return false;
+            if (*owner == me)
+                return true;
+            wait = s_waitingFor.find(*owner);
+        }
+        return false;
+    }
+
+    ScriptCamera& m_camera;
+    static inline std::mutex s_mutex;
+    static inline std::unordered_map<std::thread::id, ScriptCamera*> s_waitingFor;
+};
 
 // The camera object's own user interface: progress and stop requests go to
 // the operation in progress; messages are not shown (every failure becomes
@@ -20,13 +110,21 @@ public:
     bool HasProgressDisplay() const override { return false; }
     void SetStatusText(const std::string&) override {}
     void ReportProgress(const zr::Progress& p) override {
-        if (progress)
+        if (progress) {
+            beforeCallback();
             progress({p.done, p.total, p.index});
+        }
     }
-    bool StopRequested() const override { return stop && stop(); }
+    bool StopRequested() const override {
+        if (!stop)
+            return false;
+        beforeCallback();
+        return stop();
+    }
 
     ProgressFunction progress;
     StopFunction stop;
+    std::function<void()> beforeCallback;
     std::string lastMessage;
 };
 
@@ -61,11 +159,14 @@ std::vector<int> ReadableRows() {
 } // namespace
 
 ScriptCamera::ScriptCamera() : m_interface(std::make_unique<Interface>()) {
+    m_interface->beforeCallback = [this] { PublishStatus(); };
     m_camera.SetUserInterface(m_interface.get());
 }
 
+// Nobody else holds the camera any more: no call of it is in progress.
 ScriptCamera::~ScriptCamera() {
-    Close();
+    m_camera.Close();
+    m_simulated.reset();
 }
 
 std::unique_ptr<ScriptCamera> ScriptCamera::OpenPort(const std::string& port, int baud) {
@@ -90,6 +191,7 @@ std::unique_ptr<ScriptCamera> ScriptCamera::Open(const zr::Channel& channel) {
     zr::ChannelOpenResult result = zr::OpenChannel(camera->m_camera, channel);
     camera->m_simulated = std::move(result.simulated);
     camera->m_where = result.where;
+    camera->PublishStatus();
     switch (result.outcome) {
     case zr::ChannelOpenResult::Outcome::Opened:
         camera->m_open = true;
@@ -108,8 +210,8 @@ std::unique_ptr<ScriptCamera> ScriptCamera::Open(const zr::Channel& channel) {
     throw CameraFailure(result.reason, result.status, result.statusText);
 }
 
-void ScriptCamera::Close() {
-    std::lock_guard lock(m_mutex);
+void ScriptCamera::Close(const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     m_camera.Close();
     m_open = false;
     m_simulated.reset(); // after the camera let go of the device
@@ -120,12 +222,15 @@ bool ScriptCamera::IsOpen() const {
 }
 
 int ScriptCamera::Status() const {
-    std::lock_guard lock(m_mutex);
-    return m_camera.GetStatus();
+    return m_status;
+}
+
+void ScriptCamera::PublishStatus() {
+    m_status = m_camera.GetStatus();
 }
 
 void ScriptCamera::SetWireObserver(zr::WireObserver observer) {
-    std::lock_guard lock(m_mutex);
+    OperationLock lock(*this, nullptr);
     m_camera.SetWireObserver(std::move(observer));
 }
 
@@ -153,8 +258,8 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadableValues() const {
     return values;
 }
 
-std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
-    std::lock_guard lock(m_mutex);
+std::vector<std::pair<std::string, std::string>> ScriptCamera::Info(const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     const zr::IdentityReading reading =
         zr::ReadCameraIdentity(m_camera, [this](int row) { return m_camera.ReadParam(row); });
     if (!reading.Ok())
@@ -162,16 +267,17 @@ std::vector<std::pair<std::string, std::string>> ScriptCamera::Info() {
     return reading.identity.Fields();
 }
 
-int ScriptCamera::Read(int index) {
+int ScriptCamera::Read(int index, const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     if (!IsReadableParam(index))
         throw std::invalid_argument(zr::ParamKey(index) + " cannot be read from the camera");
-    std::lock_guard lock(m_mutex);
     if (m_camera.ReadParam(index) < 0)
         ThrowFailure("reading " + zr::ParamKey(index));
     return m_camera.GetValue(index, false);
 }
 
-void ScriptCamera::Write(int index, int value) {
+void ScriptCamera::Write(int index, int value, const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     if (index == PI_RESERVED)
         throw std::invalid_argument("reserved is not a camera setting and cannot be set");
     int min = CCameraParams::GetMin(index, true);
@@ -182,14 +288,13 @@ void ScriptCamera::Write(int index, int value) {
                                     std::to_string(max));
     if (!CCameraData::CanSend(index, value))
         throw std::invalid_argument(CCameraData::RefusedValueText(index, value));
-    std::lock_guard lock(m_mutex);
     if (m_camera.WriteParam(index, value) < 0)
         ThrowFailure("writing " + zr::ParamKey(index));
 }
 
 std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& progress,
                                                        const StopFunction& stop) {
-    std::lock_guard lock(m_mutex);
+    OperationLock lock(*this, stop);
     CallScope scope(*m_interface, progress, stop);
     int result = m_camera.ReadAllParams();
     if (result == CCameraData::STOPPED)
@@ -202,19 +307,41 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& p
 std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path,
                                                    const ProgressFunction& progress,
                                                    const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     zr::ZrValues expected = LoadValues(path); // a bad file reads nothing
-    std::lock_guard lock(m_mutex);
     CallScope scope(*m_interface, progress, stop);
     return CompareWithCamera(expected, "verifying");
 }
 
+namespace {
+
+// "black_level = 999 is outside 0..255, flip = 7 is outside 0..3"
+std::string DescribeRangeViolations(const std::vector<zr::RangeViolation>& violations) {
+    std::string text;
+    for (const zr::RangeViolation& v : violations) {
+        if (!text.empty())
+            text += ", ";
+        text += zr::ParamKey(v.row) + " = " + std::to_string(v.value) + " is outside " +
+                std::to_string(v.min) + ".." + std::to_string(v.max);
+    }
+    return text;
+}
+
+} // namespace
+
 std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bool verify,
-                                                     const ProgressFunction& progress,
+                                                     bool force, const ProgressFunction& progress,
                                                      const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     zr::ZrValues values = LoadValues(path); // a bad file sends nothing
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
-        throw FileFailure(path + ": " + refused);
-    std::lock_guard lock(m_mutex);
+        throw FileFailure(path + ": " + refused, path, refused);
+    if (std::vector<zr::RangeViolation> outside = zr::FindBulkWriteRangeViolations(values);
+        !force && !outside.empty()) {
+        std::string reason = DescribeRangeViolations(outside) +
+                             " (nothing was sent; force=True sends the file as it is)";
+        throw FileFailure(path + ": " + reason, path, reason);
+    }
     CallScope scope(*m_interface, progress, stop);
     zr::ApplyZrValues(m_camera, values);
     int result = m_camera.WriteAllParams();
@@ -230,11 +357,11 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
 std::vector<std::pair<int, int>>
 ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
                            const ProgressFunction& progress, const StopFunction& stop) {
+    OperationLock lock(*this, stop);
     if (backup) {
         if (std::string problem = zr::ZrSaveTargetProblem(*backup); !problem.empty())
-            throw FileFailure(problem);
+            throw FileFailure(problem, *backup);
     }
-    std::lock_guard lock(m_mutex);
     CallScope scope(*m_interface, progress, stop);
     if (backup) {
         // No backup, no reset.
@@ -245,7 +372,7 @@ ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
             ThrowFailure("reading the backup (nothing was reset)");
         if (std::string problem = zr::SaveZrFile(*backup, zr::CollectZrValues(m_camera));
             !problem.empty())
-            throw FileFailure(problem + " (nothing was reset)");
+            throw FileFailure(problem + " (nothing was reset)", *backup);
     }
     zr::FactorySetSteps steps{
         [this](int i, int v) { return m_camera.WriteParam(i, v); },
@@ -265,19 +392,19 @@ ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
 int ParamIndex(const std::string& key) {
     if (std::optional<int> index = zr::FindParamKey(key))
         return *index;
-    throw std::invalid_argument("unknown key \"" + key + "\" (zrcam.params() lists the keys)");
+    throw UnknownKey("unknown key \"" + key + "\" (zrcam.params() lists the keys)");
 }
 
 zr::ZrValues LoadValues(const std::string& path) {
     zr::ZrLoadResult loaded = zr::LoadZrFile(path);
     if (!loaded.ok)
-        throw FileFailure(loaded.programMessage ? path + ": " + loaded.error : loaded.error);
+        throw FileFailure(loaded.programMessage ? path + ": " + loaded.error : loaded.error, path);
     return loaded.values;
 }
 
 void SaveValues(const std::string& path, const zr::ZrValues& values) {
     if (std::string problem = zr::SaveZrFile(path, values); !problem.empty())
-        throw FileFailure(problem);
+        throw FileFailure(problem, path);
 }
 
 } // namespace zrcam

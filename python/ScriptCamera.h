@@ -2,16 +2,20 @@
 // status and user interface, so that a script may drive several cameras at
 // once, each from its own thread. Failures are exceptions; nothing is shown.
 // Every operation takes the camera's lock, so one camera object may also be
-// shared between threads (its exchanges then run one after another).
+// shared between threads (its exchanges then run one after another). A call
+// that could only wait for good, from a callback of the camera's own
+// operation, is refused (CameraBusy) instead.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CameraData.h"
@@ -35,10 +39,21 @@ private:
     std::string m_text;
 };
 
-// A .zr file that cannot be read, written or used.
+// A .zr file that cannot be read, written or used: the file and why, and
+// what() says both.
 class FileFailure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    FileFailure(const std::string& what, std::string path, std::string reason)
+        : std::runtime_error(what), m_path(std::move(path)), m_reason(std::move(reason)) {}
+    // A message that holds the path: the reason is what follows "PATH: " in
+    // it, or the whole message.
+    FileFailure(const std::string& what, const std::string& path);
+    const std::string& Path() const { return m_path; }
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::string m_path;
+    std::string m_reason;
 };
 
 // An operation ended because the caller's stop function asked for it.
@@ -47,7 +62,26 @@ public:
     Stopped() : std::runtime_error("stopped") {}
 };
 
-// Unknown keys, values outside a row's range: std::invalid_argument.
+// A call on a camera that could never go ahead: made from a callback of that
+// camera's own operation, or from one of another camera's operation that
+// waits for this camera's (each would wait for the other for good).
+class CameraBusy : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kBusyText =
+    "the camera is busy with the operation that called this callback";
+inline constexpr const char* kBusyWaitingText =
+    "the camera is busy with an operation that waits for the one that called this callback";
+
+// A key that names no parameter row.
+class UnknownKey : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Values outside a row's range, captions no button has: std::invalid_argument.
 
 struct ScriptProgress {
     int done = 0;
@@ -72,20 +106,23 @@ public:
     ScriptCamera(const ScriptCamera&) = delete;
     ScriptCamera& operator=(const ScriptCamera&) = delete;
 
-    void Close();
+    // Each call on a camera that another thread's operation holds waits for
+    // it to end; `stop` is asked meanwhile, and true ends the wait (Stopped).
+    void Close(const StopFunction& stop = nullptr);
     bool IsOpen() const;
     // Where the camera is: the serial device or the library.
     const std::string& Where() const { return m_where; }
-    // The last failure's status code (0: none yet; a success stores nothing).
+    // The last failure's status code (0: none yet; a success stores nothing),
+    // as the last finished exchange left it; never waits for an operation.
     int Status() const;
 
     // The identification texts, read from the camera: vendor, model, serial, version.
-    std::vector<std::pair<std::string, std::string>> Info();
+    std::vector<std::pair<std::string, std::string>> Info(const StopFunction& stop = nullptr);
 
     // One row read from the camera (readable rows only, else invalid_argument).
-    int Read(int index);
+    int Read(int index, const StopFunction& stop = nullptr);
     // One row written, after its range check (invalid_argument).
-    void Write(int index, int value);
+    void Write(int index, int value, const StopFunction& stop = nullptr);
 
     // Every readable row, in row order.
     std::vector<std::pair<int, int>> ReadAll(const ProgressFunction& progress,
@@ -96,8 +133,10 @@ public:
                                          const StopFunction& stop);
 
     // Writes a .zr file's bulk rows; with verify, reads them back and
-    // returns the rows that did not take (expected: what was sent).
-    std::vector<zr::ZrDifference> WriteAll(const std::string& path, bool verify,
+    // returns the rows that did not take (expected: what was sent). A file
+    // with a value outside its row's range is refused before anything is
+    // sent (FileFailure), unless `force`.
+    std::vector<zr::ZrDifference> WriteAll(const std::string& path, bool verify, bool force,
                                            const ProgressFunction& progress,
                                            const StopFunction& stop);
 
@@ -119,6 +158,9 @@ private:
     // The current operation's progress and stop functions, for the camera
     // object's user interface; cleared when the operation ends.
     class CallScope;
+    // Holds the camera for one operation (see CameraBusy).
+    class OperationLock;
+    friend class OperationLock;
 
     [[noreturn]] void ThrowFailure(const std::string& what);
     // Reads the compared rows back and names those that differ from
@@ -126,8 +168,15 @@ private:
     std::vector<zr::ZrDifference> CompareWithCamera(const zr::ZrValues& expected,
                                                     const std::string& what);
     std::vector<std::pair<int, int>> ReadableValues() const;
+    // Makes the camera object's status what Status() returns; on the
+    // operation's own thread, between two exchanges.
+    void PublishStatus();
 
-    mutable std::mutex m_mutex;
+    // The thread whose operation holds the camera, guarded by the lock of
+    // every camera's operation (OperationLock).
+    std::optional<std::thread::id> m_owner;
+    std::condition_variable m_released;
+    std::atomic<int> m_status{0};
     std::unique_ptr<Interface> m_interface;
     std::shared_ptr<zr::SimulatedCamera> m_simulated;
     CCameraData m_camera;
@@ -135,7 +184,7 @@ private:
     std::atomic<bool> m_open{false};
 };
 
-// The row of a parameter key (black_level); invalid_argument for an unknown key.
+// The row of a parameter key (black_level); UnknownKey for an unknown key.
 int ParamIndex(const std::string& key);
 
 // A .zr file's 43 values; FileFailure when it cannot be used.

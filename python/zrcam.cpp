@@ -4,6 +4,9 @@
 // several cameras can be driven from several threads at once. Callbacks
 // (progress, on_trace) take the lock again for their call; an exception they
 // raise ends the operation at the next exchange and is raised from it.
+// From a callback, a call that needs the camera its operation holds raises
+// zrcam.Error at once (ScriptCamera's CameraBusy); status, port and closed
+// never wait.
 #include <pybind11/chrono.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -22,22 +25,59 @@ namespace py = pybind11;
 
 namespace {
 
+PyObject* g_error = nullptr;
 PyObject* g_cameraError = nullptr;
 PyObject* g_fileError = nullptr;
+PyObject* g_unknownKeyError = nullptr;
 
+// Paths travel as the system's bytes (os.fsencode), so a name that is no
+// valid text, as os.listdir gives it, still reaches the file; and come back
+// as os.fsdecode makes them.
 std::string PathOf(const py::handle& path) {
-    return py::module_::import("os").attr("fspath")(path).cast<std::string>();
+    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+py::str TextOfPath(const std::string& bytes) {
+    return py::module_::import("os").attr("fsdecode")(py::bytes(bytes));
+}
+
+// A message that may hold such a path.
+py::str MessageText(const std::string& text) {
+    return py::bytes(text).attr("decode")("utf-8", "surrogateescape");
+}
+
+// The UTF-8 of a str; nothing for a str that has none (a lone surrogate,
+// "\udcff"), which can be no key and no caption.
+std::optional<std::string> Utf8Of(const py::handle& text) {
+    py::object encoded =
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "strict"));
+    if (!encoded) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return encoded.cast<std::string>();
+}
+
+// Whether a Python int lies in [low, high]; compared as Python ints, so a
+// number of any size is judged without overflow.
+bool IntWithin(const py::handle& number, long long low, long long high) {
+    py::int_ n = py::reinterpret_borrow<py::int_>(number);
+    return !(n < py::int_(low)) && !(n > py::int_(high));
 }
 
 int RowOf(const py::handle& key) {
-    if (py::isinstance<py::str>(key))
-        return zrcam::ParamIndex(key.cast<std::string>());
+    if (py::isinstance<py::str>(key)) {
+        std::optional<std::string> text = Utf8Of(key);
+        if (!text)
+            throw zrcam::UnknownKey("unknown key " + py::repr(key).cast<std::string>() +
+                                    " (zrcam.params() lists the keys)");
+        return zrcam::ParamIndex(*text);
+    }
     if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
-        long long row = key.cast<long long>();
-        if (row < 0 || row >= PARAM_COUNT)
-            throw std::invalid_argument("no parameter " + std::to_string(row) + " (rows are 0 to " +
-                                        std::to_string(PARAM_COUNT - 1) + ")");
-        return static_cast<int>(row);
+        if (!IntWithin(key, 0, PARAM_COUNT - 1))
+            throw zrcam::UnknownKey("no parameter " + py::str(key).cast<std::string>() +
+                                    " (rows are 0 to " + std::to_string(PARAM_COUNT - 1) + ")");
+        return key.cast<int>();
     }
     throw py::type_error("a parameter is named by its key (str) or its row (int)");
 }
@@ -45,19 +85,21 @@ int RowOf(const py::handle& key) {
 // A value for a row: a number, or the caption of one of its panel buttons.
 int ValueFor(int row, const py::handle& value) {
     if (py::isinstance<py::str>(value)) {
-        std::string label = value.cast<std::string>();
-        if (std::optional<int> v = zr::ValueOfLabel(row, label))
-            return *v;
-        throw std::invalid_argument(zr::ParamKey(row) + ": no value is called \"" + label + "\"");
+        std::optional<std::string> label = Utf8Of(value);
+        if (label) {
+            if (std::optional<int> v = zr::ValueOfLabel(row, *label))
+                return *v;
+        }
+        throw std::invalid_argument(zr::ParamKey(row) + ": no value is called " +
+                                    py::repr(value).cast<std::string>());
     }
-    if (!py::isinstance<py::int_>(value))
+    // True is an int to Python, but no setting's value.
+    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
         throw py::type_error(zr::ParamKey(row) + ": a value is an int or a button's caption");
-    py::int_ number = py::reinterpret_borrow<py::int_>(value);
-    if (number < py::int_(std::numeric_limits<int32_t>::min()) ||
-        number > py::int_(std::numeric_limits<int32_t>::max()))
+    if (!IntWithin(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
         throw std::invalid_argument(zr::ParamKey(row) + ": " + py::str(value).cast<std::string>() +
                                     " is not a 32-bit value");
-    return number.cast<int>();
+    return value.cast<int>();
 }
 
 py::dict ValuesDict(const std::vector<std::pair<int, int>>& values) {
@@ -133,10 +175,10 @@ public:
         }
     }
 
+    // Runs fn(stop) without the interpreter lock.
     template <typename Fn> auto Run(Fn&& fn) {
-        return Run(py::none(), [&](const zrcam::ProgressFunction&, const zrcam::StopFunction&) {
-            return fn();
-        });
+        return Run(py::none(), [&](const zrcam::ProgressFunction&,
+                                   const zrcam::StopFunction& stop) { return fn(stop); });
     }
 
     py::object OnTrace() const { return m_onTrace; }
@@ -154,8 +196,10 @@ public:
     bool HasTraceError() const { return m_traceError.has_value(); }
 
     void Close() {
-        py::gil_scoped_release release;
-        m_camera->Close();
+        Run([&](const zrcam::StopFunction& stop) {
+            m_camera->Close(stop);
+            return 0;
+        });
     }
 
 private:
@@ -164,9 +208,11 @@ private:
         py::gil_scoped_acquire gil;
         if (m_onTrace.is_none() || m_traceError)
             return;
+        // The callback may replace itself (camera.on_trace = ...) while it runs.
+        py::object callback = m_onTrace;
         try {
-            m_onTrace(direction == zr::WireDirection::ToCamera ? "tx" : "rx",
-                      py::bytes(reinterpret_cast<const char*>(bytes), count), when);
+            callback(direction == zr::WireDirection::ToCamera ? "tx" : "rx",
+                     py::bytes(reinterpret_cast<const char*>(bytes), count), when);
         } catch (py::error_already_set& e) {
             m_traceError = std::move(e);
         }
@@ -290,20 +336,52 @@ PYBIND11_MODULE(zrcam, m) {
     m.attr("__version__") = ZR_VERSION;
 
     py::object error = py::exception<std::runtime_error>(m, "Error");
-    g_cameraError =
-        py::exception<zrcam::CameraFailure>(m, "CameraError", error.ptr()).release().ptr();
-    g_fileError = py::exception<zrcam::FileFailure>(m, "FileError", error.ptr()).release().ptr();
+    g_error = error.ptr();
+    error.attr("__doc__") =
+        "What zrcam raises for a camera or a file that failed, and for a camera call made from a "
+        "callback of that camera's own operation (the camera is busy with it).";
+    py::object cameraError = py::exception<zrcam::CameraFailure>(m, "CameraError", error.ptr());
+    cameraError.attr("__doc__") =
+        "The camera or the channel to it failed. code: the status code (int); text: its text, "
+        "\"ERROR - ...\"; str() also says what was being done.";
+    g_cameraError = cameraError.release().ptr();
+    py::object fileError = py::exception<zrcam::FileFailure>(m, "FileError", error.ptr());
+    fileError.attr("__doc__") =
+        "A .zr file that cannot be read, written or used. path: the file (str, as os.fsdecode "
+        "gives it); reason: what is wrong with it (str).";
+    g_fileError = fileError.release().ptr();
+    py::module_ builtins = py::module_::import("builtins");
+    py::dict unknownKeyBody;
+    unknownKeyBody["__module__"] = "zrcam";
+    unknownKeyBody["__doc__"] =
+        "A key that names no parameter row: a KeyError, as for a mapping, and a ValueError.";
+    // The message as it is, not quoted as KeyError quotes its key.
+    unknownKeyBody["__str__"] = builtins.attr("BaseException").attr("__str__");
+    py::object unknownKeyError = builtins.attr("type")(
+        "UnknownKeyError", py::make_tuple(builtins.attr("KeyError"), builtins.attr("ValueError")),
+        unknownKeyBody);
+    m.attr("UnknownKeyError") = unknownKeyError;
+    g_unknownKeyError = unknownKeyError.release().ptr();
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p)
                 std::rethrow_exception(p);
         } catch (const zrcam::CameraFailure& e) {
-            py::object instance = py::reinterpret_borrow<py::object>(g_cameraError)(e.what());
+            py::object instance =
+                py::reinterpret_borrow<py::object>(g_cameraError)(MessageText(e.what()));
             instance.attr("code") = e.Code();
             instance.attr("text") = e.Text();
             PyErr_SetObject(g_cameraError, instance.ptr());
         } catch (const zrcam::FileFailure& e) {
-            PyErr_SetString(g_fileError, e.what());
+            py::object instance =
+                py::reinterpret_borrow<py::object>(g_fileError)(MessageText(e.what()));
+            instance.attr("path") = TextOfPath(e.Path());
+            instance.attr("reason") = MessageText(e.Reason());
+            PyErr_SetObject(g_fileError, instance.ptr());
+        } catch (const zrcam::UnknownKey& e) {
+            PyErr_SetString(g_unknownKeyError, e.what());
+        } catch (const zrcam::CameraBusy& e) {
+            PyErr_SetString(g_error, e.what());
         } catch (const zrcam::Stopped&) {
             // Only a callback or a signal stops an operation, and their own
             // exception is raised instead; this is the fallback.
@@ -319,22 +397,18 @@ PYBIND11_MODULE(zrcam, m) {
         .def("close", &PyCamera::Close, "Closes the channel (also at the end of a with block).")
         .def_property_readonly("closed", [](PyCamera& self) { return !self.Camera().IsOpen(); })
         .def_property_readonly(
-            "port", [](PyCamera& self) { return self.Camera().Where(); },
+            "port", [](PyCamera& self) { return TextOfPath(self.Camera().Where()); },
             "The serial device or Camera Link library the camera is reached through.")
-        // Waits for an exchange of another thread to end, without the lock
-        // that exchange's callbacks may need.
         .def_property_readonly(
-            "status",
-            [](PyCamera& self) {
-                py::gil_scoped_release release;
-                return self.Camera().Status();
-            },
-            "This camera's last status code (0: no failure yet).")
+            "status", [](PyCamera& self) { return self.Camera().Status(); },
+            "This camera's last status code (0: no failure yet), as the last finished exchange "
+            "left it; never waits for an operation in progress.")
         .def(
             "info",
             [](PyCamera& self) {
                 py::dict info;
-                for (const auto& [name, text] : self.Run([&] { return self.Camera().Info(); }))
+                for (const auto& [name, text] :
+                     self.Run([&](const auto& stop) { return self.Camera().Info(stop); }))
                     info[py::str(name)] = text;
                 return info;
             },
@@ -342,14 +416,14 @@ PYBIND11_MODULE(zrcam, m) {
         .def("__getitem__",
              [](PyCamera& self, const py::object& key) {
                  int row = RowOf(key);
-                 return self.Run([&] { return self.Camera().Read(row); });
+                 return self.Run([&](const auto& stop) { return self.Camera().Read(row, stop); });
              })
         .def("__setitem__",
              [](PyCamera& self, const py::object& key, const py::object& value) {
                  int row = RowOf(key);
                  int v = ValueFor(row, value);
-                 self.Run([&] {
-                     self.Camera().Write(row, v);
+                 self.Run([&](const auto& stop) {
+                     self.Camera().Write(row, v, stop);
                      return 0;
                  });
              })
@@ -375,20 +449,23 @@ PYBIND11_MODULE(zrcam, m) {
             "Compares the camera with a .zr file: {} when equal, else {key: (camera, file)}.")
         .def(
             "write_all",
-            [](PyCamera& self, const py::object& path, bool verify,
-               py::object progress) -> py::object {
+            [](PyCamera& self, const py::object& path, bool verify, py::object progress,
+               bool force) -> py::object {
                 std::string file = PathOf(path);
                 auto differences = self.Run(progress, [&](const auto& p, const auto& s) {
-                    return self.Camera().WriteAll(file, verify, p, s);
+                    return self.Camera().WriteAll(file, verify, force, p, s);
                 });
                 if (!verify)
                     return py::none();
                 return DifferencesDict(differences);
             },
             py::arg("path"), py::arg("verify") = false, py::arg("progress") = py::none(),
+            py::kw_only(), py::arg("force") = false,
             "Writes a .zr file to the camera. With verify=True the rows are read back and those "
             "that did not "
-            "take are returned, {key: (camera, file)}; {} when all took.")
+            "take are returned, {key: (camera, file)}; {} when all took. A file with a value "
+            "outside its row's range raises FileError before anything is sent; force=True sends "
+            "it as it is.")
         .def(
             "factory_reset",
             [](PyCamera& self, const py::object& backup, py::object progress) {
@@ -408,8 +485,8 @@ PYBIND11_MODULE(zrcam, m) {
             "Called with (direction, data, when) for every transfer: 'tx' to the camera or 'rx' "
             "from it, the bytes, and a datetime.")
         .def("__repr__", [](PyCamera& self) {
-            return "<zrcam.Camera " + self.Camera().Where() +
-                   (self.Camera().IsOpen() ? "" : " (closed)") + ">";
+            return MessageText("<zrcam.Camera " + self.Camera().Where() +
+                               (self.Camera().IsOpen() ? "" : " (closed)") + ">");
         });
 
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),

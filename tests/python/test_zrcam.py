@@ -1,7 +1,10 @@
 # The zrcam module against the simulated camera: in process (simulated=True),
 # as a zrsim process on a pseudo-terminal, and through the simulated Camera
 # Link library.
+import os
+import signal
 import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -72,6 +75,9 @@ def test_unusable_files_raise_file_error(tmp_path, content, message):
     ({"black_level": 2 ** 40}, ValueError),
     ({"trigger_mode": "SLOW"}, ValueError),
     ({"black_level": 1.5}, TypeError),
+    ({"black_level": True}, TypeError),
+    ({"trigger_mode": "\udcff"}, ValueError),
+    ({2 ** 70: 1}, zrcam.UnknownKeyError),
 ])
 def test_save_refuses_bad_values_and_writes_nothing(tmp_path, values, error):
     path = tmp_path / "x.zr"
@@ -83,6 +89,46 @@ def test_save_refuses_bad_values_and_writes_nothing(tmp_path, values, error):
 def test_save_into_a_missing_folder_is_a_file_error(tmp_path):
     with pytest.raises(zrcam.FileError):
         zrcam.save(tmp_path / "missing" / "x.zr", {})
+
+
+def test_a_file_error_names_the_path_and_the_reason(tmp_path):
+    missing = os.fsdecode(bytes(tmp_path) + b"/missing\xff.zr")  # as os.listdir gives it
+    with pytest.raises(zrcam.FileError) as caught:
+        zrcam.load(missing)
+    assert caught.value.path == missing
+    assert caught.value.reason == "No such file or directory"
+    assert caught.value.path in str(caught.value)
+    assert "code:" in zrcam.CameraError.__doc__ and "text:" in zrcam.CameraError.__doc__
+    assert "path:" in zrcam.FileError.__doc__ and "reason:" in zrcam.FileError.__doc__
+
+
+def test_paths_that_are_not_valid_text_reach_the_file(cam, tmp_path):
+    name = os.fsdecode(b"golden\xff.zr")
+    path = os.path.join(str(tmp_path), name)
+    zrcam.save(path, {"black_level": 70})
+    assert os.listdir(tmp_path) == [name]
+    assert zrcam.load(path)["black_level"] == 70
+    assert zrcam.load(os.fsencode(path))["black_level"] == 70
+    assert cam.write_all(path, verify=True) == {}
+    assert cam.verify(path) == {}
+    backup = os.path.join(str(tmp_path), os.fsdecode(b"before\xfe.zr"))
+    cam.factory_reset(backup=backup)
+    assert zrcam.load(backup)["black_level"] == 70
+
+
+@pytest.mark.parametrize("take_key", [
+    lambda cam, tmp_path: cam["nope"],
+    lambda cam, tmp_path: cam.__setitem__("nope", 1),
+    lambda cam, tmp_path: cam[43],
+    lambda cam, tmp_path: cam[2 ** 70],
+    lambda cam, tmp_path: cam["\udcff"],
+    lambda cam, tmp_path: zrcam.save(tmp_path / "x.zr", {"nope": 1}),
+], ids=["get", "set", "row 43", "row 2**70", "surrogate", "save"])
+def test_an_unknown_key_is_a_key_error_and_a_value_error(cam, tmp_path, take_key):
+    with pytest.raises(zrcam.UnknownKeyError) as caught:
+        take_key(cam, tmp_path)
+    assert isinstance(caught.value, KeyError) and isinstance(caught.value, ValueError)
+    assert not str(caught.value).startswith("'")  # the message, not a quoted key
 
 
 # --- one camera ---------------------------------------------------------------
@@ -108,6 +154,11 @@ def test_read_write_and_info(cam):
     ("reserved", 0, ValueError),
     ("trigger_mode", "SLOW", ValueError),
     ("black_level", 1.5, TypeError),
+    ("black_level", True, TypeError),
+    ("flip", False, TypeError),
+    ("black_level", 2 ** 70, ValueError),
+    ("trigger_mode", "\udcff", ValueError),
+    (2 ** 70, 0, ValueError),
 ])
 def test_refused_writes_send_nothing(cam, key, value, error):
     sent = sent_bytes(cam)
@@ -181,6 +232,21 @@ def test_write_all_names_the_rows_that_did_not_take(zrsim, tmp_path):
         assert cam["flip"] == 1
 
 
+def test_write_all_refuses_a_value_outside_its_rows_range_unless_forced(cam, tmp_path):
+    path = tmp_path / "hand.zr"
+    zrcam.save(path, {"black_level": 300, "flip": 2})
+    sent = sent_bytes(cam)
+    with pytest.raises(zrcam.FileError) as caught:
+        cam.write_all(path, verify=True)
+    assert "black_level = 300 is outside 0..255" in str(caught.value)
+    assert "flip" not in str(caught.value)
+    assert caught.value.path == str(path)
+    assert sent == []
+    assert cam.write_all(path, force=True) is None
+    assert sent != []
+    assert (cam["black_level"], cam["flip"]) == (300, 2)
+
+
 def test_write_all_of_a_bad_file_sends_nothing(cam, tmp_path):
     bad = tmp_path / "bad.zr"
     bad.write_bytes(HEADER + bytes(10))
@@ -207,6 +273,165 @@ def test_no_reset_without_its_backup(cam, tmp_path):
         cam.factory_reset(backup=tmp_path / "missing" / "before.zr")
     assert sent == []
     assert cam["black_level"] == 10
+
+
+# --- calls from callbacks ----------------------------------------------------------
+
+def finishes(function, seconds=20):
+    """Runs function in a thread; fails the test when it hangs."""
+    outcome = {}
+
+    def run():
+        try:
+            outcome["result"] = function()
+        except BaseException as error:  # noqa: B902, handed to the test
+            outcome["error"] = error
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(seconds)
+    assert not thread.is_alive(), "the call never returned"
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome.get("result")
+
+
+CAMERA_CALLS = {
+    "get": lambda cam, path: cam["black_level"],
+    "set": lambda cam, path: cam.__setitem__("black_level", 1),
+    "info": lambda cam, path: cam.info(),
+    "read_all": lambda cam, path: cam.read_all(),
+    "verify": lambda cam, path: cam.verify(path),
+    "write_all": lambda cam, path: cam.write_all(path),
+    "factory_reset": lambda cam, path: cam.factory_reset(),
+    "close": lambda cam, path: cam.close(),
+}
+BUSY = "the camera is busy with the operation that called this callback"
+
+
+@pytest.mark.parametrize("call", CAMERA_CALLS.values(), ids=CAMERA_CALLS.keys())
+@pytest.mark.parametrize("callback", ["progress", "on_trace"])
+def test_a_call_from_the_cameras_own_callback_is_refused_at_once(cam, tmp_path, call, callback):
+    path = tmp_path / "golden.zr"
+    zrcam.save(path, {})
+    raised = []
+
+    def inside(*_):
+        if not raised:
+            with pytest.raises(zrcam.Error) as caught:
+                call(cam, path)
+            raised.append(caught.value)
+
+    if callback == "progress":
+        values = finishes(lambda: cam.read_all(progress=inside))
+    else:
+        cam.on_trace = inside
+        values = finishes(lambda: cam.read_all())
+        cam.on_trace = None
+    assert type(raised[0]) is zrcam.Error and str(raised[0]) == BUSY
+    assert len(values) == 42 and not cam.closed
+    assert cam["black_level"] == 128  # the camera is free again
+
+
+def test_a_callback_that_lets_the_refusal_through_ends_the_operation(cam):
+    with pytest.raises(zrcam.Error, match=BUSY):
+        finishes(lambda: cam.read_all(progress=lambda *_: cam.close()))
+    assert not cam.closed
+
+
+def test_status_port_and_closed_answer_from_a_callback(zrsim):
+    with zrcam.open(zrsim("--corrupt-replies", "20")) as cam:
+        with pytest.raises(zrcam.CameraError):
+            cam["black_level"]
+        seen = []
+        finishes(lambda: cam.read_all(progress=lambda *_: seen.append((cam.status, cam.port, cam.closed))))
+        # A success stores nothing: every exchange's status is the failed read's.
+        assert seen == [(25, cam.port, False)] * 42
+
+
+def test_a_call_from_another_thread_waits_for_the_operation(cam):
+    started, done = threading.Event(), threading.Event()
+    seen_done = []
+
+    def progress(*_):
+        if not started.is_set():
+            started.set()
+            time.sleep(0.3)  # the other thread's call is made meanwhile
+        seen_done.append(done.is_set())
+
+    def other():
+        started.wait()
+        value = cam["black_level"]
+        done.set()
+        return value
+
+    with ThreadPoolExecutor(1) as pool:
+        waiting = pool.submit(other)
+        finishes(lambda: cam.read_all(progress=progress))
+        assert waiting.result(timeout=20) == 128
+    assert seen_done == [False] * 42
+
+
+def test_ctrl_c_ends_a_wait_for_another_threads_operation(cam):
+    class Interrupted(Exception):
+        pass
+
+    def on_sigint(*_):
+        raise Interrupted()
+
+    previous = signal.signal(signal.SIGINT, on_sigint)
+    inside, release, done = threading.Event(), threading.Event(), threading.Event()
+
+    def progress(*_):
+        if not inside.is_set():
+            inside.set()
+            release.wait(20)
+
+    def operation():
+        cam.read_all(progress=progress)
+        done.set()
+
+    worker = threading.Thread(target=operation)
+    worker.start()
+    try:
+        inside.wait(20)
+        threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT)).start()
+        with pytest.raises(Interrupted):
+            cam["black_level"]
+        assert not done.is_set()  # the wait ended, not the operation
+    finally:
+        release.set()
+        worker.join(20)
+        signal.signal(signal.SIGINT, previous)
+    assert done.is_set() and cam["black_level"] == 128
+
+
+def test_two_callbacks_calling_each_others_camera_never_wait_for_good():
+    """A callback of each camera's operation calls the other camera: one of
+    the two calls would wait for the other for good, and is refused."""
+    first, second = zrcam.open(simulated=True), zrcam.open(simulated=True)
+    both_inside = threading.Barrier(2, timeout=20)
+    outcomes = {}
+
+    def operation(own, other, name):
+        def progress(*_):
+            if name in outcomes:
+                return
+            both_inside.wait()
+            try:
+                outcomes[name] = other["black_level"]
+            except zrcam.Error as error:
+                outcomes[name] = error
+        return lambda: own.read_all(progress=progress)
+
+    with first, second, ThreadPoolExecutor(2) as pool:
+        runs = [pool.submit(finishes, operation(first, second, "first")),
+                pool.submit(finishes, operation(second, first, "second"))]
+        for run in runs:
+            assert len(run.result(timeout=30)) == 42
+    refused = [o for o in outcomes.values() if isinstance(o, zrcam.Error)]
+    assert len(refused) == 1 and "busy" in str(refused[0])
+    assert [o for o in outcomes.values() if not isinstance(o, zrcam.Error)] == [128]
 
 
 # --- failures -------------------------------------------------------------------
