@@ -143,6 +143,34 @@ void SweepLeftTemporaries(const std::string& folder, const std::string& name,
     ::closedir(dir);
 }
 
+// Makes ".NAME.XXXXXX" in `folder` and locks it exclusively; held until the
+// temporary has become the target, so that a later save that finds it
+// meanwhile leaves it alone. Another save's sweep may remove a new temporary
+// before it is locked; then a fresh one is made.
+int CreateLockedTemporary(const std::string& folder, const std::string& name, std::string& temp,
+                          std::string& why) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + "/." + name + ".XXXXXX";
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            why = ErrnoText(errno);
+            return -1;
+        }
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+            why = ErrnoText(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return -1;
+        }
+        if (st.st_nlink > 0)
+            return fd;
+        ::close(fd); // swept before it was locked
+    }
+    why = ErrnoText(EEXIST);
+    return -1;
+}
+
 void SyncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -247,20 +275,10 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
     bool replacing = ::stat(target.c_str(), &old) == 0;
 
     std::string folder = FolderOf(target);
-    std::string temp = folder + "/." + NameOf(target) + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        why = ErrnoText(errno);
+    std::string temp;
+    int fd = CreateLockedTemporary(folder, NameOf(target), temp, why);
+    if (fd < 0)
         return ZrFileError::CannotWrite;
-    }
-    // Held until the temporary has become the target: a later save that
-    // finds it meanwhile leaves it alone.
-    if (::flock(fd, LOCK_EX) != 0) {
-        why = ErrnoText(errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return ZrFileError::CannotWrite;
-    }
     auto fail = [&](int error) {
         why = ErrnoText(error);
         if (fd >= 0)

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CameraParams.h"
@@ -623,6 +624,27 @@ TEST_F(ZrDisk, SaveRemovesTheTemporariesThatKilledSavesLeft) {
     expected.push_back("settings.zr");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(), expected);
+}
+
+// Saves of the same target at the same time: each holds its temporary, so
+// the other's sweep never removes it from under it, and every save succeeds.
+TEST_F(ZrDisk, ConcurrentSavesNeverRemoveEachOthersTemporary) {
+    const Bytes file = zr::EncodeZr(SampleValues());
+    std::atomic<int> failures{0};
+    auto saveRepeatedly = [&] {
+        for (int i = 0; i < 300; ++i) {
+            std::string why;
+            if (zr::WriteFileAtomically(Path("settings.zr"), file, why) != zr::ZrFileError::None) {
+                ++failures;
+                ADD_FAILURE() << why;
+            }
+        }
+    };
+    std::thread first(saveRepeatedly), second(saveRepeatedly);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"settings.zr"}));
 }
 
 // A write that fails part-way (the file size limit stops it) leaves the old
