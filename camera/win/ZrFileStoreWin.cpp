@@ -182,24 +182,30 @@ void SweepLeftTemporaries(const std::filesystem::path& target, const std::filesy
 
 } // namespace
 
-ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                                std::string& why) {
+namespace {
+
+enum class SaveStep { Done, Failed, Swept };
+
+// One attempt: write the temporary, then put it in the target's place. The
+// temporary is held until it is closed; between that and the replace another
+// save's sweep may take it (Swept), and the save is made again.
+SaveStep WriteAndReplace(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                         std::string& why) {
     namespace fs = std::filesystem;
-    if (ZrFileError e = CheckSaveTarget(path, why); e != ZrFileError::None)
-        return e;
-    fs::path target = SaveTargetOf(path);
     fs::path tempPath;
     HANDLE file = CreateTemporary(target, tempPath);
     if (file == INVALID_HANDLE_VALUE) {
         why = WindowsErrorText(GetLastError());
-        return ZrFileError::CannotWrite;
+        return SaveStep::Failed;
     }
     const std::wstring tempName = tempPath.wstring();
     const wchar_t* temp = tempName.c_str();
     auto fail = [&](DWORD error) {
+        if (GetFileAttributesW(temp) == INVALID_FILE_ATTRIBUTES)
+            return SaveStep::Swept;
         why = WindowsErrorText(error);
         DeleteFileW(temp);
-        return ZrFileError::CannotWrite;
+        return SaveStep::Failed;
     };
     DWORD written = 0;
     bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -208,17 +214,41 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
     if (ok)
         SweepLeftTemporaries(target, tempPath);
     CloseHandle(file);
-    if (!ok)
-        return fail(error ? error : ERROR_WRITE_FAULT);
+    if (!ok) {
+        why = WindowsErrorText(error ? error : ERROR_WRITE_FAULT);
+        DeleteFileW(temp);
+        return SaveStep::Failed;
+    }
     std::error_code ec;
     // ReplaceFileW keeps the old file's attributes and security; a new file
     // is moved into place with the move written through to the disk.
     if (fs::exists(target, ec) && ReplaceFileW(target.c_str(), temp, nullptr,
                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return ZrFileError::None;
+        return SaveStep::Done;
     if (!MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail(GetLastError());
-    return ZrFileError::None;
+    return SaveStep::Done;
+}
+
+} // namespace
+
+ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                std::string& why) {
+    if (ZrFileError e = CheckSaveTarget(path, why); e != ZrFileError::None)
+        return e;
+    const std::filesystem::path target = SaveTargetOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        switch (WriteAndReplace(target, bytes, why)) {
+        case SaveStep::Done:
+            return ZrFileError::None;
+        case SaveStep::Failed:
+            return ZrFileError::CannotWrite;
+        case SaveStep::Swept:
+            break;
+        }
+    }
+    why = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+    return ZrFileError::CannotWrite;
 }
 
 } // namespace zr
