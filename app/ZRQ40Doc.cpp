@@ -118,8 +118,10 @@ bool CZRQ40Doc::SaveCameraSettingsAs() {
     if (name.empty())
         return false;
     // A file that cannot be written is known before the camera is read.
-    if (std::string why; zr::CheckSaveTarget(name, why) != zr::ZrFileError::None) {
-        ShowFileError("Cannot save", name, why);
+    std::string why;
+    if (const zr::ZrFileError error = zr::CheckSaveTarget(name, why);
+        error != zr::ZrFileError::None) {
+        ShowSaveError(error, name, why);
         return false;
     }
     zr::ZrValues values{};
@@ -261,11 +263,20 @@ bool CZRQ40Doc::OnSaveDocument(const std::string& path) {
 
 bool CZRQ40Doc::WriteValues(const std::string& path, const zr::ZrValues& values) const {
     std::string why;
-    if (zr::WriteFileAtomically(path, zr::EncodeZr(values), why) != zr::ZrFileError::None) {
-        ShowFileError("Cannot save", path, why);
+    const zr::ZrFileError error = zr::WriteFileAtomically(path, zr::EncodeZr(values), why);
+    if (error != zr::ZrFileError::None) {
+        ShowSaveError(error, path, why);
         return false;
     }
     return true;
+}
+
+void CZRQ40Doc::ShowSaveError(zr::ZrFileError error, const std::string& path,
+                              const std::string& why) const {
+    if (error == zr::ZrFileError::ReadOnly)
+        ShowExclamation(zr::platform::NativePath(path) + " is read-only.");
+    else
+        ShowFileError("Cannot save", path, why);
 }
 
 bool CZRQ40Doc::SaveModified() {
@@ -318,6 +329,11 @@ bool CZRQ40Doc::DoSave(const std::string& path, bool bReplace) {
     return true;
 }
 
+// A read-only file keeps its contents: Save asks for another name instead.
 bool CZRQ40Doc::DoFileSave() {
+    std::string why;
+    if (!m_strPathName.empty() &&
+        zr::CheckSaveTarget(m_strPathName, why) == zr::ZrFileError::ReadOnly)
+        return DoSave(std::string());
     return DoSave(m_strPathName);
 }

@@ -86,6 +86,9 @@ private:
     // The Save As prompt, offering `initialName`; empty when the user cancelled.
     std::string PromptSaveAsName(const std::string& initialName) const;
     bool WriteValues(const std::string& path, const zr::ZrValues& values) const;
+    // "PATH is read-only.", or "Cannot save" with the reason.
+    void ShowSaveError(zr::ZrFileError error, const std::string& path,
+                       const std::string& why) const;
     void ShowFileError(const std::string& verb, const std::string& path,
                        const std::string& reason) const;
     void ShowExclamation(const std::string& text) const;

@@ -61,6 +61,7 @@ enum class ZrFileError {
     CannotRead,     // missing, no permission, or a read error
     CannotWrite,    // the folder or the file cannot be written
     NotRegularFile, // a directory, FIFO, device or socket: never read, never replaced
+    ReadOnly,       // an existing file that no one may write: never replaced, even by root
 };
 
 // The most a ".zr" parse can need: the longest header form (16-bit
@@ -82,7 +83,10 @@ inline ZrFileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& 
 // Whether a save to `path` can work, checked before anything else is done
 // (before the camera is read): an empty name, a folder that is missing or not
 // writable (CannotWrite), or a target that exists but is not a regular file
-// (NotRegularFile). A symbolic link is judged by the file it points to.
+// (NotRegularFile), or a target that exists and is read-only (ReadOnly: on
+// POSIX systems none of its write bits is set, whoever saves, root as well;
+// on Windows it has the read-only attribute). A symbolic link is judged by
+// the file it points to.
 ZrFileError CheckSaveTarget(const std::string& path, std::string& why);
 
 // The one save routine of the program. Writes a temporary file with a unique
@@ -91,7 +95,13 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why);
 // temporary file behind. An existing file keeps its permissions (a new one
 // gets the usual ones, after the umask); a symbolic link stays a link and
 // the file it points to is replaced. A FIFO, device or directory target is
-// refused and left as it was.
+// refused and left as it was, and so is a read-only file.
+//
+// The temporary is named ".NAME.XXXXXX" beside the target and held
+// exclusively while it is written (an flock on POSIX systems; opened without
+// delete sharing on Windows). A save killed part-way leaves its temporary
+// behind; the next save of the same target removes such leftovers of the
+// same owner, but only those no running save holds.
 ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                                 std::string& why);
 

@@ -40,19 +40,32 @@ ZrLoadResult LoadZrFile(const std::string& path) {
     return result;
 }
 
+namespace {
+
+std::string SaveProblemText(ZrFileError error, const std::string& path, const std::string& why) {
+    switch (error) {
+    case ZrFileError::None:
+        return {};
+    case ZrFileError::ReadOnly:
+        return path + " is read-only";
+    default:
+        return "cannot save " + path + ": " + why;
+    }
+}
+
+} // namespace
+
 std::string ZrSaveTargetProblem(const std::string& path) {
     std::string why;
-    if (CheckSaveTarget(path, why) != ZrFileError::None)
-        return "cannot save " + path + ": " + why;
-    return {};
+    const ZrFileError error = CheckSaveTarget(path, why);
+    return SaveProblemText(error, path, why);
 }
 
 std::string SaveZrFile(const std::string& path, const ZrValues& values) {
     std::vector<uint8_t> bytes = EncodeZr(values);
     std::string why;
-    if (WriteFileAtomically(path, bytes, why) != ZrFileError::None)
-        return "cannot save " + path + ": " + why;
-    return {};
+    const ZrFileError error = WriteFileAtomically(path, bytes, why);
+    return SaveProblemText(error, path, why);
 }
 
 } // namespace zr

@@ -19,7 +19,8 @@ struct ZrLoadResult {
 
 ZrLoadResult LoadZrFile(const std::string& path);
 
-// Why a save to the path cannot work ("cannot save PATH: why"), checked before
+// Why a save to the path cannot work ("cannot save PATH: why", or "PATH is
+// read-only"), checked before
 // any work is done for it; empty when it can.
 std::string ZrSaveTargetProblem(const std::string& path);
 

@@ -1,4 +1,7 @@
 // Commands that talk to the camera.
+#include <iostream>
+
+#include "BulkWriteRange.h"
 #include "CameraIdentity.h"
 #include "CommandText.h"
 #include "Commands.h"
@@ -94,6 +97,21 @@ std::string ConnectionWords(const ConnectionOptions& connection) {
     return words;
 }
 
+// Refuses a file holding a value that the rows' ranges do not allow, naming
+// every such value; the camera would keep it as sent.
+void RefuseValuesOutOfRange(const std::string& file, const zr::ZrValues& values) {
+    const std::vector<zr::RangeViolation> outside = zr::FindBulkWriteRangeViolations(values);
+    if (outside.empty())
+        return;
+    // One message line for each value; Tell puts "zrctl: " before the first.
+    std::string text;
+    for (const zr::RangeViolation& v : outside)
+        text += file + ": " + ParamKey(v.row) + "=" + std::to_string(v.value) + " is outside " +
+                std::to_string(v.min) + ".." + std::to_string(v.max) + "\n" + kMessagePrefix;
+    text += "nothing was sent; --force sends the file as it is";
+    throw CliError(ExitCode::FileError, text);
+}
+
 } // namespace
 
 ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs) {
@@ -170,9 +188,11 @@ ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>&
     return ExitCode::Ok;
 }
 
-ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify) {
+ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify, bool force) {
     RequireConnection(ctx);
     zr::ZrValues values = LoadZrFile(file); // a bad file sends nothing
+    if (!force)
+        RefuseValuesOutOfRange(file, values);
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
         throw FileError(file + ": " + refused);
     CameraSession session(theCamera, ctx.connection);

@@ -49,6 +49,7 @@ struct Arguments {
     bool progress = false;
     bool verify = false;
     bool raw = false;
+    bool force = false;
     std::optional<std::string> backup;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
@@ -104,11 +105,16 @@ public:
                 ", optionally save them",
             [this](const CommandContext& c) { return RunReadAll(c, m_args.saveTo); })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
-        CLI::App* writeAll = Add(
-            "write-all", "load a .zr file and write it to the camera",
-            [this](const CommandContext& c) { return RunWriteAll(c, m_args.file, m_args.verify); });
+        CLI::App* writeAll =
+            Add("write-all", "load a .zr file and write it to the camera",
+                [this](const CommandContext& c) {
+                    return RunWriteAll(c, m_args.file, m_args.verify, m_args.force);
+                });
         writeAll->add_option("FILE", m_args.file, "a .zr settings file")->required();
         writeAll->add_flag("--verify", m_args.verify, kVerifyHelp);
+        writeAll->add_flag("--force", m_args.force,
+                           "send values outside their rows' ranges as the file holds them; "
+                           "without it such a file\nis refused (exit 3) before anything is sent");
         Add("show", "print the " + std::to_string(PARAM_COUNT) + " values of a .zr file; no camera",
             [this](const CommandContext& c) { return RunShow(c, m_args.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")

@@ -37,7 +37,10 @@ ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs)
 ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assignments,
                 bool verify = false);
 ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>& saveTo);
-ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify = false);
+// A file holding a value outside its row's range is refused before anything
+// is sent, unless `force` (then it is sent as the desktop program would).
+ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify = false,
+                     bool force = false);
 ExitCode RunVerify(const CommandContext& ctx, const std::string& file);
 ExitCode RunInfo(const CommandContext& ctx);
 // With a backup file, every setting is read and saved there first; when that

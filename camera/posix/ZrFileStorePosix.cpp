@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,76 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
+// Whether `entry` has the form mkostemp gives the temporaries of `name`:
+// ".NAME." and six letters or digits.
+bool IsTemporaryOf(const std::string& name, const std::string& entry) {
+    const std::string prefix = "." + name + ".";
+    constexpr std::size_t kRandomPart = 6;
+    if (entry.size() != prefix.size() + kRandomPart || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(entry[i]);
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporaries that saves of `name` killed part-way have left in
+// `folder`: regular files of `owner` that no save holds locked. One a running
+// save holds is left; so is anything the lock cannot be taken on at once.
+void SweepLeftTemporaries(const std::string& folder, const std::string& name,
+                          const std::string& own, uid_t owner) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (!IsTemporaryOf(name, entryName) || entryName == own)
+            continue;
+        const std::string path = folder + "/" + entryName;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == owner &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd); // also lets the lock go
+    }
+    ::closedir(dir);
+}
+
+// Makes ".NAME.XXXXXX" in `folder` and locks it exclusively; held until the
+// temporary has become the target, so that a later save that finds it
+// meanwhile leaves it alone. Another save's sweep may remove a new temporary
+// before it is locked; then a fresh one is made.
+int CreateLockedTemporary(const std::string& folder, const std::string& name, std::string& temp,
+                          std::string& why) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + "/." + name + ".XXXXXX";
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            why = ErrnoText(errno);
+            return -1;
+        }
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+            why = ErrnoText(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return -1;
+        }
+        if (st.st_nlink > 0)
+            return fd;
+        ::close(fd); // swept before it was locked
+    }
+    why = ErrnoText(EEXIST);
+    return -1;
+}
+
 void SyncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -163,9 +235,17 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why) {
     if (!ResolveLinks(path, target, why))
         return ZrFileError::CannotWrite;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        why = KindOf(st.st_mode);
-        return ZrFileError::NotRegularFile;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            why = KindOf(st.st_mode);
+            return ZrFileError::NotRegularFile;
+        }
+        // The write bits, not access(): root may write anything, but a file
+        // made read-only is meant to stay as it is.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            why = "is read-only";
+            return ZrFileError::ReadOnly;
+        }
     }
     std::string folder = FolderOf(target);
     if (::stat(folder.c_str(), &st) != 0) {
@@ -195,12 +275,10 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
     bool replacing = ::stat(target.c_str(), &old) == 0;
 
     std::string folder = FolderOf(target);
-    std::string temp = folder + "/." + NameOf(target) + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        why = ErrnoText(errno);
+    std::string temp;
+    int fd = CreateLockedTemporary(folder, NameOf(target), temp, why);
+    if (fd < 0)
         return ZrFileError::CannotWrite;
-    }
     auto fail = [&](int error) {
         why = ErrnoText(error);
         if (fd >= 0)
@@ -217,12 +295,12 @@ ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t
         return fail(errno ? errno : EIO);
     if (::fsync(fd) != 0)
         return fail(errno);
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return fail(errno);
+    struct stat own {};
+    const uid_t owner = ::fstat(fd, &own) == 0 ? own.st_uid : geteuid();
+    SweepLeftTemporaries(folder, NameOf(target), NameOf(temp), owner);
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail(errno);
+    ::close(fd); // written and synced: what close could report has been reported
     SyncFolder(folder);
     return ZrFileError::None;
 }

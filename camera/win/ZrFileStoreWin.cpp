@@ -4,6 +4,7 @@
 #include "ZrFile.h"
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -99,6 +100,13 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why) {
         why = fs::is_directory(status) ? "is a directory" : "is not a regular file";
         return ZrFileError::NotRegularFile;
     }
+    if (fs::exists(status)) {
+        DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            why = "is read-only";
+            return ZrFileError::ReadOnly;
+        }
+    }
     fs::path folder = target.parent_path();
     if (!fs::is_directory(folder, ec)) {
         why = "the folder does not exist";
@@ -114,42 +122,133 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why) {
     return ZrFileError::None;
 }
 
-ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                                std::string& why) {
-    namespace fs = std::filesystem;
-    if (ZrFileError e = CheckSaveTarget(path, why); e != ZrFileError::None)
-        return e;
-    fs::path target = SaveTargetOf(path);
-    wchar_t temp[MAX_PATH + 1];
-    if (GetTempFileNameW(target.parent_path().c_str(), L"zr~", 0, temp) == 0) {
-        why = WindowsErrorText(GetLastError());
-        return ZrFileError::CannotWrite;
+namespace {
+
+constexpr std::size_t kRandomPart = 6;
+
+bool IsTemporaryOf(const std::wstring& name, const std::wstring& entry) {
+    const std::wstring prefix = L"." + name + L".";
+    if (entry.size() != prefix.size() + kRandomPart || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        const wchar_t c = entry[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')))
+            return false;
     }
+    return true;
+}
+
+// Makes ".NAME.XXXXXX" beside the target, as the POSIX save names its
+// temporary, opened without delete sharing: while the save holds it, no
+// other save's sweep can remove it.
+HANDLE CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temp) {
+    static const wchar_t kLetters[] =
+        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kLetters) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = L"." + target.filename().wstring() + L".";
+        for (std::size_t i = 0; i < kRandomPart; ++i)
+            name += kLetters[pick(random)];
+        temp = target.parent_path() / name;
+        HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Removes the temporaries that saves of the target killed part-way have left;
+// one a running save holds open cannot be deleted and stays.
+void SweepLeftTemporaries(const std::filesystem::path& target, const std::filesystem::path& own) {
+    const std::wstring name = target.filename().wstring();
+    const std::filesystem::path pattern = target.parent_path() / (L"." + name + L".*");
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring entry = found.cFileName;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            !IsTemporaryOf(name, entry) || entry == own.filename().wstring())
+            continue;
+        DeleteFileW((target.parent_path() / entry).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+} // namespace
+
+namespace {
+
+enum class SaveStep { Done, Failed, Swept };
+
+// One attempt: write the temporary, then put it in the target's place. The
+// temporary is held until it is closed; between that and the replace another
+// save's sweep may take it (Swept), and the save is made again.
+SaveStep WriteAndReplace(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                         std::string& why) {
+    namespace fs = std::filesystem;
+    fs::path tempPath;
+    HANDLE file = CreateTemporary(target, tempPath);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = WindowsErrorText(GetLastError());
+        return SaveStep::Failed;
+    }
+    const std::wstring tempName = tempPath.wstring();
+    const wchar_t* temp = tempName.c_str();
     auto fail = [&](DWORD error) {
+        if (GetFileAttributesW(temp) == INVALID_FILE_ATTRIBUTES)
+            return SaveStep::Swept;
         why = WindowsErrorText(error);
         DeleteFileW(temp);
-        return ZrFileError::CannotWrite;
+        return SaveStep::Failed;
     };
-    HANDLE file =
-        CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return fail(GetLastError());
     DWORD written = 0;
     bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size() && FlushFileBuffers(file);
     DWORD error = GetLastError();
+    if (ok)
+        SweepLeftTemporaries(target, tempPath);
     CloseHandle(file);
-    if (!ok)
-        return fail(error ? error : ERROR_WRITE_FAULT);
+    if (!ok) {
+        why = WindowsErrorText(error ? error : ERROR_WRITE_FAULT);
+        DeleteFileW(temp);
+        return SaveStep::Failed;
+    }
     std::error_code ec;
     // ReplaceFileW keeps the old file's attributes and security; a new file
     // is moved into place with the move written through to the disk.
     if (fs::exists(target, ec) && ReplaceFileW(target.c_str(), temp, nullptr,
                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return ZrFileError::None;
+        return SaveStep::Done;
     if (!MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail(GetLastError());
-    return ZrFileError::None;
+    return SaveStep::Done;
+}
+
+} // namespace
+
+ZrFileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                std::string& why) {
+    if (ZrFileError e = CheckSaveTarget(path, why); e != ZrFileError::None)
+        return e;
+    const std::filesystem::path target = SaveTargetOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        switch (WriteAndReplace(target, bytes, why)) {
+        case SaveStep::Done:
+            return ZrFileError::None;
+        case SaveStep::Failed:
+            return ZrFileError::CannotWrite;
+        case SaveStep::Swept:
+            break;
+        }
+    }
+    why = WindowsErrorText(ERROR_FILE_NOT_FOUND);
+    return ZrFileError::CannotWrite;
 }
 
 } // namespace zr

@@ -100,6 +100,37 @@ TEST_F(DocumentRules, SaveThenOpenReproducesTheFile) {
     EXPECT_FALSE(f.Doc().IsModified());
 }
 
+// A read-only file keeps its contents: Save asks for another name, and Save As
+// onto it says so and writes nothing.
+TEST_F(DocumentRules, ReadOnlyFileIsNeverReplaced) {
+    ASSERT_TRUE(f.Doc().DoSave(PathOf("golden.zr")));
+    const std::string golden = ReadAll(PathOf("golden.zr"));
+    std::filesystem::permissions(PathOf("golden.zr"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    theCamera.SetValue(PI_BLACK_LEVEL, 77, false);
+    f.Doc().SetModifiedFlag();
+
+    f.shell.AnswerNextFilePrompt(PathOf("copy.zr"));
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_SAVE));
+    ASSERT_EQ(f.shell.FilePrompts().size(), 1u);
+    EXPECT_EQ(f.shell.FilePrompts().front().title, "Save As");
+    EXPECT_EQ(f.Doc().GetTitle(), "copy.zr");
+    EXPECT_EQ(ReadAll(PathOf("copy.zr")).size(), 196u);
+    EXPECT_TRUE(f.shell.Messages().empty());
+
+    theCamera.SetValue(PI_BLACK_LEVEL, 78, false);
+    f.Doc().SetModifiedFlag();
+    f.shell.AnswerNextFilePrompt(PathOf("golden.zr"));
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_SAVE_AS));
+    ASSERT_EQ(f.shell.Messages().size(), 1u);
+    EXPECT_EQ(f.shell.Messages().front().text, PathOf("golden.zr") + " is read-only.");
+    EXPECT_EQ(f.shell.Messages().front().icon, zr::MessageIcon::Exclamation);
+    EXPECT_EQ(ReadAll(PathOf("golden.zr")), golden);
+    EXPECT_EQ(f.Doc().GetTitle(), "copy.zr");
+    EXPECT_TRUE(f.Doc().IsModified());
+}
+
 struct Refused {
     const char* name;
     std::string contents;

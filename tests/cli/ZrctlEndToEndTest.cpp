@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "ParamTable.h"
 #include "Subprocess.h"
 #include "ZrVersion.h"
 #include "ZrsimProcess.h"
@@ -521,7 +522,7 @@ TEST_F(ZrctlTest, SendAndQueryPassRawTexts) {
 }
 
 // A file holding a value that cannot travel is refused before the first
-// frame; a factory-set row of 1 is sent as 0, so the write never wipes what
+// frame, even with --force; a factory-set row of 1 is sent as 0, so the write never wipes what
 // it restores.
 TEST_F(ZrctlTest, WriteAllSendsOnlyValuesThatArriveUnchanged) {
     fs::path log = Dir() / "wire.log";
@@ -547,7 +548,7 @@ TEST_F(ZrctlTest, WriteAllSendsOnlyValuesThatArriveUnchanged) {
     for (const Case& c : cases) {
         fs::path bad = Dir() / "bad.zr";
         WriteFile(bad, withValue(c.index, c.value));
-        RunResult r = Zrctl({"-p", Link(), "write-all", bad.string()});
+        RunResult r = Zrctl({"-p", Link(), "write-all", "--force", bad.string()});
         EXPECT_EQ(r.exitCode, 3) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
@@ -563,6 +564,75 @@ TEST_F(ZrctlTest, WriteAllSendsOnlyValuesThatArriveUnchanged) {
     std::string wire = ReadFile(log).substr(logBefore);
     EXPECT_NE(wire.find("01FF0145000000"), std::string::npos) << wire;
     EXPECT_EQ(wire.find("01FF0145010000"), std::string::npos) << wire;
+}
+
+// A file holding values outside their rows' ranges is refused before the
+// first frame, naming each; --force sends it as the file holds it.
+TEST_F(ZrctlTest, WriteAllRefusesValuesOutsideTheirRangesUnlessForced) {
+    fs::path log = Dir() / "wire.log";
+    ZrsimProcess camera(Link(), {"--log", log.string()});
+    fs::path file = Dir() / "outside.zr";
+    ASSERT_EQ(Zrctl({"edit", file.string(), "black_level=40"}).exitCode, 0);
+    std::string bytes = ReadFile(file);
+    const int above = g_ParamDefs[PI_BLACK_LEVEL].maximum + 1;
+    const int below = g_ParamDefs[PI_H_WIDTH].minimum - 1;
+    for (auto [index, value] : {std::pair{PI_BLACK_LEVEL, above}, std::pair{PI_H_WIDTH, below}})
+        for (int i = 0; i < 4; ++i)
+            bytes[24 + 4 * index + i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+    WriteFile(file, bytes);
+
+    std::size_t logBefore = ReadFile(log).size();
+    RunResult refused = Zrctl({"-p", Link(), "write-all", file.string()});
+    EXPECT_EQ(refused.exitCode, 3) << refused.err;
+    const auto range = [](int index) {
+        return std::to_string(g_ParamDefs[index].minimum) + ".." +
+               std::to_string(g_ParamDefs[index].maximum);
+    };
+    for (const std::string& line :
+         {"zrctl: " + file.string() + ": black_level=" + std::to_string(above) + " is outside " +
+              range(PI_BLACK_LEVEL) + "\n",
+          "zrctl: " + file.string() + ": h_width=" + std::to_string(below) + " is outside " +
+              range(PI_H_WIDTH) + "\n"})
+        EXPECT_NE(refused.err.find(line), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("zrctl: zrctl:"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(ReadFile(log).substr(logBefore).find("host>cam"), std::string::npos);
+
+    RunResult forced = Zrctl({"-p", Link(), "write-all", "--force", file.string()});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    RunResult held = Zrctl({"-p", Link(), "get", "black_level", "h_width"});
+    EXPECT_EQ(held.out.rfind("black_level=" + std::to_string(above) + " ", 0), 0u) << held.out;
+    EXPECT_NE(held.out.find("\nh_width=" + std::to_string(below) + "\n"), std::string::npos)
+        << held.out;
+}
+
+// A read-only file is never replaced, even by root: the command refuses it
+// before the camera is touched, and a factory reset is not started.
+TEST_F(ZrctlTest, ReadOnlyFilesAreNeverReplaced) {
+    fs::path log = Dir() / "wire.log";
+    ZrsimProcess camera(Link(), {"--log", log.string()});
+    const std::string file = (Dir() / "golden.zr").string();
+    ASSERT_EQ(Zrctl({"edit", file, "black_level=40"}).exitCode, 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const std::string golden = ReadFile(file);
+    const Args commands[] = {
+        {"edit", file, "black_level=41"},
+        {"-p", Link(), "read-all", "-o", file},
+        {"-p", Link(), "factory-reset", "--backup", file},
+    };
+    for (const Args& args : commands) {
+        std::size_t logBefore = ReadFile(log).size();
+        RunResult r = Zrctl(args);
+        EXPECT_EQ(r.exitCode, 3) << args[2] << r.err;
+        EXPECT_NE(r.err.find("zrctl: " + file + " is read-only\n"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(log).substr(logBefore).find("host>cam"), std::string::npos) << args[2];
+        EXPECT_EQ(ReadFile(file), golden) << args[2];
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator()),
+              3); // + camera, log
 }
 
 // A camera that stays busy: zrctl waits ten seconds of the camera's time,

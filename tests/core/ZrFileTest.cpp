@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#else
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -18,10 +22,12 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CameraParams.h"
 #include "ZrFile.h"
+#include "ZrLoadSave.h"
 
 // ---------------------------------------------------------------------------
 // Allocation probe: the largest single allocation this thread made while a
@@ -547,6 +553,100 @@ TEST_F(ZrDisk, SaveTargetsThatCannotWork) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"plain"}));
 }
 
+// Read-only is the file's write bits, whoever saves: these tests run as root,
+// who could replace any of them.
+TEST_F(ZrDisk, ReadOnlyFilesAreNeverReplaced) {
+    const Bytes file = zr::EncodeZr(SampleValues());
+    struct Case {
+        mode_t mode;
+        bool readOnly;
+    } cases[] = {{0444, true}, {0400, true}, {0555, true}, {0200, false}, {0002, false}};
+    for (const Case& c : cases) {
+        const std::string path = Path("settings.zr");
+        Put(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        fs::create_symlink("settings.zr", m_dir / "link.zr");
+        for (const std::string& target : {path, Path("link.zr")}) {
+            std::string why;
+            const zr::ZrFileError expected =
+                c.readOnly ? zr::ZrFileError::ReadOnly : zr::ZrFileError::None;
+            EXPECT_EQ(zr::CheckSaveTarget(target, why), expected) << std::oct << c.mode << target;
+            EXPECT_EQ(zr::WriteFileAtomically(target, file, why), expected)
+                << std::oct << c.mode << target;
+            EXPECT_EQ(Contents(path).size(), c.readOnly ? 3u : 196u) << std::oct << c.mode;
+            EXPECT_EQ(ModeOf(path), c.mode);
+        }
+        EXPECT_EQ(Names(), (std::vector<std::string>{"link.zr", "settings.zr"}));
+        fs::remove(m_dir / "link.zr");
+        fs::remove(path);
+    }
+    // The one message every front end shows.
+    Put(Path("golden.zr"), "old");
+    ASSERT_EQ(::chmod(Path("golden.zr").c_str(), 0444), 0);
+    EXPECT_EQ(zr::ZrSaveTargetProblem(Path("golden.zr")), Path("golden.zr") + " is read-only");
+    EXPECT_EQ(zr::SaveZrFile(Path("golden.zr"), SampleValues()),
+              Path("golden.zr") + " is read-only");
+}
+
+// What a save killed part-way leaves: a complete temporary beside the target.
+// The next save removes those that are its own kind and that no one holds.
+TEST_F(ZrDisk, SaveRemovesTheTemporariesThatKilledSavesLeft) {
+    const std::vector<std::string> left{".settings.zr.Ab12Cd", ".settings.zr.zzzzzz"};
+    const std::vector<std::string> others{
+        ".settings.zr.abc",     // too short for a temporary
+        ".settings.zr.abcdefg", // too long
+        ".settings.zr.ab-c.d",  // not made by the save
+        ".other.zr.abcdef",     // another target's
+        "settings.zr.abcdef",   // not hidden
+        ".settings.zr.heldXX",  // held by a save still running
+    };
+    for (const std::string& name : left)
+        Put(Path(name), "complete");
+    for (const std::string& name : others)
+        Put(Path(name), "complete");
+    const int held = ::open(Path(".settings.zr.heldXX").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::vector<std::string> expected = others;
+    if (::geteuid() == 0) { // another user's leftover stays
+        Put(Path(".settings.zr.other1"), "complete");
+        ASSERT_EQ(::chown(Path(".settings.zr.other1").c_str(), 1, 1), 0);
+        expected.push_back(".settings.zr.other1");
+    }
+    fs::create_directory(m_dir / ".settings.zr.folder");
+    expected.push_back(".settings.zr.folder");
+
+    std::string why;
+    ASSERT_EQ(zr::WriteFileAtomically(Path("settings.zr"), zr::EncodeZr(SampleValues()), why),
+              zr::ZrFileError::None)
+        << why;
+    ::close(held);
+    expected.push_back("settings.zr");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+}
+
+// Saves of the same target at the same time: each holds its temporary, so
+// the other's sweep never removes it from under it, and every save succeeds.
+TEST_F(ZrDisk, ConcurrentSavesNeverRemoveEachOthersTemporary) {
+    const Bytes file = zr::EncodeZr(SampleValues());
+    std::atomic<int> failures{0};
+    auto saveRepeatedly = [&] {
+        for (int i = 0; i < 300; ++i) {
+            std::string why;
+            if (zr::WriteFileAtomically(Path("settings.zr"), file, why) != zr::ZrFileError::None) {
+                ++failures;
+                ADD_FAILURE() << why;
+            }
+        }
+    };
+    std::thread first(saveRepeatedly), second(saveRepeatedly);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"settings.zr"}));
+}
+
 // A write that fails part-way (the file size limit stops it) leaves the old
 // file and no temporary file.
 TEST_F(ZrDisk, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
@@ -595,6 +695,41 @@ TEST(ZrDiskWindows, ReadsRegularFilesOnlyAndReplacesInOneStep) {
         EXPECT_EQ(zr::DecodeZr(bytes).values[8], value);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+// A read-only file stays as it is; a leftover temporary of a killed save goes
+// with the next save, one that a running save holds open stays.
+TEST(ZrDiskWindows, ReadOnlyFilesStayAndOnlyUnheldTemporariesGo) {
+    fs::path dir = fs::temp_directory_path() / ("zr-disk-ro-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path golden = dir / "golden.zr";
+    std::ofstream(golden, std::ios::binary) << "old";
+    ASSERT_TRUE(SetFileAttributesW(golden.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::string why;
+    EXPECT_EQ(zr::CheckSaveTarget(golden.string(), why), zr::ZrFileError::ReadOnly);
+    EXPECT_EQ(zr::WriteFileAtomically(golden.string(), zr::EncodeZr(SampleValues()), why),
+              zr::ZrFileError::ReadOnly);
+    EXPECT_EQ(fs::file_size(golden), 3u);
+    SetFileAttributesW(golden.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    for (const char* name : {".settings.zr.Ab12Cd", ".settings.zr.heldXX", ".settings.zr.abc"})
+        std::ofstream(dir / name, std::ios::binary) << "complete";
+    HANDLE held = CreateFileW((dir / ".settings.zr.heldXX").c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(
+        zr::WriteFileAtomically((dir / "settings.zr").string(), zr::EncodeZr(SampleValues()), why),
+        zr::ZrFileError::None)
+        << why;
+    CloseHandle(held);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".settings.zr.abc", ".settings.zr.heldXX",
+                                               "golden.zr", "settings.zr"}));
     fs::remove_all(dir);
 }
 

@@ -78,6 +78,28 @@ check "read-all saves a .zr file" 0 '^black_level=64  # -64/1023$' '' -- -p COM2
 [ "$(stat -c %s "$saved" 2>/dev/null)" = 196 ] && passed=$((passed + 1)) && echo "ok: the .zr file has 196 bytes" ||
     { failed=$((failed + 1)); echo "FAILED: the .zr file has $(stat -c %s "$saved" 2>/dev/null) bytes, not 196"; }
 check "saving over an existing file" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 read-all -o "$(winpath "$saved")"
+# A save killed part-way left a complete temporary; the next save removes it.
+leftover="$work/.saved.zr.Ab12Cd"
+cp "$saved" "$leftover"
+check "a save removes what a killed save left" 0 '' '' -- -p COM2 read-all -o "$(winpath "$saved")"
+[ ! -e "$leftover" ] && passed=$((passed + 1)) && echo "ok: the leftover temporary is gone" ||
+    { failed=$((failed + 1)); echo "FAILED: the leftover temporary $leftover is still there"; }
+# One a running program holds open (here as the --log of a zrctl.exe that
+# waits out a camera that never answers) stays.
+held="$work/.saved.zr.held01"
+(cd "$bin" && "$wine" zrctl.exe -p COM3 --log "$(winpath "$held")" get black_level) >/dev/null 2>&1 </dev/null &
+holder=$!
+for ((i = 0; i < 100; i++)); do [ -e "$held" ] && break; sleep 0.05; done
+sleep 0.5
+check "a save beside a held temporary" 0 '' '' -- -p COM2 read-all -o "$(winpath "$saved")"
+[ -e "$held" ] && passed=$((passed + 1)) && echo "ok: the held temporary stays" ||
+    { failed=$((failed + 1)); echo "FAILED: the held temporary $held was removed"; }
+wait "$holder"
+printf 'golden' >"$work/golden.zr" && chmod 0444 "$work/golden.zr"
+check "a read-only file is refused" 3 '' 'zrctl: .*golden\.zr is read-only' -- -p COM2 read-all -o "$(winpath "$work/golden.zr")"
+[ "$(cat "$work/golden.zr")" = golden ] && [ "$(stat -c %a "$work/golden.zr")" = 444 ] &&
+    passed=$((passed + 1)) && echo "ok: the read-only file is as it was" ||
+    { failed=$((failed + 1)); echo "FAILED: the read-only file was changed"; }
 check "show reads the file back" 0 '^black_level=64  # -64/1023$' '' -- show "$(winpath "$saved")"
 check "the camera is changed" 0 '^black_level=16  # -112/1023$' '' -- -p COM2 set black_level=0x10
 check "write-all restores the file's values" 0 '' '' -- -p COM2 write-all "$(winpath "$saved")"
