@@ -18,6 +18,9 @@ std::string WithoutPath(const std::string& text, const std::string& path) {
 }
 
 CliError FileTrouble(const std::string& path, const std::string& text) {
+    // A read-only file is said as a sentence: "FILE is read-only".
+    if (text == path + " is read-only")
+        return FileError(text);
     return FileError(path, WithoutPath(text, path));
 }
 

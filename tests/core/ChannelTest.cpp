@@ -15,25 +15,14 @@
 #include "PtyCamera.h"
 #include "RecordingUi.h"
 #include "SimulatedCamera.h"
+#include "TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Outcome = zr::ChannelOpenResult::Outcome;
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/channel-test-XXXXXX";
-        if (mkdtemp(tmpl))
-            m_path = tmpl;
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using zrtest::TempDir;
 
 // One variable of the simulated camera's library set for a test.
 class ScopedEnv {
@@ -100,7 +89,7 @@ TEST(Channel, DeviceInUseNamesTheHolder) {
 // link that points to the device when it opens.
 TEST(Channel, SerialDeviceOpensWithItsStableAlias) {
     zrsim::PtyCamera sim;
-    TempDir dir;
+    TempDir dir{"channel-test"};
     const fs::path byId = dir.Path() / "by-id";
     fs::create_directories(byId);
     fs::create_symlink("/dev/null", byId / "usb-Other_Adapter-if00-port0");
@@ -120,7 +109,7 @@ TEST(Channel, SerialDeviceOpensWithItsStableAlias) {
 }
 
 TEST(Channel, StableAliasOfADevice) {
-    TempDir dir;
+    TempDir dir{"channel-test"};
     const fs::path byId = dir.Path() / "by-id";
     fs::create_directories(byId);
     std::ofstream(dir.Path() / "ttyUSB0").put('x');

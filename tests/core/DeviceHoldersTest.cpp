@@ -19,6 +19,7 @@
 #include "CameraComm.h"
 #include "DeviceAdvice.h"
 #include "DeviceHolders.h"
+#include "TempDir.h"
 
 namespace zr {
 void PrintTo(const DeviceHolder& h, std::ostream* os) {
@@ -30,19 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/holders-test-XXXXXX";
-        if (mkdtemp(tmpl))
-            m_path = tmpl;
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using zrtest::TempDir;
 
 void Write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -61,7 +50,7 @@ std::string LockLine(const fs::path& file, const std::string& pid,
 }
 
 TEST(DeviceHolders, TheLockersOrElseTheProcessesWithTheDeviceOpen) {
-    TempDir tmp;
+    TempDir tmp{"holders-test"};
     const fs::path dev = tmp.Path() / "dev" / "ttyFAKE0";
     const fs::path other = tmp.Path() / "dev" / "ttyFAKE1";
     Write(dev, "");
@@ -182,7 +171,7 @@ TEST(DeviceHolders, AChildHoldingAPseudoTerminalIsNamed) {
     close(master);
 
     // Open without a lock: found among the open files.
-    TempDir tmp;
+    TempDir tmp{"holders-test"};
     const fs::path file = tmp.Path() / "device";
     Write(file, "");
     HolderChild child(file.string(), false);
