@@ -129,6 +129,9 @@ TEST_F(DocumentRules, ReadOnlyFileIsNeverReplaced) {
     EXPECT_EQ(ReadAll(PathOf("golden.zr")), golden);
     EXPECT_EQ(f.Doc().GetTitle(), "copy.zr");
     EXPECT_TRUE(f.Doc().IsModified());
+    // Windows removes no read-only file, so the folder could not go either.
+    std::filesystem::permissions(PathOf("golden.zr"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 struct Refused {
