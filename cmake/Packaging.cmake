@@ -62,7 +62,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/cli/completion/zrctl ${PROJECT_SOURCE_DIR}/s
 set(CPACK_PACKAGE_NAME zr-vt300dlc)
 set(CPACK_PACKAGE_VENDOR "Morvale Ltd.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control program for the ZR-VT300DLC industrial camera")
+# The synopsis goes into each package's own description (below): CPack would
+# put a package-wide summary before every component's synopsis.
+set(ZR_PACKAGE_SUMMARY "control program for the ZR-VT300DLC industrial camera")
 set(CPACK_PACKAGE_DESCRIPTION
     "Sets up the ZR-VT300DLC area-scan camera over its serial line (RS-232C or\n"
     "a Camera Link frame grabber's serial library): trigger, shutter, gain,\n"
@@ -91,9 +93,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME zr-vt300dlc)
-# A component's description is its summary line, then the long text.
-set(CPACK_COMPONENT_MAIN_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+# Each package's description: its synopsis line, then the long text.
+set(CPACK_DEBIAN_MAIN_DESCRIPTION
+    "${ZR_PACKAGE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 if(TARGET zrcam)
   set(CPACK_COMPONENTS_ALL main python)
   set(CPACK_DEBIAN_MAIN_PACKAGE_SUGGESTS python3-zrcam)
@@ -102,13 +104,13 @@ if(TARGET zrcam)
   # An extension module loads only in the Python it was built for.
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "python3 (>= ${ZR_PYTHON_VERSION}~), python3 (<< ${ZR_PYTHON_NEXT_VERSION})")
-  set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION
       "Python module for the ZR-VT300DLC industrial camera\n"
       "zrcam drives the ZR-VT300DLC area-scan camera from Python scripts over\n"
       "its serial line (RS-232C or a Camera Link frame grabber's serial\n"
       "library): read and write settings, keep them in .zr files, verify a\n"
       "camera against a file and restore its factory settings.")
-  string(REPLACE ";" "" CPACK_COMPONENT_PYTHON_DESCRIPTION "${CPACK_COMPONENT_PYTHON_DESCRIPTION}")
+  string(REPLACE ";" "" CPACK_DEBIAN_PYTHON_DESCRIPTION "${CPACK_DEBIAN_PYTHON_DESCRIPTION}")
 else()
   set(CPACK_COMPONENTS_ALL main)
 endif()
