@@ -1,5 +1,7 @@
 #include "Channel.h"
 
+#include <utility>
+
 #include "CommPort.h"
 #include "DeviceAdvice.h"
 #include "PortList.h"
@@ -102,10 +104,15 @@ void OpenCameraLink(ChannelOpenResult& result, CCommPort& port) {
         result.outcome = ChannelOpenResult::Outcome::BoardFailed;
         result.status = COMM_NOT_OPEN;
         result.statusText = CCommStatus::FormatErrorText(COMM_NOT_OPEN);
-        result.reason =
-            channel.library + ": the board's serial port" +
-            (channel.serialIndex == 0 ? "" : " " + std::to_string(channel.serialIndex)) +
-            " did not open.";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
+        // one expression.
+        std::string reason = channel.library + ": the board's serial port";
+        if (channel.serialIndex != 0) {
+            reason += ' ';
+            reason += std::to_string(channel.serialIndex);
+        }
+        reason += " did not open.";
+        result.reason = std::move(reason);
     }
 }
 
