@@ -12,6 +12,7 @@
 #include "UserInterface.h"
 #include "WriteReadBack.h"
 #include "ZrFile.h"
+#include "ZrLoadSave.h"
 #include "platform/Conventions.h"
 
 namespace {
@@ -274,7 +275,7 @@ bool CZRQ40Doc::WriteValues(const std::string& path, const zr::ZrValues& values)
 void CZRQ40Doc::ShowSaveError(zr::ZrFileError error, const std::string& path,
                               const std::string& why) const {
     if (error == zr::ZrFileError::ReadOnly)
-        ShowExclamation(zr::platform::NativePath(path) + " is read-only.");
+        ShowExclamation(zr::ReadOnlyFileText(zr::platform::NativePath(path)) + ".");
     else
         ShowFileError("Cannot save", path, why);
 }

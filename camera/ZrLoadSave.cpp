@@ -47,13 +47,17 @@ std::string SaveProblemText(ZrFileError error, const std::string& path, const st
     case ZrFileError::None:
         return {};
     case ZrFileError::ReadOnly:
-        return path + " is read-only";
+        return ReadOnlyFileText(path);
     default:
         return "cannot save " + path + ": " + why;
     }
 }
 
 } // namespace
+
+std::string ReadOnlyFileText(const std::string& path) {
+    return path + " is read-only";
+}
 
 std::string ZrSaveTargetProblem(const std::string& path) {
     std::string why;

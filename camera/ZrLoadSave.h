@@ -19,10 +19,13 @@ struct ZrLoadResult {
 
 ZrLoadResult LoadZrFile(const std::string& path);
 
-// Why a save to the path cannot work ("cannot save PATH: why", or "PATH is
-// read-only"), checked before
-// any work is done for it; empty when it can.
+// Why a save to the path cannot work ("cannot save PATH: why", or
+// ReadOnlyFileText), checked before any work is done for it; empty when it
+// can.
 std::string ZrSaveTargetProblem(const std::string& path);
+
+// What a save says of a file without write bits: "PATH is read-only".
+std::string ReadOnlyFileText(const std::string& path);
 
 // Saves the 43 values atomically (the old file stays when saving fails); what
 // went wrong, or empty.

@@ -19,7 +19,7 @@ std::string WithoutPath(const std::string& text, const std::string& path) {
 
 CliError FileTrouble(const std::string& path, const std::string& text) {
     // A read-only file is said as a sentence: "FILE is read-only".
-    if (text == path + " is read-only")
+    if (text == zr::ReadOnlyFileText(path))
         return FileError(text);
     return FileError(path, WithoutPath(text, path));
 }

@@ -18,21 +18,23 @@ set(ZR_WINE_CABLES 10)
 # ZR_ZRSIM names one built already, such as that of the Linux build.
 set(ZR_ZRSIM "" CACHE FILEPATH
     "A Linux zrsim to serve on the Wine COM ports; empty: build one from this tree")
+# The builds of this tree that the tests need beside this one (the host's
+# zrsim, the other width's clsersim.dll) use this build's compiler launcher.
+set(ZR_EXTERNAL_LAUNCHER "")
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(ZR_EXTERNAL_LAUNCHER -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
 if(ZR_ZRSIM)
   set(ZR_TEST_ZRSIM ${ZR_ZRSIM})
 else()
   include(ExternalProject)
   set(host_dir ${CMAKE_BINARY_DIR}/host-zrsim)
   set(ZR_TEST_ZRSIM ${host_dir}/sim/zrsim)
-  set(launcher "")
-  if(CMAKE_CXX_COMPILER_LAUNCHER)
-    set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
-  endif()
   ExternalProject_Add(host_zrsim
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${host_dir}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
-               -DZR_BUILD_GUI=OFF -DZR_BUILD_TESTS=OFF -DZR_BUILD_PYTHON=OFF ${launcher}
+               -DZR_BUILD_GUI=OFF -DZR_BUILD_TESTS=OFF -DZR_BUILD_PYTHON=OFF ${ZR_EXTERNAL_LAUNCHER}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zrsim
     BUILD_BYPRODUCTS ${ZR_TEST_ZRSIM}
     BUILD_ALWAYS ON
