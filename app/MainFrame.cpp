@@ -67,8 +67,15 @@ std::string CMainFrame::ChannelText(const std::string& cameraLinkLibrary) {
 }
 
 // A channel text wider than the pane widens it.
+void CMainFrame::AppendConnectItem() {
+    m_pFrame->AppendMenuSeparator(kInterfacePopup);
+    m_pFrame->AppendMenuItem(kInterfacePopup, ID_CONNECT, "&Connect...");
+}
+
 void CMainFrame::OnUpdateComPort() {
-    const std::string text = ChannelText(m_strCameraLinkLibrary);
+    std::string text = ChannelText(m_strCameraLinkLibrary);
+    if (theCamera.IsInDoubt() && (theCamera.IsPortOpen() || theCamera.IsCameraLinkOpen()))
+        text += " lost";
     if (m_pFrame->StatusText(zr::ui::kChannelPane) == text)
         return;
     const std::string_view standard = zr::LoadStringRes(ID_INDICATOR_COMPORT);

@@ -28,12 +28,16 @@ public:
 
     // Second pane, the channel: "COM1 9600" while an RS-232C port is open
     // ("/dev/ttyUSB0 9600" when COM n opens another device than its own),
-    // the Camera Link library's name while its serial port is open, else " ?".
+    // the Camera Link library's name while its serial port is open, else " ?";
+    // " lost" after it while the channel is in doubt.
     void OnUpdateComPort();
     std::string ComPortText() const;
     static std::string ChannelText(const std::string& cameraLinkLibrary);
     // The library a Camera Link channel was opened with.
     void SetCameraLinkLibrary(std::string library) { m_strCameraLinkLibrary = std::move(library); }
+
+    // Interface > Connect..., after a separator, at the end of the popup.
+    void AppendConnectItem();
 
     bool IsDeveloperMode() const { return m_bDeveloperMode; }
     zr::CommandDispatcher& Commands() { return m_commands; }

@@ -48,6 +48,8 @@ void CSelectCommDlg::OnInitDialog() {
     FieldsToControls();
     if (m_nPortSel == kOtherFactory)
         OnOtherFactory();
+    else if (m_nPortSel == kEuresys || m_nPortSel == kMatrox)
+        OnBoardMaker();
 }
 
 void CSelectCommDlg::ShowPortDevice(int port) {
@@ -58,6 +60,13 @@ void CSelectCommDlg::PresetLibrary(const std::string& path) {
     m_nPortSel = kOtherFactory;
     m_nCommType = 1;
     m_strDllPath = path;
+}
+
+void CSelectCommDlg::PresetChoice(int nPortSel, int nBaudSel, const std::string& dllPath) {
+    m_nPortSel = nPortSel;
+    m_nBaudSel = nBaudSel;
+    m_nCommType = nPortSel >= kEuresys ? 1 : 0;
+    m_strDllPath = dllPath;
 }
 
 void CSelectCommDlg::FieldsToControls() {

@@ -23,6 +23,8 @@ public:
     int DoModal();
     // Opens on "Other Factory" with `path` as its library instead of COM 1.
     void PresetLibrary(const std::string& path);
+    // Opens on an earlier choice (the channel in use, for Connect...).
+    void PresetChoice(int nPortSel, int nBaudSel, const std::string& dllPath);
     // Where "Ports..." finds the serial devices present (ListSerialPorts).
     void SetPortLister(std::function<std::vector<zr::SerialPortEntry>()> lister) {
         m_listPorts = std::move(lister);

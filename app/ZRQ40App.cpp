@@ -93,6 +93,9 @@ bool CZRQ40App::InitInstance() {
 
     CreateDocumentWindow();
     m_pDocument->SetConnected(m_bConnected);
+    m_pDocument->Watch().Opened(m_opened);
+    if (m_bConnected)
+        m_pDocument->Watch().RememberCamera();
     // A named file that does not load leaves the untitled document; the
     // program runs on.
     if (m_cmdInfo.fileName.empty() || OpenDocument(m_cmdInfo.fileName) != OpenResult::Loaded) {
@@ -133,23 +136,51 @@ bool CZRQ40App::RunSelectCommDialog() {
     dialog.DoModal();
     if (!dialog.m_bOpen)
         return false;
+    OpenChosenChannel(dialog);
+    return true;
+}
+
+void CZRQ40App::OpenChosenChannel(const CSelectCommDlg& dialog) {
     m_nCommType = dialog.m_nCommType;
+    m_chosen = {dialog.m_nPortSel, dialog.m_nBaudSel, dialog.m_strDllPath};
     const zr::Channel channel =
         m_nCommType == 0
             ? zr::Channel::ComPort(static_cast<unsigned>(dialog.m_nPortSel + 1),
                                    BaudRate(dialog.m_nBaudSel))
             : zr::Channel::CameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
-    if (m_nCommType != 0)
-        m_strCameraLinkLibrary = channel.library;
+    m_strCameraLinkLibrary = m_nCommType != 0 ? channel.library : std::string();
     // A failure says what went wrong with which device, after the camera
     // link's own text; the program runs on without a port. A board that did
     // not open has said so itself ("Board Open Error").
-    const zr::ChannelOpenResult result = zr::OpenChannel(theCamera, channel);
-    if (result.outcome == zr::ChannelOpenResult::Outcome::PortFailed)
-        m_shell.ShowMessageBox({result.Message(), std::string(zr::LoadStringRes(IDS_APP_TITLE)),
+    m_opened = zr::OpenChannel(theCamera, channel);
+    // Whatever was in doubt was the old channel's.
+    theCamera.SetInDoubt(false);
+    if (m_opened.outcome == zr::ChannelOpenResult::Outcome::PortFailed)
+        m_shell.ShowMessageBox({m_opened.Message(), std::string(zr::LoadStringRes(IDS_APP_TITLE)),
                                 zr::MessageIcon::Error, zr::ui::MessageButtons::Ok});
-    m_bConnected = result.outcome != zr::ChannelOpenResult::Outcome::PortFailed;
-    return true;
+    m_bConnected = m_opened.outcome != zr::ChannelOpenResult::Outcome::PortFailed;
+}
+
+// Interface > Connect...: the dialog opens on the channel in use. OPEN lets
+// go of the old channel before the new one opens, then reads the camera
+// there; CANCEL changes nothing. A channel that does not open leaves the
+// program not connected.
+void CZRQ40App::OnConnect() {
+    CSelectCommDlg dialog(m_shell);
+    dialog.PresetChoice(m_chosen.portSel, m_chosen.baudSel, m_chosen.dllPath);
+    dialog.DoModal();
+    if (!dialog.m_bOpen)
+        return;
+    theCamera.Close();
+    OpenChosenChannel(dialog);
+    CZRQ40Doc& doc = *m_pDocument;
+    doc.Watch().Opened(m_opened);
+    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary);
+    if (m_opened.Opened())
+        doc.UploadAllFromNewChannel();
+    else
+        doc.SetConnected(false);
+    m_pMainFrame->OnUpdateComPort();
 }
 
 void CZRQ40App::CreateDocumentWindow() {
@@ -160,6 +191,7 @@ void CZRQ40App::CreateDocumentWindow() {
     if (m_parts.addCommunicationLog)
         m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands(),
                                     m_pMainFrame->IsDeveloperMode());
+    m_pMainFrame->AppendConnectItem();
     if (m_parts.createView)
         m_pView = m_parts.createView(*m_pDocument, m_shell);
     if (m_pView)
@@ -167,6 +199,7 @@ void CZRQ40App::CreateDocumentWindow() {
     m_pDocument->SetRecentFileList(&m_recentFiles, [this] { OnRecentFilesChanged(); });
     m_pMainFrame->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
     m_pMainFrame->SetCloseGuard([this] { return m_pDocument->SaveModified(); });
+    m_pDocument->SetChannelStateListener([this] { m_pMainFrame->OnUpdateComPort(); });
     m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
     RegisterCommands();
 }
@@ -188,6 +221,7 @@ void CZRQ40App::RegisterCommands() {
     commands.Add(ID_WRITE_TO_CAMERA_ACCEL, [doc] { doc->OnWriteToCamera(); });
     commands.Add(ID_MANUAL_COMMAND, [doc] { doc->OnManualCommand(); });
     commands.Add(ID_COMMAND_MENU, [doc] { doc->OnCommandMenu(); });
+    commands.Add(ID_CONNECT, [this] { OnConnect(); });
 }
 
 void CZRQ40App::OnRecentFilesChanged() {
@@ -240,6 +274,9 @@ bool CZRQ40App::OpenDocumentFile(const std::string& path) {
 // overwrite it, and the document in the window stays as it was.
 CZRQ40App::OpenResult CZRQ40App::OpenDocument(const std::string& path) {
     CZRQ40Doc& doc = *m_pDocument;
+    // Opening a file writes it to the camera: not to a camera in doubt.
+    if (!doc.CheckChannel())
+        return OpenResult::Cancelled;
     if (!doc.SaveModified())
         return OpenResult::Cancelled;
     if (!doc.OnOpenDocument(path))

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "AppUserInterface.h"
+#include "Channel.h"
 #include "CommandLineInfo.h"
 #include "RecentFileList.h"
 #include "WindowParts.h"
 #include "uikit/Shell.h"
 
 class CMainFrame;
+class CSelectCommDlg;
 class CZRQ40Doc;
 
 namespace zr {
@@ -45,6 +47,7 @@ public:
     // True when the file was loaded and became the document.
     bool OpenDocumentFile(const std::string& path);
     void OnAppAbout();
+    void OnConnect();
 
     // How "--simulate" starts the simulated camera: zr::StartSimulatedCamera,
     // unless a test hands in a camera of its own. Throws
@@ -67,6 +70,8 @@ private:
     void StartSimulatedCamera();
     // The dialog, then the chosen channel's open (a failure has been told).
     bool RunSelectCommDialog();
+    // Opens what the dialog chose (a failure has been told).
+    void OpenChosenChannel(const CSelectCommDlg& dialog);
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
@@ -85,6 +90,14 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<zr::IDocumentView> m_pView;
     int m_nCommType = 0;
+    // The selection dialog's last choice, which Connect... opens on.
+    struct Choice {
+        int portSel = 0;
+        int baudSel = 0;
+        std::string dllPath;
+    };
+    Choice m_chosen;
+    zr::ChannelOpenResult m_opened; // the channel as it last opened
     std::string m_strCameraLinkLibrary;
     bool m_bConnected = false; // the values held are the camera's
     int m_nExitCode = 0;

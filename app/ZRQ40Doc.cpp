@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CameraData.h"
+#include "MainFrame.h"
 #include "ReadCameraSettings.h"
 #include "RecentFileList.h"
 #include "StringIds.h"
@@ -34,13 +35,71 @@ std::string WriteStoppedText(const CCameraData::BulkWriteCount& count) {
 } // namespace
 
 CZRQ40Doc::CZRQ40Doc(zr::ui::IShell& shell, const zr::WindowParts& parts)
-    : m_shell(shell), m_parts(parts) {
+    : m_shell(shell), m_parts(parts), m_watch(theCamera) {
+    SetDefaultTitle();
+    theCamera.SetDoubtObserver([this] { OnChannelDoubtChanged(); });
+}
+
+CZRQ40Doc::~CZRQ40Doc() {
+    theCamera.SetDoubtObserver({});
+}
+
+bool CZRQ40Doc::IsConnected() const {
+    return m_bConnected && !theCamera.IsInDoubt();
+}
+
+void CZRQ40Doc::OnChannelDoubtChanged() {
+    NotifyConnection();
+    if (m_channelStateChanged)
+        m_channelStateChanged();
+}
+
+bool CZRQ40Doc::CheckChannel() {
+    const zr::ChannelCheck check = m_watch.Check();
+    switch (check.outcome) {
+    case zr::ChannelCheck::Outcome::Failed:
+        if (!check.message.empty())
+            zr::ShowUserMessage(check.message, AppTitle(), zr::MessageIcon::Error);
+        return false;
+    case zr::ChannelCheck::Outcome::OtherCamera:
+        OnOtherCamera(check);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void CZRQ40Doc::OnOtherCamera(const zr::ChannelCheck& check) {
+    bool bChanged = false;
+    UploadAll(bChanged);
+    UpdateAllViews();
+    DropFileName();
+    SetModifiedFlag();
+    ShowExclamation("Another camera is on " + CMainFrame::ChannelText(m_watch.CurrentChannel().library) +
+                    " now: serial number " + check.now + " (before: " + check.before +
+                    "). The panel shows its settings; nothing was sent to it.");
+}
+
+void CZRQ40Doc::DropFileName() {
+    m_strPathName.clear();
     SetDefaultTitle();
 }
 
-CZRQ40Doc::~CZRQ40Doc() = default;
+int CZRQ40Doc::UploadAllFromNewChannel() {
+    bool bChanged = false;
+    const bool hadCamera = m_watch.KnownSerial().has_value();
+    const int result = UploadAll(bChanged);
+    if (result > 0 && hadCamera && m_bOtherCameraRead) {
+        DropFileName();
+        SetModifiedFlag();
+    }
+    UpdateAllViews();
+    return result;
+}
 
 int CZRQ40Doc::SendParamToCamera(int nIndex, int nValue) {
+    if (!CheckChannel())
+        return CHANNEL_REFUSED;
     const int result = theCamera.SendParam(nIndex, nValue);
     if (result > 0)
         SetModifiedFlag();
@@ -48,6 +107,8 @@ int CZRQ40Doc::SendParamToCamera(int nIndex, int nValue) {
 }
 
 int CZRQ40Doc::UploadParamFromCamera(int nIndex) {
+    if (!CheckChannel())
+        return CHANNEL_REFUSED;
     const int result = theCamera.UploadParam(nIndex);
     if (result > 0)
         SetModifiedFlag();
@@ -63,6 +124,7 @@ int CZRQ40Doc::UploadAll(bool& bChanged) {
     bChanged = zr::CollectZrValues(theCamera) != before;
     if (result > 0 || bChanged)
         SetModifiedFlag();
+    m_bOtherCameraRead = result > 0 && m_watch.RememberCamera();
     SetConnected(result > 0);
     return result;
 }
@@ -82,9 +144,15 @@ int CZRQ40Doc::SendAllToCamera() {
 }
 
 void CZRQ40Doc::SetConnected(bool bConnected) {
-    if (m_bConnected == bConnected)
-        return;
     m_bConnected = bConnected;
+    NotifyConnection();
+}
+
+void CZRQ40Doc::NotifyConnection() {
+    const bool connected = IsConnected();
+    if (connected == m_bShownConnected)
+        return;
+    m_bShownConnected = connected;
     for (zr::IDocumentView* view : m_views)
         view->OnConnectionChanged();
 }
@@ -146,17 +214,23 @@ void CZRQ40Doc::InitialUpdateViews() {
 
 // A read stopped or failed part-way has still replaced the values it got.
 void CZRQ40Doc::OnReadFromCamera() {
+    if (!CheckChannel())
+        return;
     bool bChanged = false;
     if (UploadAll(bChanged) > 0 || bChanged)
         UpdateAllViews();
 }
 
 void CZRQ40Doc::OnWriteToCamera() {
+    if (!CheckChannel())
+        return;
     SendAllAndReadBack();
 }
 
 // Whatever was done by hand, the panel shows the camera as it now is.
 void CZRQ40Doc::OnManualCommand() {
+    if (!CheckChannel())
+        return;
     if (m_parts.runManualCommand)
         m_parts.runManualCommand(m_shell);
     OnReadFromCamera();
@@ -165,6 +239,8 @@ void CZRQ40Doc::OnManualCommand() {
 // A visible register editor only takes the focus; a closed one is built anew,
 // so that its opening (the service enable code) runs again.
 void CZRQ40Doc::OnCommandMenu() {
+    if (!CheckChannel())
+        return;
     if (m_pCmdMenuDlg) {
         if (m_pCmdMenuDlg->IsWindowVisible()) {
             m_pCmdMenuDlg->Activate();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ChannelWatch.h"
 #include "PanelDocument.h"
 #include "WindowParts.h"
 #include "ZrFile.h"
@@ -30,10 +31,28 @@ public:
     int SendAllToCamera();
     int GetParamValue(int nIndex) const override;
     void UpdateAllViews() override;
-    bool IsConnected() const override { return m_bConnected; }
+    // The values kept are the camera's and its channel is not in doubt.
+    bool IsConnected() const override;
     // Tells the views when it changes.
     void SetConnected(bool bConnected) override;
     bool SaveCameraSettingsAs() override;
+
+    // Before a camera operation: a channel in doubt after a failed exchange
+    // is checked (zr::ChannelWatch) and the user told, once, when it is
+    // lost or another camera answers; false when the operation must not go
+    // on. Another camera is read whole and shown, and the document drops
+    // its file name, so its settings never overwrite the other camera's file.
+    bool CheckChannel() override;
+    // The channel as the program opened it, and the camera read on it.
+    zr::ChannelWatch& Watch() { return m_watch; }
+    // Runs whenever IsConnected may have changed with the channel's doubt
+    // (the frame's channel pane says " lost").
+    void SetChannelStateListener(std::function<void()> listener) {
+        m_channelStateChanged = std::move(listener);
+    }
+    // The whole read after the channel changed (Connect...): another camera
+    // than the one read before makes the document lose its file name.
+    int UploadAllFromNewChannel();
 
     void AddView(zr::IDocumentView* view) { m_views.push_back(view); }
     void InitialUpdateViews();
@@ -41,6 +60,8 @@ public:
     // Interface menu commands.
     void OnReadFromCamera();
     void OnWriteToCamera();
+    // "Not carried out": the channel check said no (and told the user).
+    static constexpr int CHANNEL_REFUSED = -1002;
     void OnManualCommand();
     void OnCommandMenu();
 
@@ -92,15 +113,25 @@ private:
     void ShowFileError(const std::string& verb, const std::string& path,
                        const std::string& reason) const;
     void ShowExclamation(const std::string& text) const;
+    void OnChannelDoubtChanged();
+    // Tells the views when IsConnected changed since they were last told.
+    void NotifyConnection();
+    // The document's file was another camera's: a later Save asks for a name.
+    void DropFileName();
+    void OnOtherCamera(const zr::ChannelCheck& check);
 
     zr::ui::IShell& m_shell;
     const zr::WindowParts& m_parts;
     std::vector<zr::IDocumentView*> m_views;
     bool m_bModified = false;
     bool m_bConnected = true;
+    bool m_bShownConnected = true; // IsConnected as the views were last told
+    bool m_bOtherCameraRead = false; // the last good whole read found another camera
     std::string m_strPathName;
     std::string m_strTitle;
     zr::RecentFileList* m_recentFiles = nullptr;
     std::function<void()> m_recentFilesChanged;
     std::unique_ptr<zr::IToolWindow> m_pCmdMenuDlg; // modeless, created on first use
+    zr::ChannelWatch m_watch;
+    std::function<void()> m_channelStateChanged;
 };

@@ -91,10 +91,16 @@ int CCameraComm::WaitAck(int nTimeoutMs) {
     return SetStatus(COMM_SOFTWARE_ERROR);
 }
 
+// A text too long never reaches the line; any other failure leaves the
+// camera at the other end in doubt.
 int CCameraComm::SendCommand(const char* pszText) {
-    std::size_t length = std::strlen(pszText);
-    if (length > static_cast<std::size_t>(MAX_TEXT_LENGTH))
+    if (std::strlen(pszText) > static_cast<std::size_t>(MAX_TEXT_LENGTH))
         return SetStatus(COMM_TEXT_TOO_LONG);
+    return NoteExchange(SendFrame(pszText));
+}
+
+int CCameraComm::SendFrame(const char* pszText) {
+    std::size_t length = std::strlen(pszText);
 
     Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
 
@@ -171,6 +177,24 @@ void CCameraComm::DrainAnswers() {
 }
 
 int CCameraComm::Transact(const char* pszText, char* pszReply) {
+    return NoteExchange(TransactFrames(pszText, pszReply));
+}
+
+int CCameraComm::NoteExchange(int nResult) {
+    if (nResult < 0)
+        SetInDoubt(true);
+    return nResult;
+}
+
+void CCameraComm::SetInDoubt(bool bInDoubt) {
+    if (m_bInDoubt == bInDoubt)
+        return;
+    m_bInDoubt = bInDoubt;
+    if (m_doubtObserver)
+        m_doubtObserver();
+}
+
+int CCameraComm::TransactFrames(const char* pszText, char* pszReply) {
     bool lineBusy = false; // the camera may still be sending
     for (int send = 0; send < kSends; ++send) {
         if (send > 0 && lineBusy)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "CommPort.h"
 #include "ControlCharacters.h"
@@ -36,8 +37,23 @@ public:
     static int CheckSum(const uint8_t* pBytes, int nCount);
     static int HexToInt(const char* pChars, int nCount);
 
+    // After a failed exchange nobody knows which camera, if any, is at the
+    // other end: a cable was pulled, an adapter re-plugged, a camera swapped.
+    // The channel stays in doubt until its camera has been identified again
+    // (zr::ChannelWatch); the observer hears of each change.
+    bool IsInDoubt() const { return m_bInDoubt; }
+    void SetInDoubt(bool bInDoubt);
+    void SetDoubtObserver(std::function<void()> observer) { m_doubtObserver = std::move(observer); }
+
 private:
+    int SendFrame(const char* pszText);
+    int TransactFrames(const char* pszText, char* pszReply);
+    int NoteExchange(int nResult);
+
     enum class ReplyWait { Stx, TimedOut, DeviceLost };
     ReplyWait WaitForReplyStart();
     void DrainAnswers();
+
+    bool m_bInDoubt = false;
+    std::function<void()> m_doubtObserver;
 };

@@ -41,8 +41,9 @@ struct Channel {
 struct ChannelOpenOptions {
     // Added in brackets to "... does not exist": how to find the right device.
     std::string notFoundHint;
-    // Where the stable aliases of serial devices are.
-    std::string serialByIdDir = "/dev/serial/by-id";
+    // Where the stable aliases of serial devices are (empty: the device
+    // folder's serial/by-id).
+    std::string serialByIdDir = {};
 };
 
 // What came of opening a channel. `reason` says what went wrong with which

@@ -16,16 +16,24 @@ struct SerialPortEntry {
 // registered.
 std::vector<SerialPortEntry> ListSerialPorts();
 
+// The folder of the device files: $ZR_DEV_DIR when set (a test's own tree),
+// else /dev; empty on Windows, whose ports have no files.
+std::string DeviceDir();
+
 // The device to open for a port as the user names it: on Windows COM3 is
 // \\.\COM3 (the only form that reaches COM10 and above); elsewhere the name
 // is the device.
 std::string PortDevicePath(const std::string& port);
 
-// The link in byIdDir (Linux: /dev/serial/by-id) that points to the device
-// now, or the device itself when it is such a link; empty when there is none
-// (always on Windows, whose COM names stay with the port).
-std::string StableSerialAlias(const std::string& device,
-                              const std::string& byIdDir = "/dev/serial/by-id");
+// The link in byIdDir (empty: DeviceDir()/serial/by-id) that points to the
+// device now, or the device itself when it is such a link; empty when there
+// is none (always on Windows, whose COM names stay with the port).
+std::string StableSerialAlias(const std::string& device, const std::string& byIdDir = {});
+
+// Whether the device's name is one the kernel hands out in the order
+// adapters are found (ttyUSBn, ttyACMn), so that after a re-plug the same
+// name may be another adapter.
+bool IsEnumeratedDeviceName(const std::string& device);
 
 #ifndef _WIN32
 // ListSerialPorts on the given roots, so that a test can hand in a tree of its own.

@@ -21,6 +21,9 @@ public:
     // Says so when the kept values stopped being the camera's some other way
     // (a factory set left to finish on its own).
     virtual void SetConnected(bool /*bConnected*/) {}
+    // Before a camera operation of the panel's own (the factory set): whether
+    // the channel may be used; false when not (the user has been told).
+    virtual bool CheckChannel() { return true; }
 
     // Asks for a file name (the document's Save As) and saves what the camera
     // holds, read from it now, into that file; the document keeps its own

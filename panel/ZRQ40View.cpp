@@ -373,6 +373,8 @@ void CZRQ40View::AppendAdjustLog() {
 }
 
 void CZRQ40View::OnFactorySet() {
+    if (!m_document.CheckChannel())
+        return;
     const zr::FactorySetBackup backup(m_shell, AppTitle(),
                                       [this] { return m_document.SaveCameraSettingsAs(); });
     if (!backup.AllowsReset())

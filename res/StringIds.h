@@ -18,6 +18,9 @@ constexpr int ID_WRITE_TO_CAMERA = 32775;
 constexpr int ID_WRITE_TO_CAMERA_ACCEL = 32776;
 constexpr int ID_MANUAL_COMMAND = 32777;
 constexpr int ID_COMMAND_MENU = 32779;
+// Interface > Connect...: choose the camera's channel again (after the
+// Communication Log's 32780 and 32781).
+constexpr int ID_CONNECT = 32782;
 
 // Progress and idle texts
 constexpr int IDS_UPLOADING = 62000;

@@ -24,6 +24,7 @@ constexpr StringEntry kStrings[] = {
     {32779, "Adjust Camera Data\nCommand"},
     {32780, "Show Every Byte Exchanged With The Camera\nLog"},
     {32781, "Show Every Byte Exchanged With The Camera\nLog"},
+    {32782, "Choose the camera's channel again\nConnect"},
     {57344, "ZR-VT300DLC"},
     {57346, "Morvale Ltd."},
     {59142, "COM8"},

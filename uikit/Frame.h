@@ -65,6 +65,7 @@ public:
     // Deletes the item at `position` (from 0, separators counted) of popup `popup`.
     virtual void DeleteMenuItemAt(int popup, int position) = 0;
     virtual void AppendMenuItem(int popup, int id, std::string_view utf8) = 0;
+    virtual void AppendMenuSeparator(int popup) = 0;
     // The items of one popup as they stand, separators included.
     virtual std::vector<MenuItemState> MenuItems(int popup) const = 0;
 

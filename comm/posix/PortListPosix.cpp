@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <string_view>
 
 namespace zr {
 namespace {
@@ -55,8 +57,24 @@ bool SameDevice(const std::string& a, const std::string& b) {
 
 } // namespace
 
+std::string DeviceDir() {
+    const char* dir = std::getenv("ZR_DEV_DIR");
+    return dir && *dir ? std::string(dir) : std::string("/dev");
+}
+
 std::vector<SerialPortEntry> ListSerialPorts() {
-    return ListSerialPorts("/dev", "/sys/class/tty");
+    return ListSerialPorts(DeviceDir(), "/sys/class/tty");
+}
+
+bool IsEnumeratedDeviceName(const std::string& device) {
+    const std::string name = fs::path(device).filename().string();
+    for (const std::string_view prefix : {"ttyUSB", "ttyACM"}) {
+        if (name.size() > prefix.size() && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+    }
+    return false;
 }
 
 std::string PortDevicePath(const std::string& port) {
@@ -65,7 +83,8 @@ std::string PortDevicePath(const std::string& port) {
 
 std::string StableSerialAlias(const std::string& device, const std::string& byIdDir) {
     std::error_code ec;
-    const fs::path byId(byIdDir);
+    const fs::path byId =
+        byIdDir.empty() ? fs::path(DeviceDir()) / "serial" / "by-id" : fs::path(byIdDir);
     if (fs::path(device).parent_path() == byId && fs::is_symlink(device, ec))
         return device;
     std::vector<std::string> aliases;

@@ -1,5 +1,6 @@
 // POSIX serial devices: termios, poll() and the kernel's error counters.
 #include "SerialLine.h"
+#include "PortList.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -102,7 +103,7 @@ SerialLine::~SerialLine() {
 
 // COM n is the n-th UART; COM 0 has no device.
 std::string SerialLine::DefaultDevice(unsigned int port) {
-    return port == 0 ? std::string() : "/dev/ttyS" + std::to_string(port - 1);
+    return port == 0 ? std::string() : DeviceDir() + "/ttyS" + std::to_string(port - 1);
 }
 
 bool SerialLine::Open(const std::string& device) {

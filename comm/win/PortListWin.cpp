@@ -62,8 +62,17 @@ std::string PortDevicePath(const std::string& port) {
     return ComNumber(port) != 0 ? "\\\\.\\" + port : port;
 }
 
+std::string DeviceDir() {
+    return {};
+}
+
 std::string StableSerialAlias(const std::string&, const std::string&) {
     return {};
+}
+
+// COM names stay with their port.
+bool IsEnumeratedDeviceName(const std::string&) {
+    return false;
 }
 
 } // namespace zr

@@ -148,6 +148,11 @@ void QtFrame::AppendMenuItem(int popup, int id, std::string_view utf8) {
         AddCommandAction(menu, FromUtf8(utf8), id);
 }
 
+void QtFrame::AppendMenuSeparator(int popup) {
+    if (QMenu* menu = Popup(popup))
+        menu->addSeparator();
+}
+
 std::vector<ui::MenuItemState> QtFrame::MenuItems(int popup) const {
     std::vector<ui::MenuItemState> items;
     if (QMenu* menu = Popup(popup)) {

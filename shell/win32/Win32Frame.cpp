@@ -124,6 +124,12 @@ void Win32Frame::AppendMenuItem(int popup, int id, std::string_view utf8) {
     DrawMenuBar(m_hwnd);
 }
 
+void Win32Frame::AppendMenuSeparator(int popup) {
+    if (HMENU sub = GetSubMenu(m_menu, popup))
+        AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
+    DrawMenuBar(m_hwnd);
+}
+
 std::vector<ui::MenuItemState> Win32Frame::MenuItems(int popup) const {
     std::vector<ui::MenuItemState> items;
     HMENU sub = GetSubMenu(m_menu, popup);

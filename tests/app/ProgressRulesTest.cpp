@@ -218,8 +218,9 @@ TEST(Connection, FailedInitialReadUntilTheNextWholeRead) {
     EXPECT_EQ(f.parts.connectionChanges, 2);
 }
 
-// Failures of whole-camera transfers part-way set the marker; a failed
-// single write keeps the value the camera has, so it sets none.
+// Failures of whole-camera transfers part-way set the marker, and so does a
+// failed single write: the channel is in doubt until it has been checked.
+// The values shown stay as they were.
 TEST(Connection, WhatSetsTheMarker) {
     const struct {
         const char* name;
@@ -232,7 +233,7 @@ TEST(Connection, WhatSetsTheMarker) {
         {"write fails part-way", 5,
          [](AppOnFake& f) { f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA); }, false},
         {"single write fails", -1,
-         [](AppOnFake& f) { f.Doc().SendParamToCamera(PI_TRIGGER_POLARITY, 1); }, true},
+         [](AppOnFake& f) { f.Doc().SendParamToCamera(PI_TRIGGER_POLARITY, 1); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

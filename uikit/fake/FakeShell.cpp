@@ -361,6 +361,11 @@ void FakeFrame::AppendMenuItem(int popup, int id, std::string_view utf8) {
         m_popups[static_cast<std::size_t>(popup)].push_back({id, std::string(utf8), true, false});
 }
 
+void FakeFrame::AppendMenuSeparator(int popup) {
+    if (popup >= 0 && popup < static_cast<int>(m_popups.size()))
+        m_popups[static_cast<std::size_t>(popup)].push_back({});
+}
+
 std::vector<MenuItemState> FakeFrame::MenuItems(int popup) const {
     if (popup < 0 || popup >= static_cast<int>(m_popups.size()))
         return {};

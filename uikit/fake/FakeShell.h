@@ -145,6 +145,7 @@ public:
     void DeleteMenuItem(int id) override;
     void DeleteMenuItemAt(int popup, int position) override;
     void AppendMenuItem(int popup, int id, std::string_view utf8) override;
+    void AppendMenuSeparator(int popup) override;
     std::vector<MenuItemState> MenuItems(int popup) const override;
     void SetRecentFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form,

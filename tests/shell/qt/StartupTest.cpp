@@ -300,7 +300,7 @@ private slots:
     }
 
     // A camera that answers nothing: the read fails, the caption says the
-    // values are not the camera's.
+    // values are not the camera's and the channel pane that it is in doubt.
     void silentCameraLeavesTheProgramNotConnected() {
         AppOnCamera f;
         f.camera.SetSilent(true);
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC - not connected"));
         RunUntilIdle();
         QCOMPARE(f.ComPortText(),
-                 QString::fromStdString(f.camera.DevicePath()) + QStringLiteral(" 9600"));
+                 QString::fromStdString(f.camera.DevicePath()) + QStringLiteral(" 9600 lost"));
     }
 };
 
