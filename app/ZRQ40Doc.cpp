@@ -85,13 +85,17 @@ void CZRQ40Doc::DropFileName() {
     SetDefaultTitle();
 }
 
+// The same camera again leaves the document's name and modified flag as
+// they were (unless a read that failed part-way changed values).
 int CZRQ40Doc::UploadAllFromNewChannel() {
     bool bChanged = false;
-    const bool hadCamera = m_watch.KnownSerial().has_value();
+    const bool wasModified = m_bModified;
     const int result = UploadAll(bChanged);
-    if (result > 0 && hadCamera && m_bOtherCameraRead) {
+    if (result > 0 && m_bOtherCameraRead) {
         DropFileName();
         SetModifiedFlag();
+    } else {
+        SetModifiedFlag(wasModified || (result <= 0 && bChanged));
     }
     UpdateAllViews();
     return result;
