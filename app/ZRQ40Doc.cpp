@@ -75,7 +75,8 @@ void CZRQ40Doc::OnOtherCamera(const zr::ChannelCheck& check) {
     UpdateAllViews();
     DropFileName();
     SetModifiedFlag();
-    ShowExclamation("Another camera is on " + CMainFrame::ChannelText(m_watch.CurrentChannel().library) +
+    ShowExclamation("Another camera is on " +
+                    CMainFrame::ChannelText(m_watch.CurrentChannel().library) +
                     " now: serial number " + check.now + " (before: " + check.before +
                     "). The panel shows its settings; nothing was sent to it.");
 }

@@ -125,7 +125,7 @@ private:
     std::vector<zr::IDocumentView*> m_views;
     bool m_bModified = false;
     bool m_bConnected = true;
-    bool m_bShownConnected = true; // IsConnected as the views were last told
+    bool m_bShownConnected = true;   // IsConnected as the views were last told
     bool m_bOtherCameraRead = false; // the last good whole read found another camera
     std::string m_strPathName;
     std::string m_strTitle;

@@ -13,8 +13,8 @@ ChannelWatch::ChannelWatch(CCameraData& camera, ChannelOpenOptions options)
 
 void ChannelWatch::Opened(const ChannelOpenResult& opened) {
     m_channel = opened.channel;
-    m_openedDevice = opened.channel.kind == Channel::Kind::CameraLink ? std::string()
-                                                                       : opened.where;
+    m_openedDevice =
+        opened.channel.kind == Channel::Kind::CameraLink ? std::string() : opened.where;
     if (m_channel.kind == Channel::Kind::Simulated) {
         const Channel reach = m_channel;
         m_channel = reach.library.empty() ? Channel::Serial(reach.device, reach.baud)

@@ -56,11 +56,11 @@ public:
     std::optional<std::string> KnownSerial() const;
 
     // Nothing but the serial-number rows travels; a device that went away
-    // (or a channel that is not open) is reopened once first (through its by-id link when it was opened by
-    // a name the kernel hands out in order, so a re-plug under another name
-    // is found and another station's adapter never is). A Camera Link
-    // channel whose read fails is closed, opened again once and read once
-    // more. A good read ends the doubt; OtherCamera remembers the new camera.
+    // (or a channel that is not open) is reopened once first (through its by-id link when it was
+    // opened by a name the kernel hands out in order, so a re-plug under another name is found and
+    // another station's adapter never is). A Camera Link channel whose read fails is closed, opened
+    // again once and read once more. A good read ends the doubt; OtherCamera remembers the new
+    // camera.
     ChannelCheck Check();
 
 private:

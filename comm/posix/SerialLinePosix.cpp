@@ -1,6 +1,6 @@
 // POSIX serial devices: termios, poll() and the kernel's error counters.
-#include "SerialLine.h"
 #include "PortList.h"
+#include "SerialLine.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -134,9 +134,7 @@ TEST(ChannelRules, AnotherCameraIsShownAndNothingIsSentToIt) {
              return f.Frame().ChooseMenuItem(ID_WRITE_TO_CAMERA);
          }},
         {"a file opened",
-         [](AppOnFake& f, const std::string& file) {
-             return !f.app->OpenDocumentFile(file);
-         }},
+         [](AppOnFake& f, const std::string& file) { return !f.app->OpenDocumentFile(file); }},
         {"a control",
          [](AppOnFake& f, const std::string&) {
              return f.Doc().SendParamToCamera(PI_BINNING, 1) < 0;

@@ -79,8 +79,7 @@ TEST(ChannelWatch, CheckReadsOnlyTheSerialNumberAndCompares) {
         if (c.knownBefore) {
             ASSERT_TRUE(w.ReadSerial()) << c.name;
         }
-        sim.WithModel(
-            [&](zrsim::CameraModel& m) { m.SetIdentity(WithSerial(c.serialNow)); });
+        sim.WithModel([&](zrsim::CameraModel& m) { m.SetIdentity(WithSerial(c.serialNow)); });
         const std::size_t before = sim.Commands().size();
         w.camera.SetInDoubt(c.inDoubt);
 

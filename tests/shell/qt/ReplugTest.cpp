@@ -1,0 +1,92 @@
+// The program on a USB adapter that is pulled and plugged in again, at line
+// speed: zrsim at 9600 baud behind DIR/ttyUSB0 and the adapter's by-id link,
+// with the device folder set by ZR_DEV_DIR. The kernel gives the adapter
+// ttyUSB1 when it comes back, and ttyUSB0 now belongs to another station's
+// camera, which must not get a byte.
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "AppOnCamera.h"
+#include "PanelIds.h"
+#include "TempDir.h"
+#include "ZrsimChild.h"
+
+using namespace guitest;
+using namespace zr::ids::panel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<zrtest::ZrsimChild> StartZrsim(const fs::path& link, const char* serial,
+                                               const fs::path& log) {
+    return std::make_unique<zrtest::ZrsimChild>(
+        ZRSIM_PATH,
+        std::vector<std::string>{"--baud", "9600", "--serial", serial, "--link", link.string(),
+                                 "--log", log.string(), "--exit-with-parent"});
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+class ReplugTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replugUnderAnotherNameReachesTheSameCameraOnly() {
+        zrtest::TempDir dev{"replug-test"};
+        qputenv("ZR_DEV_DIR", QByteArray::fromStdString(dev.Path().string()));
+        const fs::path byId = dev.Path() / "serial" / "by-id";
+        fs::create_directories(byId);
+        const fs::path adapter = byId / "usb-ZR_Adapter_A10K3X2Q-if00-port0";
+        auto first = StartZrsim(dev.Path() / "ttyUSB0", "1000001", dev.Path() / "first.log");
+        QVERIFY(first->Started());
+        fs::create_symlink("../../ttyUSB0", adapter);
+
+        AppOnCamera f;
+        ProgramSettings().setValue(QStringLiteral("Ports/COM1"),
+                                   QString::fromStdString((dev.Path() / "ttyUSB0").string()));
+        QVERIFY(f.Start());
+        QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
+        QVERIFY(f.Button(IDC_BINNING_OFF)->isChecked());
+
+        // Pulled: the click fails once, and the program says the channel is in doubt.
+        first.reset();
+        fs::remove(dev.Path() / "ttyUSB0");
+        fs::remove(adapter);
+        Click(f.Button(IDC_BINNING_ON));
+        QCOMPARE(f.messages.Texts(),
+                 QStringList{QStringLiteral("ERROR - Serial communication I/O error.")});
+        QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC - not connected"));
+        QVERIFY(f.ComPortText().endsWith(QStringLiteral(" 9600 lost")));
+        QVERIFY(f.Button(IDC_BINNING_OFF)->isChecked());
+
+        // Back as ttyUSB1; another station's camera is ttyUSB0 now.
+        auto replugged = StartZrsim(dev.Path() / "ttyUSB1", "1000001", dev.Path() / "back.log");
+        auto otherStation = StartZrsim(dev.Path() / "ttyUSB0", "1000007", dev.Path() / "other.log");
+        QVERIFY(replugged->Started() && otherStation->Started());
+        fs::create_symlink("../../ttyUSB1", adapter);
+        f.messages.Clear();
+        Click(f.Button(IDC_BINNING_ON));
+        QVERIFY2(f.messages.Texts().isEmpty(), qPrintable(f.messages.Texts().join('\n')));
+        QVERIFY(f.Button(IDC_BINNING_ON)->isChecked());
+        QCOMPARE(theCamera.GetValue(PI_BINNING, false), 1);
+        QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
+        RunUntilIdle();
+        QVERIFY(!f.ComPortText().endsWith(QStringLiteral(" lost")));
+        QVERIFY(!FileText(dev.Path() / "back.log").empty());
+        QCOMPARE(FileText(dev.Path() / "other.log"), std::string());
+        qunsetenv("ZR_DEV_DIR");
+    }
+};
+
+QTEST_MAIN(ReplugTest)
+#include "ReplugTest.moc"
