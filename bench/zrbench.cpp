@@ -2,9 +2,13 @@
 // next to the pseudo-terminal's own cost. Prints one table; see README.md.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +16,8 @@
 
 #include "BenchSupport.h"
 #include "CameraData.h"
+#include "Channel.h"
+#include "ChannelWatch.h"
 
 namespace {
 
@@ -174,6 +180,70 @@ PacedFigures MeasurePacedReadAll(const std::string& zrsim, int baud, int rounds)
     return figures;
 }
 
+struct ReplugFigures {
+    double wall = 0;     // seconds from the operation to the camera known again (median)
+    long long bytes = 0; // bytes of the serial-number check, both ways
+    double WireSeconds(int baud) const { return static_cast<double>(bytes) * kBitsPerByte / baud; }
+};
+
+// A USB adapter pulled and plugged in again under another kernel name: the
+// check before the next operation reopens it through its by-id link and
+// reads the serial number. zrsim at 9600 baud plays the adapter's camera in a
+// device folder of the benchmark's own (ZR_DEV_DIR). The re-plug itself (the
+// new zrsim) is not timed.
+ReplugFigures MeasureReplug(const std::string& zrsim, int rounds) {
+    namespace fs = std::filesystem;
+    const fs::path dev = fs::temp_directory_path() / ("zrbench-dev-" + std::to_string(getpid()));
+    const fs::path byId = dev / "serial" / "by-id";
+    fs::create_directories(byId);
+    ::setenv("ZR_DEV_DIR", dev.c_str(), 1);
+    const fs::path alias = byId / "usb-ZR_Adapter_BENCH-if00-port0";
+    auto plugIn = [&](int n) {
+        fs::remove(alias);
+        fs::create_symlink("../../ttyUSB" + std::to_string(n), alias);
+        return std::make_unique<ZrsimChild>(
+            zrsim, std::vector<std::string>{"--baud", "9600", "--link",
+                                            (dev / ("ttyUSB" + std::to_string(n))).string()});
+    };
+    ReplugFigures figures;
+    std::vector<double> walls;
+    {
+        auto sim = plugIn(0);
+        CCameraData camera;
+        const zr::ChannelOpenResult opened =
+            zr::OpenChannel(camera, zr::Channel::Serial((dev / "ttyUSB0").string(), 9600));
+        if (!opened.Opened())
+            throw std::runtime_error(opened.Message());
+        zr::ChannelWatch watch(camera);
+        watch.Opened(opened);
+        for (int row = PI_SERIAL_FIRST; row < PI_SERIAL_FIRST + 4; ++row)
+            Check(camera.ReadParam(row), camera, "serial-number read");
+        watch.RememberCamera();
+        for (int i = 0; i < rounds; ++i) {
+            sim.reset(); // pulled
+            camera.ReadParam(PI_BLACK_LEVEL);
+            if (!camera.IsDeviceLost())
+                throw std::runtime_error("the pulled adapter was not seen as lost");
+            sim = plugIn((i + 1) % 2);
+            long long bytes = 0;
+            camera.SetWireObserver([&](zr::WireDirection, const uint8_t*, std::size_t n, auto) {
+                bytes += static_cast<long long>(n);
+            });
+            Stopwatch clock;
+            const zr::ChannelCheck check = watch.Check();
+            walls.push_back(clock.WallSeconds());
+            camera.SetWireObserver(nullptr);
+            if (check.outcome != zr::ChannelCheck::Outcome::SameCamera)
+                throw std::runtime_error("the re-plugged camera was not found: " + check.message);
+            figures.bytes = bytes;
+        }
+    }
+    ::unsetenv("ZR_DEV_DIR");
+    fs::remove_all(dev);
+    figures.wall = Median(walls);
+    return figures;
+}
+
 std::string FindZrsim(const std::string& given) {
     if (!given.empty())
         return given;
@@ -235,6 +305,7 @@ int main(int argc, char** argv) {
         SilentFigures silent = MeasureSilentWait();
         std::vector<PacedFigures> paced{MeasurePacedReadAll(zrsim, 9600, 5),
                                         MeasurePacedReadAll(zrsim, 115200, 30)};
+        ReplugFigures replug = MeasureReplug(zrsim, 5);
 
         const long byteNsAt115200 = 10L * 1000000000L / 115200;
         double lateDefault = zrbench::MeasureSleepLateness(byteNsAt115200, 2000, 0);
@@ -292,6 +363,15 @@ int main(int argc, char** argv) {
                           floorWithWakeups * 1e3, p.lateness * 1e6);
             std::printf("%-50s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "",
                         reference, p.wall / floorWithWakeups);
+        }
+        {
+            const double wire = replug.WireSeconds(9600);
+            char reference[64];
+            std::snprintf(reference, sizeof reference, "%.2f ms wire (%lld B)", wire * 1e3,
+                          replug.bytes);
+            std::printf("%-50s %9.2f ms %30s %8.3f  <= 0.3 s + wire %s\n",
+                        "re-plug: reopen by-id + serial check, 9600 baud", replug.wall * 1e3,
+                        reference, replug.wall / wire, Verdict(replug.wall <= 0.3 + wire));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zrbench: %s\n", e.what());
