@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CameraData.h"
+#include "CameraIdentity.h"
 #include "Channel.h"
 #include "ChannelWatch.h"
 #include "PtyCamera.h"
@@ -199,6 +200,32 @@ TEST(ChannelWatch, DeviceNamedItselfIsReopenedByItsName) {
     EXPECT_EQ(check.outcome, Outcome::OtherCamera);
     EXPECT_EQ(check.now, "1000002");
     EXPECT_EQ(swapped.Commands(), SerialRowReads());
+}
+
+} // namespace
+
+namespace {
+
+// A Camera Link library reports no lost device: when the serial-number read
+// fails, the board's serial port is closed and opened again, and read once
+// more. The simulated library leaves the first four ENQs after its open
+// unanswered; the camera it opens again answers.
+TEST(ChannelWatch, CameraLinkPortIsOpenedAgainWhenTheReadFails) {
+    CCameraData camera;
+    zr::ChannelOpenResult opened;
+    {
+        ScopedEnv deaf("ZRSIM_IGNORE_ENQ", "4");
+        opened = zr::OpenChannel(camera, zr::Channel::CameraLink(ZR_CLSERSIM_PATH));
+    }
+    ASSERT_TRUE(opened.Opened()) << opened.Message();
+    zr::ChannelWatch watch(camera);
+    watch.Opened(opened);
+    camera.SetInDoubt(true);
+
+    const zr::ChannelCheck check = watch.Check();
+    EXPECT_EQ(check.outcome, Outcome::Unverified) << check.message;
+    EXPECT_TRUE(camera.IsCameraLinkOpen());
+    EXPECT_EQ(zr::IdentityOf(camera).serial, "1234567");
 }
 
 } // namespace
