@@ -111,6 +111,9 @@ ChannelCheck ChannelWatch::Check() {
         return Failure(m_camera.GetErrorText());
     m_camera.SetInDoubt(false);
     if (!m_knownRows) {
+        // Nothing to compare with; this camera is the one the next check
+        // compares with.
+        RememberCamera();
         check.outcome = ChannelCheck::Outcome::Unverified;
         return check;
     }

@@ -59,8 +59,8 @@ public:
     // (or a channel that is not open) is reopened once first (through its by-id link when it was
     // opened by a name the kernel hands out in order, so a re-plug under another name is found and
     // another station's adapter never is). A Camera Link channel whose read fails is closed, opened
-    // again once and read once more. A good read ends the doubt; OtherCamera remembers the new
-    // camera.
+    // again once and read once more. A good read ends the doubt, and the camera read is the one
+    // the next check compares with.
     ChannelCheck Check();
 
 private:
