@@ -102,6 +102,12 @@ TEST(ChannelWatch, CheckReadsOnlyTheSerialNumberAndCompares) {
             w.camera.SetInDoubt(true);
             EXPECT_EQ(w.watch.Check().outcome, Outcome::SameCamera);
         }
+        if (c.outcome == Outcome::Unverified) {
+            // The camera first identified here is the one the next check compares with.
+            sim.WithModel([](zrsim::CameraModel& m) { m.SetIdentity(WithSerial("1000003")); });
+            w.camera.SetInDoubt(true);
+            EXPECT_EQ(w.watch.Check().outcome, Outcome::OtherCamera);
+        }
     }
 }
 
