@@ -1,0 +1,189 @@
+// A port that goes away under an open camera object (run under Wine): the
+// errors with which a Windows driver says so, from the calls that meet them
+// first, and the check before the next operation, which opens the port again
+// and finds the same camera. The simulated camera answers on the far end of
+// a null-modem cable (ZR_TEST_NULL_MODEM).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "CameraData.h"
+#include "Channel.h"
+#include "ChannelWatch.h"
+#include "ComPort.h"
+#include "PtyCamera.h"
+
+// Last: it brings in <windows.h>, whose macros would meet the names above.
+#include "win/SerialLineCalls.h"
+
+namespace {
+
+using Outcome = zr::ChannelCheck::Outcome;
+
+zrsim::Identity WithSerial(const std::string& serial) {
+    zrsim::Identity identity;
+    identity.serial = serial;
+    return identity;
+}
+
+// The simulated camera on the cable and a camera object on the other end.
+struct Station {
+    Station() : sim(WithSerial("1000001")) {
+        opened = zr::OpenChannel(camera, zr::Channel::Serial(sim.DevicePath(), 9600));
+        watch.Opened(opened);
+    }
+    // Reads the serial number, which later checks compare with.
+    bool ReadSerial() {
+        for (int row = PI_SERIAL_FIRST; row < PI_SERIAL_FIRST + 4; ++row)
+            if (camera.ReadParam(row) < 0)
+                return false;
+        watch.RememberCamera();
+        return true;
+    }
+
+    zrsim::PtyCamera sim;
+    CCameraData camera;
+    zr::ChannelOpenResult opened;
+    zr::ChannelWatch watch{camera};
+};
+
+// What the replaced calls fail with.
+DWORD g_error = 0;
+
+BOOL WINAPI FailingReadFile(HANDLE, LPVOID, DWORD, LPDWORD got, LPOVERLAPPED) {
+    *got = 0;
+    SetLastError(g_error);
+    return FALSE;
+}
+
+BOOL WINAPI AbortedWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+    *written = 0;
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return FALSE;
+}
+
+BOOL WINAPI FailingClearCommError(HANDLE, LPDWORD, LPCOMSTAT) {
+    SetLastError(g_error);
+    return FALSE;
+}
+
+// The system's calls come back after every test, whatever it replaced.
+class WinLostDevice : public ::testing::Test {
+protected:
+    void TearDown() override { zr::SerialCalls().Restore(); }
+};
+
+TEST_F(WinLostDevice, DeviceGoneInAnExchangeIsLostAndTheCheckReopensIt) {
+    const struct {
+        const char* name;
+        void (*install)(zr::SerialLineCalls&);
+    } calls[] = {
+        {"ReadFile", [](zr::SerialLineCalls& c) { c.readFile = FailingReadFile; }},
+        {"ClearCommError",
+         [](zr::SerialLineCalls& c) { c.clearCommError = FailingClearCommError; }},
+    };
+    const struct {
+        const char* name;
+        DWORD error;
+    } errors[] = {
+        {"ERROR_DEVICE_REMOVED", ERROR_DEVICE_REMOVED},
+        {"ERROR_BAD_COMMAND", ERROR_BAD_COMMAND},
+        {"ERROR_ACCESS_DENIED", ERROR_ACCESS_DENIED},
+    };
+    for (const auto& call : calls) {
+        for (const auto& error : errors) {
+            SCOPED_TRACE(std::string(call.name) + " fails with " + error.name);
+            Station s;
+            ASSERT_TRUE(s.opened.Opened()) << s.opened.Message();
+            ASSERT_TRUE(s.ReadSerial()) << s.camera.GetErrorText();
+
+            g_error = error.error;
+            call.install(zr::SerialCalls());
+            EXPECT_LT(s.camera.ReadParam(PI_BLACK_LEVEL), 0);
+            EXPECT_TRUE(s.camera.IsDeviceLost());
+            EXPECT_EQ(s.camera.GetStatus(), COMM_IO_ERROR);
+            EXPECT_TRUE(s.camera.IsInDoubt());
+
+            // The device is back.
+            zr::SerialCalls().Restore();
+            const zr::ChannelCheck check = s.watch.Check();
+            EXPECT_EQ(check.outcome, Outcome::SameCamera) << check.message;
+            EXPECT_FALSE(s.camera.IsDeviceLost());
+            EXPECT_FALSE(s.camera.IsInDoubt());
+            EXPECT_GE(s.camera.ReadParam(PI_BLACK_LEVEL), 0) << s.camera.GetErrorText();
+        }
+    }
+}
+
+// Each place where the port reads its error mask: a "gone" answer there is
+// reported by the transfer, or by the next one when the call itself cannot
+// report it (a purge).
+TEST_F(WinLostDevice, ErrorMaskThatSaysGoneLosesTheDevice) {
+    const struct {
+        const char* name;
+        std::function<int(CCommPort&)> transfer;
+        bool writeFails;
+    } cases[] = {
+        {"before a read",
+         [](CCommPort& port) {
+             char byte = 0;
+             return port.Read(&byte, 1, 100);
+         },
+         false},
+        {"after a failed write", [](CCommPort& port) { return port.Write("\x05", 1, 100); }, true},
+        {"in a purge, then a write",
+         [](CCommPort& port) {
+             EXPECT_EQ(port.Purge(PURGE_TXCLEAR | PURGE_RXCLEAR), -COMM_PURGE_FAILED);
+             return port.Write("\x05", 1, 100);
+         },
+         false},
+    };
+    const zrtest::NullModemPair pair = zrtest::NullModemPair::FromEnvironment();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCommPort port;
+        ASSERT_EQ(port.OpenDevice(zrtest::ComDevice(pair.hostPort), 9600, 8, ONESTOPBIT, NOPARITY),
+                  0);
+        g_error = ERROR_DEVICE_REMOVED;
+        zr::SerialCalls().clearCommError = FailingClearCommError;
+        if (c.writeFails)
+            zr::SerialCalls().writeFile = AbortedWriteFile;
+        EXPECT_EQ(c.transfer(port), -COMM_IO_ERROR);
+        EXPECT_TRUE(port.IsDeviceLost());
+        zr::SerialCalls().Restore();
+    }
+}
+
+// Not every failure means the device has gone: the exchange goes on.
+TEST_F(WinLostDevice, OtherErrorMaskFailureLeavesTheDevice) {
+    Station s;
+    ASSERT_TRUE(s.opened.Opened()) << s.opened.Message();
+    g_error = ERROR_OPERATION_ABORTED;
+    zr::SerialCalls().clearCommError = FailingClearCommError;
+    EXPECT_GE(s.camera.ReadParam(PI_BLACK_LEVEL), 0) << s.camera.GetErrorText();
+    EXPECT_FALSE(s.camera.IsDeviceLost());
+    EXPECT_FALSE(s.camera.IsInDoubt());
+}
+
+// End to end as far as Wine shows it: the cable is pulled out of the open
+// port (its pseudo-terminal hangs up) and plugged in again. Wine then answers
+// ClearCommError and WriteFile with ERROR_NOT_READY (ReadFile just times out).
+TEST_F(WinLostDevice, PulledCableIsLostAndTheCheckReopensThePort) {
+    Station s;
+    ASSERT_TRUE(s.opened.Opened()) << s.opened.Message();
+    ASSERT_TRUE(s.ReadSerial()) << s.camera.GetErrorText();
+
+    zrtest::ReplugCable(zrtest::NullModemPair::FromEnvironment().hostPort);
+    EXPECT_LT(s.camera.ReadParam(PI_BLACK_LEVEL), 0);
+    EXPECT_TRUE(s.camera.IsDeviceLost());
+    EXPECT_EQ(s.camera.GetStatus(), COMM_IO_ERROR);
+    EXPECT_TRUE(s.camera.IsInDoubt());
+
+    const zr::ChannelCheck check = s.watch.Check();
+    EXPECT_EQ(check.outcome, Outcome::SameCamera) << check.message;
+    EXPECT_FALSE(s.camera.IsDeviceLost());
+    EXPECT_GE(s.camera.ReadParam(PI_BLACK_LEVEL), 0) << s.camera.GetErrorText();
+}
+
+} // namespace
