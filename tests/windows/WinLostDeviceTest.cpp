@@ -57,6 +57,13 @@ BOOL WINAPI FailingReadFile(HANDLE, LPVOID, DWORD, LPDWORD got, LPOVERLAPPED) {
     return FALSE;
 }
 
+BOOL WINAPI FailingWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+    *written = 0;
+    SetLastError(g_error);
+    return FALSE;
+}
+
+// A write that fails for a reason of its own, which the error mask tells.
 BOOL WINAPI AbortedWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
     *written = 0;
     SetLastError(ERROR_OPERATION_ABORTED);
@@ -64,6 +71,16 @@ BOOL WINAPI AbortedWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPP
 }
 
 BOOL WINAPI FailingClearCommError(HANDLE, LPDWORD, LPCOMSTAT) {
+    SetLastError(g_error);
+    return FALSE;
+}
+
+BOOL WINAPI FailingSetCommTimeouts(HANDLE, LPCOMMTIMEOUTS) {
+    SetLastError(g_error);
+    return FALSE;
+}
+
+BOOL WINAPI FailingPurgeComm(HANDLE, DWORD) {
     SetLastError(g_error);
     return FALSE;
 }
@@ -116,28 +133,38 @@ TEST_F(WinLostDevice, DeviceGoneInAnExchangeIsLostAndTheCheckReopensIt) {
     }
 }
 
-// Each place where the port reads its error mask: a "gone" answer there is
-// reported by the transfer, or by the next one when the call itself cannot
-// report it (a purge).
-TEST_F(WinLostDevice, ErrorMaskThatSaysGoneLosesTheDevice) {
+// Each call on the handle that can meet a device gone: the transfer reports
+// it, or the next one when the call cannot report it itself (a purge, reading
+// the error mask).
+TEST_F(WinLostDevice, EveryCallThatSaysGoneLosesTheDevice) {
+    using Calls = zr::SerialLineCalls;
+    const auto read = [](CCommPort& port) {
+        char byte = 0;
+        return port.Read(&byte, 1, 100);
+    };
+    const auto write = [](CCommPort& port) { return port.Write("\x05", 1, 100); };
+    const auto purgeThenWrite = [](CCommPort& port) {
+        EXPECT_EQ(port.Purge(PURGE_TXCLEAR | PURGE_RXCLEAR), -COMM_PURGE_FAILED);
+        return port.Write("\x05", 1, 100);
+    };
     const struct {
         const char* name;
+        void (*install)(Calls&);
         std::function<int(CCommPort&)> transfer;
-        bool writeFails;
     } cases[] = {
-        {"before a read",
-         [](CCommPort& port) {
-             char byte = 0;
-             return port.Read(&byte, 1, 100);
+        {"WriteFile", [](Calls& c) { c.writeFile = FailingWriteFile; }, write},
+        {"error mask before a read", [](Calls& c) { c.clearCommError = FailingClearCommError; },
+         read},
+        {"error mask after a failed write",
+         [](Calls& c) {
+             c.writeFile = AbortedWriteFile;
+             c.clearCommError = FailingClearCommError;
          },
-         false},
-        {"after a failed write", [](CCommPort& port) { return port.Write("\x05", 1, 100); }, true},
-        {"in a purge, then a write",
-         [](CCommPort& port) {
-             EXPECT_EQ(port.Purge(PURGE_TXCLEAR | PURGE_RXCLEAR), -COMM_PURGE_FAILED);
-             return port.Write("\x05", 1, 100);
-         },
-         false},
+         write},
+        {"error mask in a purge", [](Calls& c) { c.clearCommError = FailingClearCommError; },
+         purgeThenWrite},
+        {"PurgeComm", [](Calls& c) { c.purgeComm = FailingPurgeComm; }, purgeThenWrite},
+        {"SetCommTimeouts", [](Calls& c) { c.setCommTimeouts = FailingSetCommTimeouts; }, read},
     };
     const zrtest::NullModemPair pair = zrtest::NullModemPair::FromEnvironment();
     for (const auto& c : cases) {
@@ -146,9 +173,7 @@ TEST_F(WinLostDevice, ErrorMaskThatSaysGoneLosesTheDevice) {
         ASSERT_EQ(port.OpenDevice(zrtest::ComDevice(pair.hostPort), 9600, 8, ONESTOPBIT, NOPARITY),
                   0);
         g_error = ERROR_DEVICE_REMOVED;
-        zr::SerialCalls().clearCommError = FailingClearCommError;
-        if (c.writeFails)
-            zr::SerialCalls().writeFile = AbortedWriteFile;
+        c.install(zr::SerialCalls());
         EXPECT_EQ(c.transfer(port), -COMM_IO_ERROR);
         EXPECT_TRUE(port.IsDeviceLost());
         zr::SerialCalls().Restore();
