@@ -8,11 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "CameraData.h"
-#include "Channel.h"
-#include "ChannelWatch.h"
 #include "ComPort.h"
 #include "PtyCamera.h"
+#include "WatchedCamera.h"
 
 // Last: it brings in <windows.h>, whose macros would meet the names above.
 #include "win/SerialLineCalls.h"
@@ -21,31 +19,11 @@ namespace {
 
 using Outcome = zr::ChannelCheck::Outcome;
 
-zrsim::Identity WithSerial(const std::string& serial) {
-    zrsim::Identity identity;
-    identity.serial = serial;
-    return identity;
-}
-
 // The simulated camera on the cable and a camera object on the other end.
 struct Station {
-    Station() : sim(WithSerial("1000001")) {
-        opened = zr::OpenChannel(camera, zr::Channel::Serial(sim.DevicePath(), 9600));
-        watch.Opened(opened);
-    }
-    // Reads the serial number, which later checks compare with.
-    bool ReadSerial() {
-        for (int row = PI_SERIAL_FIRST; row < PI_SERIAL_FIRST + 4; ++row)
-            if (camera.ReadParam(row) < 0)
-                return false;
-        watch.RememberCamera();
-        return true;
-    }
-
-    zrsim::PtyCamera sim;
-    CCameraData camera;
-    zr::ChannelOpenResult opened;
-    zr::ChannelWatch watch{camera};
+    zrsim::PtyCamera sim{zrtest::WithSerial("1000001")};
+    zrtest::WatchedCamera watched{sim.DevicePath()};
+    CCameraData& camera = watched.camera;
 };
 
 // What the replaced calls fail with.
@@ -112,8 +90,8 @@ TEST_F(WinLostDevice, DeviceGoneInAnExchangeIsLostAndTheCheckReopensIt) {
         for (const auto& error : errors) {
             SCOPED_TRACE(std::string(call.name) + " fails with " + error.name);
             Station s;
-            ASSERT_TRUE(s.opened.Opened()) << s.opened.Message();
-            ASSERT_TRUE(s.ReadSerial()) << s.camera.GetErrorText();
+            ASSERT_TRUE(s.watched.opened.Opened()) << s.watched.opened.Message();
+            ASSERT_TRUE(s.watched.ReadSerial()) << s.camera.GetErrorText();
 
             g_error = error.error;
             call.install(zr::SerialCalls());
@@ -124,7 +102,7 @@ TEST_F(WinLostDevice, DeviceGoneInAnExchangeIsLostAndTheCheckReopensIt) {
 
             // The device is back.
             zr::SerialCalls().Restore();
-            const zr::ChannelCheck check = s.watch.Check();
+            const zr::ChannelCheck check = s.watched.watch.Check();
             EXPECT_EQ(check.outcome, Outcome::SameCamera) << check.message;
             EXPECT_FALSE(s.camera.IsDeviceLost());
             EXPECT_FALSE(s.camera.IsInDoubt());
@@ -183,7 +161,7 @@ TEST_F(WinLostDevice, EveryCallThatSaysGoneLosesTheDevice) {
 // Not every failure means the device has gone: the exchange goes on.
 TEST_F(WinLostDevice, OtherErrorMaskFailureLeavesTheDevice) {
     Station s;
-    ASSERT_TRUE(s.opened.Opened()) << s.opened.Message();
+    ASSERT_TRUE(s.watched.opened.Opened()) << s.watched.opened.Message();
     g_error = ERROR_OPERATION_ABORTED;
     zr::SerialCalls().clearCommError = FailingClearCommError;
     EXPECT_GE(s.camera.ReadParam(PI_BLACK_LEVEL), 0) << s.camera.GetErrorText();
@@ -196,8 +174,8 @@ TEST_F(WinLostDevice, OtherErrorMaskFailureLeavesTheDevice) {
 // ClearCommError and WriteFile with ERROR_NOT_READY (ReadFile just times out).
 TEST_F(WinLostDevice, PulledCableIsLostAndTheCheckReopensThePort) {
     Station s;
-    ASSERT_TRUE(s.opened.Opened()) << s.opened.Message();
-    ASSERT_TRUE(s.ReadSerial()) << s.camera.GetErrorText();
+    ASSERT_TRUE(s.watched.opened.Opened()) << s.watched.opened.Message();
+    ASSERT_TRUE(s.watched.ReadSerial()) << s.camera.GetErrorText();
 
     zrtest::ReplugCable(zrtest::NullModemPair::FromEnvironment().hostPort);
     EXPECT_LT(s.camera.ReadParam(PI_BLACK_LEVEL), 0);
@@ -205,7 +183,7 @@ TEST_F(WinLostDevice, PulledCableIsLostAndTheCheckReopensThePort) {
     EXPECT_EQ(s.camera.GetStatus(), COMM_IO_ERROR);
     EXPECT_TRUE(s.camera.IsInDoubt());
 
-    const zr::ChannelCheck check = s.watch.Check();
+    const zr::ChannelCheck check = s.watched.watch.Check();
     EXPECT_EQ(check.outcome, Outcome::SameCamera) << check.message;
     EXPECT_FALSE(s.camera.IsDeviceLost());
     EXPECT_GE(s.camera.ReadParam(PI_BLACK_LEVEL), 0) << s.camera.GetErrorText();
