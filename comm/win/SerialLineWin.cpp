@@ -3,15 +3,10 @@
 
 #include "DeviceAdvice.h"
 
-// After SerialLine.h: <windows.h> defines ONESTOPBIT, PURGE_*, CE_* and the
-// like as macros with the same values as the names declared there.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+// After SerialLine.h: <windows.h> (which SerialLineCalls.h brings in)
+// defines ONESTOPBIT, PURGE_*, CE_* and the like as macros with the same
+// values as the names declared there.
+#include "SerialLineCalls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,7 +46,8 @@ SerialOpenError ClassifyOpenError(DWORD error) {
     }
 }
 
-// Errors with which ReadFile and WriteFile report that a (USB) port has gone.
+// Errors with which the calls on a port's handle (ReadFile, WriteFile,
+// ClearCommError, ...) report that a (USB) port has gone.
 bool IsDeviceGone(DWORD error) {
     switch (error) {
     case ERROR_BAD_COMMAND:
@@ -70,6 +66,11 @@ bool IsDeviceGone(DWORD error) {
 
 } // namespace
 
+SerialLineCalls& SerialCalls() {
+    static SerialLineCalls calls;
+    return calls;
+}
+
 struct SerialLine::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     COMMPROP properties{};
@@ -77,6 +78,26 @@ struct SerialLine::Impl {
     COMMTIMEOUTS timeouts{}; // as last applied to the port
     bool timeoutsApplied = false;
     DWORD pendingErrors = 0; // line errors read (and so cleared) by Purge
+    // A call on the handle said that the device has gone: every later read
+    // and write reports it at once, until the port is opened again. Calls
+    // that cannot report it themselves (reading the line errors, purging)
+    // leave it to the next transfer this way.
+    bool gone = false;
+
+    // After a failed call on the handle: whether the device has gone.
+    bool FailureIsGone() {
+        if (IsDeviceGone(GetLastError()))
+            gone = true;
+        return gone;
+    }
+
+    // Reads (and so clears) the port's error mask and queue state.
+    bool ClearErrors(DWORD* errors, COMSTAT* status) {
+        if (SerialCalls().clearCommError(handle, errors, status))
+            return true;
+        FailureIsGone();
+        return false;
+    }
 
     bool ApplyTimeouts(const COMMTIMEOUTS& wanted) {
         if (timeoutsApplied && wanted.ReadIntervalTimeout == timeouts.ReadIntervalTimeout &&
@@ -86,7 +107,7 @@ struct SerialLine::Impl {
             wanted.WriteTotalTimeoutConstant == timeouts.WriteTotalTimeoutConstant)
             return true;
         COMMTIMEOUTS copy = wanted;
-        if (!SetCommTimeouts(handle, &copy))
+        if (!SerialCalls().setCommTimeouts(handle, &copy))
             return false;
         timeouts = wanted;
         timeoutsApplied = true;
@@ -125,6 +146,7 @@ bool SerialLine::Open(const std::string& device) {
     m_impl->handle = h;
     m_impl->timeoutsApplied = false;
     m_impl->pendingErrors = 0;
+    m_impl->gone = false;
     SetupComm(h, kQueueSize, kQueueSize);
     // Read for the record only; nothing below depends on the properties.
     m_impl->properties = COMMPROP{};
@@ -150,7 +172,7 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
     dcb.DCBlength = sizeof(DCB);
     // Fields not set below (continue-on-XOFF, null discard, the XON/XOFF
     // characters and limits) keep the port's own values.
-    GetCommState(m_impl->handle, &dcb);
+    SerialCalls().getCommState(m_impl->handle, &dcb);
     dcb.BaudRate = static_cast<DWORD>(baudRate);
     dcb.ByteSize = static_cast<BYTE>(dataBits);
     dcb.Parity = static_cast<BYTE>(parity);
@@ -166,7 +188,7 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
     dcb.fErrorChar = FALSE;
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
     dcb.fAbortOnError = FALSE;
-    return SetCommState(m_impl->handle, &dcb) != 0;
+    return SerialCalls().setCommState(m_impl->handle, &dcb) != 0;
 }
 
 // The write's total time-out is what is left until the deadline (the caller
@@ -174,8 +196,9 @@ bool SerialLine::Configure(int baudRate, int dataBits, int stopBits, int parity)
 SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count,
                                  Clock::time_point deadline) {
     SerialIoResult r;
+    r.deviceLost = m_impl->gone;
     bool first = true;
-    while (r.count < count) {
+    while (r.count < count && !r.deviceLost) {
         DWORD wait = RemainingMs(deadline);
         if (wait == 0 && !first)
             break;
@@ -183,21 +206,25 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count,
         COMMTIMEOUTS t = m_impl->timeouts;
         t.WriteTotalTimeoutMultiplier = 0;
         t.WriteTotalTimeoutConstant = std::max<DWORD>(wait, 1); // 0 would mean: no time-out
-        if (!m_impl->ApplyTimeouts(t))
+        if (!m_impl->ApplyTimeouts(t)) {
+            r.deviceLost = m_impl->FailureIsGone();
             return r;
+        }
         DWORD written = 0;
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - r.count, MAXDWORD));
-        if (!WriteFile(m_impl->handle, bytes + r.count, chunk, &written, nullptr)) {
-            r.deviceLost = IsDeviceGone(GetLastError());
-            r.failed = !r.deviceLost;
+        if (!SerialCalls().writeFile(m_impl->handle, bytes + r.count, chunk, &written, nullptr)) {
             r.count += written;
-            if (r.failed) {
-                // The port's error mask says why; reading it clears it.
-                DWORD errors = 0;
-                ClearCommError(m_impl->handle, &errors, nullptr);
-                r.errors = errors | m_impl->pendingErrors;
-                m_impl->pendingErrors = 0;
+            if (m_impl->FailureIsGone()) {
+                r.deviceLost = true;
+                return r;
             }
+            // The port's error mask says why; reading it clears it.
+            DWORD errors = 0;
+            m_impl->ClearErrors(&errors, nullptr);
+            r.deviceLost = m_impl->gone;
+            r.failed = !r.deviceLost;
+            r.errors = errors | m_impl->pendingErrors;
+            m_impl->pendingErrors = 0;
             return r;
         }
         r.count += written;
@@ -209,8 +236,9 @@ SerialIoResult SerialLine::Write(const uint8_t* bytes, std::size_t count,
 // the missing bytes with a total time-out of the time left to the deadline.
 SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline) {
     SerialIoResult r;
+    r.deviceLost = m_impl->gone;
     bool first = true;
-    while (r.count < count) {
+    while (r.count < count && !r.deviceLost) {
         DWORD wait = RemainingMs(deadline);
         if (wait == 0 && !first)
             break;
@@ -225,12 +253,14 @@ SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_
             t.ReadIntervalTimeout = 0;
             t.ReadTotalTimeoutConstant = wait;
         }
-        if (!m_impl->ApplyTimeouts(t))
+        if (!m_impl->ApplyTimeouts(t)) {
+            r.deviceLost = m_impl->FailureIsGone();
             return r;
+        }
         DWORD got = 0;
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - r.count, MAXDWORD));
-        if (!ReadFile(m_impl->handle, buffer + r.count, chunk, &got, nullptr)) {
-            r.deviceLost = IsDeviceGone(GetLastError());
+        if (!SerialCalls().readFile(m_impl->handle, buffer + r.count, chunk, &got, nullptr)) {
+            r.deviceLost = m_impl->FailureIsGone();
             r.count += got;
             return r;
         }
@@ -242,30 +272,36 @@ SerialIoResult SerialLine::Read(uint8_t* buffer, std::size_t count, Clock::time_
 // An empty output queue is not purged: nothing would be discarded on a real
 // port, but Wine purges a pseudo-terminal's output with tcflush, which also
 // drops bytes the far end has not read yet (such as the ACK that ends a read).
+// A device that has gone has no queues left to purge.
 bool SerialLine::Purge(unsigned flags) {
     if (flags & (PURGE_TXCLEAR | PURGE_TXABORT)) {
         DWORD errors = 0;
         COMSTAT status{};
-        if (ClearCommError(m_impl->handle, &errors, &status)) {
+        if (m_impl->ClearErrors(&errors, &status)) {
             m_impl->pendingErrors |= errors;
             if (status.cbOutQue == 0)
                 flags &= ~static_cast<unsigned>(PURGE_TXCLEAR | PURGE_TXABORT);
         }
     }
-    return flags == 0 || PurgeComm(m_impl->handle, flags) != 0;
+    if (m_impl->gone)
+        return false;
+    if (flags == 0 || SerialCalls().purgeComm(m_impl->handle, flags))
+        return true;
+    m_impl->FailureIsGone();
+    return false;
 }
 
 void SerialLine::ResetLineErrors() {
     DWORD errors = 0;
     m_impl->pendingErrors = 0;
     if (m_impl->handle != INVALID_HANDLE_VALUE)
-        ClearCommError(m_impl->handle, &errors, nullptr);
+        m_impl->ClearErrors(&errors, nullptr);
 }
 
 uint32_t SerialLine::TakeLineErrors() {
     DWORD errors = 0;
     if (m_impl->handle != INVALID_HANDLE_VALUE)
-        ClearCommError(m_impl->handle, &errors, nullptr);
+        m_impl->ClearErrors(&errors, nullptr);
     errors |= m_impl->pendingErrors;
     m_impl->pendingErrors = 0;
     return errors;

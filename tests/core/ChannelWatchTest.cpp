@@ -9,23 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "CameraData.h"
 #include "CameraIdentity.h"
-#include "Channel.h"
-#include "ChannelWatch.h"
 #include "PtyCamera.h"
 #include "TempDir.h"
+#include "WatchedCamera.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Outcome = zr::ChannelCheck::Outcome;
-
-zrsim::Identity WithSerial(const std::string& serial) {
-    zrsim::Identity identity;
-    identity.serial = serial;
-    return identity;
-}
 
 // The command texts the host sends to read the serial-number rows.
 std::vector<std::string> SerialRowReads() {
@@ -40,24 +32,7 @@ std::vector<std::string> SerialRowReads() {
     return texts;
 }
 
-// A camera object on a simulated camera, read once so its serial number is known.
-struct Watched {
-    explicit Watched(const std::string& device) {
-        opened = zr::OpenChannel(camera, zr::Channel::Serial(device, 9600));
-        watch.Opened(opened);
-    }
-    bool ReadSerial() {
-        for (int row = PI_SERIAL_FIRST; row < PI_SERIAL_FIRST + 4; ++row)
-            if (camera.ReadParam(row) < 0)
-                return false;
-        watch.RememberCamera();
-        return true;
-    }
-
-    CCameraData camera;
-    zr::ChannelOpenResult opened;
-    zr::ChannelWatch watch{camera};
-};
+using zrtest::WithSerial;
 
 TEST(ChannelWatch, CheckReadsOnlyTheSerialNumberAndCompares) {
     const struct {
@@ -75,7 +50,7 @@ TEST(ChannelWatch, CheckReadsOnlyTheSerialNumberAndCompares) {
     };
     for (const auto& c : cases) {
         zrsim::PtyCamera sim(WithSerial("1000001"));
-        Watched w(sim.DevicePath());
+        zrtest::WatchedCamera w(sim.DevicePath());
         ASSERT_TRUE(w.opened.Opened()) << c.name;
         if (c.knownBefore) {
             ASSERT_TRUE(w.ReadSerial()) << c.name;
@@ -113,7 +88,7 @@ TEST(ChannelWatch, CheckReadsOnlyTheSerialNumberAndCompares) {
 
 TEST(ChannelWatch, AnyFailedExchangePutsTheChannelInDoubt) {
     zrsim::PtyCamera sim;
-    Watched w(sim.DevicePath());
+    zrtest::WatchedCamera w(sim.DevicePath());
     ASSERT_TRUE(w.ReadSerial());
     EXPECT_FALSE(w.camera.IsInDoubt());
     int changes = 0;
@@ -155,7 +130,7 @@ TEST(ChannelWatch, ReplugUnderAnotherNameIsFoundThroughTheByIdLink) {
     auto first = std::make_unique<zrsim::PtyCamera>(WithSerial("1000001"));
     fs::create_symlink(first->DevicePath(), dev.Path() / "ttyUSB0");
     fs::create_symlink("../../ttyUSB0", link);
-    Watched w((dev.Path() / "ttyUSB0").string());
+    zrtest::WatchedCamera w((dev.Path() / "ttyUSB0").string());
     ASSERT_TRUE(w.opened.Opened()) << w.opened.Message();
     EXPECT_EQ(w.opened.channel.stableAlias, link.string());
     ASSERT_TRUE(w.ReadSerial());
@@ -193,7 +168,7 @@ TEST(ChannelWatch, DeviceNamedItselfIsReopenedByItsName) {
     const fs::path port = dev.Path() / "camera-port";
     auto first = std::make_unique<zrsim::PtyCamera>(WithSerial("1000001"));
     fs::create_symlink(first->DevicePath(), port);
-    Watched w(port.string());
+    zrtest::WatchedCamera w(port.string());
     ASSERT_TRUE(w.ReadSerial());
     first.reset();
     EXPECT_LT(w.camera.ReadParam(PI_BLACK_LEVEL), 0);

@@ -56,7 +56,9 @@ set_property(GLOBAL PROPERTY ZR_WINE_CABLES_TAKEN 0)
 # serial device. COMMAND is a Windows program target, run through Wine, or a
 # script that runs Wine itself ($ZR_WINE). CABLE gives the test a null-modem
 # pair of its own (ZR_TEST_NULL_MODEM=host,peer) for a camera played by the
-# test; SIM_PORT serves zrsim on COM n (ZR_TEST_SIM_PORT=n).
+# test, and the directory where it can ask for a cable to be replugged
+# (ZR_TEST_CABLE_DIR, see null-modem.py); SIM_PORT serves zrsim on COM n
+# (ZR_TEST_SIM_PORT=n).
 #   zr_wine_test(NAME name [SIM_PORT n [SIM_OPTIONS ...]] [CABLE]
 #                [ENVIRONMENT VAR=value...] COMMAND target-or-script args...)
 function(zr_wine_test)
@@ -84,7 +86,10 @@ function(zr_wine_test)
     math(EXPR peer "${host} + 1")
     math(EXPR taken "${taken} + 1")
     set_property(GLOBAL PROPERTY ZR_WINE_CABLES_TAKEN ${taken})
-    list(APPEND env ZR_TEST_NULL_MODEM=${host},${peer})
+    # The cables' ports directory as the test sees it: drive Z: is the
+    # build directory (wine-session.sh).
+    file(RELATIVE_PATH ports_in_build ${CMAKE_BINARY_DIR} ${ZR_WINE_PORTS})
+    list(APPEND env ZR_TEST_NULL_MODEM=${host},${peer} ZR_TEST_CABLE_DIR=Z:/${ports_in_build})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${T_NAME} PROPERTIES

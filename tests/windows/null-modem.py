@@ -12,6 +12,11 @@ port while the code under test talks to the other.
 One descriptor of every slave stays open here, so either side may close and
 reopen its port without the cable hanging up. Runs until SIGTERM or SIGINT,
 then removes the links it made.
+
+A test pulls the cable out of COMn and plugs in a new one by creating the
+file PORTS_DIR/COMn.replug: whoever holds COMn open then sees its device go
+away (the pseudo-terminal hangs up), the next open of COMn gets the new
+cable to the same far end, and the file is removed once that is done.
 """
 import os
 import selectors
@@ -44,31 +49,46 @@ def main():
     ports_dir, first, pairs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     os.makedirs(ports_dir, exist_ok=True)
 
+    sel = selectors.DefaultSelector()
     peer_of = {}
-    links = []
-    keepers = []
+    ends = {}  # COM number: (master, slave kept open, slave's name)
+
+    def plug(n):
+        master, slave, name = open_pty()
+        ends[n] = (master, slave, name)
+        sel.register(master, selectors.EVENT_READ)
+        make_link(os.path.join(ports_dir, "COM%d" % n), name)
+        return master
+
     for i in range(pairs):
-        a_master, a_slave, a_name = open_pty()
-        b_master, b_slave, b_name = open_pty()
-        keepers += [a_slave, b_slave]
+        a, b = first + 2 * i, first + 2 * i + 1
+        a_master, b_master = plug(a), plug(b)
         peer_of[a_master] = b_master
         peer_of[b_master] = a_master
-        for n, name in ((first + 2 * i, a_name), (first + 2 * i + 1, b_name)):
-            link = os.path.join(ports_dir, "COM%d" % n)
-            make_link(link, name)
-            links.append((link, name))
+
+    def replug(n):
+        old_master, old_slave, _ = ends[n]
+        far = peer_of.pop(old_master)
+        sel.unregister(old_master)
+        os.close(old_master)  # the hang-up for whoever holds the old slave
+        os.close(old_slave)
+        new_master = plug(n)
+        peer_of[new_master] = far
+        peer_of[far] = new_master
 
     stop = []
     signal.signal(signal.SIGTERM, lambda *_: stop.append(1))
     signal.signal(signal.SIGINT, lambda *_: stop.append(1))
 
-    sel = selectors.DefaultSelector()
-    for fd in peer_of:
-        sel.register(fd, selectors.EVENT_READ)
     print("ready", flush=True)
     while not stop:
+        for n in ends:
+            control = os.path.join(ports_dir, "COM%d.replug" % n)
+            if os.path.exists(control):
+                replug(n)
+                os.unlink(control)
         try:
-            events = sel.select(timeout=0.5)
+            events = sel.select(timeout=0.1)
         except InterruptedError:
             continue
         for key, _ in events:
@@ -87,7 +107,8 @@ def main():
                 except (BlockingIOError, OSError):
                     break
 
-    for link, name in links:
+    for n, (_, _, name) in ends.items():
+        link = os.path.join(ports_dir, "COM%d" % n)
         if os.path.islink(link) and os.readlink(link) == name:
             os.unlink(link)
 

@@ -84,6 +84,26 @@ void ComPort::PurgeDevice(const std::string& device) {
     CloseHandle(h);
 }
 
+void ReplugCable(int port) {
+    const char* dir = std::getenv("ZR_TEST_CABLE_DIR");
+    if (!dir)
+        throw std::runtime_error("ZR_TEST_CABLE_DIR (the cables' port directory) is not set");
+    const std::string control = std::string(dir) + "/COM" + std::to_string(port) + ".replug";
+    HANDLE h = CreateFileA(control.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create " + control + ": error " +
+                                 std::to_string(GetLastError()));
+    CloseHandle(h);
+    // The cables look for the file every 0.1 s and remove it once done.
+    for (int i = 0; i < 100; ++i) {
+        if (GetFileAttributesA(control.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return;
+        Sleep(50);
+    }
+    DeleteFileA(control.c_str());
+    throw std::runtime_error("the cable of COM" + std::to_string(port) + " was not replugged");
+}
+
 std::string ComDevice(int port) {
     return "\\\\.\\COM" + std::to_string(port);
 }

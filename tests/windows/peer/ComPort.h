@@ -36,6 +36,13 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Pulls the cable out of COM n and plugs in a new one to the same far end
+// (null-modem.py does it): whoever holds COM n open sees its device go away,
+// the next open gets the new cable. Returns once that is done; throws when
+// the cables do not do it within a few seconds, or the test has no cables
+// (ZR_TEST_CABLE_DIR names the directory of their ports).
+void ReplugCable(int port);
+
 // "\\.\COMn" for COM n.
 std::string ComDevice(int port);
 
