@@ -56,12 +56,18 @@ public:
     std::optional<std::string> KnownSerial() const;
 
     // Nothing but the serial-number rows travels; a device that went away
-    // (or a channel that is not open) is reopened once first (through its by-id link when it was opened by
-    // a name the kernel hands out in order, so a re-plug under another name
-    // is found and another station's adapter never is). A Camera Link
-    // channel whose read fails is closed, opened again once and read once
-    // more. A good read ends the doubt; OtherCamera remembers the new camera.
+    // (or a channel that is not open) is reopened once first (through its
+    // by-id link when it was opened by a name the kernel hands out in order,
+    // so a re-plug under another name is found and another station's adapter
+    // never is). A Camera Link channel whose read fails is closed, opened
+    // again once and read once more. A good read ends the doubt; OtherCamera
+    // remembers the new camera.
     ChannelCheck Check();
+
+    // Closes the channel and opens it again, once, as Check does for a
+    // device that went away (through the by-id link where Check would go).
+    // Nothing travels, and the doubt stays: the caller reads the camera.
+    ChannelOpenResult Reopen();
 
 private:
     using SerialRows = std::array<int, 4>;
@@ -70,9 +76,8 @@ private:
     void KeepSerialRows(const SerialRows& rows);
     // Reads rows 35..38; on failure the kept rows are as they were.
     bool ReadSerialRows();
-    // Closes the channel and opens it again, once; false with `check` set
-    // to the failure when it does not open.
-    bool Reopen(ChannelCheck& check);
+    // Reopen; false with `check` set to the failure when it does not open.
+    bool Reopened(ChannelCheck& check);
     ChannelCheck Failure(std::string message) const;
     std::string SerialText() const;
 
