@@ -87,6 +87,7 @@ def test_a_lost_camera_is_refused_until_reopen_finds_it_again(dev, tmp_path):
         with pytest.raises(zrcam.CameraError) as caught:
             cam.reopen()
         assert str(dev.by_id) in str(caught.value)
+        assert cam.closed
         with pytest.raises(zrcam.CameraError) as caught:
             cam["black_level"]
         assert caught.value.code == 11
