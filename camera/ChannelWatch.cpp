@@ -72,7 +72,7 @@ ChannelCheck ChannelWatch::Failure(std::string message) const {
     return check;
 }
 
-bool ChannelWatch::Reopen(ChannelCheck& check) {
+ChannelOpenResult ChannelWatch::Reopen() {
     Channel channel = m_channel;
     // A kernel name may be another adapter after a re-plug: the by-id link
     // found at the open names the adapter itself.
@@ -82,7 +82,11 @@ bool ChannelWatch::Reopen(ChannelCheck& check) {
         channel.comPort = 0;
     }
     m_camera.Close();
-    const ChannelOpenResult result = OpenChannel(m_camera, channel, m_options);
+    return OpenChannel(m_camera, channel, m_options);
+}
+
+bool ChannelWatch::Reopened(ChannelCheck& check) {
+    const ChannelOpenResult result = Reopen();
     if (result.Opened())
         return true;
     // A board that did not open has said so through the port already.
@@ -99,11 +103,11 @@ ChannelCheck ChannelWatch::Check() {
     // before: the user may have plugged it in since.
     const bool open = m_channel.kind == Channel::Kind::CameraLink ? m_camera.IsCameraLinkOpen()
                                                                   : m_camera.IsPortOpen();
-    if ((m_camera.IsDeviceLost() || !open) && !Reopen(check))
+    if ((m_camera.IsDeviceLost() || !open) && !Reopened(check))
         return check;
     bool read = ReadSerialRows();
     if (!read && m_channel.kind == Channel::Kind::CameraLink) {
-        if (!Reopen(check))
+        if (!Reopened(check))
             return check;
         read = ReadSerialRows();
     }

@@ -63,6 +63,11 @@ public:
     // the next check compares with.
     ChannelCheck Check();
 
+    // Closes the channel and opens it again, once, as Check does for a
+    // device that went away (through the by-id link where Check would go).
+    // Nothing travels, and the doubt stays: the caller reads the camera.
+    ChannelOpenResult Reopen();
+
 private:
     using SerialRows = std::array<int, 4>;
 
@@ -70,9 +75,8 @@ private:
     void KeepSerialRows(const SerialRows& rows);
     // Reads rows 35..38; on failure the kept rows are as they were.
     bool ReadSerialRows();
-    // Closes the channel and opens it again, once; false with `check` set
-    // to the failure when it does not open.
-    bool Reopen(ChannelCheck& check);
+    // Reopen; false with `check` set to the failure when it does not open.
+    bool Reopened(ChannelCheck& check);
     ChannelCheck Failure(std::string message) const;
     std::string SerialText() const;
 

@@ -192,15 +192,22 @@ std::unique_ptr<ScriptCamera> ScriptCamera::Open(const zr::Channel& channel) {
     camera->m_simulated = std::move(result.simulated);
     camera->m_where = result.where;
     camera->PublishStatus();
+    if (!result.Opened())
+        camera->ThrowOpenFailure(result);
+    camera->m_watch.Opened(result);
+    camera->m_open = true;
+    return camera;
+}
+
+void ScriptCamera::ThrowOpenFailure(const zr::ChannelOpenResult& result) {
     switch (result.outcome) {
     case zr::ChannelOpenResult::Outcome::Opened:
-        camera->m_open = true;
-        return camera;
+        break;
     case zr::ChannelOpenResult::Outcome::PortFailed:
         throw CameraFailure(result.reason + " " + result.statusText, result.status,
                             result.statusText);
     case zr::ChannelOpenResult::Outcome::BoardFailed: {
-        const std::string& board = camera->m_interface->lastMessage;
+        const std::string& board = m_interface->lastMessage;
         throw CameraFailure(result.reason + (board.empty() ? "" : " (" + board + ")"),
                             result.status, result.statusText);
     }
@@ -258,12 +265,80 @@ std::vector<std::pair<int, int>> ScriptCamera::ReadableValues() const {
     return values;
 }
 
+void ScriptCamera::RefuseIfLost(const std::string& what) {
+    if (m_camera.IsDeviceLost())
+        m_lost = true;
+    if (!m_lost)
+        return;
+    const std::string text = CCommStatus::FormatErrorText(COMM_IO_ERROR);
+    throw CameraFailure(what + ": " + text, COMM_IO_ERROR, text);
+}
+
+// A closed channel is not opened behind the caller's back: the write fails
+// as on any closed channel.
+void ScriptCamera::CheckBeforeWriting(const std::string& what) {
+    RefuseIfLost(what);
+    if (!m_open)
+        return;
+    m_interface->lastMessage.clear();
+    const zr::ChannelCheck check = m_watch.Check();
+    switch (check.outcome) {
+    case zr::ChannelCheck::Outcome::Failed: {
+        // A board that did not open again has told the interface why.
+        const std::string& message =
+            check.message.empty() ? m_interface->lastMessage : check.message;
+        const int code = m_camera.GetStatus();
+        throw CameraFailure("checking the camera before " + what +
+                                " (nothing was written): " + message,
+                            code, CCommStatus::FormatErrorText(code));
+    }
+    case zr::ChannelCheck::Outcome::OtherCamera:
+        throw OtherCameraFailure(m_where, check.before, check.now);
+    default:
+        break;
+    }
+}
+
+zr::IdentityReading ScriptCamera::ReadIdentity() {
+    return zr::ReadCameraIdentity(m_camera, [this](int row) { return m_camera.ReadParam(row); });
+}
+
+void ScriptCamera::RememberCameraUnlessInDoubt() {
+    if (!m_camera.IsInDoubt())
+        m_watch.RememberCamera();
+}
+
 std::vector<std::pair<std::string, std::string>> ScriptCamera::Info(const StopFunction& stop) {
     OperationLock lock(*this, stop);
-    const zr::IdentityReading reading =
-        zr::ReadCameraIdentity(m_camera, [this](int row) { return m_camera.ReadParam(row); });
+    RefuseIfLost("reading " + zr::ParamKey(PI_INFO_FIRST));
+    const zr::IdentityReading reading = ReadIdentity();
     if (!reading.Ok())
         ThrowFailure("reading " + zr::ParamKey(reading.failedRow));
+    RememberCameraUnlessInDoubt();
+    return reading.identity.Fields();
+}
+
+// The channel the camera was opened on, whatever became of it since: a lost
+// device is refused until this opens it again.
+std::vector<std::pair<std::string, std::string>> ScriptCamera::Reopen(const StopFunction& stop) {
+    OperationLock lock(*this, stop);
+    const bool lost = m_lost || m_camera.IsDeviceLost();
+    m_interface->lastMessage.clear();
+    const zr::ChannelOpenResult opened = m_watch.Reopen();
+    m_open = opened.Opened();
+    if (!m_open) {
+        m_lost = lost;
+        ThrowOpenFailure(opened);
+    }
+    m_lost = false;
+    const zr::IdentityReading reading = ReadIdentity();
+    if (!reading.Ok())
+        ThrowFailure("reading " + zr::ParamKey(reading.failedRow));
+    const std::optional<std::string> before = m_watch.KnownSerial();
+    const bool other = m_watch.RememberCamera();
+    m_camera.SetInDoubt(false);
+    if (other)
+        throw OtherCameraFailure(m_where, *before, reading.identity.serial);
     return reading.identity.Fields();
 }
 
@@ -271,6 +346,7 @@ int ScriptCamera::Read(int index, const StopFunction& stop) {
     OperationLock lock(*this, stop);
     if (!IsReadableParam(index))
         throw std::invalid_argument(zr::ParamKey(index) + " cannot be read from the camera");
+    RefuseIfLost("reading " + zr::ParamKey(index));
     if (m_camera.ReadParam(index) < 0)
         ThrowFailure("reading " + zr::ParamKey(index));
     return m_camera.GetValue(index, false);
@@ -288,6 +364,7 @@ void ScriptCamera::Write(int index, int value, const StopFunction& stop) {
                                     std::to_string(max));
     if (!CCameraData::CanSend(index, value))
         throw std::invalid_argument(CCameraData::RefusedValueText(index, value));
+    CheckBeforeWriting("writing " + zr::ParamKey(index));
     if (m_camera.WriteParam(index, value) < 0)
         ThrowFailure("writing " + zr::ParamKey(index));
 }
@@ -295,12 +372,14 @@ void ScriptCamera::Write(int index, int value, const StopFunction& stop) {
 std::vector<std::pair<int, int>> ScriptCamera::ReadAll(const ProgressFunction& progress,
                                                        const StopFunction& stop) {
     OperationLock lock(*this, stop);
+    RefuseIfLost("reading all");
     CallScope scope(*m_interface, progress, stop);
     int result = m_camera.ReadAllParams();
     if (result == CCameraData::STOPPED)
         throw Stopped();
     if (result < 0)
         ThrowFailure("reading all");
+    RememberCameraUnlessInDoubt();
     return ReadableValues();
 }
 
@@ -309,6 +388,7 @@ std::vector<zr::ZrDifference> ScriptCamera::Verify(const std::string& path,
                                                    const StopFunction& stop) {
     OperationLock lock(*this, stop);
     zr::ZrValues expected = LoadValues(path); // a bad file reads nothing
+    RefuseIfLost("verifying");
     CallScope scope(*m_interface, progress, stop);
     return CompareWithCamera(expected, "verifying");
 }
@@ -342,6 +422,7 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
                              " (nothing was sent; force=True sends the file as it is)";
         throw FileFailure(path + ": " + reason, path, reason);
     }
+    CheckBeforeWriting("writing " + path);
     CallScope scope(*m_interface, progress, stop);
     zr::ApplyZrValues(m_camera, values);
     int result = m_camera.WriteAllParams();
@@ -362,6 +443,7 @@ ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
         if (std::string problem = zr::ZrSaveTargetProblem(*backup); !problem.empty())
             throw FileFailure(problem, *backup);
     }
+    CheckBeforeWriting("the factory set");
     CallScope scope(*m_interface, progress, stop);
     if (backup) {
         // No backup, no reset.

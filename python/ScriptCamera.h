@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "CameraData.h"
+#include "CameraIdentity.h"
 #include "Channel.h"
+#include "ChannelWatch.h"
 #include "ZrCompare.h"
 #include "ZrFile.h"
 
@@ -37,6 +39,24 @@ public:
 private:
     int m_code;
     std::string m_text;
+};
+
+// Another camera answers where the camera was: its serial number is not the
+// one read before. Nothing failed on the line (code 0, no text); nothing was
+// written to it, and it is the known camera from now on.
+class OtherCameraFailure : public CameraFailure {
+public:
+    OtherCameraFailure(const std::string& where, std::string before, std::string now)
+        : CameraFailure("another camera answers on " + where + ": serial number " + now +
+                            " (before: " + before + ")",
+                        0, std::string()),
+          m_before(std::move(before)), m_now(std::move(now)) {}
+    const std::string& Before() const { return m_before; }
+    const std::string& Now() const { return m_now; }
+
+private:
+    std::string m_before;
+    std::string m_now;
 };
 
 // A .zr file that cannot be read, written or used: the file and why, and
@@ -119,6 +139,12 @@ public:
     // The identification texts, read from the camera: vendor, model, serial, version.
     std::vector<std::pair<std::string, std::string>> Info(const StopFunction& stop = nullptr);
 
+    // Closes the channel, opens the same one again (a re-plugged adapter
+    // through its by-id link) and reads the identification, as Info gives
+    // it. CameraFailure when it does not open or answer; OtherCameraFailure
+    // when another camera answers than the one read before.
+    std::vector<std::pair<std::string, std::string>> Reopen(const StopFunction& stop = nullptr);
+
     // One row read from the camera (readable rows only, else invalid_argument).
     int Read(int index, const StopFunction& stop = nullptr);
     // One row written, after its range check (invalid_argument).
@@ -163,6 +189,18 @@ private:
     friend class OperationLock;
 
     [[noreturn]] void ThrowFailure(const std::string& what);
+    [[noreturn]] void ThrowOpenFailure(const zr::ChannelOpenResult& result);
+    // A device that went away stays refused (code 11, nothing sent) until
+    // Reopen opens it again.
+    void RefuseIfLost(const std::string& what);
+    // Before anything is written after a failed exchange: the serial-number
+    // rows are read (nothing else) and compared with the known camera's.
+    void CheckBeforeWriting(const std::string& what);
+    zr::IdentityReading ReadIdentity();
+    // Identification rows just read are the known camera's, unless a failed
+    // exchange left the channel in doubt (then only a write's check or
+    // Reopen may say whose they are).
+    void RememberCameraUnlessInDoubt();
     // Reads the compared rows back and names those that differ from
     // `expected`; the camera object's kept values stay as they were.
     std::vector<zr::ZrDifference> CompareWithCamera(const zr::ZrValues& expected,
@@ -180,8 +218,10 @@ private:
     std::unique_ptr<Interface> m_interface;
     std::shared_ptr<zr::SimulatedCamera> m_simulated;
     CCameraData m_camera;
+    zr::ChannelWatch m_watch{m_camera};
     std::string m_where;
     std::atomic<bool> m_open{false};
+    bool m_lost = false; // the device went away and has not been reopened
 };
 
 // The row of a parameter key (black_level); UnknownKey for an unknown key.

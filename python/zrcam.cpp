@@ -27,6 +27,7 @@ namespace {
 
 PyObject* g_error = nullptr;
 PyObject* g_cameraError = nullptr;
+PyObject* g_otherCameraError = nullptr;
 PyObject* g_fileError = nullptr;
 PyObject* g_unknownKeyError = nullptr;
 
@@ -107,6 +108,13 @@ py::dict ValuesDict(const std::vector<std::pair<int, int>>& values) {
     for (const auto& [row, value] : values)
         result[py::str(zr::ParamKey(row))] = value;
     return result;
+}
+
+py::dict InfoDict(const std::vector<std::pair<std::string, std::string>>& fields) {
+    py::dict info;
+    for (const auto& [name, text] : fields)
+        info[py::str(name)] = text;
+    return info;
 }
 
 py::dict DifferencesDict(const std::vector<zr::ZrDifference>& differences) {
@@ -343,7 +351,15 @@ PYBIND11_MODULE(zrcam, m) {
     py::object cameraError = py::exception<zrcam::CameraFailure>(m, "CameraError", error.ptr());
     cameraError.attr("__doc__") =
         "The camera or the channel to it failed. code: the status code (int); text: its text, "
-        "\"ERROR - ...\"; str() also says what was being done.";
+        "\"ERROR - ...\"; str() also says what was being done. A device that went away (code 11) "
+        "is refused at once, nothing sent, until reopen() opens it again.";
+    py::object otherCameraError =
+        py::exception<zrcam::OtherCameraFailure>(m, "OtherCameraError", cameraError.ptr());
+    otherCameraError.attr("__doc__") =
+        "The camera that answers on the channel is not the one read before. old, new: the two "
+        "serial numbers (str). Nothing was written to it, and it is the camera from now on: the "
+        "next call goes to it. code is 0 and text empty (nothing failed on the line).";
+    g_otherCameraError = otherCameraError.release().ptr();
     g_cameraError = cameraError.release().ptr();
     py::object fileError = py::exception<zrcam::FileFailure>(m, "FileError", error.ptr());
     fileError.attr("__doc__") =
@@ -366,6 +382,14 @@ PYBIND11_MODULE(zrcam, m) {
         try {
             if (p)
                 std::rethrow_exception(p);
+        } catch (const zrcam::OtherCameraFailure& e) {
+            py::object instance =
+                py::reinterpret_borrow<py::object>(g_otherCameraError)(MessageText(e.what()));
+            instance.attr("code") = e.Code();
+            instance.attr("text") = e.Text();
+            instance.attr("old") = e.Before();
+            instance.attr("new") = e.Now();
+            PyErr_SetObject(g_otherCameraError, instance.ptr());
         } catch (const zrcam::CameraFailure& e) {
             py::object instance =
                 py::reinterpret_borrow<py::object>(g_cameraError)(MessageText(e.what()));
@@ -389,7 +413,13 @@ PYBIND11_MODULE(zrcam, m) {
         }
     });
 
-    py::class_<PyCamera>(m, "Camera", "An open camera; zrcam.open() makes one.")
+    py::class_<PyCamera>(m, "Camera",
+                         "An open camera; zrcam.open() makes one. After a failed exchange (a "
+                         "time-out, a pulled cable) the next call that writes (setting a key, "
+                         "write_all, factory_reset) first reads the serial number and nothing "
+                         "else: OtherCameraError, and nothing written, when another camera "
+                         "answers. A device that went away raises CameraError with code 11 "
+                         "until reopen().")
         .def(
             "__enter__", [](PyCamera& self) -> PyCamera& { return self; },
             py::return_value_policy::reference)
@@ -406,13 +436,22 @@ PYBIND11_MODULE(zrcam, m) {
         .def(
             "info",
             [](PyCamera& self) {
-                py::dict info;
-                for (const auto& [name, text] :
-                     self.Run([&](const auto& stop) { return self.Camera().Info(stop); }))
-                    info[py::str(name)] = text;
-                return info;
+                return InfoDict(
+                    self.Run([&](const auto& stop) { return self.Camera().Info(stop); }));
             },
             "The camera's identification: {'vendor', 'model', 'serial', 'version'}.")
+        .def(
+            "reopen",
+            [](PyCamera& self) {
+                return InfoDict(
+                    self.Run([&](const auto& stop) { return self.Camera().Reopen(stop); }));
+            },
+            "Closes the channel, opens the same one again and returns info(): after the device "
+            "went away (a USB adapter plugged in again is found through its /dev/serial/by-id "
+            "link, even under another ttyUSB name), or after a camera was swapped. Raises "
+            "OtherCameraError when the camera that answers is not the one read before; it is "
+            "the known camera then, so a second reopen() returns its info(). When the channel "
+            "does not open, CameraError, and the camera stays closed until a reopen() opens it.")
         .def("__getitem__",
              [](PyCamera& self, const py::object& key) {
                  int row = RowOf(key);

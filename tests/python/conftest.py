@@ -21,23 +21,30 @@ def clsersim():
 
 @pytest.fixture
 def zrsim():
-    """Starts zrsim with the given options; gives its device path."""
+    """Starts zrsim with the given options; gives its device path.
+    zrsim.stop(device) ends that one: its pseudo-terminal hangs up, as a
+    device does that is unplugged."""
     program = _required_path("ZRSIM")
-    children = []
+    children = {}
 
     def start(*options):
         child = subprocess.Popen([program, "--exit-with-parent", *options],
                                  stdout=subprocess.PIPE, text=True)
-        children.append(child)
         device = child.stdout.readline().strip()
+        children.setdefault(device, []).append(child)
         assert device.startswith("/dev/"), f"zrsim printed {device!r}"
         return device
 
+    def stop(device):
+        for child in children.pop(device):
+            child.terminate()
+            child.wait(timeout=10)
+            child.stdout.close()
+
+    start.stop = stop
     yield start
-    for child in children:
-        child.terminate()
-        child.wait(timeout=10)
-        child.stdout.close()
+    for device in list(children):
+        stop(device)
 
 
 @pytest.fixture
