@@ -51,6 +51,14 @@ inline std::vector<std::string> ReadsOf(const std::vector<std::string>& commands
     return CommandsThat(false, commands);
 }
 
+// The items of a popup as texts, "-" for a separator.
+inline std::vector<std::string> MenuTexts(const FakeFrame& frame, int popup) {
+    std::vector<std::string> texts;
+    for (const zr::ui::MenuItemState& item : frame.MenuItems(popup))
+        texts.push_back(item.id == 0 ? "-" : item.text);
+    return texts;
+}
+
 class RecordingView : public zr::IDocumentView {
 public:
     explicit RecordingView(PartsRecord& record) : m_record(record) {}

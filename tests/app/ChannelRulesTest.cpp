@@ -18,13 +18,6 @@ namespace sc = zr::ids::selectcomm;
 
 namespace {
 
-std::vector<std::string> MenuTexts(const FakeFrame& frame, int popup) {
-    std::vector<std::string> texts;
-    for (const zr::ui::MenuItemState& item : frame.MenuItems(popup))
-        texts.push_back(item.id == 0 ? "-" : item.text);
-    return texts;
-}
-
 zrsim::Identity WithSerial(const std::string& serial) {
     zrsim::Identity identity;
     identity.serial = serial;

@@ -15,13 +15,6 @@ using namespace zr::ids;
 
 namespace {
 
-std::vector<std::string> MenuTexts(const FakeFrame& frame, int popup) {
-    std::vector<std::string> texts;
-    for (const zr::ui::MenuItemState& item : frame.MenuItems(popup))
-        texts.push_back(item.id == 0 ? "-" : item.text);
-    return texts;
-}
-
 const std::vector<std::string> kDeveloperInterface = {
     "Manual Command...", "&Read From Camera\tCtrl+R", "&Write To Camera\tCtrl+W", "-",
     "Command Menu "};
