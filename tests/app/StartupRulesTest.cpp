@@ -9,6 +9,7 @@
 #include "AppOnFake.h"
 #include "CameraParams.h"
 #include "CommandIds.h"
+#include "OwnPortLocks.h"
 #include "SimulatedCamera.h"
 #include "ZrFile.h"
 

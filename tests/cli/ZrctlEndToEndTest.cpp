@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "OwnPortLocks.h"
 #include "ParamTable.h"
 #include "Subprocess.h"
 #include "ZrVersion.h"
