@@ -207,7 +207,8 @@ std::string LockDir() {
 #ifdef _WIN32
     char dir[MAX_PATH + 1];
     const DWORD n = GetTempPathA(sizeof dir, dir);
-    return n > 0 && n < sizeof dir ? std::string(dir, n) : std::string(".");
+    // Without its closing backslash: the file name is joined with a separator.
+    return n > 1 && n < sizeof dir ? std::string(dir, n - 1) : std::string(".");
 #else
     const char* tmp = Env("TMPDIR");
     return tmp != nullptr ? tmp : "/tmp";

@@ -1,6 +1,7 @@
 // Where the Camera Link serial libraries are on Linux. There is no common
 // place for them here, so this is the program's own convention: the folders
 // in $CLSERIALPATH (colon-separated), then the programs' own folder for them.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 

@@ -86,6 +86,11 @@ function(zr_wine_test)
     set_property(GLOBAL PROPERTY ZR_WINE_CABLES_TAKEN ${taken})
     list(APPEND env ZR_TEST_NULL_MODEM=${host},${peer})
   endif()
+  # The simulated board's ports are locked across processes: each test keeps
+  # its locks apart from the tests running beside it.
+  set(locks ${ZR_WINE_DIR}/cl-locks/${T_NAME})
+  file(MAKE_DIRECTORY ${locks})
+  list(APPEND env "ZRSIM_CL_LOCK_DIR=Z:${locks}")
   add_test(NAME ${T_NAME} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${T_NAME} PROPERTIES
     FIXTURES_REQUIRED wine_session
