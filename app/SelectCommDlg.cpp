@@ -1,5 +1,6 @@
 #include "SelectCommDlg.h"
 
+#include "BoardPortsDlg.h"
 #include "CommPort.h"
 #include "PortsDlg.h"
 #include "RecentFileList.h"
@@ -15,6 +16,16 @@ constexpr int kComPorts = 10;
 // The thirteen buttons of the port group, by index: COM 1..COM10, then the board makers.
 int PortButtonId(int index) {
     return index < kComPorts ? IDC_COM1 + index : IDC_EURESYS + (index - kComPorts);
+}
+
+// The serial library behind a button of the board group: the two makers'
+// by their file names, Other Factory's as typed or browsed.
+std::string LibraryOf(int portSel, const std::string& otherPath) {
+    if (portSel == CSelectCommDlg::kEuresys)
+        return zr::FindCameraLinkLibrary(zr::DynamicLibrary::FileName("clseremc"));
+    if (portSel == CSelectCommDlg::kMatrox)
+        return zr::FindCameraLinkLibrary(zr::DynamicLibrary::FileName("clsermtx"));
+    return zr::FindCameraLinkLibrary(otherPath);
 }
 
 int PortIndexOf(int buttonId) {
@@ -50,6 +61,46 @@ void CSelectCommDlg::OnInitDialog() {
         OnOtherFactory();
     else if (m_nPortSel == kEuresys || m_nPortSel == kMatrox)
         OnBoardMaker();
+    OnLibraryChanged();
+}
+
+std::string CSelectCommDlg::ChosenLibrary() const {
+    return LibraryOf(m_nPortSel, m_strDllPath);
+}
+
+std::string CSelectCommDlg::LibraryKey(const std::string& path) {
+    std::string key;
+    for (char c : path) {
+        if (c == '%')
+            key += "%25";
+        else if (c == '/')
+            key += "%2F";
+        else if (c == '\\')
+            key += "%5C";
+        else
+            key += c;
+    }
+    return key;
+}
+
+// A library chosen anew brings back the port kept for it, else the first.
+void CSelectCommDlg::OnLibraryChanged() {
+    const int portSel = PortIndexOf(m_pDialog->CheckedRadio(IDC_COM1));
+    if (portSel >= kEuresys) {
+        const std::string library = LibraryOf(portSel, m_pDialog->Text(IDC_DLL_PATH));
+        if (library != m_strPortLibrary) {
+            m_strPortLibrary = library;
+            m_nSerialIndex =
+                m_shell.Settings().GetInt(kPortsGroup, LibraryKey(library)).value_or(0);
+        }
+    }
+    ShowBoardPort();
+}
+
+// The port is shown while a board's library is chosen.
+void CSelectCommDlg::ShowBoardPort() {
+    const bool board = PortIndexOf(m_pDialog->CheckedRadio(IDC_COM1)) >= kEuresys;
+    m_pDialog->SetText(IDC_BOARD_PORT, board ? "Port " + std::to_string(m_nSerialIndex) : "");
 }
 
 void CSelectCommDlg::ShowPortDevice(int port) {
@@ -84,6 +135,8 @@ void CSelectCommDlg::ControlsToFields() {
 }
 
 void CSelectCommDlg::OnCommand(int id, zr::ui::Notify notify) {
+    if (m_pDialog && id == IDC_DLL_PATH && notify == zr::ui::Notify::Changed)
+        OnLibraryChanged();
     if (!m_pDialog || notify != zr::ui::Notify::Clicked)
         return;
     if (id >= IDC_COM1 && id <= IDC_COM10)
@@ -96,6 +149,8 @@ void CSelectCommDlg::OnCommand(int id, zr::ui::Notify notify) {
         OnBrowse();
     else if (id == IDC_PORTS)
         OnPorts();
+    else if (id == IDC_BOARD_PORTS)
+        OnBoardPorts();
     else if (id == IDC_OPEN || id == zr::ui::kIdOk)
         OnOK();
     else if (id == IDC_CANCEL || id == zr::ui::kIdCancel)
@@ -116,18 +171,21 @@ void CSelectCommDlg::OnComPort() {
     EnableSerialSettings(true);
     EnableLibraryPath(false);
     m_nCommType = 0;
+    ShowBoardPort();
 }
 
 void CSelectCommDlg::OnBoardMaker() {
     EnableSerialSettings(false);
     EnableLibraryPath(false);
     m_nCommType = 1;
+    OnLibraryChanged();
 }
 
 void CSelectCommDlg::OnOtherFactory() {
     EnableSerialSettings(false);
     EnableLibraryPath(true);
     m_nCommType = 1;
+    OnLibraryChanged();
 }
 
 // The dialog's fields are brought up to date from the controls first, so the
@@ -150,6 +208,24 @@ void CSelectCommDlg::OnBrowse() {
         m_strDllPath = zr::AbsolutePath(chosen);
     m_bBrowsing = false;
     FieldsToControls();
+    OnLibraryChanged();
+}
+
+// The port chosen fills in its library under Other Factory, and is kept for
+// that library.
+void CSelectCommDlg::OnBoardPorts() {
+    ControlsToFields();
+    const std::string current = m_nPortSel >= kEuresys ? ChosenLibrary() : std::string();
+    CBoardPortsDlg ports(m_shell, current, m_nSerialIndex, m_listBoardPorts);
+    if (!ports.DoModal())
+        return;
+    m_nPortSel = kOtherFactory;
+    m_strDllPath = ports.m_chosen.library;
+    m_nSerialIndex = ports.m_chosen.port;
+    m_strPortLibrary = m_strDllPath;
+    m_shell.Settings().WriteInt(kPortsGroup, LibraryKey(m_strDllPath), m_nSerialIndex);
+    FieldsToControls();
+    OnOtherFactory();
 }
 
 // The checked COM button's device, chosen from the devices present or typed
@@ -177,6 +253,7 @@ void CSelectCommDlg::OnPorts() {
 
 void CSelectCommDlg::OnOK() {
     m_bOpen = true;
+    OnLibraryChanged();
     ControlsToFields();
     m_pDialog->EndDialog(zr::ui::kIdOk);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraLinkLibraries.h"
 #include "PortList.h"
 #include "uikit/Shell.h"
 
@@ -29,6 +30,10 @@ public:
     void SetPortLister(std::function<std::vector<zr::SerialPortEntry>()> lister) {
         m_listPorts = std::move(lister);
     }
+    // Where "Board Ports..." finds the boards' serial ports (ListCameraLinkPorts).
+    void SetBoardPortLister(std::function<std::vector<zr::CameraLinkPort>()> lister) {
+        m_listBoardPorts = std::move(lister);
+    }
 
     bool m_bOpen = false;
     bool m_bBrowsing = false;
@@ -36,6 +41,15 @@ public:
     int m_nPortSel = 0;  // 0..9: COM 1..COM10, 10: Euresys, 11: Matrox, 12: Other Factory
     int m_nBaudSel = 0;  // 0: 9600 baud, 1: 115200 baud
     std::string m_strDllPath;
+    int m_nSerialIndex = 0; // the board's serial port, for clSerialInit
+
+    // The Camera Link library of the choice: a board maker's is looked for
+    // in the libraries' folders first, then left to the loader's search.
+    std::string ChosenLibrary() const;
+    // The settings group of each library's port, keyed by its full path with
+    // '%', '/' and '\\' percent-encoded.
+    static constexpr const char* kPortsGroup = "CameraLinkPorts";
+    static std::string LibraryKey(const std::string& path);
 
     // The dialog while it runs, else null.
     zr::ui::IDialog* Dialog() const { return m_pDialog; }
@@ -53,6 +67,9 @@ private:
     void OnOtherFactory();
     void OnBrowse();
     void OnPorts();
+    void OnBoardPorts();
+    void OnLibraryChanged();
+    void ShowBoardPort();
     void ShowPortDevice(int port);
     void EnableSerialSettings(bool enable);
     void EnableLibraryPath(bool enable);
@@ -62,4 +79,10 @@ private:
     std::function<std::vector<zr::SerialPortEntry>()> m_listPorts = [] {
         return zr::ListSerialPorts();
     };
+    std::function<std::vector<zr::CameraLinkPort>()> m_listBoardPorts = [] {
+        return zr::ListCameraLinkPorts(zr::SimulatedCameraLinkRequested());
+    };
+    // The library whose stored port m_nSerialIndex is, so that choosing the
+    // same library again keeps a port chosen since.
+    std::string m_strPortLibrary;
 };

@@ -20,16 +20,6 @@ constexpr int kComPorts = 10;
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kComPortEntry = "COM Port";
 
-// The serial library of a board maker, found by the system's library search
-// (clseremc.dll and clsermtx.dll on Windows).
-std::string CameraLinkLibrary(int portSel, const std::string& otherPath) {
-    if (portSel == CSelectCommDlg::kEuresys)
-        return zr::DynamicLibrary::FileName("clseremc");
-    if (portSel == CSelectCommDlg::kMatrox)
-        return zr::DynamicLibrary::FileName("clsermtx");
-    return otherPath;
-}
-
 int BaudRate(int baudSel) {
     if (baudSel == 0)
         return 9600;
@@ -144,10 +134,9 @@ void CZRQ40App::OpenChosenChannel(const CSelectCommDlg& dialog) {
     m_nCommType = dialog.m_nCommType;
     m_chosen = {dialog.m_nPortSel, dialog.m_nBaudSel, dialog.m_strDllPath};
     const zr::Channel channel =
-        m_nCommType == 0
-            ? zr::Channel::ComPort(static_cast<unsigned>(dialog.m_nPortSel + 1),
-                                   BaudRate(dialog.m_nBaudSel))
-            : zr::Channel::CameraLink(CameraLinkLibrary(dialog.m_nPortSel, dialog.m_strDllPath));
+        m_nCommType == 0 ? zr::Channel::ComPort(static_cast<unsigned>(dialog.m_nPortSel + 1),
+                                                BaudRate(dialog.m_nBaudSel))
+                         : zr::Channel::CameraLink(dialog.ChosenLibrary(), dialog.m_nSerialIndex);
     m_strCameraLinkLibrary = m_nCommType != 0 ? channel.library : std::string();
     // A failure says what went wrong with which device, after the camera
     // link's own text; the program runs on without a port. A board that did

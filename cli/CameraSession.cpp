@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "CameraLinkLibraries.h"
 #include "CliError.h"
-#include "InstalledLibraries.h"
 #include "WireTrace.h"
 
 namespace zrctl {
@@ -42,10 +42,11 @@ CameraSession::~CameraSession() {
 }
 
 void CameraSession::Open(const ConnectionOptions& options) {
-    const zr::Channel channel = options.simulated ? zr::Channel::Simulated(options.baud)
-                                : !options.library.empty()
-                                    ? zr::Channel::CameraLink(ResolveLibrary(options.library))
-                                    : zr::Channel::Serial(options.device, options.baud);
+    const zr::Channel channel =
+        options.simulated ? zr::Channel::Simulated(options.baud)
+        : !options.library.empty()
+            ? zr::Channel::CameraLink(zr::FindCameraLinkLibrary(options.library), options.clPort)
+            : zr::Channel::Serial(options.device, options.baud);
     zr::ChannelOpenResult result =
         zr::OpenChannel(m_camera, channel, {"zrctl ports lists the serial devices"});
     m_simulated = std::move(result.simulated);
@@ -53,6 +54,10 @@ void CameraSession::Open(const ConnectionOptions& options) {
     // would only fail every exchange with "Communication port not opened.".
     if (result.outcome == zr::ChannelOpenResult::Outcome::PortFailed)
         m_camera.ShowCommError();
+    // A port in use has been named with "Board Open Error" already.
+    if (result.outcome == zr::ChannelOpenResult::Outcome::BoardFailed &&
+        m_camera.CameraLinkInitResult() == zr::kCameraLinkPortInUse)
+        throw CameraError("");
     if (!result.Opened())
         throw CameraError(result.reason);
 }

@@ -11,9 +11,11 @@ namespace zrctl {
 
 // How to reach the camera, as given on the command line.
 struct ConnectionOptions {
-    std::string device;     // -p: a serial device
-    std::string library;    // -L: a Camera Link serial library
-    bool simulated = false; // --sim
+    std::string device;                   // -p: a serial device
+    std::string library;                  // -L: a Camera Link serial library
+    int clPort = 0;                       // --cl-port: the board's serial port (serial index)
+    bool listSimulatedCameraLink = false; // --sim-cl: list the simulated camera's library too
+    bool simulated = false;               // --sim
     int baud = 9600;
     bool trace = false;  // the byte trace on stderr
     std::string logPath; // --log: the byte trace appended to this file

@@ -3,13 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
 
 #include "CameraComm.h"
+#include "CameraLinkLibraries.h"
 #include "Commands.h"
-#include "InstalledLibraries.h"
 #include "Interrupt.h"
 #include "Message.h"
 #include "ParamTable.h"
@@ -80,7 +81,9 @@ public:
 
     void Declare() {
         Add("ports",
-            "the serial devices present (/dev/serial/by-id names and the devices they point to)",
+            "the serial devices present (/dev/serial/by-id names and the devices they point to),\n"
+            "then each serial port of the Camera Link boards installed: cl LIBRARY PORT MAKER "
+            "NAME",
             [](const CommandContext& c) { return RunPorts(c); });
         Add("params",
             "the parameter table (index, key, description, area, address, default, min, max, "
@@ -200,13 +203,22 @@ struct GlobalOptions {
 GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
     auto* port = app.add_option("-p,--port", args.connection.device,
                                 "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows");
-    std::string installed = InstalledLibraryDir();
-    auto* lib =
-        app.add_option("-L,--cl-lib", args.connection.library,
-                       "a Camera Link serial library (path or loader name)" +
-                           (installed.empty() ? std::string()
-                                              : "; libclsersim.so, the simulated camera's, is " +
-                                                    installed + "/libclsersim.so"));
+    const std::string simulatedLibrary = zr::SimulatedCameraLinkLibrary();
+    auto* lib = app.add_option(
+        "-L,--cl-lib", args.connection.library,
+        "a Camera Link serial library (path, or a name looked for in the libraries' folders,\n"
+        "then by the loader)" +
+            (simulatedLibrary.empty()
+                 ? std::string()
+                 : "; " + std::filesystem::path(simulatedLibrary).filename().string() +
+                       ", the simulated camera's, is " + simulatedLibrary));
+    auto* clPort = app.add_option("--cl-port", args.connection.clPort,
+                                  "the board's serial port for -L: 0 (default) is the first")
+                       ->check(CLI::NonNegativeNumber)
+                       ->type_name("N");
+    clPort->needs(lib);
+    app.add_flag("--sim-cl", args.connection.listSimulatedCameraLink,
+                 "ports: list the simulated camera's Camera Link library too (as ZRSIM_CL=1)");
     auto* sim = app.add_flag("--sim", args.connection.simulated, "a built-in simulated camera");
     port->excludes(lib)->excludes(sim);
     lib->excludes(sim);

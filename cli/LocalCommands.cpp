@@ -1,6 +1,7 @@
 // Commands that need no camera.
 #include <filesystem>
 
+#include "CameraLinkLibraries.h"
 #include "CameraParams.h"
 #include "Commands.h"
 #include "Message.h"
@@ -15,7 +16,8 @@ ExitCode RunPorts(const CommandContext& ctx) {
     std::vector<zr::SerialPortEntry> ports = zr::ListSerialPorts();
     if (ports.empty())
         Tell("no serial devices found");
-    ctx.results.Ports(ports);
+    ctx.results.Ports(ports, zr::ListCameraLinkPorts(ctx.connection.listSimulatedCameraLink ||
+                                                     zr::SimulatedCameraLinkRequested()));
     return ExitCode::Ok;
 }
 

@@ -129,12 +129,34 @@ void ResultWriter::ParamTable() {
     }
 }
 
-void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports) {
+namespace {
+
+// A text the library may not tell: null, or "-" in the text form.
+Json OrNull(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+const std::string& OrDash(const std::string& text) {
+    static const std::string dash = "-";
+    return text.empty() ? dash : text;
+}
+
+} // namespace
+
+void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports,
+                         const std::vector<zr::CameraLinkPort>& boardPorts) {
     if (m_format == OutputFormat::Json) {
-        Json list = Json::array();
+        Json serial = Json::array();
         for (const zr::SerialPortEntry& port : ports)
-            list.push_back({{"device", port.device}, {"by_id", port.byId}});
-        m_out << Dump(list) << '\n';
+            serial.push_back({{"device", port.device}, {"by_id", port.byId}});
+        Json cameraLink = Json::array();
+        for (const zr::CameraLinkPort& port : boardPorts)
+            cameraLink.push_back({{"library", port.library},
+                                  {"width", port.width},
+                                  {"cl_port", port.OtherWidth() ? Json(nullptr) : Json(port.port)},
+                                  {"maker", OrNull(port.maker)},
+                                  {"port_name", OrNull(port.portName)}});
+        m_out << Dump(Json{{"serial", serial}, {"camera_link", cameraLink}}) << '\n';
         return;
     }
     for (const zr::SerialPortEntry& port : ports) {
@@ -142,6 +164,13 @@ void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports) {
         for (const std::string& name : port.byId)
             m_out << ' ' << name;
         m_out << '\n';
+    }
+    for (const zr::CameraLinkPort& port : boardPorts) {
+        if (port.OtherWidth())
+            m_out << "cl " << port.library << " - other-width\n";
+        else
+            m_out << "cl " << port.library << ' ' << port.port << ' ' << OrDash(port.maker) << ' '
+                  << OrDash(port.portName) << '\n';
     }
 }
 

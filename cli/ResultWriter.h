@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CameraIdentity.h"
+#include "CameraLinkLibraries.h"
 #include "PortList.h"
 #include "ZrCompare.h"
 
@@ -29,7 +30,9 @@ public:
     void Differences(const std::vector<zr::ZrDifference>& differences,
                      const std::string& expectedName, const std::string& actualName);
     void ParamTable();
-    void Ports(const std::vector<zr::SerialPortEntry>& ports);
+    // The serial devices, then the Camera Link boards' ports.
+    void Ports(const std::vector<zr::SerialPortEntry>& ports,
+               const std::vector<zr::CameraLinkPort>& boardPorts);
     void Info(const zr::CameraIdentity& identity);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);

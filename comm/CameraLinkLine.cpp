@@ -28,9 +28,16 @@ std::optional<CameraLinkLibrary> CameraLinkLibrary::Load(const std::string& path
     return library;
 }
 
+std::string BoardOpenDetail(const std::string& library, unsigned serialIndex, int initResult) {
+    if (initResult != kCameraLinkPortInUse)
+        return {};
+    return "port " + std::to_string(serialIndex) + " of " + library + " is in use";
+}
+
 bool CameraLinkLine::Open(const CameraLinkLibrary& library, unsigned serialIndex) {
     m_library = library;
-    return m_library.init(serialIndex, &m_serialRef) == 0;
+    m_initResult = m_library.init(serialIndex, &m_serialRef);
+    return m_initResult == 0;
 }
 
 void CameraLinkLine::Close() {

@@ -28,6 +28,14 @@ struct CameraLinkLibrary {
     static std::optional<CameraLinkLibrary> Load(const std::string& path);
 };
 
+// clSerialInit's code for a port that is open already, in this or another
+// program.
+constexpr int kCameraLinkPortInUse = -10003;
+
+// What to say after "Board Open Error" when clSerialInit of `serialIndex`
+// returned `initResult`: empty unless the port is in use.
+std::string BoardOpenDetail(const std::string& library, unsigned serialIndex, int initResult);
+
 // The serial channel of a Camera Link frame grabber as a line. Each read and
 // write is one library call, handed the time left to the deadline as its
 // time-out; the library's own result codes differ from maker to maker and
@@ -43,11 +51,12 @@ public:
     // The clock the deadlines are read against.
     void SetClock(const IClock& clock) { m_clock = &clock; }
 
-    // Takes the library's entry points and opens serial index 0 of the board.
-    // False when the board did not open. A reference held before stays held
-    // (clSerialInit may keep it) until Close.
-    // Opens the board's serial port `serialIndex` (0: the first).
+    // Takes the library's entry points and opens the board's serial port
+    // `serialIndex` (0: the first). False when the board did not open. A
+    // reference held before stays held (clSerialInit may keep it) until Close.
     bool Open(const CameraLinkLibrary& library, unsigned serialIndex = 0);
+    // What the last Open's clSerialInit returned.
+    int InitResult() const { return m_initResult; }
     // True while a serial reference is held.
     bool IsOpen() const override { return m_serialRef != nullptr; }
     // Closes the serial reference, if one is held.
@@ -69,6 +78,7 @@ private:
     const IClock* m_clock;
     CameraLinkLibrary m_library;
     void* m_serialRef = nullptr;
+    int m_initResult = 0;
 };
 
 } // namespace zr

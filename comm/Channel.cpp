@@ -104,9 +104,15 @@ void OpenCameraLink(ChannelOpenResult& result, CCommPort& port) {
         result.outcome = ChannelOpenResult::Outcome::BoardFailed;
         result.status = COMM_NOT_OPEN;
         result.statusText = CCommStatus::FormatErrorText(COMM_NOT_OPEN);
+        const auto index = static_cast<unsigned>(channel.serialIndex);
+        std::string reason = BoardOpenDetail(channel.library, index, port.CameraLinkInitResult());
+        if (!reason.empty()) {
+            result.reason = std::move(reason);
+            return;
+        }
         // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
         // one expression.
-        std::string reason = channel.library + ": the board's serial port";
+        reason = channel.library + ": the board's serial port";
         if (channel.serialIndex != 0) {
             reason += ' ';
             reason += std::to_string(channel.serialIndex);

@@ -56,7 +56,8 @@ struct ChannelOpenResult {
         PortFailed,      // the device or library did not open; `status` is stored on the port
         BoardFailed,     // the library loaded, but the board's serial port did not open
                          // ("Board Open Error" has been shown through the port's user
-                         // interface); every exchange fails with `status`
+                         // interface, with `reason` when the port is in use); every
+                         // exchange fails with `status`
         SimulatorFailed, // the simulated camera could not be started; nothing was opened
     };
 

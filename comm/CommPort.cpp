@@ -104,8 +104,13 @@ int CCommPort::OpenCameraLink(const std::string& strLibrary, unsigned nSerialInd
     if (!library)
         return SetStatus(COMM_CANNOT_OPEN);
     m_pCameraLinkLine = &m_cameraLink; // the RS-232C side is not touched
-    if (!m_cameraLink.Open(*library, nSerialIndex))
-        zr::ShowUserMessage(UserInterface(), "Board Open Error", "Error", zr::MessageIcon::Error);
+    if (!m_cameraLink.Open(*library, nSerialIndex)) {
+        const std::string detail =
+            zr::BoardOpenDetail(strLibrary, nSerialIndex, m_cameraLink.InitResult());
+        zr::ShowUserMessage(UserInterface(),
+                            detail.empty() ? "Board Open Error" : "Board Open Error\n" + detail,
+                            "Error", zr::MessageIcon::Error);
+    }
     m_bDeviceLost = false;
     return 0;
 }

@@ -72,6 +72,8 @@ public:
     bool IsPortOpen() const { return m_pLine->IsOpen(); }
     // True while this object holds a Camera Link serial reference.
     bool IsCameraLinkOpen() const { return m_pCameraLinkLine->IsOpen(); }
+    // What clSerialInit returned at the last OpenCameraLink.
+    int CameraLinkInitResult() const { return m_cameraLink.InitResult(); }
     // True after the device went away; every exchange then fails at once.
     bool IsDeviceLost() const { return m_bDeviceLost; }
 

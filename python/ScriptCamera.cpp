@@ -2,6 +2,7 @@
 
 #include "BulkWriteRange.h"
 #include "CameraIdentity.h"
+#include "CameraLinkLibraries.h"
 #include "FactorySet.h"
 #include "ParamDescriptor.h"
 #include "ReadBack.h"
@@ -175,8 +176,9 @@ std::unique_ptr<ScriptCamera> ScriptCamera::OpenPort(const std::string& port, in
     return Open(zr::Channel::Serial(port, baud));
 }
 
-std::unique_ptr<ScriptCamera> ScriptCamera::OpenLibrary(const std::string& library) {
-    return Open(zr::Channel::CameraLink(library));
+std::unique_ptr<ScriptCamera> ScriptCamera::OpenLibrary(const std::string& library,
+                                                        int serialIndex) {
+    return Open(zr::Channel::CameraLink(zr::FindCameraLinkLibrary(library), serialIndex));
 }
 
 std::unique_ptr<ScriptCamera> ScriptCamera::OpenSimulated() {
@@ -207,7 +209,9 @@ void ScriptCamera::ThrowOpenFailure(const zr::ChannelOpenResult& result) {
         throw CameraFailure(result.reason + " " + result.statusText, result.status,
                             result.statusText);
     case zr::ChannelOpenResult::Outcome::BoardFailed: {
-        const std::string& board = m_interface->lastMessage;
+        // The board's message without the reason it may carry on its next line.
+        const std::string& shown = m_interface->lastMessage;
+        const std::string board = shown.substr(0, shown.find('\n'));
         throw CameraFailure(result.reason + (board.empty() ? "" : " (" + board + ")"),
                             result.status, result.statusText);
     }

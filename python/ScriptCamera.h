@@ -118,7 +118,9 @@ class ScriptCamera {
 public:
     // Each opens the channel or throws CameraFailure.
     static std::unique_ptr<ScriptCamera> OpenPort(const std::string& port, int baud);
-    static std::unique_ptr<ScriptCamera> OpenLibrary(const std::string& library);
+    // A library by its bare file name is looked for in the libraries' folders first.
+    static std::unique_ptr<ScriptCamera> OpenLibrary(const std::string& library,
+                                                     int serialIndex = 0);
     // A simulated camera served from a thread of this process.
     static std::unique_ptr<ScriptCamera> OpenSimulated();
 

@@ -273,11 +273,16 @@ void Call::RaisePending() {
 }
 
 std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::object& clLibrary,
-                               bool simulated) {
+                               const py::object& clPort, bool simulated) {
     int ways = (port.is_none() ? 0 : 1) + (clLibrary.is_none() ? 0 : 1) + (simulated ? 1 : 0);
     if (ways != 1)
         throw std::invalid_argument(
             "open needs exactly one of a port, cl_library=... or simulated=True");
+    if (!clPort.is_none() && clLibrary.is_none())
+        throw std::invalid_argument("cl_port is a port of cl_library=..., which is not given");
+    const int serialIndex = clPort.is_none() ? 0 : clPort.cast<int>();
+    if (serialIndex < 0)
+        throw std::invalid_argument("cl_port counts from 0, not " + std::to_string(serialIndex));
     std::unique_ptr<zrcam::ScriptCamera> camera;
     std::string where = simulated ? std::string() : PathOf(port.is_none() ? clLibrary : port);
     {
@@ -285,7 +290,7 @@ std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::objec
         if (simulated)
             camera = zrcam::ScriptCamera::OpenSimulated();
         else if (!clLibrary.is_none())
-            camera = zrcam::ScriptCamera::OpenLibrary(where);
+            camera = zrcam::ScriptCamera::OpenLibrary(where, serialIndex);
         else
             camera = zrcam::ScriptCamera::OpenPort(where, baud);
     }
@@ -529,10 +534,12 @@ PYBIND11_MODULE(zrcam, m) {
         });
 
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
-          py::arg("cl_library") = py::none(), py::arg("simulated") = false,
+          py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
+          py::arg("simulated") = false,
           "Opens a camera on a serial port (baud 9600 or 115200), through a Camera Link serial "
-          "library "
-          "(cl_library=PATH), or a simulated one (simulated=True). Use it in a with block.");
+          "library (cl_library=PATH, or a file name looked for in the libraries' folders first; "
+          "cl_port=N for the board's serial port N, 0 by default), or a simulated one "
+          "(simulated=True). Use it in a with block.");
     const std::string loadHelp =
         "A .zr file's " + std::to_string(PARAM_COUNT) + " values, {key: value}.";
     m.def("load", &Load, py::arg("path"), loadHelp.c_str());

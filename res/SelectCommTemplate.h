@@ -4,7 +4,7 @@
 
 #include "DialogTemplate.h"
 
-// Template 132: Select Communication System, 318 x 111 dialog units.
+// Template 132: Select Communication System, 318 x 127 dialog units.
 namespace zr {
 
 namespace ids::selectcomm {
@@ -28,7 +28,9 @@ enum : int {
     IDC_RS232C_BOX = 1118,
     IDC_BAUD_BOX = 1130,
     IDC_OPEN_PORT_BOX = 1117,
-    IDC_PORTS = 1134, // "Ports...": the device each COM button opens (Linux)
+    IDC_PORTS = 1134,       // "Ports...": the device each COM button opens (Linux)
+    IDC_BOARD_PORTS = 1190, // "Board Ports...": a serial port of an installed board
+    IDC_BOARD_PORT = 1191,  // the board's serial port chosen
 };
 
 } // namespace ids::selectcomm
@@ -58,14 +60,16 @@ inline constexpr ControlTemplate kControls[] = {
     {IDC_BAUD_9600, K::RadioButton, " 9600", 111, 27, 36, 10, CS_GROUP},
     {IDC_BAUD_115200, K::RadioButton, "115200", 111, 41, 36, 10, CS_NONE},
     {IDC_PORTS, K::PushButton, "Ports...", 105, 66, 46, 14, CS_NONE},
-    {IDC_OPEN, K::PushButton, "OPEN", 175, 94, 60, 14, CS_NONE},
-    {IDC_CANCEL, K::PushButton, "CANCEL", 239, 94, 60, 14, CS_NONE},
-    {IDC_BOARD_MAKER_BOX, K::GroupBox, "Select Board Maker", 169, 15, 136, 68, CS_NONE},
+    {IDC_OPEN, K::PushButton, "OPEN", 175, 110, 60, 14, CS_NONE},
+    {IDC_CANCEL, K::PushButton, "CANCEL", 239, 110, 60, 14, CS_NONE},
+    {IDC_BOARD_MAKER_BOX, K::GroupBox, "Select Board Maker", 169, 15, 136, 84, CS_NONE},
     {IDC_DLL_LABEL, K::Label, ".so", 286, 65, 14, 8, CS_DISABLED},
     {IDC_RS232C_BOX, K::GroupBox, "RS-232C Setting", 7, 5, 150, 86, CS_NONE},
     {IDC_BAUD_BOX, K::GroupBox, "Baud Rate", 105, 15, 46, 40, CS_NONE},
     {IDC_OPEN_PORT_BOX, K::GroupBox, "Open Port", 13, 15, 88, 72, CS_NONE},
-    {IDC_STATIC, K::GroupBox, "CameraLink Board", 163, 5, 148, 86, CS_NONE},
+    {IDC_STATIC, K::GroupBox, "CameraLink Board", 163, 5, 148, 102, CS_NONE},
+    {IDC_BOARD_PORTS, K::PushButton, "Board Ports...", 175, 80, 60, 13, CS_NONE},
+    {IDC_BOARD_PORT, K::Label, "", 239, 82, 60, 8, CS_NONE},
 };
 
 } // namespace select_comm_template_detail
@@ -73,7 +77,7 @@ inline constexpr ControlTemplate kControls[] = {
 inline constexpr DialogTemplate kSelectCommTemplate{ids::selectcomm::IDD_SELECT_COMM,
                                                     "Select Communication System",
                                                     318,
-                                                    111,
+                                                    127,
                                                     8,
                                                     select_comm_template_detail::kControls,
                                                     "MS Shell Dlg"};

@@ -21,7 +21,7 @@ fail() { echo "package-tests: $*" >&2; status=1; }
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for path in \
     ./usr/bin/zrctl ./usr/bin/zrsim ./usr/bin/zr-vt300dlc \
-    ./usr/lib/zr-vt300dlc/camera-link/libclsersim.so \
+    ./usr/lib/zr-vt300dlc/sim/libclsersim.so \
     ./usr/share/man/man1/zrctl.1.gz ./usr/share/man/man1/zrsim.1.gz ./usr/share/man/man1/zr-vt300dlc.1.gz \
     ./usr/share/bash-completion/completions/zrctl ./usr/share/bash-completion/completions/zrsim \
     ./usr/share/applications/zr-vt300dlc.desktop \
@@ -52,15 +52,21 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb --extract "$deb" "$unpacked"
 dpkg-deb --extract "$pydeb" "$unpacked"
 contents+=$'\n'$(dpkg-deb --contents "$pydeb" | awk '{ print $6 }')
-for elf in usr/bin/zrctl usr/bin/zrsim usr/lib/zr-vt300dlc/camera-link/libclsersim.so; do
+for elf in usr/bin/zrctl usr/bin/zrsim usr/lib/zr-vt300dlc/sim/libclsersim.so; do
     file "$unpacked/$elf" | grep -q 'not stripped' && fail "$elf is not stripped"
 done
 
 # The installed zrctl finds the simulated camera's library by its bare name.
 ZRSIM_READ_WAIT=0 "$unpacked/usr/bin/zrctl" -L libclsersim.so get v_width | grep -qx 'v_width=1024' ||
     fail "the unpacked zrctl does not find libclsersim.so by its bare name"
-"$unpacked/usr/bin/zrctl" --help | grep -qF "$unpacked/usr/lib/zr-vt300dlc/camera-link/libclsersim.so" ||
+"$unpacked/usr/bin/zrctl" --help | grep -qF "$unpacked/usr/lib/zr-vt300dlc/sim/libclsersim.so" ||
     fail "zrctl --help does not name the installed libclsersim.so"
+# The simulated camera is listed only when asked for.
+"$unpacked/usr/bin/zrctl" ports 2>/dev/null | grep -q '^cl .*libclsersim' &&
+    fail "zrctl ports lists the simulated camera's library unasked"
+"$unpacked/usr/bin/zrctl" --sim-cl ports 2>/dev/null |
+    grep -qxF "cl $unpacked/usr/lib/zr-vt300dlc/sim/libclsersim.so 1 zrsim SIM-1" ||
+    fail "zrctl --sim-cl ports does not list the simulated camera's two ports"
 
 # The Python module, where the system's python3 finds it, imports from the
 # unpacked tree and drives the camera.

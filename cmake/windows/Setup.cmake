@@ -12,7 +12,8 @@ add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 
 # Programs and DLLs side by side in bin/, so a bare "clsersim.dll" is found
-# next to the program that loads it.
+# next to the program that loads it (and never in the folder where the boards'
+# Camera Link libraries are listed).
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # CLI11 and nlohmann_json are header-only; the Windows build uses the host's

@@ -1,6 +1,7 @@
 // Windows serial devices: the Win32 communications API.
 #include "SerialLine.h"
 
+#include "CameraLinkLibraries.h"
 #include "DeviceAdvice.h"
 
 // After SerialLine.h: <windows.h> (which SerialLineCalls.h brings in)
@@ -313,36 +314,9 @@ thread_local DWORD t_libraryError = 0;
 // Said instead of the system's message when there is more to tell.
 thread_local std::string t_libraryAdvice;
 
-// The builds of this program, by the machine a library is made for.
-std::string BuildWidth(WORD machine) {
-    switch (machine) {
-    case IMAGE_FILE_MACHINE_I386:
-        return "32-bit (i686)";
-    case IMAGE_FILE_MACHINE_AMD64:
-        return "64-bit (x86_64)";
-    default:
-        return {};
-    }
-}
-
-#ifdef _WIN64
-constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
-#else
-constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
-#endif
-
-// The machine field of a PE file's header; 0 when the file is not one.
-WORD PeMachine(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    unsigned char dos[0x40] = {};
-    if (!file.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
-        return 0;
-    uint32_t peOffset = dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | uint32_t{dos[0x3F]} << 24;
-    unsigned char pe[6] = {};
-    if (!file.seekg(peOffset) || !file.read(reinterpret_cast<char*>(pe), sizeof pe) ||
-        pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0)
-        return 0;
-    return static_cast<WORD>(pe[4] | pe[5] << 8);
+// The builds of this program, by the width of the libraries they load.
+std::string BuildWidth(int width) {
+    return width == 32 ? "32-bit (i686)" : width == 64 ? "64-bit (x86_64)" : "";
 }
 
 // A board's serial library often comes in one width only, and a process can
@@ -351,11 +325,11 @@ std::string WrongWidthAdvice(const std::string& name, const std::string& path) {
     // A bare name: the file the library search found.
     char found[MAX_PATH];
     DWORD n = SearchPathA(nullptr, path.c_str(), nullptr, MAX_PATH, found, nullptr);
-    WORD machine = PeMachine(n > 0 && n < MAX_PATH ? std::string(found) : path);
-    std::string width = BuildWidth(machine);
-    if (width.empty() || machine == kOwnMachine)
+    const int bits = LibraryFileWidth(n > 0 && n < MAX_PATH ? std::string(found) : path);
+    std::string width = BuildWidth(bits);
+    if (width.empty() || bits == kOwnLibraryWidth)
         return {};
-    return name + " is a " + width + " library, which this " + BuildWidth(kOwnMachine) +
+    return name + " is a " + width + " library, which this " + BuildWidth(kOwnLibraryWidth) +
            " build of the program cannot load: use the " + width + " build";
 }
 } // namespace

@@ -3,6 +3,8 @@
 // Each open of the library starts a fresh camera in it (clSerialInit).
 #include "SimulatedCamera.h"
 
+#include "CameraLinkLibraries.h"
+
 #include <windows.h>
 
 #include <string>
@@ -19,20 +21,12 @@ private:
     std::string m_library;
 };
 
-std::string LibraryBesideProgram(const char* name) {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        throw SimulatedCameraError("the program's folder cannot be told");
-    std::string dir(path, n);
-    dir.erase(dir.find_last_of("\\/") + 1);
-    return dir + name;
-}
-
 } // namespace
 
 std::unique_ptr<SimulatedCamera> StartSimulatedCamera() {
-    const std::string library = LibraryBesideProgram("clsersim.dll");
+    const std::string library = SimulatedCameraLinkLibrary();
+    if (library.empty())
+        throw SimulatedCameraError("the program's folder cannot be told");
     if (GetFileAttributesA(library.c_str()) == INVALID_FILE_ATTRIBUTES)
         throw SimulatedCameraError(library + " is missing; it comes with the program");
     return std::make_unique<LibrarySimulatedCamera>(library);

@@ -3,8 +3,13 @@
 // the ports' devices, and the dialog keyboard's OK and Cancel.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "BoardPortsTemplate.h"
 #include "CommPort.h"
 #include "PortList.h"
 #include "PortsTemplate.h"
@@ -330,5 +335,145 @@ TEST_F(SelectCommPorts, TypingSelectsTheRowAndRefreshFindsNewDevices) {
 }
 
 #endif // _WIN32
+
+// --- the boards' serial ports ---------------------------------------------------
+
+using namespace zr::ids::boardports;
+
+zr::CameraLinkPort BoardPort(const std::string& library, int width, int port,
+                             const std::string& maker = {}, const std::string& name = {}) {
+    zr::CameraLinkPort p;
+    p.library = library;
+    p.width = width;
+    p.port = port;
+    p.maker = maker;
+    p.portName = name;
+    return p;
+}
+
+constexpr int kOther = zr::kOwnLibraryWidth == 64 ? 32 : 64;
+
+class SelectCommBoardPorts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dialog.SetBoardPortLister([] {
+            return std::vector<zr::CameraLinkPort>{
+                BoardPort("/opt/boards/clsera.so", zr::kOwnLibraryWidth, 0, "Maker", "A-0"),
+                BoardPort("/opt/boards/clsera.so", zr::kOwnLibraryWidth, 1, "Maker", "A-1"),
+                BoardPort("/opt/boards/clserold.so", kOther, -1),
+                BoardPort("/opt/boards/clserb.so", zr::kOwnLibraryWidth, 0),
+            };
+        });
+    }
+    std::optional<int> Stored(const std::string& library) {
+        return m_shell.Settings().GetInt("CameraLinkPorts", CSelectCommDlg::LibraryKey(library));
+    }
+
+    FakeShell m_shell;
+    CSelectCommDlg m_dialog{m_shell};
+};
+
+// The chooser lists each port with its library, maker and name; a library of
+// the other width is named but cannot be taken. The port taken fills the
+// path under Other Factory, shows beside the button, reaches OPEN and is
+// kept for its library.
+TEST_F(SelectCommBoardPorts, ChosenPortFillsTheLibraryAndIsKept) {
+    m_shell.OnModal(zr::kBoardPortsTemplate.id, [](FakeDialog& d) {
+        const std::vector<std::string> rows = {
+            "/opt/boards/clsera.so  port 0  Maker  A-0",
+            "/opt/boards/clsera.so  port 1  Maker  A-1",
+            "/opt/boards/clserold.so  (a " + std::to_string(kOther) +
+                "-bit library, which this program cannot load)",
+            "/opt/boards/clserb.so  port 0  -  -",
+        };
+        EXPECT_EQ(d.ListItems(IDC_BOARD_PORTS_LIST), rows);
+        EXPECT_EQ(d.ListSelection(IDC_BOARD_PORTS_LIST), -1);
+        EXPECT_FALSE(d.IsEnabled(IDC_BOARD_PORTS_OK));
+        ASSERT_TRUE(d.SelectRow(IDC_BOARD_PORTS_LIST, 2));
+        EXPECT_FALSE(d.IsEnabled(IDC_BOARD_PORTS_OK));
+        d.PressEnter();
+        EXPECT_FALSE(d.IsEnded()) << "the other width's library is not offered";
+        ASSERT_TRUE(d.SelectRow(IDC_BOARD_PORTS_LIST, 1));
+        EXPECT_TRUE(d.IsEnabled(IDC_BOARD_PORTS_OK));
+        d.PressEnter();
+    });
+    RunDialog(m_shell, m_dialog, [](FakeDialog& d) {
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "");
+        ASSERT_TRUE(d.Click(IDC_BOARD_PORTS));
+        EXPECT_TRUE(d.IsChecked(IDC_OTHER_FACTORY));
+        EXPECT_TRUE(d.IsEnabled(IDC_DLL_PATH));
+        EXPECT_EQ(d.Text(IDC_DLL_PATH), "/opt/boards/clsera.so");
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "Port 1");
+        d.Click(IDC_OPEN);
+    });
+    EXPECT_EQ(m_dialog.m_nCommType, 1);
+    EXPECT_EQ(m_dialog.ChosenLibrary(), "/opt/boards/clsera.so");
+    EXPECT_EQ(m_dialog.m_nSerialIndex, 1);
+    EXPECT_EQ(Stored("/opt/boards/clsera.so"), 1);
+}
+
+// A kept port comes back when its library is chosen again, and only then:
+// at start the dialog is on COM 1 as always.
+TEST_F(SelectCommBoardPorts, KeptPortComesBackWithItsLibrary) {
+    m_shell.Settings().WriteInt("CameraLinkPorts", "%2Fopt%2Fboards%2Fclserb.so", 3);
+    RunDialog(m_shell, m_dialog, [](FakeDialog& d) {
+        EXPECT_TRUE(d.IsChecked(IDC_COM1));
+        EXPECT_EQ(d.Text(IDC_DLL_PATH), "");
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "");
+        ASSERT_TRUE(d.Click(IDC_OTHER_FACTORY));
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "Port 0");
+        ASSERT_TRUE(d.Type(IDC_DLL_PATH, "/opt/boards/clserb.so"));
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "Port 3");
+        ASSERT_TRUE(d.Click(kCom3));
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "");
+        ASSERT_TRUE(d.Click(IDC_OTHER_FACTORY));
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "Port 3");
+        d.Click(IDC_OPEN);
+    });
+    EXPECT_EQ(m_dialog.m_nSerialIndex, 3);
+
+    // The chooser opens on the port kept; Cancel changes nothing.
+    m_shell.OnModal(zr::kBoardPortsTemplate.id, [](FakeDialog& d) {
+        EXPECT_EQ(d.ListSelection(IDC_BOARD_PORTS_LIST), -1) << "port 3 is not listed";
+        d.PressEscape();
+    });
+    CSelectCommDlg again(m_shell);
+    RunDialog(m_shell, again, [](FakeDialog& d) {
+        ASSERT_TRUE(d.Click(IDC_OTHER_FACTORY));
+        ASSERT_TRUE(d.Type(IDC_DLL_PATH, "/opt/boards/clserb.so"));
+        ASSERT_TRUE(d.Click(IDC_BOARD_PORTS));
+        EXPECT_EQ(d.Text(IDC_BOARD_PORT), "Port 3");
+        d.Click(IDC_OPEN);
+    });
+    EXPECT_EQ(again.m_nSerialIndex, 3);
+}
+
+TEST(SelectCommLibraryKey, PercentEncodesTheSeparatorsAndThePercent) {
+    EXPECT_EQ(CSelectCommDlg::LibraryKey("/opt/a%b/clser.so"), "%2Fopt%2Fa%25b%2Fclser.so");
+    EXPECT_EQ(CSelectCommDlg::LibraryKey("C:\\Boards\\clser_w64.dll"),
+              "C:%5CBoards%5Cclser_w64.dll");
+    EXPECT_EQ(CSelectCommDlg::LibraryKey("clserx.dll"), "clserx.dll");
+}
+
+#ifndef _WIN32
+// The makers' libraries are looked for in the libraries' folders before the
+// loader searches for them.
+TEST(SelectCommMakers, LibrariesAreFoundInTheLibrariesFoldersFirst) {
+    FakeShell shell;
+    CSelectCommDlg dialog(shell);
+    dialog.m_nPortSel = CSelectCommDlg::kEuresys;
+    EXPECT_EQ(dialog.ChosenLibrary(), "clseremc.so");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zr-makers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "clseremc.so") << "board";
+    ::setenv("CLSERIALPATH", dir.c_str(), 1);
+    EXPECT_EQ(dialog.ChosenLibrary(), (dir / "clseremc.so").string());
+    dialog.m_nPortSel = CSelectCommDlg::kMatrox;
+    EXPECT_EQ(dialog.ChosenLibrary(), "clsermtx.so");
+    ::unsetenv("CLSERIALPATH");
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 } // namespace

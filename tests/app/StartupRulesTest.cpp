@@ -7,8 +7,11 @@
 #include <fstream>
 
 #include "AppOnFake.h"
+#include "BoardPortsTemplate.h"
+#include "CameraInfo.h"
 #include "CameraParams.h"
 #include "CommandIds.h"
+#include "OwnPortLocks.h"
 #include "SimulatedCamera.h"
 #include "ZrFile.h"
 
@@ -203,6 +206,50 @@ TEST(Startup, CameraLinkLibraryThatCannotBeLoaded) {
     f.shell.RunIdle();
     EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), " ?");
 }
+
+#ifndef _WIN32
+// The port chosen in "Board Ports..." is the one opened; a port held
+// elsewhere is named after "Board Open Error".
+TEST(Startup, BoardPortChosenIsOpenedAndAPortInUseIsNamed) {
+    using namespace zr::ids::selectcomm;
+    TempDir dir;
+    const std::string library = dir.File("clserboard.so");
+    std::filesystem::create_symlink(ZR_CLSERSIM_PATH, library);
+    ::setenv("CLSERIALPATH", dir.path.c_str(), 1);
+    const auto chooseSecondPort = [](AppOnFake& f) {
+        f.shell.OnModal(zr::kBoardPortsTemplate.id, [](FakeDialog& d) {
+            ASSERT_TRUE(d.SelectRow(zr::ids::boardports::IDC_BOARD_PORTS_LIST, 1));
+            d.PressEnter();
+        });
+        f.shell.OnModal(zr::kSelectCommTemplate.id, [](FakeDialog& d) {
+            d.Click(IDC_BOARD_PORTS);
+            d.Click(IDC_OPEN);
+        });
+    };
+    {
+        AppOnFake f;
+        chooseSecondPort(f);
+        f.Create();
+        ASSERT_TRUE(f.app->InitInstance());
+        EXPECT_TRUE(f.MessageTexts().empty());
+        EXPECT_EQ(zr::DecodeCameraInfo(theCamera).serial, "1000002");
+        EXPECT_TRUE(f.Doc().IsConnected());
+    }
+    {
+        CCameraData holder; // another program on the same port
+        ASSERT_EQ(holder.OpenCameraLink(library, 1), 0);
+        ASSERT_TRUE(holder.IsCameraLinkOpen());
+        AppOnFake f;
+        chooseSecondPort(f);
+        f.Create();
+        ASSERT_TRUE(f.app->InitInstance());
+        const std::vector<std::string> texts = f.MessageTexts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0], "Board Open Error\nport 1 of " + library + " is in use");
+    }
+    ::unsetenv("CLSERIALPATH");
+}
+#endif
 
 // A file named on the command line is loaded and sent instead of reading.
 TEST(Startup, NamedFileIsSentInsteadOfReading) {

@@ -2,6 +2,8 @@
 // either zrsim on a pseudo-terminal (-p) or the Camera Link library (-L).
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <regex>
 #include <sstream>
 
+#include "OwnPortLocks.h"
 #include "ParamTable.h"
 #include "Subprocess.h"
 #include "ZrVersion.h"
@@ -144,6 +147,8 @@ TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {{"--sim", "set", "black_level=12x"}, "black_level: bad number \"12x\""},
         {{"--sim", "set", "reserved=0"}, "reserved is not a camera setting"},
         {{"-b", "115200", "-L", CLSERSIM_PATH, "info"}, "--cl-lib excludes --baud"},
+        {{"--cl-port", "1", "--sim", "info"}, "--cl-port requires --cl-lib"},
+        {{"-L", CLSERSIM_PATH, "--cl-port", "-1", "info"}, "--cl-port"},
         // Refused before the port is opened: that would fail with 1.
         {{"-p", "/nonexistent/tty", "send", std::string(23, '0')}, "at most 22 characters"},
         {{"-p", "/nonexistent/tty", "query", std::string(30, '0')}, "at most 22 characters"},
@@ -1121,6 +1126,72 @@ TEST_F(ZrctlTest, CameraLinkLibraryLoadsAndSavesItsSettings) {
                           LibraryEnv({{"ZRSIM_LOAD", (Dir() / "missing.zr").string()}}));
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("clsersim: ZRSIM_LOAD: cannot read "), std::string::npos) << bad.err;
+}
+
+// After the serial devices, one line for each port of each board library in
+// the folders of CLSERIALPATH, and one for a library of the other width.
+TEST_F(ZrctlTest, PortsListEveryPortOfTheBoardsAfterTheSerialDevices) {
+    fs::create_symlink(CLSERSIM_PATH, Dir() / "clserserial.so");
+    fs::create_symlink(CLSERSIM_SINGLE_PATH, Dir() / "libclsersingle.so");
+    std::string otherWidth = "\x7f"
+                             "ELF";
+    otherWidth += sizeof(void*) == 8 ? '\1' : '\2';
+    WriteFile(Dir() / "clserwide.so", otherWidth + std::string(60, '\0'));
+    RunOptions env;
+    env.env = {{"CLSERIALPATH", Dir().string()}};
+
+    RunResult text = Zrctl({"ports"}, env);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const std::string dir = Dir().string();
+    const std::string boards = "cl " + dir + "/clserserial.so 0 zrsim SIM-0\n" + "cl " + dir +
+                               "/clserserial.so 1 zrsim SIM-1\n" + "cl " + dir +
+                               "/clserwide.so - other-width\n" + "cl " + dir +
+                               "/libclsersingle.so 0 - -\n";
+    ASSERT_GE(text.out.size(), boards.size());
+    EXPECT_EQ(text.out.substr(text.out.size() - boards.size()), boards) << text.out;
+    EXPECT_EQ(text.out.find("cl "), text.out.size() - boards.size()) << "serial devices first";
+
+    RunResult json = Zrctl({"--json", "ports"}, env);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    using Json = nlohmann::json;
+    const Json j = Json::parse(json.out);
+    EXPECT_TRUE(j["serial"].is_array());
+    ASSERT_EQ(j["camera_link"].size(), 4u);
+    EXPECT_EQ(j["camera_link"][1], (Json{{"library", dir + "/clserserial.so"},
+                                         {"width", sizeof(void*) * 8},
+                                         {"cl_port", 1},
+                                         {"maker", "zrsim"},
+                                         {"port_name", "SIM-1"}}));
+    EXPECT_EQ(j["camera_link"][2]["cl_port"], nullptr);
+    EXPECT_NE(j["camera_link"][2]["width"], j["camera_link"][1]["width"]);
+    EXPECT_EQ(j["camera_link"][3]["maker"], nullptr);
+    EXPECT_EQ(j["camera_link"][3]["port_name"], nullptr);
+}
+
+// -L finds a bare name in the libraries' folders; --cl-port picks the
+// board's port, and a port another program holds is named as in use.
+TEST_F(ZrctlTest, BoardPortIsChosenAndAPortInUseIsNamed) {
+    fs::create_symlink(CLSERSIM_PATH, Dir() / "clserserial.so");
+    RunOptions env = LibraryEnv({{"CLSERIALPATH", Dir().string()}});
+    RunResult second = Zrctl({"-L", "clserserial.so", "--cl-port", "1", "info"}, env);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("serial=1000002\n"), std::string::npos) << second.out;
+
+    // This process holds port 0 of the board, as another program would.
+    void* board = dlopen(CLSERSIM_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(board, nullptr) << dlerror();
+    auto init = reinterpret_cast<int (*)(unsigned, void**)>(dlsym(board, "clSerialInit"));
+    auto close = reinterpret_cast<void (*)(void*)>(dlsym(board, "clSerialClose"));
+    void* held = nullptr;
+    ASSERT_EQ(init(0, &held), 0);
+    const std::string library = (Dir() / "clserserial.so").string();
+    RunResult busy = Zrctl({"-L", "clserserial.so", "info"}, env);
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_EQ(busy.err, "zrctl: Board Open Error\nport 0 of " + library + " is in use\n");
+    EXPECT_EQ(Zrctl({"-L", "clserserial.so", "--cl-port", "1", "info"}, env).exitCode, 0);
+    close(held);
+    dlclose(board);
+    EXPECT_EQ(Zrctl({"-L", "clserserial.so", "info"}, env).exitCode, 0);
 }
 
 TEST(Programs, PrintTheirVersionAndPlatform) {

@@ -14,6 +14,7 @@
 #include "CameraComm.h"
 #include "CameraData.h"
 #include "CameraInfo.h"
+#include "OwnPortLocks.h"
 #include "PtyPeer.h"
 #include "RecordingUi.h"
 #include "SimPeer.h"
@@ -266,13 +267,14 @@ TEST(SeveralCameraObjects, EachHoldsItsOwnChannel) {
     CCameraData first, second, serial;
     zrtest::SimPeer sim;
     ASSERT_EQ(first.OpenCameraLink(ZR_CLSERSIM_PATH), 0);
-    ASSERT_EQ(second.OpenCameraLink(ZR_CLSERSIM_PATH), 0); // a second simulated camera
+    ASSERT_EQ(second.OpenCameraLink(ZR_CLSERSIM_PATH, 1), 0); // the board's second port
     ASSERT_EQ(serial.OpenDevice(sim.Path(), 9600, 8, zr::ONESTOPBIT, zr::NOPARITY), 0);
     EXPECT_FALSE(serial.IsCameraLinkOpen());
 
     EXPECT_EQ(first.WriteParam(PI_BLACK_LEVEL, 10), 1);
     EXPECT_EQ(second.WriteParam(PI_BLACK_LEVEL, 20), 1);
     EXPECT_EQ(serial.WriteParam(PI_BLACK_LEVEL, 30), 1);
+    ASSERT_TRUE(second.IsCameraLinkOpen());
     EXPECT_EQ(
         sim.WithModel([](zrsim::CameraModel& m) { return m.Get(zrsim::Area::Common, 0x17)[0]; }),
         30);

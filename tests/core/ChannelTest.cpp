@@ -11,6 +11,7 @@
 
 #include "CameraData.h"
 #include "Channel.h"
+#include "OwnPortLocks.h"
 #include "PortList.h"
 #include "PtyCamera.h"
 #include "RecordingUi.h"
@@ -159,16 +160,16 @@ TEST(Channel, CameraLinkFailures) {
         EXPECT_TRUE(result.reason.ends_with(".")) << result.reason;
     }
     {
-        // The simulated board has one serial port: the index reaches its
-        // clSerialInit, which refuses port 1.
+        // The simulated board has two serial ports: the index reaches its
+        // clSerialInit, which refuses port 2.
         zrtest::RecordingUi ui;
         CCameraData camera;
         const zr::ChannelOpenResult result =
-            zr::OpenChannel(camera, zr::Channel::CameraLink(ZR_CLSERSIM_PATH, 1));
+            zr::OpenChannel(camera, zr::Channel::CameraLink(ZR_CLSERSIM_PATH, 2));
         EXPECT_EQ(result.outcome, Outcome::BoardFailed);
         EXPECT_FALSE(camera.IsCameraLinkOpen());
         EXPECT_EQ(result.reason,
-                  std::string(ZR_CLSERSIM_PATH) + ": the board's serial port 1 did not open.");
+                  std::string(ZR_CLSERSIM_PATH) + ": the board's serial port 2 did not open.");
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, "Board Open Error");
     }

@@ -206,7 +206,7 @@ TEST(ChannelWatch, CameraLinkPortIsOpenedAgainWhenTheReadFails) {
     const zr::ChannelCheck check = watch.Check();
     EXPECT_EQ(check.outcome, Outcome::Unverified) << check.message;
     EXPECT_TRUE(camera.IsCameraLinkOpen());
-    EXPECT_EQ(zr::IdentityOf(camera).serial, "1234567");
+    EXPECT_EQ(zr::IdentityOf(camera).serial, "1000001");
 }
 
 } // namespace

@@ -52,3 +52,12 @@ def sim_environment(monkeypatch):
     """The simulated library answers short reads at once."""
     monkeypatch.setenv("ZRSIM_READ_WAIT", "0")
     return monkeypatch
+
+
+@pytest.fixture(scope="session", autouse=True)
+def own_port_locks(tmp_path_factory):
+    """The simulated board's ports are locked across processes: these tests
+    keep their locks apart from other test programs running beside them."""
+    os.environ["ZRSIM_CL_LOCK_DIR"] = str(tmp_path_factory.mktemp("cl-locks"))
+    yield
+    del os.environ["ZRSIM_CL_LOCK_DIR"]

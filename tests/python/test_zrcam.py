@@ -437,7 +437,9 @@ def test_two_callbacks_calling_each_others_camera_never_wait_for_good():
 # --- failures -------------------------------------------------------------------
 
 @pytest.mark.parametrize("arguments", [
-    {}, {"port": "/dev/null", "simulated": True}, {"port": "/dev/null", "baud": 4800}])
+    {}, {"port": "/dev/null", "simulated": True}, {"port": "/dev/null", "baud": 4800},
+    {"cl_port": 1}, {"port": "/dev/null", "cl_port": 0}, {"simulated": True, "cl_port": 1},
+    {"cl_library": "/nonexistent/libclser.so", "cl_port": -1}])
 def test_open_needs_one_way_to_the_camera(arguments):
     with pytest.raises(ValueError):
         zrcam.open(**arguments)
@@ -502,12 +504,23 @@ def test_two_cameras_from_two_threads_at_once(zrsim, tmp_path):
     assert switches > 50, f"the two cameras' exchanges did not overlap ({switches} switches)"
 
 
+def test_a_board_library_is_found_by_name_in_the_libraries_folders(clsersim, sim_environment,
+                                                                  tmp_path):
+    (tmp_path / "clserboard.so").symlink_to(clsersim)
+    sim_environment.setenv("CLSERIALPATH", str(tmp_path))
+    with zrcam.open(cl_library="clserboard.so", cl_port=1) as cam:
+        assert cam.info()["serial"] == "1000002"
+    with pytest.raises(TypeError):
+        zrcam.open(None, 9600, "clserboard.so", 1)  # cl_library and cl_port are keywords only
+
+
 def test_camera_link_cameras_each_keep_their_own_channel(clsersim, sim_environment):
-    sim_environment.setenv("ZRSIM_SERIAL", "1111111")
     first = zrcam.open(cl_library=clsersim)
-    sim_environment.setenv("ZRSIM_SERIAL", "2222222")
-    with first, zrcam.open(cl_library=clsersim) as second, zrcam.open(simulated=True) as serial:
-        assert (first.info()["serial"], second.info()["serial"]) == ("1111111", "2222222")
+    with first, zrcam.open(cl_library=clsersim, cl_port=1) as second, \
+            zrcam.open(simulated=True) as serial:
+        assert (first.info()["serial"], second.info()["serial"]) == ("1000001", "1000002")
+        with pytest.raises(zrcam.CameraError, match=f"port 1 of {clsersim} is in use"):
+            zrcam.open(cl_library=clsersim, cl_port=1)
         for camera, value in [(first, 10), (second, 20), (serial, 30)]:
             camera["black_level"] = value
         first.close()

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "OwnPortLocks.h"
 #include "ParamTable.h"
 #include "SimSettings.h"
 #include "WireHelpers.h"
@@ -26,7 +29,7 @@ constexpr const char* kEnvVars[] = {
     "ZRSIM_VENDOR",        "ZRSIM_MODEL",      "ZRSIM_SERIAL",      "ZRSIM_VERSION",
     "ZRSIM_FACTORY_POLLS", "ZRSIM_IGNORE_ENQ", "ZRSIM_DROP_FRAMES", "ZRSIM_CORRUPT_REPLIES",
     "ZRSIM_NOISE",         "ZRSIM_READ_WAIT",  "ZRSIM_LOG",         "ZRSIM_LOAD",
-    "ZRSIM_SAVE",
+    "ZRSIM_SAVE",          "ZRSIM_CL_PORTS",   "ZRSIM_LOAD_1",      "ZRSIM_SAVE_1",
 };
 
 class ClserSim : public ::testing::Test {
@@ -158,7 +161,7 @@ TEST_F(ClserSim, ExchangeThroughTheFourEntryPoints) {
     setenv("ZRSIM_IGNORE_ENQ", "1", 1);
 
     void* ref = reinterpret_cast<void*>(1);
-    EXPECT_NE(init(1, &ref), 0) << "only serial index 0 exists";
+    EXPECT_EQ(init(2, &ref), -10005) << "serial indexes 0 and 1 exist";
     EXPECT_EQ(ref, nullptr);
     ASSERT_EQ(init(0, &ref), 0);
     ASSERT_NE(ref, nullptr);
@@ -189,8 +192,59 @@ TEST_F(ClserSim, ExchangeThroughTheFourEntryPoints) {
     EXPECT_EQ(n, 0u);
 }
 
+// Port 1 starts from its own file and saves to its own; port 0 keeps the
+// camera's defaults.
+TEST_F(ClserSim, EachPortHasItsOwnCameraAndFiles) {
+    SettingsDir dir;
+    zrsim::CameraModel dump;
+    dump.SetValue(zrsim::Area::Common, 0x17, 40);
+    ASSERT_EQ(zrsim::SaveSettingsFile(dump, dir / "dump.zr"), "");
+    setenv("ZRSIM_LOAD_1", (dir / "dump.zr").c_str(), 1);
+    setenv("ZRSIM_SAVE_1", (dir / "after1.zr").c_str(), 1);
+
+    void* refs[2] = {nullptr, nullptr};
+    ASSERT_EQ(init(0, &refs[0]), 0);
+    ASSERT_EQ(init(1, &refs[1]), 0);
+    for (void* ref : refs) {
+        Put(ref, {kEnq});
+        ASSERT_EQ(Get(ref, 1), Bytes{kAck});
+        Put(ref, Framed("01FF8117000000"));
+    }
+    EXPECT_NE(Get(refs[0], 11), Cat({Bytes{kAck}, Framed("280000")}));
+    EXPECT_EQ(Get(refs[1], 11), Cat({Bytes{kAck}, Framed("280000")}));
+    close(refs[0]);
+    close(refs[1]);
+    EXPECT_EQ(BlackLevelIn(dir / "after1.zr"), 40);
+}
+
+// A port open in one process is refused to another until it is closed; the
+// other ports stay free.
+TEST_F(ClserSim, APortIsOpenInOneProcessAtATime) {
+    void* ref = nullptr;
+    ASSERT_EQ(init(0, &ref), 0);
+    const auto tryInChild = [this](unsigned index) {
+        const pid_t child = fork();
+        if (child == 0) {
+            void* other = nullptr;
+            _exit(init(index, &other) == 0 ? 0 : (init(index, &other) == -10003 ? 3 : 1));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(tryInChild(0), 3) << "port 0 in use";
+    EXPECT_EQ(tryInChild(1), 0);
+    void* again = nullptr;
+    EXPECT_EQ(init(0, &again), -10003) << "in this process too";
+    EXPECT_EQ(again, nullptr);
+    close(ref);
+    EXPECT_EQ(tryInChild(0), 0);
+}
+
 TEST_F(ClserSim, UnusableSettingsMakeInitFail) {
     const std::pair<const char*, const char*> cases[] = {
+        {"ZRSIM_CL_PORTS", "0"},
+        {"ZRSIM_CL_PORTS", "65"},
         {"ZRSIM_SERIAL", "123"},
         {"ZRSIM_IGNORE_ENQ", "two"},
         {"ZRSIM_FACTORY_POLLS", "-3"},

@@ -91,6 +91,13 @@ function(zr_wine_test)
     file(RELATIVE_PATH ports_in_build ${CMAKE_BINARY_DIR} ${ZR_WINE_PORTS})
     list(APPEND env ZR_TEST_NULL_MODEM=${host},${peer} ZR_TEST_CABLE_DIR=Z:/${ports_in_build})
   endif()
+  # The simulated board's ports are locked across processes: each test keeps
+  # its locks apart from the tests running beside it (drive Z: is the build
+  # directory).
+  set(locks ${ZR_WINE_DIR}/cl-locks/${T_NAME})
+  file(MAKE_DIRECTORY ${locks})
+  file(RELATIVE_PATH locks_on_z ${CMAKE_BINARY_DIR} ${locks})
+  list(APPEND env "ZRSIM_CL_LOCK_DIR=Z:/${locks_on_z}")
   add_test(NAME ${T_NAME} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${T_NAME} PROPERTIES
     FIXTURES_REQUIRED wine_session

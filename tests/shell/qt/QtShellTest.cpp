@@ -39,7 +39,9 @@ private slots:
         const std::pair<int, QList<int>> boxes[] = {
             {IDC_OPEN_PORT_BOX, {IDC_COM1, IDC_COM1 + 4, IDC_COM1 + 5, IDC_COM10}},
             {IDC_BAUD_BOX, {IDC_BAUD_9600, IDC_BAUD_115200}},
-            {IDC_BOARD_MAKER_BOX, {IDC_EURESYS, IDC_MATROX, IDC_OTHER_FACTORY, IDC_BROWSE}},
+            {IDC_BOARD_MAKER_BOX,
+             {IDC_EURESYS, IDC_MATROX, IDC_OTHER_FACTORY, IDC_BROWSE, IDC_BOARD_PORTS,
+              IDC_BOARD_PORT}},
         };
         for (const auto& [boxId, ids] : boxes) {
             const QRect box = controls.Control(boxId)->geometry();

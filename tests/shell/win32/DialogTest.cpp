@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardPortsTemplate.h"
 #include "ResTemplates.h"
 #include "Win32Dialog.h"
 
@@ -184,8 +185,9 @@ TEST_F(SelectCommDialog, TheSelectionDialogIsInMsShellDlgAndTheAboutBoxInMsSansS
 
 // Every template of the program builds, with every control it names.
 TEST(EveryTemplate, BuildsWithAllItsControlsTextsAndStates) {
-    const DialogTemplate* templates[] = {&kAboutTemplate, &kPanelTemplate, &kSelectCommTemplate,
-                                         &kManualCmdTemplate, &kCommandMenuTemplate};
+    const DialogTemplate* templates[] = {&kAboutTemplate,       &kPanelTemplate,
+                                         &kSelectCommTemplate,  &kManualCmdTemplate,
+                                         &kCommandMenuTemplate, &kBoardPortsTemplate};
     for (const DialogTemplate* t : templates) {
         SCOPED_TRACE(t->id);
         Win32Dialog dialog(*t, t == &kPanelTemplate ? DialogFrame::Child : DialogFrame::Popup, {});
