@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "CameraIdentity.h"
+#include "OwnPortLocks.h"
 #include "PtyCamera.h"
+#include "RecordingUi.h"
 #include "TempDir.h"
 #include "WatchedCamera.h"
 
@@ -207,6 +209,32 @@ TEST(ChannelWatch, CameraLinkPortIsOpenedAgainWhenTheReadFails) {
     EXPECT_EQ(check.outcome, Outcome::Unverified) << check.message;
     EXPECT_TRUE(camera.IsCameraLinkOpen());
     EXPECT_EQ(zr::IdentityOf(camera).serial, "1000001");
+}
+
+// A port another program took while this one had let go of it: the reopen
+// says "Board Open Error" with the port and library, once, and the channel
+// stays closed.
+TEST(ChannelWatch, CameraLinkPortTakenMeanwhileStaysClosed) {
+    zrtest::RecordingUi ui;
+    CCameraData camera;
+    const zr::ChannelOpenResult opened =
+        zr::OpenChannel(camera, zr::Channel::CameraLink(ZR_CLSERSIM_PATH, 1));
+    ASSERT_TRUE(opened.Opened()) << opened.Message();
+    zr::ChannelWatch watch(camera);
+    watch.Opened(opened);
+    camera.Close();
+    CCameraData otherProgram;
+    ASSERT_TRUE(
+        zr::OpenChannel(otherProgram, zr::Channel::CameraLink(ZR_CLSERSIM_PATH, 1)).Opened());
+    camera.SetInDoubt(true);
+
+    const zr::ChannelCheck check = watch.Check();
+    EXPECT_EQ(check.outcome, Outcome::Failed);
+    EXPECT_EQ(check.message, ""); // the board's own box said it
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              std::string("Board Open Error\nport 1 of ") + ZR_CLSERSIM_PATH + " is in use");
+    EXPECT_FALSE(camera.IsCameraLinkOpen());
 }
 
 } // namespace
