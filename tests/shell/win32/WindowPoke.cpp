@@ -6,6 +6,10 @@
 //                                scroll bar ID; prints its position after
 //   win32_poke progress          prints the progress window's two lines and
 //                                its bar as "what|item|position/maximum"
+//   win32_poke rect ID           prints the screen rectangle of the main
+//                                window's control ID as "left top right bottom"
+//   win32_poke boxes             prints the text of each message box shown,
+//                                one a line
 //
 // Ends with 0 when the message was delivered, 1 when the window or the
 // control is not there, 2 on a usage error.
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "ProgressTemplate.h"
@@ -88,6 +93,24 @@ int PrintProgressWindow() {
     return 0;
 }
 
+// A message box: a dialog window with the box's text in its static 0xFFFF.
+BOOL CALLBACK PrintMessageBox(HWND window, LPARAM param) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 15);
+    HWND text = GetDlgItem(window, 0xFFFF);
+    if (IsWindowVisible(window) && std::wcscmp(className, L"#32770") == 0 && text) {
+        std::printf("%s\n", ControlText(text).c_str());
+        ++*reinterpret_cast<int*>(param);
+    }
+    return TRUE;
+}
+
+int PrintMessageBoxes() {
+    int shown = 0;
+    EnumWindows(PrintMessageBox, reinterpret_cast<LPARAM>(&shown));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +132,18 @@ int main(int argc, char** argv) {
         std::printf("%d\n", GetScrollPos(bar, SB_CTL));
         return 0;
     }
-    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress\n");
+    if (argc >= 2 && std::strcmp(argv[1], "boxes") == 0)
+        return PrintMessageBoxes();
+    if (argc >= 3 && std::strcmp(argv[1], "rect") == 0) {
+        HWND control = MainWindowControl(std::atoi(argv[2]));
+        if (!control)
+            return 1;
+        RECT r{};
+        GetWindowRect(control, &r);
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | rect ID | "
+                         "boxes\n");
     return 2;
 }
