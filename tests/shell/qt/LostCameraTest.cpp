@@ -8,6 +8,7 @@
 #include <QStyleOptionSlider>
 
 #include "AppOnCamera.h"
+#include "DialogScrollBar.h"
 #include "PanelIds.h"
 #include "ZrsimChild.h"
 
@@ -40,6 +41,21 @@ QPoint ArrowOf(QScrollBar* bar) {
         .center();
 }
 
+// Counts the message boxes shown, however briefly.
+class BoxCounter : public QObject {
+public:
+    BoxCounter() { qApp->installEventFilter(this); }
+    ~BoxCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched))
+            ++shown;
+        return false;
+    }
+};
+
 } // namespace
 
 class LostCameraTest : public QObject {
@@ -64,6 +80,7 @@ private slots:
 
         QScrollBar* bar = f.Controls().ScrollBar(IDC_BLACK_BAR);
         const int before = bar->value();
+        BoxCounter boxes;
         for (int press = 1; press <= 2; ++press) {
             QString text;
             int shownWhileUp = -1;
@@ -75,11 +92,18 @@ private slots:
                     QTest::keyClick(box, Qt::Key_Return);
                 }
             });
+            // Should boxes pile up, they are ended so that the case ends.
+            QTimer::singleShot(3000, [bar] {
+                static_cast<zr::DialogScrollBar*>(bar)->CancelTracking();
+                while (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->done(QMessageBox::Ok);
+            });
             // The box is shown from inside the press; the button's release
             // goes to the box, never to the bar.
             QTest::mousePress(bar, Qt::LeftButton, {}, ArrowOf(bar));
             RunUntilIdle(1000);
             QCOMPARE(shownWhileUp, 1);
+            QCOMPARE(boxes.shown, press);
             QCOMPARE(text, QStringLiteral("ERROR - Serial communication I/O error."));
             QCOMPARE(ShownMessageBoxes(), 0);
             QVERIFY(f.Frame().isVisible());
