@@ -93,11 +93,14 @@ private slots:
                 }
             });
             // Should boxes pile up, they are ended so that the case ends.
-            QTimer::singleShot(3000, [bar] {
+            QTimer pileUp;
+            pileUp.setSingleShot(true);
+            QObject::connect(&pileUp, &QTimer::timeout, [bar] {
                 static_cast<zr::DialogScrollBar*>(bar)->CancelTracking();
                 while (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                     box->done(QMessageBox::Ok);
             });
+            pileUp.start(3000);
             // The box is shown from inside the press; the button's release
             // goes to the box, never to the bar.
             QTest::mousePress(bar, Qt::LeftButton, {}, ArrowOf(bar));
