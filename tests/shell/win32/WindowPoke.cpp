@@ -10,6 +10,8 @@
 //                                window's control ID as "left top right bottom"
 //   win32_poke boxes             prints the text of each message box shown,
 //                                one a line
+//   win32_poke press ID          the left button goes down on the right (or
+//                                lower) arrow of scroll bar ID, and stays down
 //
 // Ends with 0 when the message was delivered, 1 when the window or the
 // control is not there, 2 on a usage error.
@@ -132,6 +134,18 @@ int main(int argc, char** argv) {
         std::printf("%d\n", GetScrollPos(bar, SB_CTL));
         return 0;
     }
+    if (argc >= 3 && std::strcmp(argv[1], "press") == 0) {
+        HWND bar = MainWindowControl(std::atoi(argv[2]));
+        if (!bar)
+            return 1;
+        RECT r{};
+        GetClientRect(bar, &r);
+        const bool vertical = (GetWindowLongW(bar, GWL_STYLE) & SBS_VERT) != 0;
+        const int x = vertical ? r.right / 2 : r.right - r.bottom / 2;
+        const int y = vertical ? r.bottom - r.right / 2 : r.bottom / 2;
+        PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "boxes") == 0)
         return PrintMessageBoxes();
     if (argc >= 3 && std::strcmp(argv[1], "rect") == 0) {
@@ -144,6 +158,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | rect ID | "
-                         "boxes\n");
+                         "boxes | press ID\n");
     return 2;
 }

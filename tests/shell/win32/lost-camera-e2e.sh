@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# zr-vt300dlc.exe under Wine when the camera goes away: the program reads
-# the simulated camera on COM1 at 9600 baud, then zrsim ends, and the user
-# presses the BLACK LEVEL bar's right arrow with the mouse and holds it. One
-# message box comes, however long the button is held; one Return closes it;
-# no box is left and the program goes on. A second press is a press of its
-# own: one box again.
+# zr-vt300dlc.exe under Wine when the camera stops answering: the program
+# reads the simulated camera on COM1 at 9600 baud, then zrsim is stopped, and
+# the left button goes down on the BLACK LEVEL bar's right arrow and stays
+# down (its release never reaches the bar). One message box comes, however
+# long the button stays down; one Return closes it; no box is left and the
+# program goes on. A second press is a press of its own: one box again.
 #
 #   lost-camera-e2e.sh ZRSIM PORTS_DIR BIN_DIR
 #
@@ -19,9 +19,8 @@ black_bar=1028
 work=$(mktemp -d)
 sim="" program=""
 cleanup() {
-    xdotool mouseup 1 2>/dev/null
     [ -n "$program" ] && kill "$program" 2>/dev/null
-    [ -n "$sim" ] && { kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; }
+    [ -n "$sim" ] && { kill -CONT "$sim" 2>/dev/null; kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; }
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,39 +57,42 @@ sleep 0.3
 xdotool key --window "$dialog" Return
 main=$(wait_window "^$model\$" 120) || fail "no main window after the initial read"
 sleep 1
+# With no window manager, the main window gets the input once focused.
+xdotool windowfocus "$main"
+sleep 0.3
 
-# The camera goes away: the pseudo-terminal behind COM1 closes.
-kill "$sim"
-wait "$sim" 2>/dev/null
-sim=""
+position() { wine "$bin/win32_poke.exe" hscroll "$black_bar" 8 2>/dev/null | tr -d '\r'; }
+before=$(position)
+[ -n "$before" ] || fail "no BLACK LEVEL scroll bar"
 
-read -r left top right bottom < <(wine "$bin/win32_poke.exe" rect "$black_bar" 2>/dev/null | tr -d '\r') ||
-    fail "no BLACK LEVEL scroll bar"
-arrow_x=$((right - (bottom - top) / 2)) arrow_y=$(((top + bottom) / 2))
+# The camera stops answering, as with its cable pulled: each write ends in
+# time-outs. (Under Wine, a pseudo-terminal whose far end has closed fails
+# no write in a way the program is told of.)
+kill -STOP "$sim"
 
 for press in 1 2; do
-    xdotool mousemove "$arrow_x" "$arrow_y"
-    sleep 0.2
-    xdotool mousedown 1
-    # Held far longer than the arrow's first repeat and many repeats after.
-    sleep 2
+    # The button goes down on the right arrow and stays down: its release
+    # never reaches the bar.
+    wine "$bin/win32_poke.exe" press "$black_bar" >/dev/null 2>&1 || fail "press $press: no bar to press"
+    # The write's time-outs take seconds, under Wine sometimes many; the
+    # arrow would repeat many times in the rest.
+    for ((i = 0; i < 60 && $(boxes | grep -c .) == 0; i++)); do sleep 1; done
+    sleep 5
     shown=$(boxes)
-    echo "press $press, held: $(grep -c . <<<"$shown") box(es): $shown"
-    [ "$(grep -c . <<<"$shown")" = 1 ] || fail "press $press: $(grep -c . <<<"$shown") message boxes while held"
-    grep -qx 'ERROR - Serial communication I/O error.' <<<"$shown" ||
+    echo "press $press: $(grep -c . <<<"$shown") box(es): $shown"
+    [ "$(grep -c . <<<"$shown")" = 2 ] || fail "press $press: not one message box: '$shown'"
+    [ "$(head -1 <<<"$shown")" = "ERROR - Communication time out detected." ] ||
         fail "press $press: the box says '$shown'"
-    xdotool mouseup 1
-    sleep 1
-    [ "$(boxes | grep -c .)" = 1 ] || fail "press $press: $(boxes | grep -c .) boxes after the release"
     box=$(wait_window '^ZR-VT300DLC$' 5) || fail "press $press: no box captioned ZR-VT300DLC"
     xdotool windowfocus "$box"
     sleep 0.3
     xdotool key --window "$box" Return
-    sleep 1.5
+    sleep 3
     left_over=$(boxes)
     [ -z "$left_over" ] || fail "press $press: boxes left after one Return: $left_over"
     alive || fail "press $press: the program ended"
     xdotool search --onlyvisible --name "^$model" >/dev/null 2>&1 ||
         fail "press $press: the main window is gone"
+    [ "$(position)" = "$before" ] || fail "press $press: the bar moved to $(position)"
 done
 echo "ok"
