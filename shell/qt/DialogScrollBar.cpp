@@ -64,19 +64,26 @@ void DialogScrollBar::Released() {
         m_released();
 }
 
+// A mouse press is a new press, also after a key whose release went elsewhere.
 void DialogScrollBar::mousePressEvent(QMouseEvent* event) {
-    if (Tracks(event->button()) && !IsHeld()) {
+    if (Tracks(event->button())) {
         EndCancelledPress();
+        m_keyHeld = false;
         m_mouseHeld = true;
     }
     QScrollBar::mousePressEvent(event);
     m_thumbPress = isSliderDown();
 }
 
+// The bar sees the release of the press it had: of a cancelled one too.
 void DialogScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     QScrollBar::mouseReleaseEvent(event);
-    if (!m_mouseHeld || !Tracks(event->button()))
+    if (!Tracks(event->button()))
         return;
+    if (!m_mouseHeld) {
+        EndCancelledPress();
+        return;
+    }
     m_mouseHeld = false;
     if (m_thumbPress)
         m_releaseOwed = false;

@@ -4,8 +4,6 @@
 // being the real ones.
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 
 #include "AppOnCamera.h"
 #include "DialogScrollBar.h"
@@ -23,22 +21,6 @@ int ShownMessageBoxes() {
         if (qobject_cast<QMessageBox*>(w) && w->isVisible())
             ++shown;
     return shown;
-}
-
-// Where a user presses a bar's right (down) arrow.
-QPoint ArrowOf(QScrollBar* bar) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    return bar->style()
-        ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar)
-        .center();
 }
 
 // Counts the message boxes shown, however briefly.
