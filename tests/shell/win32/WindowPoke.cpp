@@ -6,8 +6,6 @@
 //                                scroll bar ID; prints its position after
 //   win32_poke progress          prints the progress window's two lines and
 //                                its bar as "what|item|position/maximum"
-//   win32_poke rect ID           prints the screen rectangle of the main
-//                                window's control ID as "left top right bottom"
 //   win32_poke boxes             prints the text of each message box shown,
 //                                one a line
 //   win32_poke press ID          the left button goes down on the right (or
@@ -96,20 +94,18 @@ int PrintProgressWindow() {
 }
 
 // A message box: a dialog window with the box's text in its static 0xFFFF.
-BOOL CALLBACK PrintMessageBox(HWND window, LPARAM param) {
+BOOL CALLBACK PrintMessageBox(HWND window, LPARAM) {
     wchar_t className[16] = {};
     GetClassNameW(window, className, 15);
     HWND text = GetDlgItem(window, 0xFFFF);
     if (IsWindowVisible(window) && std::wcscmp(className, L"#32770") == 0 && text) {
         std::printf("%s\n", ControlText(text).c_str());
-        ++*reinterpret_cast<int*>(param);
     }
     return TRUE;
 }
 
 int PrintMessageBoxes() {
-    int shown = 0;
-    EnumWindows(PrintMessageBox, reinterpret_cast<LPARAM>(&shown));
+    EnumWindows(PrintMessageBox, 0);
     return 0;
 }
 
@@ -148,16 +144,7 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "boxes") == 0)
         return PrintMessageBoxes();
-    if (argc >= 3 && std::strcmp(argv[1], "rect") == 0) {
-        HWND control = MainWindowControl(std::atoi(argv[2]));
-        if (!control)
-            return 1;
-        RECT r{};
-        GetWindowRect(control, &r);
-        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
-        return 0;
-    }
-    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | rect ID | "
-                         "boxes | press ID\n");
+    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | boxes | "
+                         "press ID\n");
     return 2;
 }
