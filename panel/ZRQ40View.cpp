@@ -1,6 +1,7 @@
 #include "ZRQ40View.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "AdjustLog.h"
@@ -17,6 +18,7 @@
 #include "SerialNumber.h"
 #include "StringIds.h"
 #include "StringTable.h"
+#include "UserInterface.h"
 
 using namespace zr::ids::panel;
 namespace ui = zr::ui;
@@ -71,6 +73,44 @@ std::string AppTitle() {
     return std::string(zr::LoadStringRes(zr::ids::IDS_APP_TITLE));
 }
 
+// Installed while one control's writes are under way: a message about to be
+// shown (the camera's error, a refused value) first asks `before`, which
+// says whether it is shown; all else goes to the interface installed before.
+class BeforeMessage : public zr::IUserInterface {
+public:
+    explicit BeforeMessage(std::function<bool()> before)
+        : m_before(std::move(before)), m_previous(zr::InstalledUserInterface()) {
+        zr::InstallUserInterface(this);
+    }
+    ~BeforeMessage() override { zr::InstallUserInterface(m_previous); }
+    BeforeMessage(const BeforeMessage&) = delete;
+    BeforeMessage& operator=(const BeforeMessage&) = delete;
+
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     zr::MessageIcon icon) override {
+        if (m_before())
+            zr::ShowUserMessage(m_previous, text, caption, icon);
+    }
+    bool HasProgressDisplay() const override { return zr::HasProgressDisplay(m_previous); }
+    void SetStatusText(const std::string& text) override { zr::ShowStatusText(m_previous, text); }
+    void ReportProgress(const zr::Progress& progress) override {
+        zr::ReportProgress(m_previous, progress);
+    }
+    bool StopRequested() const override { return zr::StopRequested(m_previous); }
+    void BeginLongOperation(const std::string& title) override {
+        if (m_previous)
+            m_previous->BeginLongOperation(title);
+    }
+    void EndLongOperation() override {
+        if (m_previous)
+            m_previous->EndLongOperation();
+    }
+
+private:
+    std::function<bool()> m_before;
+    zr::IUserInterface* m_previous;
+};
+
 } // namespace
 
 CZRQ40View::CZRQ40View(zr::IPanelDocument& document, ui::IShell& shell)
@@ -116,6 +156,15 @@ void CZRQ40View::OnCommand(int id, ui::Notify notify) {
 }
 
 void CZRQ40View::OnScroll(int id, zr::ScrollCode code, int position) {
+    // The rest of a press whose write failed, until its release; and
+    // anything a message box's loop delivers while a write is under way.
+    if (id == m_nFailedBar) {
+        if (code == zr::ScrollCode::EndScroll)
+            m_nFailedBar = ui::kNoControl;
+        return;
+    }
+    if (m_nWritingBar != ui::kNoControl)
+        return;
     if (Contains(kVerticalBars, id))
         OnVScroll(id, code, position);
     else
@@ -224,9 +273,34 @@ bool CZRQ40View::OnVScroll(int nScrollId, zr::ScrollCode code, int nTrackPositio
     return Contains(kVerticalBars, nScrollId) && ScrollParam(nScrollId, code, nTrackPosition);
 }
 
+// A failed write ends the user's press on the bar before its message shows:
+// the bar's auto-repeat would otherwise go on behind the message box, whose
+// loop keeps the button's release from the bar, each repeat failing again.
+// One press shows one message, also when a scan-area bar's partner failed
+// before the bar itself.
+bool CZRQ40View::ScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
+    m_nWritingBar = nScrollId;
+    bool written = false;
+    {
+        const BeforeMessage endPress([this, nScrollId] { return EndFailedPress(nScrollId); });
+        written = WriteScrollParam(nScrollId, code, nTrackPosition);
+    }
+    m_nWritingBar = ui::kNoControl;
+    return written;
+}
+
+// True for the press's first failure, whose message is shown.
+bool CZRQ40View::EndFailedPress(int nScrollId) {
+    if (m_nFailedBar == nScrollId)
+        return false;
+    m_nFailedBar = nScrollId;
+    m_pForm->CancelTracking(nScrollId);
+    return true;
+}
+
 // The bar's thumb is the panel's: it moves only when the camera took the
 // new position, so a refused write leaves it where it was.
-bool CZRQ40View::ScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
+bool CZRQ40View::WriteScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition) {
     const zr::ScrollBinding* binding = FindScrollBinding(nScrollId);
     if (!binding)
         return false;

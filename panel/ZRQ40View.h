@@ -73,6 +73,8 @@ public:
 private:
     void SetToolTips();
     bool ScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition);
+    bool WriteScrollParam(int nScrollId, zr::ScrollCode code, int nTrackPosition);
+    bool EndFailedPress(int nScrollId);
     void CheckRadioGroups();
     void CheckShutterRadio();
     void UpdateCaption();
@@ -96,6 +98,12 @@ private:
     std::string m_strVersion;
     std::string m_strVendor;
     int m_nSerialDigits = 1; // 0: seven digits, 1: eight digits
+
+    // The bar whose write is under way, and the bar whose write failed: that
+    // one writes nothing more until the user lets go of it (EndScroll), so
+    // its auto-repeat and a held key cost one message, not one each.
+    int m_nWritingBar = zr::ui::kNoControl;
+    int m_nFailedBar = zr::ui::kNoControl;
 
     // Built with the view but attached to no control: the serial-number edit
     // takes any text, and the checks of OnWriteSerial decide.

@@ -37,6 +37,15 @@
 //   the mouse; on release it draws it where ScrollPos() says. SetScrollPos
 //   clamps to the range, and ScrollPos() returns the clamped value. A freshly
 //   built bar has the range 0..0 at position 0 until the rule sets it.
+// - CancelTracking(id) ends the user's press on a scroll bar at once, be it a
+//   mouse button held on an arrow, the page area or the thumb, or a key held
+//   on the bar: its auto-repeat stops and a thumb drag ends where the rule
+//   has the thumb. It reports nothing from inside the call. The press's
+//   release is still reported, as EndScroll, once: when its button or key
+//   goes up over the bar, or, when that went to another window (a message
+//   box shown meanwhile), just before the bar reports its next press. Events
+//   of a key still held on the bar come before that release as usual. On
+//   any other control, and on an id the template lacks, it does nothing.
 // - Up-down controls change nothing by themselves: a click on an arrow
 //   reports OnUpDown(id, +1 for up / -1 for down) before anything changes,
 //   and the rule changes its buddy. SetScrollRange sets its range.
@@ -124,6 +133,9 @@ public:
     virtual ScrollRange GetScrollRange(int id) const = 0;
     virtual void SetScrollPos(int id, int position) = 0;
     virtual int ScrollPos(int id) const = 0;
+    // Ends the user's press on a scroll bar, auto-repeat and all; its
+    // EndScroll comes later (see the contract above).
+    virtual void CancelTracking(int id) = 0;
 
     // List boxes.
     virtual void SetListItems(int id, const std::vector<std::string>& utf8Rows) = 0;

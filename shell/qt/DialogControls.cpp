@@ -3,17 +3,15 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <optional>
 
+#include "DialogScrollBar.h"
 #include "DialogUnits.h"
 #include "EditTextValidator.h"
 #include "UpDownControl.h"
@@ -88,62 +86,8 @@ QWidget* MakeLabel(const ControlTemplate& c, QWidget* parent, bool sunken) {
     return label;
 }
 
-// A scroll bar of a dialog: a tab stop like every other control, stepped from
-// the keyboard as a Windows scroll-bar control is (arrows a line, Page Up and
-// Page Down a page, Home and End the ends), each key an action as a click on
-// the bar would be. Styles draw no focus on a scroll bar, so it draws its own
-// frame in the highlight colour while it has the focus.
-class KeyboardScrollBar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        const std::optional<SliderAction> action = ActionOf(event->key());
-        if (!action || event->modifiers() & ~Qt::KeypadModifier) {
-            QScrollBar::keyPressEvent(event);
-            return;
-        }
-        triggerAction(*action);
-        event->accept();
-    }
-
-    void paintEvent(QPaintEvent* event) override {
-        QScrollBar::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-
-private:
-    static std::optional<SliderAction> ActionOf(int key) {
-        switch (key) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            return SliderSingleStepSub;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            return SliderSingleStepAdd;
-        case Qt::Key_PageUp:
-            return SliderPageStepSub;
-        case Qt::Key_PageDown:
-            return SliderPageStepAdd;
-        case Qt::Key_Home:
-            return SliderToMinimum;
-        case Qt::Key_End:
-            return SliderToMaximum;
-        default:
-            return std::nullopt;
-        }
-    }
-};
-
 QWidget* MakeScrollBar(Qt::Orientation orientation, QWidget* parent) {
-    auto* bar = new KeyboardScrollBar(orientation, parent);
+    auto* bar = new DialogScrollBar(orientation, parent);
     bar->setFocusPolicy(Qt::StrongFocus);
     // The owner steps the bar itself; a zero page keeps the thumb at its
     // smallest, the same size whatever the range.

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "DialogScrollBar.h"
 #include "UpDownControl.h"
 
 namespace zr::qt {
@@ -171,7 +172,7 @@ void QtDialog::Connect() {
         else if (auto* edit = qobject_cast<QLineEdit*>(w))
             QObject::connect(edit, &QLineEdit::textEdited, m_widget,
                              [this, id] { m_events.OnCommand(id, ui::Notify::Changed); });
-        else if (auto* bar = qobject_cast<QScrollBar*>(w))
+        else if (auto* bar = dynamic_cast<DialogScrollBar*>(w))
             ConnectScrollBar(id, bar);
         else if (auto* list = qobject_cast<QListWidget*>(w)) {
             QObject::connect(list, &QListWidget::currentRowChanged, m_widget,
@@ -195,15 +196,21 @@ void QtDialog::ConnectKeyboard() {
 
 // The rule owns the thumb: Qt has moved the slider when an action reports,
 // so it is put back where the rule had it, and only SetScrollPos moves it.
-void QtDialog::ConnectScrollBar(int id, QScrollBar* bar) {
+// EndScroll comes as the user's press ends; an action of no press (a menu's)
+// is followed by it at once.
+void QtDialog::ConnectScrollBar(int id, DialogScrollBar* bar) {
     bar->setRange(0, 0);
     m_positions.insert(id, 0);
     QObject::connect(bar, &QScrollBar::actionTriggered, m_widget,
                      [this, id, bar](int action) { OnScrollAction(id, bar, action); });
+    bar->SetReleaseHandler(
+        [this, id] { m_events.OnScroll(id, ScrollCode::EndScroll, m_positions.value(id)); });
     QObject::connect(bar, &QScrollBar::sliderReleased, m_widget, [this, id, bar] {
-        const int released = m_lastTracked.value(id, m_positions.value(id));
-        m_events.OnScroll(id, ScrollCode::ThumbPosition, released);
-        m_events.OnScroll(id, ScrollCode::EndScroll, m_positions.value(id));
+        if (!bar->IsCancelling()) {
+            const int released = m_lastTracked.value(id, m_positions.value(id));
+            m_events.OnScroll(id, ScrollCode::ThumbPosition, released);
+            m_events.OnScroll(id, ScrollCode::EndScroll, m_positions.value(id));
+        }
         PutBack(bar, id);
     });
     // A value set past the actions ("Scroll here" of the bar's menu) is a
@@ -211,15 +218,19 @@ void QtDialog::ConnectScrollBar(int id, QScrollBar* bar) {
     QObject::connect(bar, &QScrollBar::valueChanged, m_widget, [this, id, bar](int value) {
         if (m_settingBar || value == m_positions.value(id))
             return;
+        bar->EndCancelledPress();
         m_events.OnScroll(id, ScrollCode::ThumbPosition, value);
         PutBack(bar, id);
     });
 }
 
-void QtDialog::OnScrollAction(int id, QScrollBar* bar, int action) {
+void QtDialog::OnScrollAction(int id, DialogScrollBar* bar, int action) {
     const std::optional<ScrollCode> code = ScrollCodeOf(action);
     if (!code)
         return;
+    const bool held = bar->IsHeld() || bar->isSliderDown();
+    if (!held)
+        bar->EndCancelledPress();
     const int requested = bar->sliderPosition();
     const bool thumb = *code == ScrollCode::ThumbTrack;
     if (thumb)
@@ -229,7 +240,7 @@ void QtDialog::OnScrollAction(int id, QScrollBar* bar, int action) {
         bar->setSliderPosition(m_positions.value(id));
     }
     m_events.OnScroll(id, *code, thumb ? requested : m_positions.value(id));
-    if (!thumb && !bar->isSliderDown())
+    if (!thumb && !held)
         m_events.OnScroll(id, ScrollCode::EndScroll, m_positions.value(id));
     PutBack(bar, id);
 }
@@ -241,6 +252,11 @@ void QtDialog::PutBack(QScrollBar* bar, int id) {
     bar->setValue(m_positions.value(id));
     bar->update();
     m_settingBar = was;
+}
+
+void QtDialog::CancelTracking(int id) {
+    if (auto* bar = dynamic_cast<DialogScrollBar*>(m_controls.Control(id)))
+        bar->CancelTracking();
 }
 
 void QtDialog::Check(int id, bool checked) {

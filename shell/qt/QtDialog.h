@@ -12,6 +12,10 @@
 class QScrollBar;
 class QTimer;
 
+namespace zr {
+class DialogScrollBar;
+}
+
 namespace zr::qt {
 
 class QtDialog;
@@ -65,6 +69,7 @@ public:
     ui::ScrollRange GetScrollRange(int id) const override;
     void SetScrollPos(int id, int position) override;
     int ScrollPos(int id) const override;
+    void CancelTracking(int id) override;
     void SetListItems(int id, const std::vector<std::string>& utf8Rows) override;
     std::vector<std::string> ListItems(int id) const override;
     void SetListSelection(int id, int row) override;
@@ -86,8 +91,8 @@ public:
 private:
     void Connect();
     void ConnectKeyboard();
-    void ConnectScrollBar(int id, QScrollBar* bar);
-    void OnScrollAction(int id, QScrollBar* bar, int action);
+    void ConnectScrollBar(int id, DialogScrollBar* bar);
+    void OnScrollAction(int id, DialogScrollBar* bar, int action);
     void PutBack(QScrollBar* bar, int id);
 
     const DialogTemplate& m_template;

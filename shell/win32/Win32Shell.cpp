@@ -52,6 +52,7 @@ Win32UiDialog::Win32UiDialog(const DialogTemplate& dialog, ui::DialogRole role,
     // Every role has its window from the start, hidden: the rule sets the
     // controls before a modal dialog runs.
     m_dialog.Create(parent);
+    WatchPresses();
     if (role == ui::DialogRole::FormView)
         ::ShowWindow(m_dialog.Handle(), SW_SHOW);
 }
@@ -80,6 +81,12 @@ DialogHandlers Win32UiDialog::Handlers() {
             m_events.OnCommand(id, ui::Notify::DoubleClicked);
     };
     h.scroll = [this](int id, ScrollRequest request) {
+        if (request.code == SB_ENDSCROLL) {
+            // The bar's own end of a cancelled press: the user's release is still to come.
+            if (m_cancelling)
+                return;
+            m_releaseOwed.erase(id);
+        }
         m_events.OnScroll(id, static_cast<ScrollCode>(request.code), request.position);
     };
     h.upDownDelta = [this](int id, int, int delta) {
@@ -101,6 +108,53 @@ ControlKind Win32UiDialog::KindOf(int id) const {
         if (control.id == id)
             return control.kind;
     return ControlKind::Label;
+}
+
+bool Win32UiDialog::IsScrollBar(int id) const {
+    const ControlKind kind = KindOf(id);
+    return m_dialog.Control(id) &&
+           (kind == ControlKind::HScrollBar || kind == ControlKind::VScrollBar);
+}
+
+// A bar says when a press ends (SB_ENDSCROLL at the button's or key's
+// release); a press on it is watched for the release still owed by a
+// cancelled one.
+void Win32UiDialog::WatchPresses() {
+    for (const ControlTemplate& control : m_dialog.Template().controls)
+        if (IsScrollBar(control.id))
+            SetWindowSubclass(m_dialog.Control(control.id), BarProc, 1,
+                              reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK Win32UiDialog::BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR refData) {
+    auto* self = reinterpret_cast<Win32UiDialog*>(refData);
+    // Bit 30: the key was down already (a repeat of a held key).
+    const bool freshKey = message == WM_KEYDOWN && !(lParam & (1L << 30));
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || freshKey)
+        self->EndCancelledPress(GetDlgCtrlID(bar));
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(bar, BarProc, 1);
+    return DefSubclassProc(bar, message, wParam, lParam);
+}
+
+void Win32UiDialog::EndCancelledPress(int id) {
+    if (m_releaseOwed.erase(id))
+        m_events.OnScroll(id, ScrollCode::EndScroll, ScrollPos(id));
+}
+
+// WM_CANCELMODE ends the bar's tracking and takes its mouse capture. A bar
+// that ends a press only at the button's release, its repeat timer with it,
+// is told of one away from its arrows.
+void Win32UiDialog::CancelTracking(int id) {
+    if (!IsScrollBar(id))
+        return;
+    HWND bar = m_dialog.Control(id);
+    m_releaseOwed.insert(id);
+    ++m_cancelling;
+    SendMessageW(bar, WM_CANCELMODE, 0, 0);
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(-1, -1));
+    --m_cancelling;
 }
 
 bool Win32UiDialog::IsUpDown(int id) const {

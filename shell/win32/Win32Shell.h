@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "RegistrySettings.h"
@@ -48,6 +49,7 @@ public:
     ui::ScrollRange GetScrollRange(int id) const override;
     void SetScrollPos(int id, int position) override;
     int ScrollPos(int id) const override;
+    void CancelTracking(int id) override;
     void SetListItems(int id, const std::vector<std::string>& utf8Rows) override;
     std::vector<std::string> ListItems(int id) const override;
     void SetListSelection(int id, int row) override;
@@ -76,9 +78,16 @@ private:
     bool IsProgressBar(int id) const;
     ControlKind KindOf(int id) const;
     void Paint(int id, HDC dc, const RECT& rect);
+    bool IsScrollBar(int id) const;
+    void WatchPresses();
+    void EndCancelledPress(int id);
+    static LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR subclassId, DWORD_PTR refData);
 
     ui::IDialogEvents& m_events;
     HWND m_parent;
+    std::set<int> m_releaseOwed; // bars whose press was cancelled, their release unreported
+    int m_cancelling = 0;
     Win32Dialog m_dialog;
     std::map<int, ui::SurfacePainter> m_surfaces;
     HWND m_toolTips = nullptr;

@@ -293,6 +293,107 @@ TEST_F(PanelControls, FailedScrollWriteKeepsTheThumb) {
     EXPECT_EQ(shell.Messages().size(), 1u);
 }
 
+// --- a press whose write fails ------------------------------------------------------
+
+// A camera that is gone: every write fails, its error shown through the
+// installed interface as the core shows it.
+class GoneCameraDocument : public zrtest::MemoryDocument {
+public:
+    int SendParamToCamera(int nIndex, int nValue) override {
+        sent.emplace_back(nIndex, nValue);
+        if (!gone)
+            return MemoryDocument::SendParamToCamera(nIndex, nValue);
+        zr::ShowUserMessage("ERROR - Serial communication I/O error.", "ZR-VT300DLC",
+                            zr::MessageIcon::Error);
+        return -1;
+    }
+    bool gone = true;
+};
+
+class PanelFailedPress : public PanelRig {
+protected:
+    void SetUp() override {
+        doc.values[PI_SCAN_AREA] = 1;       // the scan-area bars in use
+        doc.values[PI_SHUTTER_SPEED] = 255; // the variable shutter's bar too
+        StartOn(doc);
+        doc.view = view.get();
+    }
+    GoneCameraDocument doc;
+};
+
+// One press on a bar while the camera is gone: one write, one message, the
+// press ended before the message shows; its repeats, a held key's and the
+// thumb's send nothing until the release; each later press is a new one.
+TEST_F(PanelFailedPress, CostsOneMessageUntilItsRelease) {
+    const struct {
+        const char* name;
+        int bar, param;
+        ScrollCode code;
+        int track;
+    } presses[] = {
+        {"arrow held", IDC_BLACK_BAR, PI_BLACK_LEVEL, ScrollCode::LineDown, 0},
+        {"page area held", IDC_DIGITAL_GAIN_BAR, PI_DIGITAL_GAIN, ScrollCode::PageDown, 0},
+        {"thumb dragged", IDC_VARIABLE_BAR, PI_VARIABLE_SHUTTER, ScrollCode::ThumbTrack, 40},
+        {"vertical page area held", IDC_V_WIDTH_BAR, PI_V_WIDTH, ScrollCode::PageUp, 0},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        doc.gone = true;
+        doc.sent.clear();
+        shell.ClearMessages();
+        const std::size_t cancelsBefore = Form().TrackingCancels().size();
+        int cancelsWhenShown = -1;
+        // The bar's auto-repeat reports also from inside the message box's
+        // loop, while the button's release goes to the box.
+        shell.OnMessageBox([&, this](const zr::ui::MessageRequest&) {
+            cancelsWhenShown = static_cast<int>(Form().TrackingCancels().size() - cancelsBefore);
+            Form().Scroll(p.bar, p.code, p.track);
+            Form().Scroll(p.bar, p.code, p.track);
+        });
+
+        Form().Scroll(p.bar, p.code, p.track);
+        shell.OnMessageBox(nullptr);
+        for (ScrollCode more : {p.code, p.code, ScrollCode::LineDown, ScrollCode::ThumbPosition})
+            Form().Scroll(p.bar, more, p.track);
+        EXPECT_EQ(doc.sent.size(), 1u);
+        EXPECT_EQ(MessageTexts(),
+                  std::vector<std::string>{"ERROR - Serial communication I/O error."});
+        EXPECT_EQ(cancelsWhenShown, 1) << "the press was not ended before the message";
+        EXPECT_EQ(Form().TrackingCancels().back(), p.bar);
+
+        // Released: the next press writes again, and a failure is a new message.
+        Form().Scroll(p.bar, ScrollCode::EndScroll, 0);
+        EXPECT_EQ(doc.sent.size(), 1u);
+        Form().Scroll(p.bar, p.code, p.track);
+        EXPECT_EQ(doc.sent.size(), 2u);
+        EXPECT_EQ(shell.Messages().size(), 2u);
+        Form().Scroll(p.bar, ScrollCode::EndScroll, 0);
+
+        doc.gone = false;
+        Form().Scroll(p.bar, p.code, p.track);
+        EXPECT_EQ(doc.sent.back().first, p.param);
+        EXPECT_EQ(doc.values[p.param], doc.sent.back().second);
+        EXPECT_EQ(shell.Messages().size(), 2u);
+        Form().Scroll(p.bar, ScrollCode::EndScroll, 0);
+    }
+}
+
+// Another bar is not held back by a failed press, and a scan-area bar whose
+// partner failed first still costs one message.
+TEST_F(PanelFailedPress, HoldsBackOnlyItsOwnBarAndShowsOneMessageForAPair) {
+    Form().Scroll(IDC_BLACK_BAR, ScrollCode::LineDown, 0);
+    Form().Scroll(IDC_DIGITAL_GAIN_BAR, ScrollCode::LineDown, 0);
+    EXPECT_EQ(doc.sent.size(), 2u);
+    EXPECT_EQ(shell.Messages().size(), 2u);
+
+    shell.ClearMessages();
+    doc.sent.clear();
+    Form().Scroll(IDC_H_START_BAR, ScrollCode::ThumbTrack, 1000);
+    EXPECT_EQ(doc.sent, (std::vector<std::pair<int, int>>{{PI_H_WIDTH, 281}, {PI_H_START, 1000}}));
+    EXPECT_EQ(shell.Messages().size(), 1u);
+    EXPECT_EQ(Form().TrackingCancels().back(), IDC_H_START_BAR);
+}
+
 // --- scan area -------------------------------------------------------------------
 
 class PanelScanArea : public PanelRig {};

@@ -289,6 +289,29 @@ inline std::vector<ContractCase> SeamContractCases() {
              }
              return e;
          }},
+        {"ending a press reports nothing from inside the call; the bar then works as before",
+         [](ContractRig& r) {
+             IDialog& d = r.Dialog();
+             d.SetScrollRange(kHBar, 0, 100);
+             d.SetScrollPos(kHBar, 40);
+             for (int id : {kHBar, kVBar, kSpin, kPush, kMissing})
+                 d.CancelTracking(id);
+             std::string e = ExpectEvents(r, {});
+             if (!e.empty())
+                 return "from CancelTracking: " + e;
+             r.UserScroll(kHBar, ScrollCode::LineDown, 0);
+             // The press's release may come before the new action, and an
+             // EndScroll after it.
+             std::vector<RecordedEvent> seen;
+             for (const RecordedEvent& ev : r.Events().events)
+                 if (ev.detail != static_cast<int>(ScrollCode::EndScroll))
+                     seen.push_back(ev);
+             r.Events().events = seen;
+             e = ExpectEvents(r, {Scrolled(kHBar, ScrollCode::LineDown, 40)});
+             if (e.empty())
+                 e = Expect(d.ScrollPos(kHBar) == 40, "the bar moved");
+             return e;
+         }},
         {"a progress bar takes its range and a clamped position",
          [](ContractRig& r) {
              IDialog& d = r.Dialog();

@@ -126,6 +126,12 @@ int FakeDialog::ScrollPos(int id) const {
     return c ? c->position : 0;
 }
 
+void FakeDialog::CancelTracking(int id) {
+    const ControlRecord* c = Control(id);
+    if (c && (c->kind == ControlKind::HScrollBar || c->kind == ControlKind::VScrollBar))
+        m_trackingCancels.push_back(id);
+}
+
 void FakeDialog::SetListItems(int id, const std::vector<std::string>& utf8Rows) {
     ControlRecord* c = Find(id);
     if (!c || c->kind != ControlKind::ListBox)

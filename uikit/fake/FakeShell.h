@@ -62,6 +62,8 @@ public:
     ScrollRange GetScrollRange(int id) const override;
     void SetScrollPos(int id, int position) override;
     int ScrollPos(int id) const override;
+    // Recorded for a scroll bar; the test plays the release (EndScroll).
+    void CancelTracking(int id) override;
     void SetListItems(int id, const std::vector<std::string>& utf8Rows) override;
     std::vector<std::string> ListItems(int id) const override;
     void SetListSelection(int id, int row) override;
@@ -108,6 +110,8 @@ public:
     int Activations() const { return m_activations; }
     bool IsTimerRunning(int timerId) const { return m_timers.count(timerId) != 0; }
     int TimerPeriod(int timerId) const;
+    // The bars whose press the rule ended, in order.
+    const std::vector<int>& TrackingCancels() const { return m_trackingCancels; }
 
 private:
     ControlRecord* Find(int id);
@@ -128,6 +132,7 @@ private:
     int m_focus = kNoControl;
     int m_activations = 0;
     std::map<int, int> m_timers; // id -> period
+    std::vector<int> m_trackingCancels;
 };
 
 class FakeFrame : public IFrame {

@@ -112,6 +112,67 @@ private slots:
         QVERIFY2(failure.empty(), failure.c_str());
     }
 
+    // A press whose tracking the rule ended still reports its release once:
+    // as its button or key goes up over the bar, or, when that went
+    // elsewhere, before the bar's next press.
+    void cancelledPressReportsItsReleaseOnce_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("then");
+        for (bool byKey : {false, true}) {
+            const char* press = byKey ? "key held" : "arrow held";
+            QTest::addRow("%s, released over the bar", press) << byKey << "release";
+            QTest::addRow("%s, released elsewhere, mouse press", press) << byKey << "mouse";
+            QTest::addRow("%s, released elsewhere, key press", press) << byKey << "key";
+        }
+        QTest::addRow("key held, repeats, released over the bar") << true << "repeat";
+    }
+    void cancelledPressReportsItsReleaseOnce() {
+        QFETCH(bool, byKey);
+        QFETCH(QString, then);
+        QtRig rig;
+        IDialog& d = rig.Dialog();
+        d.SetScrollRange(kHBar, 0, 100);
+        d.SetScrollPos(kHBar, 40);
+        auto* bar = static_cast<zr::qt::QtDialog&>(d).Controls().ScrollBar(kHBar);
+        bar->setFocus();
+        const RecordedEvent line = {RecordedEvent::Scroll, kHBar,
+                                    static_cast<int>(zr::ScrollCode::LineDown), 40};
+        const RecordedEvent end = {RecordedEvent::Scroll, kHBar,
+                                   static_cast<int>(zr::ScrollCode::EndScroll), 40};
+        auto& events = rig.Events().events;
+
+        if (byKey)
+            QTest::keyPress(bar, Qt::Key_Right);
+        else
+            QTest::mousePress(bar, Qt::LeftButton, {}, guitest::ArrowOf(bar));
+        d.CancelTracking(kHBar);
+        guitest::RunUntilIdle(700); // past the arrow's first repeat
+        QCOMPARE(events, std::vector<RecordedEvent>{line});
+
+        events.clear();
+        std::vector<RecordedEvent> expected = {end};
+        if (then == "release") {
+            if (byKey)
+                QTest::keyRelease(bar, Qt::Key_Right);
+            else
+                QTest::mouseRelease(bar, Qt::LeftButton, {}, guitest::ArrowOf(bar));
+        } else if (then == "repeat") {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(bar, &repeat);
+            QTest::keyRelease(bar, Qt::Key_Right);
+            expected = {line, end};
+        } else {
+            if (then == "mouse") {
+                QTest::mousePress(bar, Qt::LeftButton, {}, guitest::ArrowOf(bar));
+                QTest::mouseRelease(bar, Qt::LeftButton, {}, guitest::ArrowOf(bar));
+            } else {
+                QTest::keyClick(bar, Qt::Key_Right);
+            }
+            expected = {end, line, end};
+        }
+        QCOMPARE(events, expected);
+    }
+
     void logWindowHolds_data() {
         QTest::addColumn<int>("index");
         const auto cases = LogWindowContractCases();

@@ -6,6 +6,10 @@
 //                                scroll bar ID; prints its position after
 //   win32_poke progress          prints the progress window's two lines and
 //                                its bar as "what|item|position/maximum"
+//   win32_poke boxes             prints the text of each message box shown,
+//                                one a line
+//   win32_poke press ID          the left button goes down on the right (or
+//                                lower) arrow of scroll bar ID, and stays down
 //
 // Ends with 0 when the message was delivered, 1 when the window or the
 // control is not there, 2 on a usage error.
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "ProgressTemplate.h"
@@ -88,6 +93,22 @@ int PrintProgressWindow() {
     return 0;
 }
 
+// A message box: a dialog window with the box's text in its static 0xFFFF.
+BOOL CALLBACK PrintMessageBox(HWND window, LPARAM) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 15);
+    HWND text = GetDlgItem(window, 0xFFFF);
+    if (IsWindowVisible(window) && std::wcscmp(className, L"#32770") == 0 && text) {
+        std::printf("%s\n", ControlText(text).c_str());
+    }
+    return TRUE;
+}
+
+int PrintMessageBoxes() {
+    EnumWindows(PrintMessageBox, 0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +130,21 @@ int main(int argc, char** argv) {
         std::printf("%d\n", GetScrollPos(bar, SB_CTL));
         return 0;
     }
-    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress\n");
+    if (argc >= 3 && std::strcmp(argv[1], "press") == 0) {
+        HWND bar = MainWindowControl(std::atoi(argv[2]));
+        if (!bar)
+            return 1;
+        RECT r{};
+        GetClientRect(bar, &r);
+        const bool vertical = (GetWindowLongW(bar, GWL_STYLE) & SBS_VERT) != 0;
+        const int x = vertical ? r.right / 2 : r.right - r.bottom / 2;
+        const int y = vertical ? r.bottom - r.right / 2 : r.bottom / 2;
+        PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "boxes") == 0)
+        return PrintMessageBoxes();
+    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | boxes | "
+                         "press ID\n");
     return 2;
 }
