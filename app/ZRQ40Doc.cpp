@@ -75,10 +75,13 @@ void CZRQ40Doc::OnOtherCamera(const zr::ChannelCheck& check) {
     UpdateAllViews();
     DropFileName();
     SetModifiedFlag();
-    ShowExclamation("Another camera is on " +
-                    CMainFrame::ChannelText(m_watch.CurrentChannel().library) +
-                    " now: serial number " + check.now + " (before: " + check.before +
-                    "). The panel shows its settings; nothing was sent to it.");
+    // Through the core's user interface, as the failures are: a control
+    // whose press started this stops repeating before the box shows.
+    zr::ShowUserMessage("Another camera is on " +
+                            CMainFrame::ChannelText(m_watch.CurrentChannel().library) +
+                            " now: serial number " + check.now + " (before: " + check.before +
+                            "). The panel shows its settings; nothing was sent to it.",
+                        AppTitle(), zr::MessageIcon::Exclamation);
 }
 
 void CZRQ40Doc::DropFileName() {

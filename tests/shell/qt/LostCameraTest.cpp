@@ -89,7 +89,15 @@ private slots:
             RunUntilIdle(1000);
             QCOMPARE(shownWhileUp, 1);
             QCOMPARE(boxes.shown, press);
-            QCOMPARE(text, QStringLiteral("ERROR - Serial communication I/O error."));
+            // The first press finds the device gone; the second one's check
+            // cannot open it again and names it.
+            if (press == 1)
+                QCOMPARE(text, QStringLiteral("ERROR - Serial communication I/O error."));
+            else
+                QVERIFY2(
+                    text.startsWith(QStringLiteral("ERROR - Can not open communciation port.\n")) &&
+                        text.contains(QStringLiteral(" does not exist")),
+                    qPrintable(text));
             QCOMPARE(ShownMessageBoxes(), 0);
             QVERIFY(f.Frame().isVisible());
             QCOMPARE(bar->value(), before);
