@@ -5,7 +5,7 @@
 # window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
 # a second start hands over to it and ends; the close box ends the program,
-# which writes "COM Port". Before all that, --version and --help print.
+# which writes "COM Port". Before all that, --version and --help (and /?) print.
 #
 #   program-e2e.sh ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT.png]
 #
@@ -37,8 +37,10 @@ fail() {
 # --version and --help answer on the standard output, before any window.
 version=$(wine "$bin/zr-vt300dlc.exe" --version </dev/null 2>/dev/null | tr -d '\r')
 [[ $version == "zr-vt300dlc "*" (Windows "*")" ]] || fail "--version printed \"$version\""
-wine "$bin/zr-vt300dlc.exe" --help </dev/null 2>/dev/null | grep -q "^Usage: zr-vt300dlc" ||
-    fail "--help printed no usage"
+help=$(wine "$bin/zr-vt300dlc.exe" --help </dev/null 2>/dev/null | tr -d '\r')
+grep -q "^Usage: zr-vt300dlc" <<<"$help" || fail "--help printed no usage"
+[ "$(wine "$bin/zr-vt300dlc.exe" '/?' </dev/null 2>/dev/null | tr -d '\r')" = "$help" ] ||
+    fail "/? did not print what --help prints"
 
 "$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" \
     --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
