@@ -18,17 +18,34 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     return info;
 }
 
+namespace {
+
+#ifdef _WIN32
+// "/?" is how Windows programs are asked for help; no file's name there can
+// hold a "?".
+constexpr bool kSlashQuestionIsHelp = true;
+#else
+constexpr bool kSlashQuestionIsHelp = false;
+#endif
+
+bool AsksForHelp(const std::string& argument) {
+    return argument == "--help" || argument == "-h" || (kSlashQuestionIsHelp && argument == "/?");
+}
+
+} // namespace
+
 std::string EarlyAnswer(const std::vector<std::string>& arguments) {
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--version")
             return VersionLine("zr-vt300dlc") + "\n";
-        if (arguments[i] == "--help" || arguments[i] == "-h")
-            return "Usage: zr-vt300dlc [--simulate] [FILE.zr]\n"
-                   "Controls a ZR-VT300DLC camera over its serial line.\n\n"
-                   "  FILE.zr     settings to open at start and send to the camera\n"
-                   "  --simulate  use the simulated camera\n"
-                   "  --version   print the version and the platform, then exit\n"
-                   "  -h, --help  print this help, then exit\n";
+        if (AsksForHelp(arguments[i]))
+            return std::string("Usage: zr-vt300dlc [--simulate] [FILE.zr]\n"
+                               "Controls a ZR-VT300DLC camera over its serial line.\n\n"
+                               "  FILE.zr     settings to open at start and send to the camera\n"
+                               "  --simulate  use the simulated camera\n"
+                               "  --version   print the version and the platform, then exit\n"
+                               "  -h, --help  print this help, then exit\n") +
+                   (kSlashQuestionIsHelp ? "  /?          the same\n" : "");
     }
     return {};
 }

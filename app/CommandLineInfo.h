@@ -16,8 +16,9 @@ struct CommandLineInfo {
 // `arguments` includes the program name first.
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 
-// What --version or --help (-h) print, answered before any window or
-// toolkit starts, so they work without a display; empty when neither is given.
+// What --version or --help (-h, and /? on Windows) print, answered before any
+// window or toolkit starts, so they work without a display; empty when neither
+// is given.
 std::string EarlyAnswer(const std::vector<std::string>& arguments);
 
 } // namespace zr

@@ -7,6 +7,8 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "CameraComm.h"
 #include "CameraLinkLibraries.h"
@@ -265,6 +267,22 @@ void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection)
                          " is not a baud rate of the camera (9600 or 115200)");
 }
 
+// The arguments for CLI11, last first as it takes them. On Windows "/?" asks
+// for help as --help does (no file's name there can hold a "?"); other
+// arguments that begin with "/" stay paths.
+std::vector<std::string> HelpArguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = argc - 1; i > 0; --i) {
+        const std::string argument = argv[i];
+#ifdef _WIN32
+        arguments.push_back(argument == "/?" ? "--help" : argument);
+#else
+        arguments.push_back(argument);
+#endif
+    }
+    return arguments;
+}
+
 } // namespace
 
 CliError Interrupted() {
@@ -291,8 +309,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         std::cerr << app.help();
         return static_cast<int>(ExitCode::Usage);
     }
+    std::vector<std::string> arguments = HelpArguments(argc, argv);
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
     } catch (const CLI::ParseError& e) {
         // A mistyped command is left over as an extra word; name it.
         if (app.get_subcommands().empty() && !app.remaining().empty()) {

@@ -80,6 +80,7 @@ public:
     virtual std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form,
                                                     IDialogEvents& events) = 0;
 
+    // The outer size in pixels at 96 DPI; a shell grows it with the display's DPI.
     virtual void Resize(int width, int height) = 0;
     // Shows the window with the normal show command, repaints it at once and
     // lets it accept dropped files.

@@ -22,6 +22,15 @@ HICON ProgramIcon() {
     return icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
+// A length in pixels at 96 DPI, at the system's DPI: the frame grows as the
+// form view's dialog units grow with its font.
+int ForSystemDpi(int pixels) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(pixels, dpi, 96);
+}
+
 // Finds the menu holding `id` and the item's position in it.
 bool FindItem(HMENU menu, int id, HMENU& holder, int& position) {
     const int count = GetMenuItemCount(menu);
@@ -46,8 +55,8 @@ Win32Frame::Win32Frame(Win32Shell& shell, ui::IFrameEvents& events)
     m_menu = BuildMenu(kMainMenu);
     m_accelerators = CreateAcceleratorTable(kMainAccelerators);
     m_hwnd = CreateWindowExW(0, shell.FrameClass().c_str(), L"ZR-VT300DLC", WS_OVERLAPPEDWINDOW,
-                             CW_USEDEFAULT, CW_USEDEFAULT, 660, 500, nullptr, m_menu,
-                             GetModuleHandleW(nullptr), nullptr);
+                             CW_USEDEFAULT, CW_USEDEFAULT, ForSystemDpi(660), ForSystemDpi(500),
+                             nullptr, m_menu, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     m_statusBar.Create(m_hwnd, kStatusBarId, m_paneSizingText);
@@ -174,7 +183,8 @@ std::unique_ptr<ui::IDialog> Win32Frame::CreateFormView(const DialogTemplate& fo
 }
 
 void Win32Frame::Resize(int width, int height) {
-    SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_hwnd, nullptr, 0, 0, ForSystemDpi(width), ForSystemDpi(height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Frame::Show() {

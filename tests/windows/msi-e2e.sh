@@ -102,6 +102,25 @@ installed_zrctl_uses_installed_camera() {
         tr -d '\r' | grep -q '^model=ZR-VT300DLC$'
 }
 
+# The icon Add/Remove Programs shows for the product: the installer's copy of
+# the file named by ARPPRODUCTICON (the product's "ProductIcon").
+product_icon() {
+    "${wine_tools}wineserver" -w 2>/dev/null || true
+    awk 'BEGIN { RS = "" }
+         /\\\\Installer\\\\Products\\\\[0-9A-F]+\]/ && /\n"ProductName"="ZR-VT300DLC"\n/ {
+             if (match($0, /\n"ProductIcon"="[^"]*"/))
+                 print substr($0, RSTART + 16, RLENGTH - 17)
+         }' "$WINEPREFIX/system.reg" | sed 's/\\\\/\\/g'
+}
+product_icon_is_the_programs() {
+    local icon
+    icon=$(product_icon)
+    [ -n "$icon" ] || { echo "the product has no ProductIcon" >&2; return 1; }
+    # The copy is the program's file, which holds the icon.
+    cmp -s "$bin/$program" "$("${wine_tools}winepath" -u "$icon" 2>/dev/null)" ||
+        { echo "ProductIcon $icon is not the program's file" >&2; return 1; }
+}
+
 versions_are() { [ "$(registered_versions | tr '\n' ' ')" = "$*" ] || { registered_versions >&2; return 1; }; }
 
 # An older version, then this one over it.
@@ -121,6 +140,7 @@ check "which opens the file with the installed program" \
 not_for_the_user_alone() { ! has_association "$(registry_files | cut -d' ' -f2)"; }
 check "for every user, not in HKCU" not_for_the_user_alone
 check "the installed zrctl.exe reaches the installed simulated camera" installed_zrctl_uses_installed_camera
+[ -n "$program" ] && check "Add/Remove Programs shows the program's icon" product_icon_is_the_programs
 
 check "uninstalling succeeds" msiexec /x "$(winpath "$msi")"
 check "no file is left" test ! -e "$install_dir"

@@ -123,5 +123,18 @@ check "--sim" 0 '^black_level=128  # 0/1023$' '' -- --sim get black_level
 check "--sim with JSON" 0 '"model": *"ZR-VT300DLC"' '' -- --sim --json info
 check "usage error" 2 '' '' -- -p COM2 get
 
+# "/?" answers as --help does, for zrctl and for a command.
+for args in "" "get"; do
+    (cd "$bin" && "$wine" zrctl.exe $args --help) </dev/null 2>/dev/null | tr -d '\r' >"$work/help"
+    check "${args:+$args }/? is ${args:+$args }--help" 0 '^Usage: ' '' -- $args '/?'
+    if cmp -s "$work/help" "$out"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: ${args:+$args }/? printed another text than --help:"
+        diff "$work/help" "$out" | head -10
+    fi
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

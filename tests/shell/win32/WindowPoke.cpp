@@ -10,6 +10,13 @@
 //                                one a line
 //   win32_poke press ID          the left button goes down on the right (or
 //                                lower) arrow of scroll bar ID, and stays down
+//   win32_poke layout [ID...]    checks the main window's form view: every
+//                                visible control lies inside the frame's
+//                                client area above the status bar, and no
+//                                control's text is wider than the control;
+//                                prints the DPI and each control that fails.
+//                                The IDs are controls known to lie outside:
+//                                reported, and a fault once they fit
 //
 // Ends with 0 when the message was delivered, 1 when the window or the
 // control is not there, 2 on a usage error.
@@ -17,12 +24,16 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "PanelTemplate.h"
 #include "ProgressTemplate.h"
 
 namespace {
@@ -93,6 +104,159 @@ int PrintProgressWindow() {
     return 0;
 }
 
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 63);
+    return name;
+}
+
+std::wstring WideText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The room a control leaves its text, and whether the text may wrap in it;
+// 0 for controls whose text is no label (edits, lists, scroll bars).
+struct TextRoom {
+    int width = 0;
+    bool wraps = false;
+};
+
+TextRoom RoomForText(HWND control, const RECT& rect) {
+    const std::wstring cls = ClassOf(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const int width = rect.right - rect.left;
+    if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            // The box and the gap before the text.
+            return {width - GetSystemMetrics(SM_CXMENUCHECK) - 4, (style & BS_MULTILINE) != 0};
+        case BS_GROUPBOX:
+            return {width, false};
+        case BS_OWNERDRAW:
+            return {};
+        default:
+            return {width, (style & BS_MULTILINE) != 0};
+        }
+    }
+    if (_wcsicmp(cls.c_str(), L"Static") == 0) {
+        switch (style & SS_TYPEMASK) {
+        case SS_LEFT:
+        case SS_CENTER:
+        case SS_RIGHT:
+            return {width, true};
+        case SS_LEFTNOWORDWRAP:
+        case SS_SIMPLE:
+            return {width, false};
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+struct LayoutCheck {
+    RECT area;  // the frame's client area above the status bar, in screen pixels
+    HFONT font; // the form view's font, as the dialog manager makes it
+    std::vector<int> knownOutside;
+    int checked = 0;
+    int faults = 0;
+};
+
+BOOL CALLBACK CheckControl(HWND control, LPARAM param) {
+    auto* check = reinterpret_cast<LayoutCheck*>(param);
+    // The form view's own controls: children of the dialog, not of their children.
+    if (!IsWindowVisible(control) || ClassOf(GetParent(control)) != L"#32770")
+        return TRUE;
+    ++check->checked;
+    RECT rect;
+    GetWindowRect(control, &rect);
+    const int id = GetDlgCtrlID(control);
+    const std::string text = ControlText(control);
+    const bool outside = rect.left < check->area.left || rect.top < check->area.top ||
+                         rect.right > check->area.right || rect.bottom > check->area.bottom;
+    const bool known = std::find(check->knownOutside.begin(), check->knownOutside.end(), id) !=
+                       check->knownOutside.end();
+    if (outside || known) {
+        std::printf("%s %d \"%s\" at (%ld,%ld)-(%ld,%ld) %s the area (0,0)-(%ld,%ld)\n",
+                    known ? "known" : "control", id, text.c_str(), rect.left - check->area.left,
+                    rect.top - check->area.top, rect.right - check->area.left,
+                    rect.bottom - check->area.top, outside ? "is outside" : "now fits in",
+                    check->area.right - check->area.left, check->area.bottom - check->area.top);
+        if (outside != known)
+            ++check->faults;
+    }
+    const TextRoom room = RoomForText(control, rect);
+    std::wstring label = WideText(control);
+    if (room.width == 0 || label.empty())
+        return TRUE;
+    // "&" marks the mnemonic and takes no room.
+    std::wstring shown;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == L'&' && i + 1 < label.size())
+            ++i;
+        shown += label[i];
+    }
+    HDC dc = GetDC(control);
+    // Another process's font handle is of no use here: the template's font,
+    // made the same way, measures the same.
+    HGDIOBJ old = SelectObject(dc, check->font);
+    RECT need{0, 0, room.width, 0};
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &need,
+              DT_CALCRECT | DT_NOPREFIX | (room.wraps ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const int height = rect.bottom - rect.top;
+    // A word wider than the room widens the rectangle; wrapped lines lengthen it.
+    if (need.right > room.width || (room.wraps && need.bottom > height)) {
+        std::printf("control %d \"%s\" needs %ldx%ld pixels for its text, has %dx%d\n", id,
+                    text.c_str(), need.right, need.bottom, room.width, height);
+        ++check->faults;
+    }
+    return TRUE;
+}
+
+int CheckLayout(std::vector<int> knownOutside) {
+    HWND frame = FindWindowW(L"ZR-VT300DLC.MainFrame", nullptr);
+    if (!frame) {
+        std::fprintf(stderr, "win32_poke: no main window\n");
+        return 1;
+    }
+    LayoutCheck check;
+    check.knownOutside = std::move(knownOutside);
+    GetClientRect(frame, &check.area);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&check.area), 2);
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (_wcsicmp(ClassOf(child).c_str(), STATUSCLASSNAMEW) == 0 && IsWindowVisible(child)) {
+            RECT bar;
+            GetWindowRect(child, &bar);
+            check.area.bottom = bar.top;
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::wstring face;
+    for (const char* c = zr::kPanelTemplate.fontFace; *c; ++c)
+        face += static_cast<wchar_t>(*c);
+    check.font = CreateFontW(-MulDiv(zr::kPanelTemplate.fontPoints, dpi, 72), 0, 0, 0, FW_NORMAL,
+                             FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
+    EnumChildWindows(frame, CheckControl, reinterpret_cast<LPARAM>(&check));
+    DeleteObject(check.font);
+    std::printf("%d DPI, %ldx%ld client area above the status bar, %d controls, %d faults\n", dpi,
+                check.area.right - check.area.left, check.area.bottom - check.area.top,
+                check.checked, check.faults);
+    return check.checked > 0 && check.faults == 0 ? 0 : 1;
+}
+
 // A message box: a dialog window with the box's text in its static 0xFFFF.
 BOOL CALLBACK PrintMessageBox(HWND window, LPARAM) {
     wchar_t className[16] = {};
@@ -112,6 +276,12 @@ int PrintMessageBoxes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "layout") == 0) {
+        std::vector<int> known;
+        for (int i = 2; i < argc; ++i)
+            known.push_back(std::atoi(argv[i]));
+        return CheckLayout(known);
+    }
     if (argc >= 2 && std::strcmp(argv[1], "progress") == 0)
         return PrintProgressWindow();
     if (argc >= 3 && std::strcmp(argv[1], "click") == 0) {
@@ -145,6 +315,6 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "boxes") == 0)
         return PrintMessageBoxes();
     std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | boxes | "
-                         "press ID\n");
+                         "press ID | layout [ID...]\n");
     return 2;
 }

@@ -5,7 +5,9 @@
 # window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
 # a second start hands over to it and ends; the close box ends the program,
-# which writes "COM Port". Before all that, --version and --help print.
+# which writes "COM Port". Before all that, --version and --help (and /?) print.
+# At 96 DPI, then in a second run at 144 DPI, the panel's controls lie inside
+# the frame, each with room for its text.
 #
 #   program-e2e.sh ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT.png]
 #
@@ -34,11 +36,16 @@ fail() {
     exit 1
 }
 
+# The first run is at 96 DPI (100 %), whatever an earlier run left.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
+
 # --version and --help answer on the standard output, before any window.
 version=$(wine "$bin/zr-vt300dlc.exe" --version </dev/null 2>/dev/null | tr -d '\r')
 [[ $version == "zr-vt300dlc "*" (Windows "*")" ]] || fail "--version printed \"$version\""
-wine "$bin/zr-vt300dlc.exe" --help </dev/null 2>/dev/null | grep -q "^Usage: zr-vt300dlc" ||
-    fail "--help printed no usage"
+help=$(wine "$bin/zr-vt300dlc.exe" --help </dev/null 2>/dev/null | tr -d '\r')
+grep -q "^Usage: zr-vt300dlc" <<<"$help" || fail "--help printed no usage"
+[ "$(wine "$bin/zr-vt300dlc.exe" '/?' </dev/null 2>/dev/null | tr -d '\r')" = "$help" ] ||
+    fail "/? did not print what --help prints"
 
 "$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" \
     --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
@@ -87,6 +94,17 @@ echo "main window $main; reads the camera answered: $reads"
 [ "$reads" = 42 ] || fail "$reads reads instead of the 42 readable parameters"
 sleep 1
 [ -n "$shot" ] && import -window "$main" "$shot"
+# The panel's controls lie inside the frame above the status bar, each with
+# room for its text. At 96 DPI the GAIN box (1166) reaches below the frame
+# for now.
+check_layout() {  # the DPI, the controls known to lie outside
+    local layout
+    layout=$(wine "$bin/win32_poke.exe" layout "${@:2}" 2>&1 | tr -d '\r') ||
+        fail "the panel's layout at $1 DPI: $layout"
+    echo "layout: $layout"
+    [[ $layout == *"$1 DPI, "* ]] || fail "the program ran at another DPI than $1: $layout"
+}
+check_layout 96 1166
 
 # The panel's controls through the real window: a click on FLIP "H" (1137)
 # writes 1 to register 0x51; a line step right on BLACK LEVEL (1028, 128 from
@@ -123,4 +141,31 @@ for ((i = 0; i < 100; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0
 kill -0 "$program" 2>/dev/null && fail "the program did not end"
 port=$(wine reg query 'HKCU\Software\Morvale Ltd.\ZR-VT300DLC\Settings' /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
 [ "$port" = "0x1" ] || fail "\"COM Port\" is '$port', not 1"
+
+# At 144 DPI (150 %) the program, aware of the system DPI, lays its panel out
+# in a frame grown by half.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
+wine "$bin/zr-vt300dlc.exe" >"$work/program.out" 2>&1 </dev/null &
+program=$!
+dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog at 144 DPI"
+# The key may come before the dialog takes the focus: it is pressed again
+# until the dialog goes.
+for ((i = 0; i < 10; i++)); do
+    xdotool windowfocus "$dialog" 2>/dev/null
+    sleep 0.3
+    xdotool key --window "$dialog" Return 2>/dev/null
+    sleep 0.7
+    xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2>&1 || break
+done
+main=$(wait_window "^$model\$" 120) || fail "no main window at 144 DPI"
+sleep 1
+check_layout 144
+for ((i = 0; i < 10; i++)); do
+    xdotool windowfocus "$main" 2>/dev/null
+    sleep 0.3
+    xdotool key --window "$main" alt+F4 2>/dev/null
+    for ((j = 0; j < 10; j++)); do kill -0 "$program" 2>/dev/null || break 2; sleep 0.1; done
+done
+kill -0 "$program" 2>/dev/null && fail "the program did not end at 144 DPI"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
 echo "ok"
