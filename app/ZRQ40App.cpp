@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "CameraData.h"
+#include "CameraIdentity.h"
 #include "Channel.h"
 #include "CommandIds.h"
 #include "DeveloperGate.h"
@@ -48,14 +49,14 @@ CZRQ40App::CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments,
       m_startSimulatedCamera(zr::StartSimulatedCamera) {}
 
 // The view's window belongs to the frame: the view goes first. The camera
-// lets go of the simulated camera's device before that camera stops.
+// lets go of its channel here, so that it is free once the program is no
+// longer seen by other starts, and before a simulated camera stops.
 CZRQ40App::~CZRQ40App() {
     m_shell.SetIdleHandler({});
     m_pView.reset();
     m_pMainFrame.reset();
     m_pDocument.reset();
-    if (m_simulatedCamera)
-        theCamera.Close();
+    theCamera.Close();
 }
 
 int CZRQ40App::Run() {
@@ -101,6 +102,8 @@ bool CZRQ40App::InitInstance() {
     }
 
     m_pMainFrame->Frame().Show();
+    m_presence->SetWindowUp();
+    m_presence->Activated();
     m_shell.SetIdleHandler([this] { OnIdle(); });
     return true;
 }
@@ -166,7 +169,14 @@ void CZRQ40App::CreateDocumentWindow() {
         m_pDocument->AddView(m_pView.get());
     m_pDocument->SetRecentFileList(&m_recentFiles, [this] { OnRecentFilesChanged(); });
     m_pMainFrame->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
-    m_pMainFrame->SetCloseGuard([this] { return m_pDocument->SaveModified(); });
+    // A program that agreed to close takes no more files.
+    m_pMainFrame->SetCloseGuard([this] {
+        if (!m_pDocument->SaveModified())
+            return false;
+        m_presence->SetClosing();
+        return true;
+    });
+    m_pMainFrame->SetActivateHandler([this] { m_presence->Activated(); });
     m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
     RegisterCommands();
 }
@@ -203,6 +213,26 @@ void CZRQ40App::OnIdle() {
     if (m_pMainFrame->StatusText() != ready)
         m_pMainFrame->SetStatusText(ready);
     m_pMainFrame->OnUpdateComPort();
+    if (!m_presence->State().closing)
+        m_handOvers.TakeWaiting(
+            [this](const zr::CHandOverQueue::Item& item) { TakeHandedOverFile(item); });
+}
+
+void CZRQ40App::HandOverFile(std::string path, bool ask) {
+    m_handOvers.Push({std::move(path), ask});
+}
+
+// The same road as File > Open, after the question when there is one.
+void CZRQ40App::TakeHandedOverFile(const zr::CHandOverQueue::Item& item) {
+    if (item.ask) {
+        const std::string question = zr::SendSettingsQuestion(
+            item.path, m_pMainFrame->ComPortText(), zr::IdentityOf(theCamera).serial);
+        if (m_shell.ShowMessageBox({question, std::string(zr::LoadStringRes(IDS_APP_TITLE)),
+                                    zr::MessageIcon::Exclamation, zr::ui::MessageButtons::YesNo,
+                                    1}) != zr::ui::MessageAnswer::Yes)
+            return;
+    }
+    OpenDocumentFile(item.path);
 }
 
 void CZRQ40App::OnFileNew() {

@@ -7,6 +7,7 @@
 
 #include "AppUserInterface.h"
 #include "CommandLineInfo.h"
+#include "ProgramInstances.h"
 #include "RecentFileList.h"
 #include "WindowParts.h"
 #include "uikit/Shell.h"
@@ -46,6 +47,14 @@ public:
     bool OpenDocumentFile(const std::string& path);
     void OnAppAbout();
 
+    // What this program tells other starts about itself; shared with the
+    // transport, which may answer until after the application has gone.
+    const std::shared_ptr<zr::ProgramPresence>& Presence() const { return m_presence; }
+    // A file another start handed over: opened when the program is next
+    // idle, after the files handed over before it; with `ask`, only when
+    // the user agrees to send its settings to this program's camera.
+    void HandOverFile(std::string path, bool ask);
+
     // How "--simulate" starts the simulated camera: zr::StartSimulatedCamera,
     // unless a test hands in a camera of its own. Throws
     // zr::SimulatedCameraError when it cannot start.
@@ -70,6 +79,7 @@ private:
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
+    void TakeHandedOverFile(const zr::CHandOverQueue::Item& item);
 
     zr::ui::IShell& m_shell;
     std::vector<std::string> m_arguments;
@@ -88,4 +98,6 @@ private:
     std::string m_strCameraLinkLibrary;
     bool m_bConnected = false; // the values held are the camera's
     int m_nExitCode = 0;
+    std::shared_ptr<zr::ProgramPresence> m_presence = std::make_shared<zr::ProgramPresence>();
+    zr::CHandOverQueue m_handOvers;
 };
