@@ -48,15 +48,16 @@ CZRQ40App::CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments,
       m_ui(shell, [this] { return m_pMainFrame.get(); }), m_installedUi(&m_ui),
       m_startSimulatedCamera(zr::StartSimulatedCamera) {}
 
-// The view's window belongs to the frame: the view goes first. The camera
-// lets go of its channel here, so that it is free once the program is no
-// longer seen by other starts, and before a simulated camera stops.
+// The camera lets go of its channel first: other starts see this program
+// (its main window) until it ends and wait for it, so the channel is free
+// when they go on; and a simulated camera stops after it. The view's window
+// belongs to the frame: the view goes before it.
 CZRQ40App::~CZRQ40App() {
     m_shell.SetIdleHandler({});
+    theCamera.Close();
     m_pView.reset();
     m_pMainFrame.reset();
     m_pDocument.reset();
-    theCamera.Close();
 }
 
 int CZRQ40App::Run() {

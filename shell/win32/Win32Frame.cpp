@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include "MenuBuilder.h"
+#include "ProgramWindows.h"
 #include "ResTemplates.h"
-#include "SingleInstance.h"
 #include "Utf.h"
 #include "Win32Shell.h"
 #include "WindowClass.h"
@@ -239,20 +239,23 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COPYDATA: {
         const auto file = HandedOverFile(lParam);
-        if (!file)
+        if (!file || !m_shell.TakeHandedOverFile(file->path, file->ask))
             return FALSE;
         if (IsIconic(m_hwnd))
             ShowWindow(m_hwnd, SW_RESTORE);
         SetForegroundWindow(m_hwnd);
-        // Answered first: the sender waits, and opening the file talks to the camera.
         ReplyMessage(TRUE);
-        if (!file->empty())
-            m_events.OnDropFiles({*file});
+        // The file is opened at the loop's next idle step: wake the loop.
+        PostMessageW(m_hwnd, WM_NULL, 0, 0);
         return TRUE;
     }
     case WM_CLOSE:
-        if (m_events.OnQueryClose())
-            DestroyWindow(m_hwnd);
+        // The window stays, hidden, until the program ends: other starts
+        // find a closing program by it and wait for its end.
+        if (m_events.OnQueryClose()) {
+            ShowWindow(m_hwnd, SW_HIDE);
+            PostQuitMessage(0);
+        }
         return 0;
     case WM_DESTROY:
         m_formView = nullptr;

@@ -9,7 +9,7 @@
 
 #include "FileAssociation.h"
 #include "MenuBuilder.h"
-#include "SingleInstance.h"
+#include "ProgramWindows.h"
 #include "Win32Frame.h"
 
 namespace {
