@@ -129,13 +129,43 @@ TEST_F(MainFrame, RecentFilesTakeThePlaceOfTheGrayedItemAndGiveItBack) {
     EXPECT_EQ(file[4], (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "Recent File", false, false}));
 }
 
-TEST_F(MainFrame, ASecondProgramHandsItsFileToTheFirst) {
-    SingleInstance first(L"Local\\ZR-VT300DLC.Test", L"ZR-VT300DLC.TestFrame");
-    SingleInstance second(L"Local\\ZR-VT300DLC.Test", L"ZR-VT300DLC.TestFrame");
-    EXPECT_TRUE(first.IsFirst());
-    EXPECT_FALSE(second.IsFirst());
-    EXPECT_TRUE(second.HandOver("C:\\cam\\\u30AB\u30E1\u30E9.zr"));
-    EXPECT_EQ(events.dropped, std::vector<std::string>{"C:\\cam\\\u30AB\u30E1\u30E9.zr"});
+// Another start finds this program's main window with the state it
+// published, and hands it a file, which goes to the shell's receiver (not
+// the dropped-file road); a program that does not take it refuses it.
+TEST_F(MainFrame, AnotherStartFindsTheWindowAndHandsItAFile) {
+    PublishProgramState(Frame(), {true, false, 0x1'2345'6789});
+    EXPECT_EQ(FindProgramWindows(L"ZR-VT300DLC.TestFrame"), std::vector<HWND>{Frame()});
+    const ProgramWindowState state = ReadProgramState(Frame());
+    EXPECT_TRUE(state.hasWindow);
+    EXPECT_FALSE(state.closing);
+    EXPECT_EQ(state.activatedAt, 0x1'2345'6789);
+    PublishProgramState(Frame(), {true, true, 7});
+    EXPECT_TRUE(ReadProgramState(Frame()).closing);
+
+    std::vector<std::pair<std::string, bool>> taken;
+    bool takes = true;
+    shell.SetHandOverReceiver([&](const std::string& path, bool ask) {
+        if (takes)
+            taken.emplace_back(path, ask);
+        return takes;
+    });
+    EXPECT_TRUE(SendFileToProgram(Frame(), "C:\\cam\\\u30AB\u30E1\u30E9.zr", true));
+    takes = false;
+    EXPECT_FALSE(SendFileToProgram(Frame(), "C:\\cam\\b.zr", false));
+    EXPECT_EQ(taken, (std::vector<std::pair<std::string, bool>>{
+                         {"C:\\cam\\\u30AB\u30E1\u30E9.zr", true}}));
+    EXPECT_TRUE(events.dropped.empty());
+}
+
+// A closed main window stays, hidden, until the program ends: other starts
+// find a closing program by it and wait for its process.
+TEST_F(MainFrame, ClosedWindowStaysHiddenUntilTheProgramEnds) {
+    frame->Close();
+    EXPECT_TRUE(IsWindow(Frame()));
+    EXPECT_FALSE(IsWindowVisible(Frame()));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_FALSE(WaitForProgramEnd(Frame(), 100)); // this process goes on
 }
 
 struct AcceleratorCase {
