@@ -2,10 +2,11 @@
 # Several zr-vt300dlc.exe under Wine as a line technician meets them: two
 # programs side by side on two simulated cameras (COM1 and COM2, zrsim at
 # 9600 baud); a .zr opened while both run goes to the one activated last,
-# which asks before sending it (No: nothing is sent; Yes
-# sends it to that camera alone); and a start right after Alt+F4 opens the
-# closed program's camera. Dialogs and boxes are driven by win32_poke's
-# window messages: keys sent to an unmanaged Wine window may reach another. Prints how long the closed program took to end.
+# which asks before sending it (No: nothing is sent; Yes sends it to that
+# camera alone); and a start right after Alt+F4 opens the closed program's
+# camera. Prints how long the closed program took to end. Dialogs and boxes
+# are driven by win32_poke's window messages: keys sent to an unmanaged Wine
+# window may reach another one.
 #
 #   programs-e2e.sh ZRSIM PORTS_DIR BIN_DIR
 #
