@@ -7,6 +7,9 @@
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <thread>
+
 #include "FileAssociation.h"
 #include "MenuBuilder.h"
 #include "ProgramWindows.h"
@@ -166,6 +169,52 @@ TEST_F(MainFrame, ClosedWindowStaysHiddenUntilTheProgramEnds) {
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_FALSE(WaitForProgramEnd(Frame(), 100)); // this process goes on
+}
+
+// The frame becoming the active window reaches the rule.
+TEST_F(MainFrame, ActivationReachesTheRule) {
+    struct : ui::IFrameEvents {
+        void OnCommand(int) override {}
+        void OnActivate() override { ++activations; }
+        int activations = 0;
+    } activated;
+    Win32Shell other{L"ZR-VT300DLC.TestFrame2"};
+    auto second = other.CreateFrame(activated);
+    second->Show();
+    Pump();
+    activated.activations = 0;
+    SetForegroundWindow(Frame());
+    Pump();
+    EXPECT_EQ(activated.activations, 0);
+    SetForegroundWindow(static_cast<Win32Frame&>(*second).Handle());
+    Pump();
+    EXPECT_EQ(activated.activations, 1);
+}
+
+// A Yes/No question whose default is No: the default button (the one
+// Return presses) is No.
+TEST(MessageBoxes, QuestionWithDefaultNo) {
+    Win32Shell shell;
+    std::atomic<int> defaults{0};
+    std::thread user([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 500 && !(box = FindWindowW(nullptr, L"ZR-VT300DLC Test")); ++i)
+            Sleep(10);
+        if (!box)
+            return;
+        for (int id : {IDYES, IDNO}) {
+            HWND button = GetDlgItem(box, id);
+            if (button && (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+                ++defaults;
+                PostMessageW(button, BM_CLICK, 0, 0);
+            }
+        }
+    });
+    const ui::MessageAnswer answer = shell.ShowMessageBox(
+        {"Send?", "ZR-VT300DLC Test", MessageIcon::Exclamation, ui::MessageButtons::YesNo, 1});
+    user.join();
+    EXPECT_EQ(defaults.load(), 1);
+    EXPECT_EQ(answer, ui::MessageAnswer::No);
 }
 
 struct AcceleratorCase {
