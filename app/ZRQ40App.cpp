@@ -288,5 +288,7 @@ void CZRQ40App::OnAppAbout() {
 int CZRQ40App::ExitInstance() {
     m_shell.SetIdleHandler({});
     m_shell.Settings().WriteInt(kSettingsSection, kComPortEntry, theCamera.m_nPort);
+    // The channel is free for another program from here on.
+    theCamera.Close();
     return m_nExitCode;
 }

@@ -32,7 +32,8 @@ public:
     int Run();
     // False when the program is to end at once (exit code in ExitCode()).
     bool InitInstance();
-    // Writes "Settings" / "COM Port"; returns the exit code.
+    // Writes "Settings" / "COM Port" and lets go of the camera's channel;
+    // returns the exit code.
     int ExitInstance();
     int ExitCode() const { return m_nExitCode; }
 

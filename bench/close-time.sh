@@ -4,7 +4,9 @@
 # - the Qt program on a virtual display without a window manager, closed as
 #   a window manager closes it on Alt+F4 (x11-close: WM_DELETE_WINDOW);
 # - the Windows program under Wine (its own prefix and display, as the Wine
-#   GUI tests have them), closed by Alt+F4.
+#   GUI tests have them), closed by Alt+F4: with unmanaged windows, as the
+#   tests run it, and with managed ones (Wine's default) and no window
+#   manager, where each window taken down waits up to 2 s for one.
 # The time runs from the close request to the end of the process (the
 # parent's wait). Target: gone within 0.3 s.
 #
@@ -78,7 +80,14 @@ measure() { # qt|wine BUILD ROUNDS [PORTS_DIR]
 
 if [ "${1:-}" = --inside ]; then # run on a display: --inside KIND BUILD ROUNDS [PORTS_DIR]
     shift
-    measure "$@"
+    if [ "$1" = wine ]; then
+        measure "$@" | sed 's/^/unmanaged /'
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 </dev/null
+        measure "$@" | sed 's/^/managed /'
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+    else
+        measure "$@"
+    fi
     exit
 fi
 
@@ -105,5 +114,7 @@ if [ -n "$windows" ]; then
         "$root/tests/shell/win32/gui-session.sh" "$windows/wine-gui" \
             "$self" --inside wine "$windows" "$rounds" "$windows/wine-gui/ports")
     # shellcheck disable=SC2086
-    report "Windows program under Wine (median)" $wine_times
+    report "Windows program, Wine, unmanaged windows" $(sed -n 's/^unmanaged //p' <<<"$wine_times")
+    # shellcheck disable=SC2086
+    report "Windows program, Wine, managed, no WM" $(sed -n 's/^managed //p' <<<"$wine_times")
 fi

@@ -27,7 +27,7 @@ void PublishProgramState(HWND frame, const ProgramWindowState& state);
 ProgramWindowState ReadProgramState(HWND frame);
 
 // The main windows of class `frameClass` there are now, hidden ones
-// included (a closing program hides its window until it ends).
+// included (a closing program keeps its window until it ends).
 std::vector<HWND> FindProgramWindows(const std::wstring& frameClass);
 
 // Hands `path` (made whole) to the program of `frame`; `ask`: it asks

@@ -250,12 +250,12 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_CLOSE:
-        // The window stays, hidden, until the program ends: other starts
-        // find a closing program by it and wait for its end.
-        if (m_events.OnQueryClose()) {
-            ShowWindow(m_hwnd, SW_HIDE);
+        // The window stays until the program ends, which is soon: other
+        // starts find a closing program by it and wait for its end. Hiding
+        // or destroying it first would make Wine wait up to 2 s for a
+        // window manager to confirm the unmapping.
+        if (m_events.OnQueryClose())
             PostQuitMessage(0);
-        }
         return 0;
     case WM_DESTROY:
         m_formView = nullptr;

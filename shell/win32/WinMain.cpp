@@ -135,5 +135,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         app.HandOverFile(path, ask);
         return true;
     });
-    return app.Run();
+    // The run ends with the camera's channel let go (ExitInstance); the
+    // process then ends without taking its windows down one by one (see
+    // Win32Frame's WM_CLOSE).
+    ExitProcess(static_cast<UINT>(app.Run()));
 }

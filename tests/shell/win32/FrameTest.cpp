@@ -160,14 +160,14 @@ TEST_F(MainFrame, AnotherStartFindsTheWindowAndHandsItAFile) {
     EXPECT_TRUE(events.dropped.empty());
 }
 
-// A closed main window stays, hidden, until the program ends: other starts
-// find a closing program by it and wait for its process.
-TEST_F(MainFrame, ClosedWindowStaysHiddenUntilTheProgramEnds) {
+// A closed main window ends the loop but stays until the program ends:
+// other starts find a closing program by it and wait for its process.
+TEST_F(MainFrame, ClosedWindowStaysUntilTheProgramEnds) {
     frame->Close();
     EXPECT_TRUE(IsWindow(Frame()));
-    EXPECT_FALSE(IsWindowVisible(Frame()));
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(FindProgramWindows(L"ZR-VT300DLC.TestFrame"), std::vector<HWND>{Frame()});
     EXPECT_FALSE(WaitForProgramEnd(Frame(), 100)); // this process goes on
 }
 
@@ -196,17 +196,23 @@ TEST_F(MainFrame, ActivationReachesTheRule) {
 TEST(MessageBoxes, QuestionWithDefaultNo) {
     Win32Shell shell;
     std::atomic<int> defaults{0};
+    // The user waits until the box is up with its default button set.
     std::thread user([&] {
-        HWND box = nullptr;
-        for (int i = 0; i < 500 && !(box = FindWindowW(nullptr, L"ZR-VT300DLC Test")); ++i)
-            Sleep(10);
-        if (!box)
-            return;
-        for (int id : {IDYES, IDNO}) {
-            HWND button = GetDlgItem(box, id);
-            if (button && (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
-                ++defaults;
-                PostMessageW(button, BM_CLICK, 0, 0);
+        for (int i = 0; i < 6000; ++i, Sleep(10)) {
+            HWND box = FindWindowW(nullptr, L"ZR-VT300DLC Test");
+            if (!box || !IsWindowVisible(box))
+                continue;
+            HWND pressed = nullptr;
+            for (int id : {IDYES, IDNO}) {
+                HWND button = GetDlgItem(box, id);
+                if (button && (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+                    ++defaults;
+                    pressed = button;
+                }
+            }
+            if (pressed) {
+                PostMessageW(pressed, BM_CLICK, 0, 0);
+                return;
             }
         }
     });
