@@ -94,7 +94,7 @@ wait_gone() { # window seconds
 }
 press() { # window key
     xdotool windowfocus "$1"
-    sleep 0.3
+    sleep 0.5
     xdotool key "$2"
 }
 # Write frames the camera saw (area code without bit 7).
