@@ -109,3 +109,8 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& paths) {
 bool CMainFrame::OnQueryClose() {
     return !m_closeGuard || m_closeGuard();
 }
+
+void CMainFrame::OnActivate() {
+    if (m_onActivate)
+        m_onActivate();
+}

@@ -54,11 +54,15 @@ public:
         m_onDrop = std::move(handler);
     }
 
+    // The window became the active one.
+    void SetActivateHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
+
     // zr::ui::IFrameEvents
     void OnCommand(int id) override;
     void OnMenuSelect(int id) override;
     void OnDropFiles(const std::vector<std::string>& paths) override;
     bool OnQueryClose() override;
+    void OnActivate() override;
 
 private:
     void RemoveDeveloperItems();
@@ -69,5 +73,6 @@ private:
     zr::CommandDispatcher m_commands;
     std::function<bool()> m_closeGuard;
     std::function<void(const std::string&)> m_onDrop;
+    std::function<void()> m_onActivate;
     std::string m_strCameraLinkLibrary;
 };

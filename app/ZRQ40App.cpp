@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "CameraData.h"
+#include "CameraIdentity.h"
 #include "Channel.h"
 #include "CommandIds.h"
 #include "DeveloperGate.h"
@@ -37,15 +38,16 @@ CZRQ40App::CZRQ40App(zr::ui::IShell& shell, std::vector<std::string> arguments,
       m_ui(shell, [this] { return m_pMainFrame.get(); }), m_installedUi(&m_ui),
       m_startSimulatedCamera(zr::StartSimulatedCamera) {}
 
-// The view's window belongs to the frame: the view goes first. The camera
-// lets go of the simulated camera's device before that camera stops.
+// The camera lets go of its channel first: other starts see this program
+// (its main window) until it ends and wait for it, so the channel is free
+// when they go on; and a simulated camera stops after it. The view's window
+// belongs to the frame: the view goes before it.
 CZRQ40App::~CZRQ40App() {
     m_shell.SetIdleHandler({});
+    theCamera.Close();
     m_pView.reset();
     m_pMainFrame.reset();
     m_pDocument.reset();
-    if (m_simulatedCamera)
-        theCamera.Close();
 }
 
 int CZRQ40App::Run() {
@@ -94,6 +96,8 @@ bool CZRQ40App::InitInstance() {
     }
 
     m_pMainFrame->Frame().Show();
+    m_presence->SetWindowUp();
+    m_presence->Activated();
     m_shell.SetIdleHandler([this] { OnIdle(); });
     return true;
 }
@@ -187,7 +191,14 @@ void CZRQ40App::CreateDocumentWindow() {
         m_pDocument->AddView(m_pView.get());
     m_pDocument->SetRecentFileList(&m_recentFiles, [this] { OnRecentFilesChanged(); });
     m_pMainFrame->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
-    m_pMainFrame->SetCloseGuard([this] { return m_pDocument->SaveModified(); });
+    // A program that agreed to close takes no more files.
+    m_pMainFrame->SetCloseGuard([this] {
+        if (!m_pDocument->SaveModified())
+            return false;
+        m_presence->SetClosing();
+        return true;
+    });
+    m_pMainFrame->SetActivateHandler([this] { m_presence->Activated(); });
     m_pDocument->SetChannelStateListener([this] { m_pMainFrame->OnUpdateComPort(); });
     m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
     RegisterCommands();
@@ -226,6 +237,27 @@ void CZRQ40App::OnIdle() {
     if (m_pMainFrame->StatusText() != ready)
         m_pMainFrame->SetStatusText(ready);
     m_pMainFrame->OnUpdateComPort();
+    if (!m_presence->State().closing)
+        m_handOvers.TakeWaiting(
+            [this](const zr::CHandOverQueue::Item& item) { TakeHandedOverFile(item); });
+}
+
+void CZRQ40App::HandOverFile(std::string path, bool ask) {
+    m_handOvers.Push({std::move(path), ask});
+}
+
+// The same road as File > Open, after the question when there is one.
+void CZRQ40App::TakeHandedOverFile(const zr::CHandOverQueue::Item& item) {
+    if (item.ask) {
+        const std::string question =
+            zr::SendSettingsQuestion(item.path, CMainFrame::ChannelText(m_strCameraLinkLibrary),
+                                     zr::IdentityOf(theCamera).serial);
+        if (m_shell.ShowMessageBox({question, std::string(zr::LoadStringRes(IDS_APP_TITLE)),
+                                    zr::MessageIcon::Exclamation, zr::ui::MessageButtons::YesNo,
+                                    1}) != zr::ui::MessageAnswer::Yes)
+            return;
+    }
+    OpenDocumentFile(item.path);
 }
 
 void CZRQ40App::OnFileNew() {
@@ -283,5 +315,7 @@ void CZRQ40App::OnAppAbout() {
 int CZRQ40App::ExitInstance() {
     m_shell.SetIdleHandler({});
     m_shell.Settings().WriteInt(kSettingsSection, kComPortEntry, theCamera.m_nPort);
+    // The channel is free for another program from here on.
+    theCamera.Close();
     return m_nExitCode;
 }

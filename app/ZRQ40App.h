@@ -8,6 +8,7 @@
 #include "AppUserInterface.h"
 #include "Channel.h"
 #include "CommandLineInfo.h"
+#include "ProgramInstances.h"
 #include "RecentFileList.h"
 #include "WindowParts.h"
 #include "uikit/Shell.h"
@@ -33,7 +34,8 @@ public:
     int Run();
     // False when the program is to end at once (exit code in ExitCode()).
     bool InitInstance();
-    // Writes "Settings" / "COM Port"; returns the exit code.
+    // Writes "Settings" / "COM Port" and lets go of the camera's channel;
+    // returns the exit code.
     int ExitInstance();
     int ExitCode() const { return m_nExitCode; }
 
@@ -48,6 +50,14 @@ public:
     bool OpenDocumentFile(const std::string& path);
     void OnAppAbout();
     void OnConnect();
+
+    // What this program tells other starts about itself; shared with the
+    // transport, which may answer until after the application has gone.
+    const std::shared_ptr<zr::ProgramPresence>& Presence() const { return m_presence; }
+    // A file another start handed over: opened when the program is next
+    // idle, after the files handed over before it; with `ask`, only when
+    // the user agrees to send its settings to this program's camera.
+    void HandOverFile(std::string path, bool ask);
 
     // How "--simulate" starts the simulated camera: zr::StartSimulatedCamera,
     // unless a test hands in a camera of its own. Throws
@@ -75,6 +85,7 @@ private:
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
+    void TakeHandedOverFile(const zr::CHandOverQueue::Item& item);
 
     zr::ui::IShell& m_shell;
     std::vector<std::string> m_arguments;
@@ -101,4 +112,6 @@ private:
     std::string m_strCameraLinkLibrary;
     bool m_bConnected = false; // the values held are the camera's
     int m_nExitCode = 0;
+    std::shared_ptr<zr::ProgramPresence> m_presence = std::make_shared<zr::ProgramPresence>();
+    zr::CHandOverQueue m_handOvers;
 };

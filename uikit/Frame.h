@@ -34,6 +34,8 @@ public:
     virtual void OnDropFiles(const std::vector<std::string>& /*paths*/) {}
     // The close box or Close(): false keeps the window open.
     virtual bool OnQueryClose() { return true; }
+    // The window became the active one (a click, the task bar, a raise).
+    virtual void OnActivate() {}
 };
 
 struct MenuItemState {

@@ -14,6 +14,8 @@ struct MessageRequest {
     std::string caption; // UTF-8
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // The button Enter presses, from the left (1: No of a Yes/No box).
+    int defaultButton = 0;
 };
 
 // Modal message boxes, owned by the program's active window (none before the

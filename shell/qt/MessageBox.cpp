@@ -47,15 +47,19 @@ void ShowMessageBox(const QString& text, const QString& caption, MessageIcon ico
 }
 
 MessageAnswer AskMessageBox(const QString& text, const QString& caption, MessageIcon icon,
-                            QWidget* parent) {
-    const MessageBoxRequest request{parent, text, caption, icon, MessageButtons::YesNoCancel};
+                            QWidget* parent, MessageButtons buttons, int defaultButton) {
+    const MessageBoxRequest request{parent, text, caption, icon, buttons, defaultButton};
     if (Handler()) {
         Handler()(request);
         return Answerer() ? Answerer()(request) : MessageAnswer::No;
     }
-    QMessageBox box(ToQtIcon(icon), caption, text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    QMessageBox::StandardButtons shown = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == MessageButtons::YesNoCancel)
+        shown |= QMessageBox::Cancel;
+    QMessageBox box(ToQtIcon(icon), caption, text, shown, parent);
+    const QMessageBox::StandardButton order[] = {QMessageBox::Yes, QMessageBox::No,
+                                                 QMessageBox::Cancel};
+    box.setDefaultButton(order[defaultButton >= 0 && defaultButton < 3 ? defaultButton : 0]);
     box.setFont(WithJapaneseFallback(box.font()));
     switch (box.exec()) {
     case QMessageBox::Yes:

@@ -11,7 +11,7 @@ namespace zr {
 
 // Every message box of the program goes through here, so tests can replace
 // the modal box with a recorder.
-enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 struct MessageBoxRequest {
@@ -20,6 +20,7 @@ struct MessageBoxRequest {
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    int defaultButton = 0; // the button Enter presses, from the left
 };
 
 using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
@@ -29,11 +30,14 @@ using MessageBoxAnswerer = std::function<MessageAnswer(const MessageBoxRequest&)
 void ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon,
                     QWidget* parent = nullptr);
 
-// Asks with Yes, No and Cancel buttons. While a handler is installed the
-// handler sees the question and the answerer gives the answer (No when there
-// is no answerer), so a test never meets a modal box.
+// Asks with Yes, No and Cancel buttons (or Yes and No), the first one or
+// `defaultButton` the default. While a handler is installed the handler
+// sees the question and the answerer gives the answer (No when there is no
+// answerer), so a test never meets a modal box.
 MessageAnswer AskMessageBox(const QString& text, const QString& caption, MessageIcon icon,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr,
+                            MessageButtons buttons = MessageButtons::YesNoCancel,
+                            int defaultButton = 0);
 
 // Replaces the modal box; an empty handler restores it. Returns the previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

@@ -227,6 +227,12 @@ void QtFrame::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+void QtFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_events.OnActivate();
+    QMainWindow::changeEvent(event);
+}
+
 void QtFrame::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
@@ -244,12 +250,11 @@ void QtFrame::dropEvent(QDropEvent* event) {
     m_events.OnDropFiles(paths);
 }
 
-void QtFrame::OpenHandedOverFile(const std::string& path) {
+void QtFrame::BringToFront() {
     if (isMinimized())
         showNormal();
     activateWindow();
     raise();
-    m_events.OnDropFiles({path});
 }
 
 } // namespace zr::qt

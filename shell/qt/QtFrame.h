@@ -37,8 +37,8 @@ public:
     void Show() override;
     bool IsVisible() const override { return isVisible(); }
 
-    // A file another start of the program handed over: opened as a dropped one.
-    void OpenHandedOverFile(const std::string& path);
+    // Restores, raises and activates the window (a file was handed to it).
+    void BringToFront();
     void Close() override { close(); }
 
     // For the shell's own tests and for hosting widgets that are not yet
@@ -50,6 +50,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -127,7 +127,10 @@ ui::MessageAnswer QtShell::ShowMessageBox(const ui::MessageRequest& request) {
         zr::ShowMessageBox(text, caption, request.icon, Owner());
         return ui::MessageAnswer::Ok;
     }
-    switch (AskMessageBox(text, caption, request.icon, Owner())) {
+    const MessageButtons buttons = request.buttons == ui::MessageButtons::YesNo
+                                       ? MessageButtons::YesNo
+                                       : MessageButtons::YesNoCancel;
+    switch (AskMessageBox(text, caption, request.icon, Owner(), buttons, request.defaultButton)) {
     case MessageAnswer::Yes:
         return ui::MessageAnswer::Yes;
     case MessageAnswer::No:

@@ -9,11 +9,11 @@
 #include "CommandLineInfo.h"
 #include "DialogUnits.h"
 #include "DisplayCheck.h"
+#include "ProgramLink.h"
 #include "QtFrame.h"
 #include "QtProgram.h"
 #include "QtShell.h"
 #include "RuleWindowParts.h"
-#include "SingleInstance.h"
 #include "ZRQ40App.h"
 
 int main(int argc, char** argv) {
@@ -37,24 +37,24 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments =
         zr::qt::ToStdArguments(QCoreApplication::arguments());
 
-    // A .zr opened while the program runs goes to the running program; a
-    // second program would only compete for the camera's port.
-    zr::qt::SingleInstance instance;
-    if (!instance.BecomeFirst()) {
-        if (instance.HandOver(zr::ParseCommandLine(arguments).fileName))
-            return 0;
+    // Programs run side by side, one per camera; a .zr opened from the file
+    // manager goes to a running one when there is one to take it.
+    zr::qt::ProgramLink programs;
+    switch (zr::ArbitrateStart(programs, zr::ParseCommandLine(arguments).fileName)) {
+    case zr::StartDecision::HandedOver:
+        return 0;
+    case zr::StartDecision::NotAnswering:
         shell.ShowMessageBox(
-            {"ZR-VT300DLC is already running and is not answering yet (it may still be "
-             "asking for the communication system). Try again when its window is open.",
-             "ZR-VT300DLC", zr::MessageIcon::Exclamation});
+            {zr::NotAnsweringMessage(), "ZR-VT300DLC", zr::MessageIcon::Exclamation});
         return 1;
+    case zr::StartDecision::RunHere:
+        break;
     }
-    instance.SetReceiver(
-        {[&shell] { return dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()) != nullptr; },
-         [&shell](const std::string& path) {
-             if (auto* frame = dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()))
-                 frame->OpenHandedOverFile(path);
-         }});
     CZRQ40App app(shell, arguments, zr::RuleWindowParts());
+    programs.Listen(app.Presence(), [&shell, &app](const std::string& path, bool ask) {
+        if (auto* frame = dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()))
+            frame->BringToFront();
+        app.HandOverFile(path, ask);
+    });
     return app.Run();
 }

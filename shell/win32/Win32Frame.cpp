@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include "MenuBuilder.h"
+#include "ProgramWindows.h"
 #include "ResTemplates.h"
-#include "SingleInstance.h"
 #include "Utf.h"
 #include "Win32Shell.h"
 #include "WindowClass.h"
@@ -235,6 +235,10 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         Layout();
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            m_events.OnActivate();
+        break;
     case WM_DROPFILES: {
         auto drop = reinterpret_cast<HDROP>(wParam);
         std::vector<std::string> paths;
@@ -251,20 +255,23 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COPYDATA: {
         const auto file = HandedOverFile(lParam);
-        if (!file)
+        if (!file || !m_shell.TakeHandedOverFile(file->path, file->ask))
             return FALSE;
         if (IsIconic(m_hwnd))
             ShowWindow(m_hwnd, SW_RESTORE);
         SetForegroundWindow(m_hwnd);
-        // Answered first: the sender waits, and opening the file talks to the camera.
         ReplyMessage(TRUE);
-        if (!file->empty())
-            m_events.OnDropFiles({*file});
+        // The file is opened at the loop's next idle step: wake the loop.
+        PostMessageW(m_hwnd, WM_NULL, 0, 0);
         return TRUE;
     }
     case WM_CLOSE:
+        // The window stays until the program ends, which is soon: other
+        // starts find a closing program by it and wait for its end. Hiding
+        // or destroying it first would make Wine wait up to 2 s for a
+        // window manager to confirm the unmapping.
         if (m_events.OnQueryClose())
-            DestroyWindow(m_hwnd);
+            PostQuitMessage(0);
         return 0;
     case WM_DESTROY:
         m_formView = nullptr;

@@ -431,6 +431,10 @@ ui::MessageAnswer Win32Shell::ShowMessageBox(const ui::MessageRequest& request) 
         flags |= MB_ICONINFORMATION;
         break;
     }
+    if (request.defaultButton == 1)
+        flags |= MB_DEFBUTTON2;
+    else if (request.defaultButton == 2)
+        flags |= MB_DEFBUTTON3;
     HWND owner = m_frame ? OwnerWindow() : nullptr;
     switch (win32::ShowMessageBox(owner, request.text, request.caption, flags)) {
     case IDCANCEL:

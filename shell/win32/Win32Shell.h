@@ -137,6 +137,14 @@ public:
     std::string ToolkitVersion() const override;
 
     const std::wstring& FrameClass() const { return m_frameClass; }
+
+    // What the main window does with a file another start handed over:
+    // true when the program took it (it opens it when next idle).
+    using HandOverReceiver = std::function<bool(const std::string& path, bool ask)>;
+    void SetHandOverReceiver(HandOverReceiver receiver) { m_handOver = std::move(receiver); }
+    bool TakeHandedOverFile(const std::string& path, bool ask) const {
+        return m_handOver && m_handOver(path, ask);
+    }
     // One message through accelerators, the dialog keyboard and dispatch;
     // input is dropped while blocked. Every loop of the program uses it.
     void Dispatch(MSG& msg);
@@ -148,6 +156,7 @@ private:
     void DispatchInputThrough();
 
     std::wstring m_frameClass;
+    HandOverReceiver m_handOver;
     Win32SettingsStore m_settings;
     Win32Frame* m_frame = nullptr;
     std::function<void()> m_idle;

@@ -10,10 +10,12 @@
 
 #include "CommandLineInfo.h"
 #include "FileAssociation.h"
+#include "ProgramInstances.h"
+#include "ProgramWindows.h"
 #include "Prompts.h"
 #include "RuleWindowParts.h"
-#include "SingleInstance.h"
 #include "Utf.h"
+#include "Win32Frame.h"
 #include "Win32Shell.h"
 #include "ZRQ40App.h"
 
@@ -60,6 +62,35 @@ void PrintEarlyAnswer(const std::string& answer) {
     }
 }
 
+// The other programs, found by their main windows.
+class ProgramWindowDirectory : public IProgramDirectory {
+public:
+    explicit ProgramWindowDirectory(std::wstring frameClass)
+        : m_frameClass(std::move(frameClass)) {}
+
+    std::vector<RunningProgram> List() override {
+        std::vector<RunningProgram> programs;
+        for (HWND window : win32::FindProgramWindows(m_frameClass)) {
+            const win32::ProgramWindowState state = win32::ReadProgramState(window);
+            programs.push_back({std::to_string(reinterpret_cast<UINT_PTR>(window)),
+                                {state.hasWindow, state.closing, state.activatedAt}});
+        }
+        return programs;
+    }
+    bool HandOver(const RunningProgram& program, const std::string& path, bool ask) override {
+        return win32::SendFileToProgram(Window(program), path, ask);
+    }
+    bool WaitUntilGone(const RunningProgram& program, int timeoutMs) override {
+        return win32::WaitForProgramEnd(Window(program), static_cast<DWORD>(timeoutMs));
+    }
+
+private:
+    static HWND Window(const RunningProgram& program) {
+        return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(program.address)));
+    }
+    std::wstring m_frameClass;
+};
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -70,25 +101,42 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     const std::wstring frameClass = L"ZR-VT300DLC.MainFrame";
 
-    // A .zr opened while the program runs goes to the running program.
-    win32::SingleInstance instance(L"Local\\ZR-VT300DLC.Program", frameClass);
-    // A second program would only compete for the camera's port: it never
-    // starts, whether or not the first one took its file.
-    if (!instance.IsFirst()) {
-        const CommandLineInfo command = ParseCommandLine(arguments);
-        if (instance.HandOver(command.fileName))
-            return 0;
-        win32::ShowMessageBox(
-            nullptr,
-            "ZR-VT300DLC is already running and is not answering yet (it may still be "
-            "asking for the communication system). Try again when its window is open.",
-            "ZR-VT300DLC", MB_OK | MB_ICONEXCLAMATION);
+    // Programs run side by side, one per camera; a .zr opened from the file
+    // manager goes to a running one when there is one to take it.
+    ProgramWindowDirectory programs(frameClass);
+    switch (ArbitrateStart(programs, ParseCommandLine(arguments).fileName)) {
+    case StartDecision::HandedOver:
+        return 0;
+    case StartDecision::NotAnswering:
+        win32::ShowMessageBox(nullptr, NotAnsweringMessage(), "ZR-VT300DLC",
+                              MB_OK | MB_ICONEXCLAMATION);
         return 1;
+    case StartDecision::RunHere:
+        break;
     }
 
     win32::RegisterForUser({".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"}, ModulePath());
 
     win32::Win32Shell shell(frameClass);
     CZRQ40App app(shell, arguments, RuleWindowParts());
-    return app.Run();
+    // The state goes on the main window, where other starts read it.
+    const std::shared_ptr<ProgramPresence> presence = app.Presence();
+    presence->SetObserver([&shell, presence = presence.get()] {
+        if (auto* frame = dynamic_cast<win32::Win32Frame*>(shell.MainFrame())) {
+            const ProgramState state = presence->State();
+            win32::PublishProgramState(frame->Handle(),
+                                       {state.hasWindow, state.closing, state.activatedAt});
+        }
+    });
+    shell.SetHandOverReceiver([&app, presence = presence.get()](const std::string& path, bool ask) {
+        const ProgramState state = presence->State();
+        if (!state.hasWindow || state.closing)
+            return false;
+        app.HandOverFile(path, ask);
+        return true;
+    });
+    // The run ends with the camera's channel let go (ExitInstance); the
+    // process then ends without taking its windows down one by one (see
+    // Win32Frame's WM_CLOSE).
+    ExitProcess(static_cast<UINT>(app.Run()));
 }

@@ -420,6 +420,10 @@ void FakeFrame::HighlightMenuItem(int id) {
     m_events.OnMenuSelect(id);
 }
 
+void FakeFrame::Activate() {
+    m_events.OnActivate();
+}
+
 void FakeFrame::DropFiles(const std::vector<std::string>& paths) {
     m_events.OnDropFiles(paths);
 }
@@ -486,8 +490,11 @@ FakeShell::~FakeShell() = default;
 
 MessageAnswer FakeShell::ShowMessageBox(const MessageRequest& request) {
     m_messages.push_back(request);
+    // The box runs a loop of its own: no idle step while it is up.
+    ++m_modalDepth;
     if (m_messageHook)
         m_messageHook(request);
+    --m_modalDepth;
     if (!m_answers.empty()) {
         const MessageAnswer answer = m_answers.front();
         m_answers.pop_front();

@@ -167,6 +167,8 @@ public:
     void HighlightMenuItem(int id);
     void DropFiles(const std::vector<std::string>& paths);
     void CloseBox() { Close(); }
+    // The window becomes the active one (a click on it).
+    void Activate();
 
     // Inspection.
     const MenuItemState* FindMenuItem(int id) const;
@@ -291,7 +293,8 @@ public:
         m_modalScripts[templateId] = std::move(script);
     }
     // Runs each time a message box is shown, after it is recorded (for
-    // example to look at the panel while the box is up).
+    // example to look at the panel while the box is up). RunIdle does
+    // nothing meanwhile, as the box's own loop runs no idle step.
     void OnMessageBox(std::function<void(const MessageRequest&)> hook) {
         m_messageHook = std::move(hook);
     }

@@ -1,9 +1,11 @@
 // The Qt shell's own wiring: template layout in dialog units, a real click
 // reaching a rule, a rule's enable greying the real control, the dialog
 // keyboard, and input blocked during a transfer.
+#include <QAbstractButton>
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "GuiTestSupport.h"
 #include "MainMenu.h"
@@ -104,6 +106,45 @@ private slots:
         QAction* item = frame.MenuAction(zr::ids::ID_FILE_MRU_FIRST);
         QVERIFY(item);
         QCOMPARE(item->iconText(), QStringLiteral("1 /cam/R&D.zr"));
+    }
+
+    // The frame becoming the active window reaches the rule.
+    void activationReachesTheRule() {
+        struct : zr::ui::IFrameEvents {
+            void OnCommand(int) override {}
+            void OnActivate() override { ++activations; }
+            int activations = 0;
+        } frameEvents;
+        zr::qt::QtFrame frame(frameEvents);
+        frame.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frameEvents.activations = 0;
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(frameEvents.activations, 0);
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QCOMPARE(frameEvents.activations, 1);
+    }
+
+    // A Yes/No question whose default is No: two buttons, and Return answers No.
+    void questionWithDefaultNo() {
+        zr::qt::QtShell shell(QStringList{QStringLiteral("zr-vt300dlc")});
+        int buttons = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            buttons = static_cast<int>(box->findChildren<QAbstractButton*>().size());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const zr::ui::MessageAnswer answer =
+            shell.ShowMessageBox({"Send?", "ZR-VT300DLC", zr::MessageIcon::Exclamation,
+                                  zr::ui::MessageButtons::YesNo, 1});
+        QCOMPARE(buttons, 2);
+        QCOMPARE(answer, zr::ui::MessageAnswer::No);
     }
 
     // A rule's Enable greys the real widget; a click on it reaches nobody.

@@ -7,9 +7,12 @@
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <thread>
+
 #include "FileAssociation.h"
 #include "MenuBuilder.h"
-#include "SingleInstance.h"
+#include "ProgramWindows.h"
 #include "Win32Frame.h"
 
 namespace {
@@ -129,13 +132,95 @@ TEST_F(MainFrame, RecentFilesTakeThePlaceOfTheGrayedItemAndGiveItBack) {
     EXPECT_EQ(file[4], (ui::MenuItemState{ids::ID_FILE_MRU_FIRST, "Recent File", false, false}));
 }
 
-TEST_F(MainFrame, ASecondProgramHandsItsFileToTheFirst) {
-    SingleInstance first(L"Local\\ZR-VT300DLC.Test", L"ZR-VT300DLC.TestFrame");
-    SingleInstance second(L"Local\\ZR-VT300DLC.Test", L"ZR-VT300DLC.TestFrame");
-    EXPECT_TRUE(first.IsFirst());
-    EXPECT_FALSE(second.IsFirst());
-    EXPECT_TRUE(second.HandOver("C:\\cam\\\u30AB\u30E1\u30E9.zr"));
-    EXPECT_EQ(events.dropped, std::vector<std::string>{"C:\\cam\\\u30AB\u30E1\u30E9.zr"});
+// Another start finds this program's main window with the state it
+// published, and hands it a file, which goes to the shell's receiver (not
+// the dropped-file road); a program that does not take it refuses it.
+TEST_F(MainFrame, AnotherStartFindsTheWindowAndHandsItAFile) {
+    PublishProgramState(Frame(), {true, false, 0x1'2345'6789});
+    EXPECT_EQ(FindProgramWindows(L"ZR-VT300DLC.TestFrame"), std::vector<HWND>{Frame()});
+    const ProgramWindowState state = ReadProgramState(Frame());
+    EXPECT_TRUE(state.hasWindow);
+    EXPECT_FALSE(state.closing);
+    EXPECT_EQ(state.activatedAt, 0x1'2345'6789);
+    PublishProgramState(Frame(), {true, true, 7});
+    EXPECT_TRUE(ReadProgramState(Frame()).closing);
+
+    std::vector<std::pair<std::string, bool>> taken;
+    bool takes = true;
+    shell.SetHandOverReceiver([&](const std::string& path, bool ask) {
+        if (takes)
+            taken.emplace_back(path, ask);
+        return takes;
+    });
+    EXPECT_TRUE(SendFileToProgram(Frame(), "C:\\cam\\\u30AB\u30E1\u30E9.zr", true));
+    takes = false;
+    EXPECT_FALSE(SendFileToProgram(Frame(), "C:\\cam\\b.zr", false));
+    EXPECT_EQ(taken, (std::vector<std::pair<std::string, bool>>{
+                         {"C:\\cam\\\u30AB\u30E1\u30E9.zr", true}}));
+    EXPECT_TRUE(events.dropped.empty());
+}
+
+// A closed main window ends the loop but stays until the program ends:
+// other starts find a closing program by it and wait for its process.
+TEST_F(MainFrame, ClosedWindowStaysUntilTheProgramEnds) {
+    frame->Close();
+    EXPECT_TRUE(IsWindow(Frame()));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(FindProgramWindows(L"ZR-VT300DLC.TestFrame"), std::vector<HWND>{Frame()});
+    EXPECT_FALSE(WaitForProgramEnd(Frame(), 100)); // this process goes on
+}
+
+// The frame becoming the active window reaches the rule.
+TEST_F(MainFrame, ActivationReachesTheRule) {
+    struct : ui::IFrameEvents {
+        void OnCommand(int) override {}
+        void OnActivate() override { ++activations; }
+        int activations = 0;
+    } activated;
+    Win32Shell other{L"ZR-VT300DLC.TestFrame2"};
+    auto second = other.CreateFrame(activated);
+    second->Show();
+    Pump();
+    activated.activations = 0;
+    SetForegroundWindow(Frame());
+    Pump();
+    EXPECT_EQ(activated.activations, 0);
+    SetForegroundWindow(static_cast<Win32Frame&>(*second).Handle());
+    Pump();
+    EXPECT_EQ(activated.activations, 1);
+}
+
+// A Yes/No question whose default is No: the default button (the one
+// Return presses) is No.
+TEST(MessageBoxes, QuestionWithDefaultNo) {
+    Win32Shell shell;
+    std::atomic<int> defaults{0};
+    // The user waits until the box is up with its default button set.
+    std::thread user([&] {
+        for (int i = 0; i < 6000; ++i, Sleep(10)) {
+            HWND box = FindWindowW(nullptr, L"ZR-VT300DLC Test");
+            if (!box || !IsWindowVisible(box))
+                continue;
+            HWND pressed = nullptr;
+            for (int id : {IDYES, IDNO}) {
+                HWND button = GetDlgItem(box, id);
+                if (button && (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+                    ++defaults;
+                    pressed = button;
+                }
+            }
+            if (pressed) {
+                PostMessageW(pressed, BM_CLICK, 0, 0);
+                return;
+            }
+        }
+    });
+    const ui::MessageAnswer answer = shell.ShowMessageBox(
+        {"Send?", "ZR-VT300DLC Test", MessageIcon::Exclamation, ui::MessageButtons::YesNo, 1});
+    user.join();
+    EXPECT_EQ(defaults.load(), 1);
+    EXPECT_EQ(answer, ui::MessageAnswer::No);
 }
 
 struct AcceleratorCase {

@@ -10,6 +10,15 @@
 //                                one a line
 //   win32_poke press ID          the left button goes down on the right (or
 //                                lower) arrow of scroll bar ID, and stays down
+//   win32_poke selectclick ID    BM_CLICK on the selection dialog's control ID
+//   win32_poke message           prints the message box that is up as
+//                                "owner's caption|text"
+//   win32_poke activate CAPTION  brings the top-level window CAPTION to the
+//                                front, as the task bar does
+//   win32_poke close CAPTION     what Alt+F4 does to the window CAPTION
+//                                (WM_SYSCOMMAND SC_CLOSE)
+//   win32_poke answer ID         BM_CLICK on the message box's button ID
+//                                (6 Yes, 7 No)
 //   win32_poke layout [ID...]    checks the main window's form view: every
 //                                visible control lies inside the frame's
 //                                client area above the status bar, and no
@@ -273,6 +282,29 @@ int PrintMessageBoxes() {
     return 0;
 }
 
+BOOL CALLBACK MatchMessageBox(HWND window, LPARAM param) {
+    wchar_t name[16] = {};
+    if (IsWindowVisible(window) && GetClassNameW(window, name, 16) &&
+        std::wcscmp(name, L"#32770") == 0 && GetDlgItem(window, 0xFFFF)) {
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int PrintMessageBox() {
+    HWND box = nullptr;
+    EnumWindows(MatchMessageBox, reinterpret_cast<LPARAM>(&box));
+    if (!box) {
+        std::fprintf(stderr, "win32_poke: no message box\n");
+        return 1;
+    }
+    HWND owner = GetWindow(box, GW_OWNER);
+    std::printf("%s|%s\n", owner ? ControlText(owner).c_str() : "",
+                ControlText(GetDlgItem(box, 0xFFFF)).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -314,7 +346,44 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "boxes") == 0)
         return PrintMessageBoxes();
+    if (argc >= 2 && std::strcmp(argv[1], "message") == 0)
+        return PrintMessageBox();
+    if (argc >= 3 &&
+        (std::strcmp(argv[1], "activate") == 0 || std::strcmp(argv[1], "close") == 0)) {
+        wchar_t caption[256] = {};
+        MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, caption, 255);
+        HWND window = FindWindowW(nullptr, caption);
+        if (!window) {
+            std::fprintf(stderr, "win32_poke: no window %s\n", argv[2]);
+            return 1;
+        }
+        if (std::strcmp(argv[1], "close") == 0)
+            return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+        return SetForegroundWindow(window) ? 0 : 1;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "answer") == 0) {
+        HWND box = nullptr;
+        EnumWindows(MatchMessageBox, reinterpret_cast<LPARAM>(&box));
+        HWND button = box ? GetDlgItem(box, std::atoi(argv[2])) : nullptr;
+        if (!button) {
+            std::fprintf(stderr, "win32_poke: no message box with button %s\n", argv[2]);
+            return 1;
+        }
+        PostMessageW(button, BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "selectclick") == 0) {
+        HWND dialog = FindWindowW(nullptr, L"Select Communication System");
+        HWND control = dialog ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
+        if (!control) {
+            std::fprintf(stderr, "win32_poke: no selection dialog with control %s\n", argv[2]);
+            return 1;
+        }
+        SendMessageW(control, BM_CLICK, 0, 0);
+        return 0;
+    }
     std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | boxes | "
-                         "press ID | layout [ID...]\n");
+                         "press ID | layout [ID...] | message | selectclick ID | answer ID | "
+                         "activate CAPTION | close CAPTION\n");
     return 2;
 }

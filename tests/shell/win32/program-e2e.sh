@@ -4,7 +4,7 @@
 # program reads every parameter in a progress window and shows its main
 # window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
-# a second start hands over to it and ends; the close box ends the program,
+# the close box ends the program,
 # which writes "COM Port". Before all that, --version and --help (and /?) print.
 # At 96 DPI, then in a second run at 144 DPI, the panel's controls lie inside
 # the frame, each with room for its text.
@@ -121,13 +121,6 @@ written=$(writes_since "$sent")
 echo "BLACK LEVEL line right wrote: $written; thumb at $thumb"
 grep -q 'FF0117810000<ETX>' <<<"$written" || fail "a line step on BLACK LEVEL did not write 129 to 0x17"
 [ "$thumb" = 129 ] || fail "the BLACK LEVEL thumb is at '$thumb', not 129"
-
-# A second start hands over to the running program and ends at once.
-timeout 60 wine "$bin/zr-vt300dlc.exe" >/dev/null 2>&1 </dev/null
-second=$?
-[ "$second" = 0 ] || fail "a second program ended with $second instead of handing over"
-xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2>&1 &&
-    fail "a second program asked for the communication system"
 
 # The close box ends the program; it writes the port it opened.
 xdotool windowfocus "$main"
