@@ -112,8 +112,11 @@ echo "Yes: CAM-A took $(($(writes CAM-A) - before_a)) writes, CAM-B $(($(writes 
 [ "$(writes CAM-A)" -ge $((before_a + 18)) ] || fail "Yes did not send the file to CAM-A"
 [ "$(writes CAM-B)" = "$before_b" ] || fail "the file went to CAM-B too"
 
-# Alt+F4 on A; a start right away opens A's camera without a word.
-sleep 2
+# Alt+F4 on A once its write and read-back are over (its window carries the
+# camera's model again); a start right away opens A's camera without a word.
+wait_window '^CAM-A$' 60 >/dev/null || fail "no A to close"
+for ((i = 0; i < 100; i++)); do poke message >/dev/null || break; sleep 0.1; done
+sleep 1
 pressed=$(date +%s%N)
 poke close CAM-A >/dev/null || fail "no A to close"
 start D
