@@ -87,8 +87,8 @@ TEST(CameraLinkLibraries, WidthComesFromTheHeader) {
         {"i386_w64.dll", PeHeader(0x014C), 32}, // the name says 64: the header counts
         {"amd64.dll", PeHeader(0x8664), 64},
         {"mz-only.dll", "MZ" + std::string(100, '\0'), 0},
-        {"text.so",
-         std::string("not a library at all, only some text\n", 40) + std::string(40, ' '), 0},
+        {"text.so", std::string("not a library at all, only some text\n") + std::string(40, ' '),
+         0},
         {"short.so",
          "\x7f"
          "EL",
