@@ -38,20 +38,28 @@ ProgramWindowState ReadProgramState(HWND frame) {
             static_cast<std::int64_t>(high << 32 | low)};
 }
 
+namespace {
+
+struct WindowSearch {
+    const std::wstring* frameClass;
+    std::vector<HWND> found;
+};
+
+// A named callback: a lambda does not convert to the 32-bit build's stdcall
+// function pointer.
+BOOL CALLBACK CollectProgramWindow(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    wchar_t name[256] = {};
+    if (GetClassNameW(window, name, 256) && *search->frameClass == name)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
 std::vector<HWND> FindProgramWindows(const std::wstring& frameClass) {
-    struct Search {
-        const std::wstring* frameClass;
-        std::vector<HWND> found;
-    } search{&frameClass, {}};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            wchar_t name[256] = {};
-            if (GetClassNameW(window, name, 256) && *s->frameClass == name)
-                s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{&frameClass, {}};
+    EnumWindows(CollectProgramWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
