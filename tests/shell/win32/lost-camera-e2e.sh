@@ -31,15 +31,7 @@ fail() {
     exit 1
 }
 
-wait_window() {  # title regex, seconds
-    local id i
-    for ((i = 0; i < $2 * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait-window.sh"
 boxes() { wine "$bin/win32_poke.exe" boxes 2>/dev/null | tr -d '\r'; }
 alive() { kill -0 "$program" 2>/dev/null; }
 

@@ -53,15 +53,7 @@ sim=$!
 for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ] && break; sleep 0.025; done
 [ -L "$ports/COM1" ] || fail "zrsim did not start"
 
-wait_window() {  # title regex, seconds[, a window to pass over]
-    local id i
-    for ((i = 0; i < $2 * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${3:-none}" | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait-window.sh"
 
 wine "$bin/zr-vt300dlc.exe" >"$work/program.out" 2>&1 </dev/null &
 program=$!

@@ -55,15 +55,7 @@ start() { # name [file]; $started is its process
     started=$!
     children+=($started)
 }
-wait_window() { # title-regex seconds [a window to pass over]
-    local id i
-    for ((i = 0; i < $2 * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${3:-none}" | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait-window.sh"
 poke() { wine "$bin/win32_poke.exe" "$@" 2>/dev/null | tr -d '\r'; }
 writes() { grep 'host>cam' "$work/$1.log" 2>/dev/null | grep -cvE '0[01]FF[89][0-9A-F]'; }
 
