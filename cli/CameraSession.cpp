@@ -15,8 +15,8 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
         record->Open(); // a log or report that takes no bytes stops the run here
     zr::WireObserver trace = options.trace ? MakeTraceObserver(stderr) : nullptr;
     if (record && record->IsOpen())
-        m_camera.SetWireObserver([trace, record](zr::WireDirection direction,
-                                                 const uint8_t* bytes, std::size_t count,
+        m_camera.SetWireObserver([trace, record](zr::WireDirection direction, const uint8_t* bytes,
+                                                 std::size_t count,
                                                  std::chrono::system_clock::time_point when) {
             if (trace)
                 trace(direction, bytes, count, when);

@@ -16,8 +16,8 @@
 #include "Interrupt.h"
 #include "Message.h"
 #include "ParamTable.h"
-#include "RunRecord.h"
 #include "Progress.h"
+#include "RunRecord.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
 

@@ -92,8 +92,8 @@ void RunRecord::Open() {
     auto open = [](const std::string& path, const char* what) {
         auto file = std::make_unique<zr::platform::AppendFile>();
         if (!file->Open(path) || !file->CheckWritable())
-            throw FileError(path, std::string("cannot write the ") + what + ": " +
-                                      file->ErrorText());
+            throw FileError(path,
+                            std::string("cannot write the ") + what + ": " + file->ErrorText());
         return file;
     };
     if (!m_connection.reportPath.empty())
@@ -136,8 +136,8 @@ void RunRecord::Bytes(zr::WireDirection direction, const uint8_t* bytes, std::si
 
 void RunRecord::Identified(const zr::CameraIdentity& identity) {
     m_identity = identity;
-    WriteLog("# camera model=" + ShellWord(identity.model) + " serial=" +
-             ShellWord(identity.serial) + " version=" + ShellWord(identity.version));
+    WriteLog("# camera model=" + ShellWord(identity.model) +
+             " serial=" + ShellWord(identity.serial) + " version=" + ShellWord(identity.version));
 }
 
 void RunRecord::FileUsed(const std::string& path) {
@@ -157,8 +157,7 @@ void RunRecord::Told(const std::string& text) {
 ExitCode RunRecord::Finish(int code) {
     const bool recordMatters = code == 0 || code == static_cast<int>(ExitCode::Differ);
     auto finalCode = [&] {
-        return !m_failure.empty() && recordMatters ? static_cast<int>(ExitCode::RecordError)
-                                                   : code;
+        return !m_failure.empty() && recordMatters ? static_cast<int>(ExitCode::RecordError) : code;
     };
     if (m_log && !m_logBroken && !m_log->Sync())
         Failed(m_connection.logPath, m_log->ErrorText());

@@ -42,7 +42,9 @@ public:
     RunRecord(const RunRecord&) = delete;
     RunRecord& operator=(const RunRecord&) = delete;
 
-    bool Wanted() const { return !m_connection.logPath.empty() || !m_connection.reportPath.empty(); }
+    bool Wanted() const {
+        return !m_connection.logPath.empty() || !m_connection.reportPath.empty();
+    }
     bool IsOpen() const { return m_open; }
 
     // Opens the log and the report and writes the log's header. Throws a file

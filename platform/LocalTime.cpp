@@ -33,13 +33,13 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point when) {
                       static_cast<unsigned>(local.tm_mday)) *
             86400 +
         local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    const long long offsetMinutes = (wall - seconds) / 60;
-    const long long absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld%c%02lld:%02lld",
+    const int offsetMinutes = static_cast<int>((wall - seconds) / 60);
+    const int absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d",
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, millis, offsetMinutes < 0 ? '-' : '+',
-                  absolute / 60, absolute % 60);
+                  local.tm_min, local.tm_sec, static_cast<int>(millis),
+                  offsetMinutes < 0 ? '-' : '+', absolute / 60 % 100, absolute % 60);
     return text;
 }
 

@@ -76,17 +76,18 @@ bool AppendFile::Append(const std::string& text, bool (*giveUp)()) {
             }
         }
     }
-    ssize_t n;
-    do
-        n = ::write(m_impl->fd, text.data(), text.size());
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        m_impl->error = errno;
-        return false;
-    }
-    if (static_cast<std::size_t>(n) != text.size()) {
-        m_impl->error = ENOSPC; // a short write: the disk or the size limit is reached
-        return false;
+    // One write holds the line. Should it fall short (the disk or the file
+    // size limit reached), the rest is tried, which tells why it fails.
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(m_impl->fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_impl->error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
     return true;
 }

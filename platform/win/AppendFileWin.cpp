@@ -51,8 +51,7 @@ bool AppendFile::CheckWritable() {
 
 bool AppendFile::Append(const std::string& text, bool (*)()) {
     DWORD written = 0;
-    if (!WriteFile(m_impl->file, text.data(), static_cast<DWORD>(text.size()), &written,
-                   nullptr)) {
+    if (!WriteFile(m_impl->file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
         m_impl->error = GetLastError();
         return false;
     }
@@ -73,12 +72,11 @@ bool AppendFile::Sync() {
 
 std::string AppendFile::ErrorText() const {
     wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, m_impl->error, 0, reinterpret_cast<LPWSTR>(&text), 0,
-                                  nullptr);
-    std::wstring message = length ? std::wstring(text, length) : L"error " +
-                                                                     std::to_wstring(m_impl->error);
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, m_impl->error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring message =
+        length ? std::wstring(text, length) : L"error " + std::to_wstring(m_impl->error);
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                                 message.back() == L'.' || message.back() == L' '))

@@ -30,7 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clitest::Run;
 using clitest::RunOptions;
 using clitest::RunResult;
 using clitest::ZrsimProcess;
@@ -40,6 +39,10 @@ using Json = nlohmann::json;
 const std::string kIso = R"((\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)\.\d{3}([+-])(\d\d):(\d\d))";
 const std::string kNotRecorded =
     "the camera's work was done but the log or report could not be written";
+
+RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
+    return clitest::Run(ZRCTL_PATH, args, options);
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -79,11 +82,13 @@ std::string Sha256Sum(const fs::path& path) {
     return digest;
 }
 
-// zrctl as a child whose stdout and stderr go to files, for tests that act
-// on it while it runs.
+// zrctl as a child, for tests that act on it while it runs. Its stdout and
+// stderr are pipes, which a file size limit does not touch; what it prints
+// fits in them, read once it has ended.
 struct Child {
     pid_t pid = -1;
-    fs::path out, err;
+    int outPipe = -1, errPipe = -1;
+    std::string out, err;
 
     // The exit status, -1 when killed by a signal, nullopt when still running
     // after the time given.
@@ -96,6 +101,8 @@ struct Child {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         pid = -1;
+        out = Drain(outPipe);
+        err = Drain(errPipe);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ~Child() {
@@ -103,22 +110,31 @@ struct Child {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        close(outPipe);
+        close(errPipe);
+    }
+
+private:
+    static std::string Drain(int fd) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        return text;
     }
 };
 
 // Starts zrctl with SIGXFSZ ignored, so that a file size limit makes writes
 // fail instead of ending it; `fileLimit` is set before it starts.
-void Spawn(Child& child, const fs::path& dir, const Args& args,
-           std::optional<rlim_t> fileLimit = std::nullopt) {
-    child.out = dir / "child.out";
-    child.err = dir / "child.err";
+void Spawn(Child& child, const Args& args, std::optional<rlim_t> fileLimit = std::nullopt) {
+    int out[2], err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
     child.pid = fork();
     ASSERT_GE(child.pid, 0);
     if (child.pid == 0) {
-        int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
         signal(SIGXFSZ, SIG_IGN);
         if (fileLimit) {
             rlimit limit{*fileLimit, *fileLimit};
@@ -131,6 +147,10 @@ void Spawn(Child& child, const fs::path& dir, const Args& args,
         execv(ZRCTL_PATH, argv.data());
         _exit(127);
     }
+    close(out[1]);
+    close(err[1]);
+    child.outPipe = out[0];
+    child.errPipe = err[0];
 }
 
 class ZrctlRecordTest : public ::testing::Test {
@@ -155,23 +175,23 @@ protected:
 // A run at line speed: every line of the log and the report's object, for a
 // write-all (rows sent) and a verify that finds differences (file and camera).
 TEST_F(ZrctlRecordTest, LogAndReportSayWhatHappened) {
-    ZrsimProcess camera(Link(), {"--baud", "9600", "--serial", "1000003", "--model",
-                                 "ZR-VT300DLC", "--firmware", "2103"});
+    ZrsimProcess camera(Link(), {"--baud", "9600", "--serial", "1000003", "--model", "ZR-VT300DLC",
+                                 "--firmware", "2103"});
     const fs::path log = Dir() / "line.log", report = Dir() / "line.jsonl";
     const fs::path golden = Dir() / "golden.zr", other = Dir() / "other.zr";
-    ASSERT_EQ(Run(ZRCTL_PATH, {"edit", golden.string(), "black_level=300"}).exitCode, 0);
-    ASSERT_EQ(Run(ZRCTL_PATH, {"edit", other.string(), "black_level=301", "flip=1"}).exitCode, 0);
+    ASSERT_EQ(Zrctl({"edit", golden.string(), "black_level=100"}).exitCode, 0);
+    ASSERT_EQ(Zrctl({"edit", other.string(), "black_level=101", "flip=1"}).exitCode, 0);
 
     RunOptions zone; // half-hour offset: a wrong sign or minutes field shows
     zone.env["TZ"] = "XYZ-5:30";
     const std::time_t before = std::time(nullptr);
-    Args write{"-p", Link(), "--log", log.string(), "--report", report.string(),
-               "write-all", golden.string()};
-    RunResult written = Run(ZRCTL_PATH, write, zone);
+    Args write{"-p",       Link(),          "--log",     log.string(),
+               "--report", report.string(), "write-all", golden.string()};
+    RunResult written = Zrctl(write, zone);
     ASSERT_EQ(written.exitCode, 0) << written.err;
-    Args verify{"-p", Link(), "--log", log.string(), "--report", report.string(),
-                "verify", other.string()};
-    RunResult verified = Run(ZRCTL_PATH, verify, zone);
+    Args verify{"-p",       Link(),          "--log",  log.string(),
+                "--report", report.string(), "verify", other.string()};
+    RunResult verified = Zrctl(verify, zone);
     ASSERT_EQ(verified.exitCode, 4) << verified.err;
     const std::time_t after = std::time(nullptr);
 
@@ -195,15 +215,23 @@ TEST_F(ZrctlRecordTest, LogAndReportSayWhatHappened) {
         for (const std::string& a : args)
             cmd += " " + a;
         EXPECT_EQ(m[11].str(), cmd);
-        ASSERT_TRUE(std::regex_match(lines[++at], cameraLine)) << lines[at];
-        int transfers = 0;
+        // The camera is named once its identification has been read.
+        int transfers = 0, cameraLines = 0;
         bool enqFirst = false;
-        while (++at < lines.size() && std::regex_match(lines[at], m, byteLine)) {
+        while (++at < lines.size()) {
+            if (std::regex_match(lines[at], cameraLine)) {
+                EXPECT_GT(transfers, 20);
+                ++cameraLines;
+                continue;
+            }
+            if (!std::regex_match(lines[at], m, byteLine))
+                break;
             if (transfers++ == 0)
                 enqFirst = m[10] == "TX" && m[11] == "05" && m[13] == "<ENQ>";
             EXPECT_GE(IsoInstant(m), before);
             EXPECT_LE(IsoInstant(m), after);
         }
+        EXPECT_EQ(cameraLines, 1);
         EXPECT_TRUE(enqFirst);
         EXPECT_GT(transfers, 100);
         ASSERT_LT(at, lines.size());
@@ -237,9 +265,9 @@ TEST_F(ZrctlRecordTest, LogAndReportSayWhatHappened) {
     EXPECT_EQ(writeRun["result"], "ok");
     EXPECT_EQ(writeRun["exit"], 0);
     EXPECT_TRUE(writeRun["error"].is_null());
-    EXPECT_GT(writeRun["rows"].size(), 30u);
+    EXPECT_EQ(writeRun["rows"].size(), 18u); // the bulk-write rows
     EXPECT_NE(std::find(writeRun["rows"].begin(), writeRun["rows"].end(),
-                        Json{{"key", "black_level"}, {"sent", 300}, {"camera", nullptr}}),
+                        Json{{"key", "black_level"}, {"sent", 100}, {"camera", nullptr}}),
               writeRun["rows"].end())
         << writeRun["rows"];
 
@@ -248,7 +276,7 @@ TEST_F(ZrctlRecordTest, LogAndReportSayWhatHappened) {
     EXPECT_NE(verifyRun["sha256"], writeRun["sha256"]);
     EXPECT_EQ(verifyRun["result"], "differs");
     EXPECT_EQ(verifyRun["exit"], 4);
-    EXPECT_EQ(verifyRun["rows"], (Json{{{"key", "black_level"}, {"file", 301}, {"camera", 300}},
+    EXPECT_EQ(verifyRun["rows"], (Json{{{"key", "black_level"}, {"file", 101}, {"camera", 100}},
                                        {{"key", "flip"}, {"file", 1}, {"camera", 0}}}));
 }
 
@@ -271,19 +299,17 @@ TEST_F(ZrctlRecordTest, UnwritableTargetsExitWith3BeforeTheCameraIsReached) {
         for (const std::string what : {"log", "report"}) {
             RunOptions options;
             options.timeLimit = std::chrono::seconds(10);
-            RunResult r =
-                Run(ZRCTL_PATH, {"-p", Link(), "--" + what, c.target, "set", "flip=1"}, options);
+            RunResult r = Zrctl({"-p", Link(), "--" + what, c.target, "set", "flip=1"}, options);
             EXPECT_EQ(r.exitCode, 3) << what << ' ' << c.target;
-            EXPECT_EQ(r.err, "zrctl: " + c.target + ": cannot write the " + what + ": " + c.why +
-                                 "\n");
+            EXPECT_EQ(r.err,
+                      "zrctl: " + c.target + ": cannot write the " + what + ": " + c.why + "\n");
         }
     // Nor does a log the header could not go to.
     Child child;
-    Spawn(child, Dir(), {"-p", Link(), "--log", (Dir() / "limited.log").string(), "set", "flip=1"},
-          0);
+    Spawn(child, {"-p", Link(), "--log", (Dir() / "limited.log").string(), "set", "flip=1"}, 100);
     EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 3);
-    EXPECT_NE(ReadFile(child.err).find("cannot write the log: File too large"), std::string::npos)
-        << ReadFile(child.err);
+    EXPECT_NE(child.err.find("cannot write the log: File too large"), std::string::npos)
+        << child.err;
     EXPECT_FALSE(CameraSawBytes(camLog)) << ReadFile(camLog);
 }
 
@@ -293,8 +319,7 @@ TEST_F(ZrctlRecordTest, LogThatFillsDuringTheRunExitsWith5) {
     ZrsimProcess camera(Link(), {"--baud", "9600"});
     const fs::path log = Dir() / "run.log", report = Dir() / "run.jsonl";
     Child child;
-    Spawn(child, Dir(),
-          {"-p", Link(), "--log", log.string(), "--report", report.string(), "read-all"});
+    Spawn(child, {"-p", Link(), "--log", log.string(), "--report", report.string(), "read-all"});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ReadFile(log).find('\n') == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
@@ -303,8 +328,8 @@ TEST_F(ZrctlRecordTest, LogThatFillsDuringTheRunExitsWith5) {
     rlimit limit{size, size};
     ASSERT_EQ(prlimit(child.pid, RLIMIT_FSIZE, &limit, nullptr), 0);
     EXPECT_EQ(child.Wait(std::chrono::seconds(20)), 5);
-    EXPECT_EQ(Lines(ReadFile(child.out)).size(), 43u); // the camera's work was done
-    const std::string err = ReadFile(child.err);
+    EXPECT_EQ(Lines(child.out).size(), 43u); // the camera's work was done
+    const std::string& err = child.err;
     EXPECT_NE(err.find("zrctl: " + log.string() + ": File too large\n"), std::string::npos) << err;
     EXPECT_NE(err.find("zrctl: " + kNotRecorded + "\n"), std::string::npos) << err;
 }
@@ -314,12 +339,10 @@ TEST_F(ZrctlRecordTest, ParallelRunsWriteWholeLines) {
     const fs::path log = Dir() / "shared.log", report = Dir() / "shared.jsonl";
     Child a, b;
     Args args{"--sim", "--log", log.string(), "--report", report.string(), "read-all"};
-    fs::create_directory(Dir() / "a");
-    fs::create_directory(Dir() / "b");
-    Spawn(a, Dir() / "a", args);
-    Spawn(b, Dir() / "b", args);
-    EXPECT_EQ(a.Wait(std::chrono::seconds(30)), 0) << ReadFile(a.err);
-    EXPECT_EQ(b.Wait(std::chrono::seconds(30)), 0) << ReadFile(b.err);
+    Spawn(a, args);
+    Spawn(b, args);
+    EXPECT_EQ(a.Wait(std::chrono::seconds(30)), 0) << a.err;
+    EXPECT_EQ(b.Wait(std::chrono::seconds(30)), 0) << b.err;
     const std::regex whole("# zrctl .* cmd=.*read-all|# camera model=\\S+ serial=\\S+ "
                            "version=\\S+|# result exit=0 ok|" +
                            kIso + R"( (TX|RX)  [0-9A-F]{2}( [0-9A-F]{2})*  \S+)");
@@ -345,10 +368,10 @@ TEST_F(ZrctlRecordTest, SigtermEndsARunWhoseLogReaderStalls) {
     ASSERT_GE(reader, 0);
     fcntl(reader, F_SETPIPE_SZ, 4096);
     Child child;
-    Spawn(child, Dir(), {"--sim", "--log", fifo.string(), "read-all"});
-    EXPECT_EQ(child.Wait(std::chrono::milliseconds(1500)), std::nullopt) << ReadFile(child.err);
+    Spawn(child, {"--sim", "--log", fifo.string(), "read-all"});
+    EXPECT_EQ(child.Wait(std::chrono::milliseconds(1500)), std::nullopt) << child.err;
     kill(child.pid, SIGTERM);
-    EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 143) << ReadFile(child.err);
+    EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 143) << child.err;
     close(reader);
 }
 
