@@ -36,8 +36,11 @@ bool StopAsked() {
 
 std::string Words(const std::vector<std::string>& words) {
     std::string text;
-    for (const std::string& word : words)
-        text += (text.empty() ? "" : " ") + ShellWord(word);
+    for (const std::string& word : words) {
+        if (!text.empty())
+            text += ' ';
+        text += ShellWord(word);
+    }
     return text;
 }
 
@@ -71,7 +74,7 @@ std::string ResultText(int code) {
 
 std::string ChannelText(const ConnectionOptions& connection) {
     if (connection.simulated)
-        return "sim@" + std::to_string(connection.baud);
+        return std::string("sim@") + std::to_string(connection.baud);
     if (!connection.library.empty())
         return connection.library + "[" + std::to_string(connection.clPort) + "]";
     return connection.device + "@" + std::to_string(connection.baud);
@@ -100,14 +103,15 @@ void RunRecord::Open() {
         m_report = open(m_connection.reportPath, "report");
     if (!m_connection.logPath.empty()) {
         m_log = open(m_connection.logPath, "log");
-        const std::string header = "# zrctl " ZR_VERSION " start=" + m_start +
+        const std::string header = std::string("# zrctl " ZR_VERSION " start=") + m_start +
                                    " host=" + ShellWord(zr::platform::HostName()) +
                                    " user=" + ShellWord(zr::platform::UserName()) +
                                    " station=" + m_connection.station +
                                    " channel=" + ShellWord(ChannelText(m_connection)) +
                                    " cmd=" + Words(RecordedCommand()) + "\n";
         if (!m_log->Append(header, &StopAsked))
-            throw FileError(m_connection.logPath, "cannot write the log: " + m_log->ErrorText());
+            throw FileError(m_connection.logPath,
+                            std::string("cannot write the log: ") + m_log->ErrorText());
     }
     m_open = true;
 }
@@ -136,7 +140,7 @@ void RunRecord::Bytes(zr::WireDirection direction, const uint8_t* bytes, std::si
 
 void RunRecord::Identified(const zr::CameraIdentity& identity) {
     m_identity = identity;
-    WriteLog("# camera model=" + ShellWord(identity.model) +
+    WriteLog(std::string("# camera model=") + ShellWord(identity.model) +
              " serial=" + ShellWord(identity.serial) + " version=" + ShellWord(identity.version));
 }
 
@@ -151,7 +155,9 @@ void RunRecord::Row(RecordRow row) {
 }
 
 void RunRecord::Told(const std::string& text) {
-    m_error += (m_error.empty() ? "" : "\n") + text;
+    if (!m_error.empty())
+        m_error += '\n';
+    m_error += text;
 }
 
 ExitCode RunRecord::Finish(int code) {
@@ -195,7 +201,8 @@ ExitCode RunRecord::Finish(int code) {
         if (!m_report->Append(text, &StopAsked) || !m_report->Sync())
             Failed(m_connection.reportPath, m_report->ErrorText());
     }
-    WriteLog("# result exit=" + std::to_string(finalCode()) + " " + ResultText(finalCode()));
+    WriteLog(std::string("# result exit=") + std::to_string(finalCode()) + " " +
+             ResultText(finalCode()));
     if (m_log && !m_logBroken && !m_log->Sync())
         Failed(m_connection.logPath, m_log->ErrorText());
     return static_cast<ExitCode>(finalCode());
