@@ -4,7 +4,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -76,20 +78,34 @@ bool AppendFile::Append(const std::string& text, bool (*giveUp)()) {
             }
         }
     }
+    // A reader that went away is EPIPE here, not a SIGPIPE that would end
+    // the program in the middle of the camera's exchange.
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     // One write holds the line. Should it fall short (the disk or the file
     // size limit reached), the rest is tried, which tells why it fails.
     std::size_t done = 0;
+    int error = 0;
     while (done < text.size()) {
         ssize_t n = ::write(m_impl->fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            m_impl->error = n < 0 ? errno : ENOSPC;
-            return false;
+            error = n < 0 ? errno : ENOSPC;
+            break;
         }
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    if (error != 0)
+        m_impl->error = error;
+    if (error == EPIPE) {
+        const timespec none{};
+        sigtimedwait(&pipeSignal, nullptr, &none); // the SIGPIPE the write raised
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return done == text.size();
 }
 
 bool AppendFile::Sync() {

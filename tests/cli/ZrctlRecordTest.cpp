@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -360,19 +361,34 @@ TEST_F(ZrctlRecordTest, ParallelRunsWriteWholeLines) {
         EXPECT_EQ(Json::parse(run)["rows"].size(), 43u);
 }
 
-// A reader that stops reading holds the log's writes; SIGTERM still ends zrctl.
-TEST_F(ZrctlRecordTest, SigtermEndsARunWhoseLogReaderStalls) {
+// A log read through a FIFO: a reader that stops reading holds the log's
+// writes, and SIGTERM still ends zrctl; a reader that goes away leaves the
+// run to finish its work without the log.
+TEST_F(ZrctlRecordTest, FifoReaderThatStallsOrGoesAway) {
     const fs::path fifo = Dir() / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     fcntl(reader, F_SETPIPE_SZ, 4096);
-    Child child;
-    Spawn(child, {"--sim", "--log", fifo.string(), "read-all"});
-    EXPECT_EQ(child.Wait(std::chrono::milliseconds(1500)), std::nullopt) << child.err;
-    kill(child.pid, SIGTERM);
-    EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 143) << child.err;
+    Child stalled;
+    Spawn(stalled, {"--sim", "--log", fifo.string(), "read-all"});
+    EXPECT_EQ(stalled.Wait(std::chrono::milliseconds(1500)), std::nullopt) << stalled.err;
+    kill(stalled.pid, SIGTERM);
+    EXPECT_EQ(stalled.Wait(std::chrono::seconds(10)), 143) << stalled.err;
     close(reader);
+
+    ZrsimProcess camera(Link(), {"--baud", "9600"});
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    Child abandoned;
+    Spawn(abandoned, {"-p", Link(), "--log", fifo.string(), "read-all"});
+    pollfd header{reader, POLLIN, 0};
+    EXPECT_EQ(poll(&header, 1, 10000), 1);
+    close(reader);
+    EXPECT_EQ(abandoned.Wait(std::chrono::seconds(20)), 5) << abandoned.err;
+    EXPECT_EQ(Lines(abandoned.out).size(), 43u);
+    EXPECT_NE(abandoned.err.find(fifo.string() + ": Broken pipe"), std::string::npos)
+        << abandoned.err;
 }
 
 // A station's lines name it, in the log's header and byte lines and in the report.
