@@ -165,8 +165,6 @@ ExitCode RunRecord::Finish(int code) {
     auto finalCode = [&] {
         return !m_failure.empty() && recordMatters ? static_cast<int>(ExitCode::RecordError) : code;
     };
-    if (m_log && !m_logBroken && !m_log->Sync())
-        Failed(m_connection.logPath, m_log->ErrorText());
     if (m_report) {
         Json rows = Json::array();
         for (const RecordRow& r : m_rows) {
