@@ -22,8 +22,8 @@ bool AppendFile::Open(const std::string& path) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end
     // of the file as it is then, whoever else appends.
     m_impl->file = CreateFileW(zr::win32::Widen(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_impl->file == INVALID_HANDLE_VALUE) {
         m_impl->error = GetLastError();
         return false;
