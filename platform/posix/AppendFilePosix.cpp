@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -77,6 +78,16 @@ bool AppendFile::Append(const std::string& text, bool (*giveUp)()) {
                 return false;
             }
         }
+    }
+    // A line the file size limit would cut is not begun: the file keeps
+    // whole lines only.
+    rlimit limit{};
+    struct stat st {};
+    if (m_impl->regular && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY && ::fstat(m_impl->fd, &st) == 0 &&
+        static_cast<rlim_t>(st.st_size) + text.size() > limit.rlim_cur) {
+        m_impl->error = EFBIG;
+        return false;
     }
     // A reader that went away is EPIPE here, not a SIGPIPE that would end
     // the program in the middle of the camera's exchange.

@@ -333,6 +333,11 @@ TEST_F(ZrctlRecordTest, LogThatFillsDuringTheRunExitsWith5) {
     const std::string& err = child.err;
     EXPECT_NE(err.find("zrctl: " + log.string() + ": File too large\n"), std::string::npos) << err;
     EXPECT_NE(err.find("zrctl: " + kNotRecorded + "\n"), std::string::npos) << err;
+    // Neither file was left with part of a line.
+    for (const fs::path& record : {log, report}) {
+        const std::string text = ReadFile(record);
+        EXPECT_TRUE(text.empty() || text.back() == '\n') << record << ":\n" << text;
+    }
 }
 
 // Runs in parallel share a log and a report line by line.
