@@ -10,6 +10,7 @@
 #include "Message.h"
 #include "ParamKeys.h"
 #include "ReadBack.h"
+#include "ShellWord.h"
 #include "StringIds.h"
 #include "StringTable.h"
 #include "UserInterface.h"
@@ -71,18 +72,6 @@ std::string BulkWriteStopText(const CCameraData::BulkWriteCount& count) {
            std::to_string(count.sent + 1) + " of " + std::to_string(count.total) +
            "): " + std::to_string(count.sent) + (count.sent == 1 ? " row" : " rows") +
            " reached the camera";
-}
-
-// A word of a command line the user can type back into the shell.
-std::string ShellWord(const std::string& word) {
-    if (!word.empty() &&
-        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                               "0123456789/._-+=:,@") == std::string::npos)
-        return word;
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 // The options that reach this camera again, for a command the user runs later.
@@ -157,7 +146,7 @@ ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assig
         written.push_back({a.index, a.value});
     }
     if (!verify || result != ExitCode::Ok) {
-        ctx.results.Values(written);
+        ctx.results.Values(written, ValueSource::Sent);
         return result;
     }
     // A row set twice is compared with its last value.
@@ -212,7 +201,7 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool ve
     for (int i = 0; i < PARAM_COUNT; ++i)
         if (g_ParamDefs[i].flags & PARAM_WRITE_ALL)
             sent.push_back({i, session.Camera().GetValue(i, false)});
-    ctx.results.Values(sent);
+    ctx.results.Values(sent, ValueSource::Sent);
     return ExitCode::Ok;
 }
 
@@ -233,11 +222,7 @@ ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
 ExitCode RunInfo(const CommandContext& ctx) {
     RequireConnection(ctx);
     CameraSession session(theCamera, ctx.connection);
-    CCameraData& camera = session.Camera();
-    const zr::IdentityReading reading = zr::ReadCameraIdentity(camera, [&camera](int row) {
-        StopIfInterrupted();
-        return camera.UploadParam(row);
-    });
+    const zr::IdentityReading& reading = session.Identity();
     if (!reading.Ok())
         return ExitCode::CameraFailure;
     ctx.results.Info(reading.identity);

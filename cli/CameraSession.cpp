@@ -1,38 +1,51 @@
 #include "CameraSession.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
 #include "CameraLinkLibraries.h"
 #include "CliError.h"
+#include "RunRecord.h"
+#include "UserInterface.h"
 #include "WireTrace.h"
 
 namespace zrctl {
 
 CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& options)
     : m_camera(camera) {
-    if (!options.logPath.empty()) {
-        m_log.reset(std::fopen(options.logPath.c_str(), "a"));
-        if (!m_log)
-            throw FileError(options.logPath,
-                            std::string("cannot write the log: ") + std::strerror(errno));
-    }
-    std::vector<std::FILE*> traceTo;
-    if (options.trace)
-        traceTo.push_back(stderr);
-    if (m_log)
-        traceTo.push_back(m_log.get());
-    if (!traceTo.empty())
-        m_camera.SetWireObserver(MakeTraceObserver(traceTo));
+    RunRecord* record = CurrentRecord();
+    if (record)
+        record->Open(); // a log or report that takes no bytes stops the run here
+    zr::WireObserver trace = options.trace ? MakeTraceObserver(stderr) : nullptr;
+    if (record && record->IsOpen())
+        m_camera.SetWireObserver([trace, record](zr::WireDirection direction, const uint8_t* bytes,
+                                                 std::size_t count,
+                                                 std::chrono::system_clock::time_point when) {
+            if (trace)
+                trace(direction, bytes, count, when);
+            record->Bytes(direction, bytes, count, when);
+        });
+    else if (trace)
+        m_camera.SetWireObserver(trace);
     try {
         Open(options);
+        if (record && record->IsOpen()) {
+            if (!Identity().Ok())
+                throw CameraError("");
+            record->Identified(m_identity->identity);
+        }
     } catch (...) {
         m_camera.Close();
         m_camera.SetWireObserver(nullptr);
         throw;
     }
+}
+
+const zr::IdentityReading& CameraSession::Identity() {
+    if (!m_identity)
+        m_identity = zr::ReadCameraIdentity(m_camera, [this](int row) {
+            if (zr::StopRequested())
+                throw Interrupted();
+            return m_camera.UploadParam(row);
+        });
+    return *m_identity;
 }
 
 CameraSession::~CameraSession() {

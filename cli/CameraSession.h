@@ -1,10 +1,11 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CameraData.h"
+#include "CameraIdentity.h"
 #include "Channel.h"
 
 namespace zrctl {
@@ -17,14 +18,18 @@ struct ConnectionOptions {
     bool listSimulatedCameraLink = false; // --sim-cl: list the simulated camera's library too
     bool simulated = false;               // --sim
     int baud = 9600;
-    bool trace = false;  // the byte trace on stderr
-    std::string logPath; // --log: the byte trace appended to this file
+    bool trace = false;     // the byte trace on stderr
+    std::string logPath;    // --log: what happened, every byte with it, appended to this file
+    std::string reportPath; // --report: one JSON line of the run appended to this file
+    std::string station;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
 };
 
 // An open channel to the camera on a camera object, closed again (and the
-// simulated camera stopped) when the session ends.
+// simulated camera stopped) when the session ends. With a record of the run
+// (RunRecorded), the record is opened before the channel and the camera is
+// identified for it first thing.
 class CameraSession {
 public:
     // Opens the channel. On failure the camera link's message has been shown
@@ -35,13 +40,16 @@ public:
     CameraSession& operator=(const CameraSession&) = delete;
 
     CCameraData& Camera() { return m_camera; }
+    // The camera's identification texts, read once in the session; a failed
+    // read has shown its message. Ctrl+C or SIGTERM stop it between rows.
+    const zr::IdentityReading& Identity();
 
 private:
     void Open(const ConnectionOptions& options);
 
     CCameraData& m_camera;
     std::shared_ptr<zr::SimulatedCamera> m_simulated;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_log{nullptr, &std::fclose};
+    std::optional<zr::IdentityReading> m_identity;
 };
 
 } // namespace zrctl

@@ -17,6 +17,7 @@
 #include "Message.h"
 #include "ParamTable.h"
 #include "Progress.h"
+#include "RunRecord.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
 
@@ -34,8 +35,9 @@ const char* const kFooter =
     "Exit status: 0 success (verify, diff: the settings are equal),\n"
     "1 camera or communication failure, 2 usage error, 3 file error,\n"
     "4 verify, diff: the settings differ; write-all --verify, set --verify: a row\n"
-    "did not take, 130 stopped by Ctrl+C, 143 by SIGTERM (the exchange in progress\n"
-    "is finished, nothing is saved).";
+    "did not take, 5 the camera's work was done but the --log or --report file\n"
+    "could not be written, 130 stopped by Ctrl+C, 143 by SIGTERM (the exchange in\n"
+    "progress is finished, nothing is saved).";
 
 const char* const kVerifyHelp =
     "read every written row back afterwards; print those the camera did not take (sent and camera\n"
@@ -184,9 +186,13 @@ public:
 private:
     using Runner = std::function<ExitCode(const CommandContext&)>;
 
+    // Every command runs with a record of its own: one on a camera leaves a
+    // --log and --report entry, one without a camera none.
     CLI::App* Add(const std::string& name, const std::string& help, Runner run) {
         CLI::App* sub = m_app.add_subcommand(name, help);
-        m_commands.emplace_back(sub, std::move(run));
+        m_commands.emplace_back(sub, [run = std::move(run)](const CommandContext& ctx) {
+            return RunRecorded(ctx.connection, [&] { return run(ctx); });
+        });
         return sub;
     }
 
@@ -231,7 +237,12 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
     app.add_flag("--trace", args.connection.trace,
                  "every byte on stderr: time, direction, hex and printable text");
     app.add_option("--log", args.connection.logPath,
-                   "append the byte trace (as --trace shows it) to FILE")
+                   "append what happened to FILE: a header line (time, host, user, channel,\n"
+                   "command), the camera, every byte (as --trace shows it) and the result")
+        ->type_name("FILE");
+    app.add_option("--report", args.connection.reportPath,
+                   "append one JSON line per run on a camera to FILE: who, which camera, the\n"
+                   "command, the .zr file and its SHA-256, the result and the rows")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", args.quiet, "no progress lines, not even with --progress");
     app.add_flag("--progress", args.progress,
@@ -323,6 +334,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         return code == 0 ? 0 : static_cast<int>(ExitCode::Usage);
     }
 
+    SetRecordedCommand(std::vector<std::string>(argv, argv + argc));
     InterruptHandler interrupts;
     ScopedStderrUserInterface ui;
     // A script's captured stderr holds its errors only.

@@ -8,6 +8,7 @@
 #include "ParamDescriptor.h"
 #include "ParamKeys.h"
 #include "ParamTable.h"
+#include "RunRecord.h"
 
 namespace zrctl {
 namespace {
@@ -36,7 +37,18 @@ std::string Hex2(int value) {
 
 } // namespace
 
-void ResultWriter::Values(const std::vector<ParamValue>& values) {
+void ResultWriter::Values(const std::vector<ParamValue>& values, ValueSource source) {
+    if (RunRecord* record = CurrentRecord())
+        for (const ParamValue& v : values) {
+            RecordRow row{ParamKey(v.index), {}, std::nullopt, std::nullopt};
+            if (source == ValueSource::Sent) {
+                row.givenName = "sent";
+                row.given = v.value;
+            } else {
+                row.camera = v.value;
+            }
+            record->Row(std::move(row));
+        }
     if (m_format == OutputFormat::Json) {
         Json object = Json::object();
         for (const ParamValue& v : values) {
@@ -58,6 +70,9 @@ void ResultWriter::Values(const std::vector<ParamValue>& values) {
 
 void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
                                const std::string& expectedName, const std::string& actualName) {
+    if (RunRecord* record = CurrentRecord())
+        for (const zr::ZrDifference& d : differences)
+            record->Row({ParamKey(d.index), expectedName, d.expected, d.actual});
     if (m_format == OutputFormat::Json) {
         Json list = Json::array();
         for (const zr::ZrDifference& d : differences)

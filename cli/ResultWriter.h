@@ -18,6 +18,10 @@ struct ParamValue {
     int value = 0;
 };
 
+// Whose values a list of values is: the camera's (read from it) or those
+// sent to it. The run's record keeps them under "camera" or "sent".
+enum class ValueSource { Camera, Sent };
+
 // Everything zrctl prints on stdout, as KEY=VALUE text or as JSON.
 class ResultWriter {
 public:
@@ -25,7 +29,7 @@ public:
 
     // KEY=VALUE lines, each followed by "  # LABEL" where the value has a
     // meaning of its own; in JSON {"KEY": {"value": N, "label": "..."}}.
-    void Values(const std::vector<ParamValue>& values);
+    void Values(const std::vector<ParamValue>& values, ValueSource source = ValueSource::Camera);
     // The rows that differ, each with both values under the given names.
     void Differences(const std::vector<zr::ZrDifference>& differences,
                      const std::string& expectedName, const std::string& actualName);

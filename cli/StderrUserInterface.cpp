@@ -5,6 +5,7 @@
 #include "Interrupt.h"
 #include "Message.h"
 #include "ParamKeys.h"
+#include "RunRecord.h"
 
 namespace zrctl {
 namespace {
@@ -13,6 +14,8 @@ StderrUserInterface* g_installed = nullptr;
 } // namespace
 
 void Tell(const std::string& text) {
+    if (RunRecord* record = CurrentRecord())
+        record->Told(text);
     if (g_installed)
         g_installed->EndProgress();
     std::cerr << kMessagePrefix << text << '\n' << std::flush;

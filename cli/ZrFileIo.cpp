@@ -1,6 +1,7 @@
 #include "ZrFileIo.h"
 
 #include "CliError.h"
+#include "RunRecord.h"
 #include "ZrLoadSave.h"
 
 namespace zrctl {
@@ -28,8 +29,11 @@ CliError FileTrouble(const std::string& path, const std::string& text) {
 
 zr::ZrValues LoadZrFile(const std::string& path) {
     zr::ZrLoadResult loaded = zr::LoadZrFile(path);
-    if (loaded.ok)
+    if (loaded.ok) {
+        if (RunRecord* record = CurrentRecord())
+            record->FileUsed(path);
         return loaded.values;
+    }
     // The camera program's own messages follow the file's name unchanged.
     if (loaded.programMessage)
         throw FileError(path, loaded.error);
@@ -44,6 +48,8 @@ void CheckZrSaveTarget(const std::string& path) {
 void SaveZrFile(const std::string& path, const zr::ZrValues& values) {
     if (std::string problem = zr::SaveZrFile(path, values); !problem.empty())
         throw FileTrouble(path, problem);
+    if (RunRecord* record = CurrentRecord())
+        record->FileUsed(path);
 }
 
 } // namespace zrctl

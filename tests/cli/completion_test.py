@@ -50,7 +50,7 @@ CASES = [
     ("zrctl edit gol", "\t", "zrctl edit golden.zr "),
     ("zrctl show gol", "\t", "zrctl show golden.zr "),
     ("zrctl write-all --veri", "\t", "zrctl write-all --verify "),
-    ("zrctl --sim query --r", "\t", "zrctl --sim query --raw "),
+    ("zrctl --sim query --ra", "\t", "zrctl --sim query --raw "),  # --r: --raw, --report
     ("zrctl get --veri", "\t", "zrctl get --veri"),
     # The reserved row is no setting: never offered.
     ("zrctl --sim set res", "\t", "zrctl --sim set res"),

@@ -106,6 +106,15 @@ check "write-all restores the file's values" 0 '' '' -- -p COM2 write-all "$(win
 check "and they read back" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 get black_level
 check "raw query" 0 '^400000$' '' -- -p COM2 query 01FF8117000000
 check "trace shows both directions" 0 '' 'TX +05 +<ENQ>' -- -p COM2 --trace get black_level
+# The record of a run: appended with a header, the camera and the result;
+# a log that cannot be written stops the run before the camera is reached.
+runlog="$work/run.log" report="$work/run.jsonl"
+check "--log and --report record the run" 0 '^black_level=' '' -- -p COM2 --log "$(winpath "$runlog")" --report "$(winpath "$report")" get black_level
+check "a second run appends to them" 0 '' '' -- -p COM2 --log "$(winpath "$runlog")" --report "$(winpath "$report")" verify "$(winpath "$saved")"
+tr -d '\r' <"$runlog" | grep -Ec '^(# zrctl .* channel=COM2@9600 cmd=.*|# camera model=ZR-VT300DLC serial=[0-9X]+ version=\S+|# result exit=0 ok)$' | grep -qx 6 &&
+    [ "$(grep -c '"serial":' "$report")" = 2 ] && passed=$((passed + 1)) && echo "ok: the log and the report hold both runs" ||
+    { failed=$((failed + 1)); echo "FAILED: the log and the report do not hold both runs"; sed 's/^/  log: /' "$runlog" | grep '# '; cat "$report"; }
+check "a --log in a missing folder" 3 '' 'cannot write the log' -- -p COM2 --log "$(winpath "$work/no/such/run.log")" get black_level
 check "a camera that never answers" 1 '' 'ERROR - Communication time out detected' -- -p COM3 get black_level
 check "a COM port mapped to nothing" 1 '' 'ERROR - Can not open communciation port' -- -p COM9 get black_level
 check "Camera Link DLL by its bare name" 0 '^variable_shutter=2044  # 16362 us$' '' -- -L clsersim.dll get black_level variable_shutter

@@ -1,0 +1,252 @@
+#include "RunRecord.h"
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "Interrupt.h"
+#include "Message.h"
+#include "Sha256.h"
+#include "ShellWord.h"
+#include "WireTrace.h"
+#include "ZrVersion.h"
+#include "platform/AppendFile.h"
+#include "platform/LocalTime.h"
+
+namespace zrctl {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+thread_local RunRecord* t_current = nullptr;
+
+// Set before any run starts; read only afterwards, from every station.
+std::vector<std::string>& RecordedCommand() {
+    static std::vector<std::string> words;
+    return words;
+}
+
+const char* const kNotRecorded =
+    "the camera's work was done but the log or report could not be written";
+
+// A log line that waits for a stalled reader gives up after Ctrl+C or SIGTERM.
+bool StopAsked() {
+    return InterruptSignal() != 0;
+}
+
+std::string Words(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty())
+            text += ' ';
+        text += ShellWord(word);
+    }
+    return text;
+}
+
+Json OrNull(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+} // namespace
+
+void SetRecordedCommand(std::vector<std::string> words) {
+    RecordedCommand() = std::move(words);
+}
+
+std::string ResultText(int code) {
+    switch (static_cast<ExitCode>(code)) {
+    case ExitCode::Ok:
+        return "ok";
+    case ExitCode::CameraFailure:
+        return "camera failure";
+    case ExitCode::Usage:
+        return "usage error";
+    case ExitCode::FileError:
+        return "file error";
+    case ExitCode::Differ:
+        return "differs";
+    case ExitCode::RecordError:
+        return "not recorded";
+    }
+    return code > 128 ? "stopped" : "failed";
+}
+
+std::string ChannelText(const ConnectionOptions& connection) {
+    if (connection.simulated)
+        return std::string("sim@") + std::to_string(connection.baud);
+    if (!connection.library.empty())
+        return connection.library + "[" + std::to_string(connection.clPort) + "]";
+    return connection.device + "@" + std::to_string(connection.baud);
+}
+
+RunRecord* CurrentRecord() {
+    return t_current;
+}
+
+RunRecord::RunRecord(const ConnectionOptions& connection) : m_connection(connection) {}
+
+RunRecord::~RunRecord() = default;
+
+void RunRecord::Open() {
+    if (m_open || !Wanted())
+        return;
+    m_start = zr::platform::IsoLocalTime(std::chrono::system_clock::now());
+    auto open = [](const std::string& path, const char* what) {
+        auto file = std::make_unique<zr::platform::AppendFile>();
+        if (!file->Open(path) || !file->CheckWritable())
+            throw FileError(path,
+                            std::string("cannot write the ") + what + ": " + file->ErrorText());
+        return file;
+    };
+    if (!m_connection.reportPath.empty())
+        m_report = open(m_connection.reportPath, "report");
+    if (!m_connection.logPath.empty()) {
+        m_log = open(m_connection.logPath, "log");
+        const std::string header = std::string("# zrctl " ZR_VERSION " start=") + m_start +
+                                   " host=" + ShellWord(zr::platform::HostName()) +
+                                   " user=" + ShellWord(zr::platform::UserName()) +
+                                   " station=" + m_connection.station +
+                                   " channel=" + ShellWord(ChannelText(m_connection)) +
+                                   " cmd=" + Words(RecordedCommand()) + "\n";
+        if (!m_log->Append(header, &StopAsked))
+            throw FileError(m_connection.logPath,
+                            std::string("cannot write the log: ") + m_log->ErrorText());
+    }
+    m_open = true;
+}
+
+void RunRecord::Failed(const std::string& path, const std::string& why) {
+    if (m_failure.empty())
+        m_failure = path + ": " + why;
+}
+
+void RunRecord::WriteLog(const std::string& line) {
+    if (!m_log || m_logBroken)
+        return;
+    // A line that did not reach the log leaves no later one after a gap.
+    if (!m_log->Append(line + "\n", &StopAsked)) {
+        m_logBroken = true;
+        Failed(m_connection.logPath, m_log->ErrorText());
+    }
+}
+
+void RunRecord::Bytes(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+                      std::chrono::system_clock::time_point when) {
+    WriteLog(zr::platform::IsoLocalTime(when) + " " +
+             (m_connection.station.empty() ? "" : m_connection.station + " ") +
+             FormatTraceTransfer(direction, bytes, count));
+}
+
+void RunRecord::Identified(const zr::CameraIdentity& identity) {
+    m_identity = identity;
+    WriteLog(std::string("# camera model=") + ShellWord(identity.model) +
+             " serial=" + ShellWord(identity.serial) + " version=" + ShellWord(identity.version));
+}
+
+void RunRecord::FileUsed(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    m_file = path;
+    m_sha256 = Sha256Hex({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+
+void RunRecord::Row(RecordRow row) {
+    m_rows.push_back(std::move(row));
+}
+
+void RunRecord::Told(const std::string& text) {
+    if (!m_error.empty())
+        m_error += '\n';
+    m_error += text;
+}
+
+ExitCode RunRecord::Finish(int code) {
+    const bool recordMatters = code == 0 || code == static_cast<int>(ExitCode::Differ);
+    auto finalCode = [&] {
+        return !m_failure.empty() && recordMatters ? static_cast<int>(ExitCode::RecordError) : code;
+    };
+    if (m_report) {
+        Json rows = Json::array();
+        for (const RecordRow& r : m_rows) {
+            Json row{{"key", r.key}};
+            if (!r.givenName.empty())
+                row[r.givenName] = r.given ? Json(*r.given) : Json(nullptr);
+            row["camera"] = r.camera ? Json(*r.camera) : Json(nullptr);
+            rows.push_back(row);
+        }
+        Json line{{"time", m_start},
+                  {"host", zr::platform::HostName()},
+                  {"user", zr::platform::UserName()},
+                  {"zrctl", ZR_VERSION},
+                  {"station", OrNull(m_connection.station)},
+                  {"channel", ChannelText(m_connection)},
+                  {"model", m_identity ? Json(m_identity->model) : Json(nullptr)},
+                  {"serial", m_identity ? Json(m_identity->serial) : Json(nullptr)},
+                  {"version", m_identity ? Json(m_identity->version) : Json(nullptr)},
+                  {"command", RecordedCommand()}};
+        if (!m_file.empty()) {
+            line["file"] = m_file;
+            line["sha256"] = m_sha256;
+        }
+        line["result"] = ResultText(finalCode());
+        line["exit"] = finalCode();
+        line["rows"] = rows;
+        if (!m_failure.empty() && recordMatters)
+            Told(kNotRecorded);
+        line["error"] = OrNull(m_error);
+        // Texts the camera sent or the user typed need not be UTF-8.
+        const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        if (!m_report->Append(text, &StopAsked) || !m_report->Sync())
+            Failed(m_connection.reportPath, m_report->ErrorText());
+    }
+    WriteLog(std::string("# result exit=") + std::to_string(finalCode()) + " " +
+             ResultText(finalCode()));
+    if (m_log && !m_logBroken && !m_log->Sync())
+        Failed(m_connection.logPath, m_log->ErrorText());
+    return static_cast<ExitCode>(finalCode());
+}
+
+ExitCode RunRecorded(const ConnectionOptions& connection, const std::function<ExitCode()>& run) {
+    RunRecord record(connection);
+    if (!record.Wanted())
+        return run();
+    struct Current {
+        explicit Current(RunRecord* record) : previous(t_current) { t_current = record; }
+        ~Current() { t_current = previous; }
+        RunRecord* previous;
+    } current(&record);
+    auto stopped = [](int code) {
+        const int signal = InterruptSignal();
+        return signal != 0 ? InterruptExitStatus(signal) : code;
+    };
+    // The reason is said on its own line; the run's status and message stay
+    // those of the command where it failed.
+    auto tellFailure = [&record] {
+        if (!record.Failure().empty())
+            Tell(record.Failure());
+    };
+    ExitCode code;
+    try {
+        code = run();
+    } catch (const CliError& e) {
+        if (!record.IsOpen())
+            throw;
+        if (*e.what())
+            record.Told(e.what());
+        ExitCode finished = record.Finish(stopped(static_cast<int>(e.Code())));
+        tellFailure();
+        if (finished == ExitCode::RecordError)
+            throw CliError(ExitCode::RecordError, kNotRecorded);
+        throw;
+    }
+    if (!record.IsOpen())
+        return code;
+    const int status = stopped(static_cast<int>(code));
+    ExitCode finished = record.Finish(status);
+    tellFailure();
+    if (finished == ExitCode::RecordError)
+        throw CliError(ExitCode::RecordError, kNotRecorded);
+    return code;
+}
+
+} // namespace zrctl
