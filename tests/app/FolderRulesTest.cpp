@@ -1,0 +1,118 @@
+// Where the program works and where its file prompts start: a start in the
+// program's own folder or in one the user cannot write moves to the user's
+// documents; the Open and Save As prompts start there, then in the folder
+// last chosen.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "AppOnFake.h"
+#include "CommandIds.h"
+#include "UserFolders.h"
+
+using namespace apptest;
+
+namespace {
+
+// Folders by name, as the test says the system has them.
+struct FakeFolders : zr::IFolderSystem {
+    std::string working = "/work";
+    std::string program = "/opt/zr";
+    std::string documents = "/home/u/Documents";
+    std::set<std::string> readOnly;
+
+    std::string WorkingFolder() override { return working; }
+    bool SetWorkingFolder(const std::string& folder) override {
+        working = folder;
+        return true;
+    }
+    std::string ProgramFolder() override { return program; }
+    std::string DocumentsFolder() override { return documents; }
+    bool CanWriteIn(const std::string& folder) override { return !readOnly.count(folder); }
+    bool SameFolder(const std::string& a, const std::string& b) override {
+        return !a.empty() && a == b;
+    }
+};
+
+TEST(StartFolder, MovesToDocumentsOnlyFromAFolderItCannotUse) {
+    struct Case {
+        const char* what;
+        std::string working;
+        bool workingWritable;
+        std::string documents;
+        std::string expected; // the working folder after the start
+    };
+    const Case cases[] = {
+        {"the program's own folder (the Start-menu shortcut)", "/opt/zr", true, "/home/u/Documents",
+         "/home/u/Documents"},
+        {"a folder the user cannot write", "/srv", false, "/home/u/Documents", "/home/u/Documents"},
+        {"a folder of the user's", "/home/u/work", true, "/home/u/Documents", "/home/u/work"},
+        {"no documents folder known", "/opt/zr", true, "", "/opt/zr"},
+        {"the documents folder itself, unwritable", "/home/u/Documents", false, "/home/u/Documents",
+         "/home/u/Documents"},
+    };
+    for (const Case& c : cases) {
+        FakeFolders folders;
+        folders.working = c.working;
+        folders.documents = c.documents;
+        if (!c.workingWritable)
+            folders.readOnly.insert(c.working);
+        std::vector<std::string> arguments{"zr-vt300dlc"};
+        const std::string moved = zr::LeaveUnusableWorkingFolder(folders, arguments);
+        EXPECT_EQ(folders.working, c.expected) << c.what;
+        EXPECT_EQ(moved, c.expected == c.working ? "" : c.expected) << c.what;
+    }
+}
+
+// The document named on the command line is still the one in the folder the
+// program was started in.
+TEST(StartFolder, ADocumentNamedByARelativePathKeepsItsFolder) {
+    FakeFolders folders;
+    folders.working = "/opt/zr";
+    std::vector<std::string> relative{"zr-vt300dlc", "--simulate", "sub/../cam.zr"};
+    zr::LeaveUnusableWorkingFolder(folders, relative);
+    EXPECT_EQ(zr::ParseCommandLine(relative).fileName, "/opt/zr/cam.zr");
+    EXPECT_TRUE(zr::ParseCommandLine(relative).simulate);
+
+    folders.working = "/opt/zr";
+    std::vector<std::string> absolute{"zr-vt300dlc", "/data/cam.zr"};
+    zr::LeaveUnusableWorkingFolder(folders, absolute);
+    EXPECT_EQ(absolute[1], "/data/cam.zr");
+}
+
+// Open and Save As as the user meets them: from the program's folder the
+// first prompt is in the documents, the next in the folder chosen last; a
+// cancelled prompt changes nothing.
+TEST(PromptFolder, DocumentsFirstThenTheLastFolderChosen) {
+    auto folders = std::make_shared<FakeFolders>();
+    folders->working = folders->program;
+    AppOnFake f;
+    f.Create();
+    f.app->SetFolderSystem(folders);
+    ASSERT_TRUE(f.app->InitInstance());
+
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_OPEN)); // cancelled
+    const auto tmp =
+        std::filesystem::temp_directory_path() / ("zr-folder-rules-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(tmp);
+    f.shell.AnswerNextFilePrompt((tmp / "first.zr").string());
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_SAVE_AS));
+    f.shell.AnswerNextFilePrompt((tmp / "first.zr").string());
+    ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_OPEN));
+    std::filesystem::remove_all(tmp);
+
+    const auto& prompts = f.shell.FilePrompts();
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[0].title, "Open");
+    EXPECT_EQ(prompts[0].initialFolder, "/home/u/Documents");
+    EXPECT_EQ(prompts[1].title, "Save As");
+    EXPECT_EQ(prompts[1].initialFolder, "/home/u/Documents");
+    EXPECT_EQ(prompts[2].initialFolder, tmp.string());
+
+    // Started elsewhere, the prompts start in the working folder.
+    folders->working = "/home/u/work";
+    zr::PromptFolders fresh(folders);
+    EXPECT_EQ(fresh.InitialFolder(), "/home/u/work");
+}
+
+} // namespace
