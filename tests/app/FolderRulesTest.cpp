@@ -4,6 +4,7 @@
 // last chosen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "AppOnFake.h"
@@ -14,11 +15,19 @@ using namespace apptest;
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A folder's name, absolute on the system the test runs on (none of these
+// is made).
+std::string Folder(const char* name) {
+    return (fs::temp_directory_path() / "zr-folder-rules" / name).string();
+}
+
 // Folders by name, as the test says the system has them.
 struct FakeFolders : zr::IFolderSystem {
-    std::string working = "/work";
-    std::string program = "/opt/zr";
-    std::string documents = "/home/u/Documents";
+    std::string working = Folder("work");
+    std::string program = Folder("program");
+    std::string documents = Folder("Documents");
     std::set<std::string> readOnly;
 
     std::string WorkingFolder() override { return working; }
@@ -35,6 +44,7 @@ struct FakeFolders : zr::IFolderSystem {
 };
 
 TEST(StartFolder, MovesToDocumentsOnlyFromAFolderItCannotUse) {
+    const std::string program = Folder("program"), documents = Folder("Documents");
     struct Case {
         const char* what;
         std::string working;
@@ -43,13 +53,11 @@ TEST(StartFolder, MovesToDocumentsOnlyFromAFolderItCannotUse) {
         std::string expected; // the working folder after the start
     };
     const Case cases[] = {
-        {"the program's own folder (the Start-menu shortcut)", "/opt/zr", true, "/home/u/Documents",
-         "/home/u/Documents"},
-        {"a folder the user cannot write", "/srv", false, "/home/u/Documents", "/home/u/Documents"},
-        {"a folder of the user's", "/home/u/work", true, "/home/u/Documents", "/home/u/work"},
-        {"no documents folder known", "/opt/zr", true, "", "/opt/zr"},
-        {"the documents folder itself, unwritable", "/home/u/Documents", false, "/home/u/Documents",
-         "/home/u/Documents"},
+        {"the program's own folder (the Start-menu shortcut)", program, true, documents, documents},
+        {"a folder the user cannot write", Folder("srv"), false, documents, documents},
+        {"a folder of the user's", Folder("work"), true, documents, Folder("work")},
+        {"no documents folder known", program, true, "", program},
+        {"the documents folder itself, unwritable", documents, false, documents, documents},
     };
     for (const Case& c : cases) {
         FakeFolders folders;
@@ -68,16 +76,38 @@ TEST(StartFolder, MovesToDocumentsOnlyFromAFolderItCannotUse) {
 // program was started in.
 TEST(StartFolder, ADocumentNamedByARelativePathKeepsItsFolder) {
     FakeFolders folders;
-    folders.working = "/opt/zr";
+    folders.working = folders.program;
     std::vector<std::string> relative{"zr-vt300dlc", "--simulate", "sub/../cam.zr"};
     zr::LeaveUnusableWorkingFolder(folders, relative);
-    EXPECT_EQ(zr::ParseCommandLine(relative).fileName, "/opt/zr/cam.zr");
+    EXPECT_EQ(zr::ParseCommandLine(relative).fileName,
+              (fs::path(folders.program) / "cam.zr").lexically_normal().string());
     EXPECT_TRUE(zr::ParseCommandLine(relative).simulate);
 
-    folders.working = "/opt/zr";
-    std::vector<std::string> absolute{"zr-vt300dlc", "/data/cam.zr"};
+    folders.working = folders.program;
+    const std::string elsewhere = Folder("data/cam.zr");
+    std::vector<std::string> absolute{"zr-vt300dlc", elsewhere};
     zr::LeaveUnusableWorkingFolder(folders, absolute);
-    EXPECT_EQ(absolute[1], "/data/cam.zr");
+    EXPECT_EQ(absolute[1], elsewhere);
+}
+
+// The system's own folders: a start in the program's folder ends in the
+// user's documents, which exist and can be written.
+TEST(StartFolder, OnThisSystemTheProgramsFolderGivesWayToTheDocuments) {
+    const std::shared_ptr<zr::IFolderSystem> system = zr::SystemFolders();
+    const std::string documents = system->DocumentsFolder();
+    ASSERT_FALSE(documents.empty());
+    EXPECT_TRUE(fs::is_directory(documents));
+    EXPECT_TRUE(system->CanWriteIn(documents));
+    EXPECT_FALSE(system->CanWriteIn(Folder("not-there")));
+
+    const fs::path before = fs::current_path();
+    ASSERT_TRUE(system->SetWorkingFolder(system->ProgramFolder()));
+    std::vector<std::string> arguments{"zr-vt300dlc"};
+    const std::string moved = zr::LeaveUnusableWorkingFolder(*system, arguments);
+    const fs::path after = fs::current_path();
+    fs::current_path(before);
+    EXPECT_EQ(moved, documents);
+    EXPECT_TRUE(fs::equivalent(after, documents));
 }
 
 // Open and Save As as the user meets them: from the program's folder the
@@ -99,20 +129,20 @@ TEST(PromptFolder, DocumentsFirstThenTheLastFolderChosen) {
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_SAVE_AS));
     f.shell.AnswerNextFilePrompt((tmp / "first.zr").string());
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_FILE_OPEN));
-    std::filesystem::remove_all(tmp);
+    fs::remove_all(tmp);
 
     const auto& prompts = f.shell.FilePrompts();
     ASSERT_EQ(prompts.size(), 3u);
     EXPECT_EQ(prompts[0].title, "Open");
-    EXPECT_EQ(prompts[0].initialFolder, "/home/u/Documents");
+    EXPECT_EQ(prompts[0].initialFolder, folders->documents);
     EXPECT_EQ(prompts[1].title, "Save As");
-    EXPECT_EQ(prompts[1].initialFolder, "/home/u/Documents");
+    EXPECT_EQ(prompts[1].initialFolder, folders->documents);
     EXPECT_EQ(prompts[2].initialFolder, tmp.string());
 
     // Started elsewhere, the prompts start in the working folder.
-    folders->working = "/home/u/work";
+    folders->working = Folder("work");
     zr::PromptFolders fresh(folders);
-    EXPECT_EQ(fresh.InitialFolder(), "/home/u/work");
+    EXPECT_EQ(fresh.InitialFolder(), Folder("work"));
 }
 
 } // namespace
