@@ -4,6 +4,9 @@
 # program reads every parameter in a progress window and shows its main
 # window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
+# started in its own folder, as the Start-menu shortcut starts it, the
+# program writes the adjustment-data log of a serial-number write into the
+# user's Documents;
 # the close box ends the program,
 # which writes "COM Port". Before all that, --version and --help (and /?) print.
 # At 96 DPI, then in a second run at 144 DPI, the panel's controls lie inside
@@ -55,7 +58,14 @@ for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ]
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait-window.sh"
 
-wine "$bin/zr-vt300dlc.exe" >"$work/program.out" 2>&1 </dev/null &
+# The user's Documents, as Wine keeps them for this prefix (a link into the
+# home folder where that has a Documents folder).
+documents=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')\\Documents" 2>/dev/null)
+adjust_log=ZR-VT300DLC_AdjustData.csv
+[ -n "$documents" ] || fail "no Documents folder in the prefix"
+rm -f "$documents/$adjust_log" "$bin/$adjust_log"
+
+(cd "$bin" && exec wine ./zr-vt300dlc.exe) >"$work/program.out" 2>&1 </dev/null &
 program=$!
 
 dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog"
@@ -113,6 +123,15 @@ written=$(writes_since "$sent")
 echo "BLACK LEVEL line right wrote: $written; thumb at $thumb"
 grep -q 'FF0117810000<ETX>' <<<"$written" || fail "a line step on BLACK LEVEL did not write 129 to 0x17"
 [ "$thumb" = 129 ] || fail "the BLACK LEVEL thumb is at '$thumb', not 129"
+
+# WRITE (1142) writes the serial number shown and logs it in the working
+# folder, which is Documents, never the program's own.
+wine "$bin/win32_poke.exe" click 1142 >/dev/null 2>&1 || fail "no serial-number WRITE button"
+for ((i = 0; i < 50; i++)); do [ -f "$documents/$adjust_log" ] && break; sleep 0.1; done
+[ -f "$documents/$adjust_log" ] || fail "no $adjust_log in $documents"
+[ ! -e "$bin/$adjust_log" ] || fail "$adjust_log was written beside the program"
+echo "adjustment-data log: $(tail -n 1 "$documents/$adjust_log" | tr -d '\r')"
+rm -f "$documents/$adjust_log"
 
 # The close box ends the program; it writes the port it opened.
 xdotool windowfocus "$main"
