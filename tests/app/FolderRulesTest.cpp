@@ -99,6 +99,13 @@ TEST(StartFolder, OnThisSystemTheProgramsFolderGivesWayToTheDocuments) {
     EXPECT_TRUE(fs::is_directory(documents));
     EXPECT_TRUE(system->CanWriteIn(documents));
     EXPECT_FALSE(system->CanWriteIn(Folder("not-there")));
+    // Two folders side by side are two; one named two ways is one.
+    const fs::path a = Folder("a"), b = Folder("b");
+    fs::create_directories(a);
+    fs::create_directories(b);
+    EXPECT_FALSE(system->SameFolder(a.string(), b.string()));
+    EXPECT_TRUE(system->SameFolder(a.string(), (b / ".." / "a").string()));
+    fs::remove_all(a.parent_path());
 
     const fs::path before = fs::current_path();
     ASSERT_TRUE(system->SetWorkingFolder(system->ProgramFolder()));
