@@ -12,6 +12,7 @@
 #include "UserFolders.h"
 
 using namespace apptest;
+using namespace zr::ids;
 
 namespace {
 
