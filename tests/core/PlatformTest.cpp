@@ -144,6 +144,17 @@ TEST(PlatformConventions, AgreeWithTheLibraryLoaderAndTheSystemsPaths) {
 #endif
 }
 
+// The user's documents and the program's folder are there; the documents can
+// be written, a folder that is not there cannot.
+TEST(UserFolders, AreThereAndTheDocumentsCanBeWritten) {
+    const std::string documents = zr::platform::DocumentsFolder();
+    ASSERT_FALSE(documents.empty());
+    EXPECT_TRUE(fs::is_directory(documents)) << documents;
+    EXPECT_TRUE(zr::platform::CanWriteIn(documents)) << documents;
+    EXPECT_FALSE(zr::platform::CanWriteIn((fs::path(documents) / "zr-not-there").string()));
+    EXPECT_TRUE(fs::is_directory(zr::platform::ProgramFolder()));
+}
+
 #ifndef _WIN32
 // The documents folder as the user's user-dirs.dirs names it, when it is
 // there; else the home folder.
