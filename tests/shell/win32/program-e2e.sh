@@ -50,7 +50,7 @@ grep -q "^Usage: zr-vt300dlc" <<<"$help" || fail "--help printed no usage"
 [ "$(wine "$bin/zr-vt300dlc.exe" '/?' </dev/null 2>/dev/null | tr -d '\r')" = "$help" ] ||
     fail "/? did not print what --help prints"
 
-"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" \
+"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" --serial 7654321 \
     --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
 sim=$!
 for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ] && break; sleep 0.025; done
@@ -124,9 +124,12 @@ echo "BLACK LEVEL line right wrote: $written; thumb at $thumb"
 grep -q 'FF0117810000<ETX>' <<<"$written" || fail "a line step on BLACK LEVEL did not write 129 to 0x17"
 [ "$thumb" = 129 ] || fail "the BLACK LEVEL thumb is at '$thumb', not 129"
 
-# WRITE (1142) writes the serial number shown and logs it in the working
-# folder, which is Documents, never the program's own.
-wine "$bin/win32_poke.exe" click 1142 >/dev/null 2>&1 || fail "no serial-number WRITE button"
+# WRITE (1142) writes the serial number typed (1140; the camera's has 7
+# digits) and logs it in the working folder, which is Documents, never the
+# program's own. A message box instead would hold the click: it is given 20 s.
+wine "$bin/win32_poke.exe" settext 1140 7654322 >/dev/null 2>&1 || fail "no serial-number box"
+timeout 20 wine "$bin/win32_poke.exe" click 1142 >/dev/null 2>&1 ||
+    fail "WRITE of the serial number: $(wine "$bin/win32_poke.exe" message 2>&1 | tr -d '\r')"
 for ((i = 0; i < 50; i++)); do [ -f "$documents/$adjust_log" ] && break; sleep 0.1; done
 [ -f "$documents/$adjust_log" ] || fail "no $adjust_log in $documents"
 [ ! -e "$bin/$adjust_log" ] || fail "$adjust_log was written beside the program"
