@@ -4,9 +4,9 @@
 # program reads every parameter in a progress window and shows its main
 # window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
-# started in its own folder, as the Start-menu shortcut starts it, the
-# program writes the adjustment-data log of a serial-number write into the
-# user's Documents;
+# started in its own folder, as the Start-menu shortcut starts it, by a user
+# of a profile of their own, the program writes the adjustment-data log of a
+# serial-number write into that user's Documents;
 # the close box ends the program,
 # which writes "COM Port". Before all that, --version and --help (and /?) print.
 # At 96 DPI, then in a second run at 144 DPI, the panel's controls lie inside
@@ -58,11 +58,18 @@ for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ]
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait-window.sh"
 
-# The user's Documents, as Wine keeps them for this prefix (a link into the
-# home folder where that has a Documents folder).
-documents=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')\\Documents" 2>/dev/null)
+# The first run is a second user's, in a profile of its own: a Wine session
+# takes its user from $USER when its server starts, and links a new
+# profile's folders into $HOME (here one of the test's own).
+first_user=${USER:-$(id -un)} first_home=$HOME
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+mkdir -p "$work/home"
+export USER=zr-operator LOGNAME=zr-operator HOME="$work/home"
+profile=$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')
+[ "$profile" = 'C:\users\zr-operator' ] || fail "the second user's profile is '$profile'"
+documents=$(winepath -u "$profile\\Documents" 2>/dev/null)
 adjust_log=ZR-VT300DLC_AdjustData.csv
-[ -n "$documents" ] || fail "no Documents folder in the prefix"
 rm -f "$documents/$adjust_log" "$bin/$adjust_log"
 
 (cd "$bin" && exec wine ./zr-vt300dlc.exe) >"$work/program.out" 2>&1 </dev/null &
@@ -148,6 +155,11 @@ for ((i = 0; i < 100; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0
 kill -0 "$program" 2>/dev/null && fail "the program did not end"
 port=$(wine reg query 'HKCU\Software\Morvale Ltd.\ZR-VT300DLC\Settings' /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
 [ "$port" = "0x1" ] || fail "\"COM Port\" is '$port', not 1"
+
+# The first user's session again.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+export USER=$first_user LOGNAME=$first_user HOME=$first_home
 
 # At 144 DPI (150 %) the program, aware of the system DPI, lays its panel out
 # in a frame grown by half.
