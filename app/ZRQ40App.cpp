@@ -178,6 +178,7 @@ void CZRQ40App::OnConnect() {
 
 void CZRQ40App::CreateDocumentWindow() {
     m_pDocument = std::make_unique<CZRQ40Doc>(m_shell, m_parts);
+    m_pDocument->SetPromptFolders(&m_promptFolders);
     m_pMainFrame =
         std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
     m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary);
@@ -268,8 +269,11 @@ void CZRQ40App::OnFileNew() {
 }
 
 void CZRQ40App::OnFileOpen() {
-    const std::string path =
-        m_shell.PromptFileName(CZRQ40Doc::DocumentPrompt(zr::ui::FilePromptMode::Open, "Open"));
+    zr::ui::FilePromptRequest request =
+        CZRQ40Doc::DocumentPrompt(zr::ui::FilePromptMode::Open, "Open");
+    request.initialFolder = m_promptFolders.InitialFolder();
+    const std::string path = m_shell.PromptFileName(request);
+    m_promptFolders.Chosen(path);
     if (!path.empty())
         OpenDocumentFile(path);
 }

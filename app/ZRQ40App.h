@@ -10,6 +10,7 @@
 #include "CommandLineInfo.h"
 #include "ProgramInstances.h"
 #include "RecentFileList.h"
+#include "UserFolders.h"
 #include "WindowParts.h"
 #include "uikit/Shell.h"
 
@@ -67,6 +68,12 @@ public:
         m_startSimulatedCamera = std::move(starter);
     }
 
+    // The folders the file prompts start in: the system's, unless a test
+    // hands in its own (before Run).
+    void SetFolderSystem(std::shared_ptr<zr::IFolderSystem> folders) {
+        m_promptFolders = zr::PromptFolders(std::move(folders));
+    }
+
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CZRQ40Doc* Document() const { return m_pDocument.get(); }
     zr::IDocumentView* View() const { return m_pView.get(); }
@@ -97,6 +104,7 @@ private:
     SimulatedCameraStarter m_startSimulatedCamera;
     std::unique_ptr<zr::SimulatedCamera> m_simulatedCamera;
     std::string m_simulatedCameraLibrary;
+    zr::PromptFolders m_promptFolders{zr::SystemFolders()};
     std::unique_ptr<CZRQ40Doc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<zr::IDocumentView> m_pView;

@@ -10,6 +10,7 @@
 #include "RecentFileList.h"
 #include "StringIds.h"
 #include "StringTable.h"
+#include "UserFolders.h"
 #include "UserInterface.h"
 #include "WriteReadBack.h"
 #include "ZrFile.h"
@@ -394,7 +395,11 @@ zr::ui::FilePromptRequest CZRQ40Doc::DocumentPrompt(zr::ui::FilePromptMode mode,
 std::string CZRQ40Doc::PromptSaveAsName(const std::string& initialName) const {
     zr::ui::FilePromptRequest request = DocumentPrompt(zr::ui::FilePromptMode::Save, "Save As");
     request.initialName = initialName;
+    if (m_promptFolders)
+        request.initialFolder = m_promptFolders->InitialFolder();
     std::string name = m_shell.PromptFileName(request);
+    if (m_promptFolders)
+        m_promptFolders->Chosen(name);
     // A name typed without an extension takes ".zr".
     if (!name.empty() && std::filesystem::path(name).extension().empty())
         name += std::string(".") + kDefaultExtension;

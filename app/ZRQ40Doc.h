@@ -12,8 +12,9 @@
 #include "uikit/Shell.h"
 
 namespace zr {
+class PromptFolders;
 class RecentFileList;
-}
+} // namespace zr
 
 // The settings document. The camera's values live in theCamera; the document
 // saves and loads them as ".zr" files, runs the whole-camera commands, and
@@ -95,6 +96,9 @@ public:
     // The recent-file list the document's path goes into; `changed` runs
     // after each change.
     void SetRecentFileList(zr::RecentFileList* list, std::function<void()> changed);
+    // Where the Save As prompt starts, and learns the folder chosen; none:
+    // the toolkit's choice.
+    void SetPromptFolders(zr::PromptFolders* folders) { m_promptFolders = folders; }
     zr::IToolWindow* CommandMenuDialog() const { return m_pCmdMenuDlg.get(); }
 
 private:
@@ -122,6 +126,7 @@ private:
 
     zr::ui::IShell& m_shell;
     const zr::WindowParts& m_parts;
+    zr::PromptFolders* m_promptFolders = nullptr;
     std::vector<zr::IDocumentView*> m_views;
     bool m_bModified = false;
     bool m_bConnected = true;

@@ -10,7 +10,9 @@
 #
 # BUILD_DIR: the Linux build (build/). ZR_WINDOWS_WIDTHS: the widths to build
 # and test, "x86_64 i686" unless set. WIN_BUILD_DIR, WIN_I686_BUILD_DIR: the
-# Windows builds. The 32-bit build's tests need 32-bit Wine (wine32:i386);
+# Windows builds. The 32-bit build's installer test installs the 64-bit
+# build's installer too, when that build has one. The 32-bit build's tests
+# need 32-bit Wine (wine32:i386);
 # without it they are left out, and the 64-bit build's tests still check
 # that a 32-bit library is reported as one.
 set -euo pipefail
@@ -29,11 +31,15 @@ for width in ${ZR_WINDOWS_WIDTHS:-x86_64 i686}; do
     echo "== Windows, $width: $dir"
     # Release: no debug information to compile and link, which nobody reads
     # under Wine here.
-    zrsim=()
+    options=()
     if [ -x "$BUILD_DIR/sim/zrsim" ]; then
-        zrsim=(-DZR_ZRSIM="$BUILD_DIR/sim/zrsim")
+        options+=(-DZR_ZRSIM="$BUILD_DIR/sim/zrsim")
     fi
-    (cd "$ROOT" && cmake --preset "$preset" -B "$dir" "${zrsim[@]}" >/dev/null)
+    x64_dir="${WIN_BUILD_DIR:-$ROOT/build-windows}"
+    if [ "$width" = i686 ] && compgen -G "$x64_dir/zr-vt300dlc-*-x64.msi" >/dev/null; then
+        options+=(-DZR_MSI_OTHER_WIDTH_DIR="$x64_dir")
+    fi
+    (cd "$ROOT" && cmake --preset "$preset" -B "$dir" "${options[@]}" >/dev/null)
     cmake --build "$dir" --parallel "$JOBS"
     if [ "$width" = i686 ] && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
         echo "windows-tests: no 32-bit Wine (wine32:i386): the $width build's tests are left out"

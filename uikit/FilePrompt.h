@@ -22,6 +22,7 @@ struct FilePromptRequest {
     std::vector<FileFilter> filters;
     std::string defaultExtension;
     std::string initialName;
+    std::string initialFolder;     // "" : the toolkit's choice
     bool ownedByMainWindow = true; // false: a prompt with no owner window
 };
 

@@ -10,7 +10,7 @@ namespace zr {
 enum class FileDialogMode { Open, Save };
 
 // What a file dialog is asked for: title, the name filters (";;" between
-// them), the default extension and the name it starts with.
+// them), the default extension, and the folder and name it starts with.
 struct FileNameRequest {
     QWidget* parent = nullptr;
     FileDialogMode mode = FileDialogMode::Open;
@@ -18,6 +18,7 @@ struct FileNameRequest {
     QString filters;
     QString defaultSuffix;
     QString initialName;
+    QString initialFolder; // empty: Qt's choice
 };
 
 // Shows the file dialog; the chosen path, or empty when cancelled. Tests put

@@ -155,6 +155,7 @@ std::string QtShell::PromptFileName(const ui::FilePromptRequest& request) {
     r.filters = QtFilters(request.filters);
     r.defaultSuffix = FromUtf8(request.defaultExtension);
     r.initialName = FromUtf8(request.initialName);
+    r.initialFolder = FromUtf8(request.initialFolder);
     return zr::PromptFileName(r).toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include "QtProgram.h"
 #include "QtShell.h"
 #include "RuleWindowParts.h"
+#include "UserFolders.h"
 #include "ZRQ40App.h"
 
 int main(int argc, char** argv) {
@@ -34,8 +35,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(zr::WithJapaneseFallback(QApplication::font()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zr-vt300dlc.png")));
     zr::qt::QtShell shell(QCoreApplication::arguments());
-    const std::vector<std::string> arguments =
-        zr::qt::ToStdArguments(QCoreApplication::arguments());
+    std::vector<std::string> arguments = zr::qt::ToStdArguments(QCoreApplication::arguments());
 
     // Programs run side by side, one per camera; a .zr opened from the file
     // manager goes to a running one when there is one to take it.
@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     case zr::StartDecision::RunHere:
         break;
     }
+    // The adjustment-data log goes to the working folder, which must be one
+    // the user can write.
+    zr::LeaveUnusableWorkingFolder(*zr::SystemFolders(), arguments);
     CZRQ40App app(shell, arguments, zr::RuleWindowParts());
     programs.Listen(app.Presence(), [&shell, &app](const std::string& path, bool ask) {
         if (auto* frame = dynamic_cast<zr::qt::QtFrame*>(shell.MainFrame()))

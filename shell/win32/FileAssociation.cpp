@@ -31,6 +31,27 @@ std::wstring Value(HKEY root, const std::wstring& path) {
     return data;
 }
 
+// Removes the user's key, with what is under it; true when it is gone.
+bool RemoveUserKey(const std::wstring& path, bool& removed) {
+    const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    if (status == ERROR_SUCCESS)
+        removed = true;
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+// The machine's registration stands alone.
+bool RemoveUserRegistration(const FileType& type) {
+    const std::wstring classes = L"Software\\Classes\\";
+    const std::wstring extension = classes + Widen(type.extension);
+    bool removed = false;
+    bool ok = RemoveUserKey(classes + Widen(type.progId), removed);
+    if (Value(HKEY_CURRENT_USER, extension) == Widen(type.progId))
+        ok = RemoveUserKey(extension, removed) && ok;
+    if (removed)
+        SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return ok;
+}
+
 } // namespace
 
 bool IsRegisteredForMachine(const FileType& type) {
@@ -40,7 +61,7 @@ bool IsRegisteredForMachine(const FileType& type) {
 
 bool RegisterForUser(const FileType& type, const std::wstring& programPath) {
     if (IsRegisteredForMachine(type))
-        return true;
+        return RemoveUserRegistration(type);
     const std::wstring classes = L"Software\\Classes\\";
     const std::wstring progId = Widen(type.progId);
     const std::wstring command = L"\"" + programPath + L"\" \"%1\"";

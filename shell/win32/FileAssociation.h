@@ -17,8 +17,12 @@ struct FileType {
 bool IsRegisteredForMachine(const FileType& type);
 
 // Writes the user's registration: the extension's type, its description,
-// the program's icon and the open command `"program" "%1"`. Does nothing
-// when the machine has it. Returns false when a key could not be written.
+// the program's icon and the open command `"program" "%1"` (so an entry
+// left by a program since moved or removed names this one). When the
+// machine has it, removes the user's instead, which would stand before the
+// machine's and outlive its uninstall: our type's key, and the extension's
+// when it names our type. Returns false when a key could not be written or
+// removed.
 bool RegisterForUser(const FileType& type, const std::wstring& programPath);
 
 } // namespace zr::win32

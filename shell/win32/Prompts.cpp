@@ -31,6 +31,7 @@ std::optional<std::string> Prompt(HWND owner, const FilePrompt& prompt, bool sav
     const std::wstring filter = FilterString(prompt.filters);
     const std::wstring title = Widen(prompt.title);
     const std::wstring extension = Widen(prompt.defaultExtension);
+    const std::wstring folder = Widen(prompt.initialFolder);
 
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -39,6 +40,7 @@ std::optional<std::string> Prompt(HWND owner, const FilePrompt& prompt, bool sav
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.Flags = OFN_EXPLORER | prompt.flags;

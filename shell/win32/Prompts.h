@@ -19,7 +19,8 @@ struct FilePrompt {
     std::vector<std::pair<std::string, std::string>> filters; // ("dll file (*.dll)", "*.dll")
     std::string defaultExtension;                             // without the dot
     std::string initialName;
-    DWORD flags = 0; // OFN_ options beyond the explorer look
+    std::string initialFolder; // empty: the system's choice
+    DWORD flags = 0;           // OFN_ options beyond the explorer look
 };
 
 // The filter list as GetOpenFileNameW wants it: name, NUL, pattern, NUL ..., NUL.

@@ -459,6 +459,7 @@ std::string Win32Shell::PromptFileName(const ui::FilePromptRequest& request) {
         prompt.filters.emplace_back(filter.name, filter.pattern);
     prompt.defaultExtension = request.defaultExtension;
     prompt.initialName = request.initialName;
+    prompt.initialFolder = request.initialFolder;
     prompt.flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
     prompt.flags |=
         request.mode == ui::FilePromptMode::Open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;

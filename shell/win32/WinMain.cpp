@@ -14,6 +14,7 @@
 #include "ProgramWindows.h"
 #include "Prompts.h"
 #include "RuleWindowParts.h"
+#include "UserFolders.h"
 #include "Utf.h"
 #include "Win32Frame.h"
 #include "Win32Shell.h"
@@ -94,7 +95,7 @@ private:
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    const std::vector<std::string> arguments = Arguments();
+    std::vector<std::string> arguments = Arguments();
     if (const std::string answer = EarlyAnswer(arguments); !answer.empty()) {
         PrintEarlyAnswer(answer);
         return 0;
@@ -115,6 +116,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         break;
     }
 
+    // The adjustment-data log goes to the working folder, which must be one
+    // the user can write.
+    LeaveUnusableWorkingFolder(*SystemFolders(), arguments);
     win32::RegisterForUser({".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"}, ModulePath());
 
     win32::Win32Shell shell(frameClass);

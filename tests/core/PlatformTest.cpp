@@ -1,5 +1,6 @@
 // The operating system's services of platform/: the file held exclusively,
-// the local time, and the conventions the window rules ask about.
+// the local time, the conventions the window rules ask about, and the user's
+// documents folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "platform/Conventions.h"
 #include "platform/LocalTime.h"
 #include "platform/LockedFile.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -141,5 +143,51 @@ TEST(PlatformConventions, AgreeWithTheLibraryLoaderAndTheSystemsPaths) {
     EXPECT_EQ(zr::platform::NativePath("/home/op/a\\b.zr"), "/home/op/a\\b.zr");
 #endif
 }
+
+// The user's documents and the program's folder are there; the documents can
+// be written, a folder that is not there cannot.
+TEST(UserFolders, AreThereAndTheDocumentsCanBeWritten) {
+    const std::string documents = zr::platform::DocumentsFolder();
+    ASSERT_FALSE(documents.empty());
+    EXPECT_TRUE(fs::is_directory(documents)) << documents;
+    EXPECT_TRUE(zr::platform::CanWriteIn(documents)) << documents;
+    EXPECT_FALSE(zr::platform::CanWriteIn((fs::path(documents) / "zr-not-there").string()));
+    EXPECT_TRUE(fs::is_directory(zr::platform::ProgramFolder()));
+}
+
+#ifndef _WIN32
+// The documents folder as the user's user-dirs.dirs names it, when it is
+// there; else the home folder.
+TEST(UserFolders, DocumentsAreTheXdgFolderElseHome) {
+    const fs::path home = fs::temp_directory_path() / ("zr-home-" + std::to_string(::getpid()));
+    struct Case {
+        const char* line; // in ~/.config/user-dirs.dirs; nullptr: no file
+        const char* made; // a folder made under home
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", "Dokumente", (home / "Dokumente").string()},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", nullptr, home.string()},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Dokumente\"", "Dokumente", home.string()},
+        {nullptr, "Documents", home.string()},
+    };
+    const char* savedHome = std::getenv("HOME");
+    const std::string previousHome = savedHome ? savedHome : "";
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", home.c_str(), 1);
+    for (const Case& c : cases) {
+        fs::remove_all(home);
+        fs::create_directories(home / ".config");
+        if (c.line)
+            std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by a test\n"
+                                                               << c.line << "\n";
+        if (c.made)
+            fs::create_directories(home / c.made);
+        EXPECT_EQ(zr::platform::DocumentsFolder(), c.expected) << (c.line ? c.line : "no file");
+    }
+    setenv("HOME", previousHome.c_str(), 1);
+    fs::remove_all(home);
+}
+#endif
 
 } // namespace

@@ -7,16 +7,29 @@
 #   - the files are in Program Files, the Start-menu shortcut and the ".zr"
 #     association are there, and the installed zrctl.exe works against the
 #     installed simulated camera;
+#   - Add/Remove Programs shows the program's icon and the install folder;
+#   - the program's own per-user ".zr" registration, written by a start from
+#     the build before the install, is gone after a start of the installed
+#     program, which leaves the installer's alone;
 #   - msiexec /x removes all of it, with no association left in HKLM or HKCU.
+# Given the other width's installer of this version (ZR_MSI_OTHER_WIDTH) and
+# this width's of the next version (ZR_MSI_NEXT):
+#   - the other width, then this one at the same version: one product is
+#     left, this width's, and ".zr" opens with its program;
+#   - this width's next version, then the other width's of this version: the
+#     downgrade is refused.
 #
 #   msi-e2e.sh ARCH OLDER_MSI MSI VERSION BIN_DIR WINE_DIR [PROGRAM]
 #
 # ARCH is x64 or x86; PROGRAM the desktop program's file name, when the
-# installer carries it.
+# installer carries it. The programs start with no display: far enough to
+# set the file type up, then they end, finding no display to open a window
+# on.
 set -uo pipefail
 
 [ $# -ge 6 ] || { echo "usage: $0 ARCH OLDER_MSI MSI VERSION BIN_DIR WINE_DIR [PROGRAM]" >&2; exit 2; }
 arch=$1 older=$2 msi=$3 version=$4 bin=$5 dir=$6 program=${7:-}
+other_width=${ZR_MSI_OTHER_WIDTH:-} next=${ZR_MSI_NEXT:-}
 wine=${ZR_WINE:-wine}
 wine_tools=${wine%wine}
 [[ "$dir" = /* ]] || { echo "an absolute WINE_DIR is wanted: $dir" >&2; exit 2; }
@@ -33,7 +46,8 @@ mkdir -p "$dir"
 "${wine_tools}wineboot" --init >/dev/null 2>&1 </dev/null || { echo "cannot create $WINEPREFIX" >&2; exit 1; }
 ln -sfn "$(dirname "$dir")" "$WINEPREFIX/dosdevices/z:"
 
-if [ "$arch" = x64 ]; then program_files="Program Files"; else program_files="Program Files (x86)"; fi
+program_files_of() { if [ "$1" = x64 ]; then echo "Program Files"; else echo "Program Files (x86)"; fi; }
+program_files=$(program_files_of "$arch")
 install_dir="$WINEPREFIX/drive_c/$program_files/ZR-VT300DLC"
 win_install_dir="C:\\$program_files\\ZR-VT300DLC"
 # The common Start menu on Windows; Wine puts a per-machine shortcut in the
@@ -121,7 +135,29 @@ product_icon_is_the_programs() {
         { echo "ProductIcon $icon is not the program's file" >&2; return 1; }
 }
 
+# A value of the product's uninstall entry, as Add/Remove Programs reads it.
+uninstall_value() {  # NAME
+    "${wine_tools}wineserver" -w 2>/dev/null || true
+    awk -v name="$1" 'BEGIN { RS = "" }
+         /\\\\Uninstall\\\\/ && /\n"DisplayName"="ZR-VT300DLC"\n/ {
+             if (match($0, "\n\"" name "\"=\"[^\"]*\""))
+                 print substr($0, RSTART + length(name) + 5, RLENGTH - length(name) - 6)
+         }' "$WINEPREFIX/system.reg" | sed 's/\\\\/\\/g'
+}
+
+# A start of the program (a Windows path) with no display: it sets the file
+# type up, then ends.
+start_program() { "$wine" "$1" </dev/null >/dev/null 2>&1 || true; }
+
 versions_are() { [ "$(registered_versions | tr '\n' ' ')" = "$*" ] || { registered_versions >&2; return 1; }; }
+
+# The program run from the build before any install registers ".zr" for the
+# user alone.
+if [ -n "$program" ]; then
+    start_program "$(winpath "$bin/$program")"
+    check "a start with nothing installed registers .zr for the user" \
+        test "$(reg_default 'HKCU\Software\Classes\.zr')" = "ZR-VT300DLC.Document"
+fi
 
 # An older version, then this one over it.
 check "the older version installs" msiexec /i "$(winpath "$older")"
@@ -138,15 +174,47 @@ check "which opens the file with the installed program" \
     test "$(reg_default 'HKLM\Software\Classes\ZR-VT300DLC.Document\shell\open\command')" = \
     "\"$win_install_dir\\zr-vt300dlc.exe\" \"%1\""
 not_for_the_user_alone() { ! has_association "$(registry_files | cut -d' ' -f2)"; }
+# The user's own entry would stand before the machine's and outlive the
+# uninstall: a start of the installed program removes it.
+[ -n "$program" ] && start_program "$win_install_dir\\$program"
 check "for every user, not in HKCU" not_for_the_user_alone
 check "the installed zrctl.exe reaches the installed simulated camera" installed_zrctl_uses_installed_camera
 [ -n "$program" ] && check "Add/Remove Programs shows the program's icon" product_icon_is_the_programs
+check "Add/Remove Programs names the install folder" \
+    test "$(uninstall_value InstallLocation)" = "$win_install_dir\\"
+[ -n "$program" ] && check "and its entry shows the installed program's icon" \
+    test "$(uninstall_value DisplayIcon)" = "$win_install_dir\\$program,0"
 
 check "uninstalling succeeds" msiexec /x "$(winpath "$msi")"
 check "no file is left" test ! -e "$install_dir"
 check "no shortcut is left" no_shortcut
 check "no uninstall entry is left" versions_are ""
 check "no association is left in HKLM or HKCU" no_association_anywhere
+
+# The other width at this version replaces this one as a newer version
+# would, and a downgrade to it is refused.
+if [ -n "$other_width" ]; then
+    if [ "$arch" = x64 ]; then other_arch=x86; else other_arch=x64; fi
+    other_install_dir="$WINEPREFIX/drive_c/$(program_files_of "$other_arch")/ZR-VT300DLC"
+    check "the other width ($other_arch) of this version installs" msiexec /i "$(winpath "$other_width")"
+    check "this width installs over it at the same version" msiexec /i "$(winpath "$msi")"
+    check "which leaves one product, of this version" versions_are "$version "
+    check "in this width's folder alone" test ! -e "$other_install_dir" -a -f "$install_dir/zrctl.exe"
+    check ".zr opens with this width's program" \
+        test "$(reg_default 'HKLM\Software\Classes\ZR-VT300DLC.Document\shell\open\command')" = \
+        "\"$win_install_dir\\zr-vt300dlc.exe\" \"%1\""
+    check "with this width's Start-menu shortcut" a_shortcut
+    last=$msi
+    if [ -n "$next" ]; then
+        refused() { ! msiexec /i "$1"; }
+        check "this width's next version installs over it" msiexec /i "$(winpath "$next")"
+        check "the other width's older version is refused" refused "$(winpath "$other_width")"
+        check "leaving the next version alone installed" versions_are "${ZR_MSI_NEXT_VERSION:-?} "
+        last=$next
+    fi
+    check "uninstalling it succeeds" msiexec /x "$(winpath "$last")"
+    check "and leaves no uninstall entry" versions_are ""
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

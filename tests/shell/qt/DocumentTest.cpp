@@ -159,6 +159,8 @@ private slots:
         {
             FileDialogAnswer answer(PathOf("settings.zr"));
             Command(ID_FILE_OPEN);
+            // The dialog starts in the folder Save As chose.
+            QCOMPARE(QDir(answer.Asked().initialFolder), QDir(dir.path()));
         }
         QCOMPARE(KeptValues(), saved);
         const std::vector<std::string> sent = WritesOf(f->camera.Commands());

@@ -263,6 +263,16 @@ std::wstring RegistryString(HKEY root, const std::wstring& path, const wchar_t* 
     return data;
 }
 
+void SetUserString(const std::wstring& path, const std::wstring& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
 TEST(RegistryStore, ValuesLiveUnderTheCompanyAndApplicationKeysWithTheirTypes) {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Morvale Ltd.");
     Win32Shell shell;
@@ -312,12 +322,37 @@ TEST(ZrFileType, RegisteredForTheUserUnlessTheMachineHasIt) {
                        static_cast<DWORD>((progId.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(machine);
     };
-    // The installer's registration: the user gets none, so that an
-    // uninstall leaves nothing behind.
-    clean();
+    // The installer's registration: the user gets none, and loses the one
+    // written before the install (it would stand before the machine's and
+    // outlive the uninstall), so that an uninstall leaves nothing behind.
     machineClaims(L"ZR-VT300DLC.Document");
     ASSERT_TRUE(RegisterForUser(type, program));
     EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr), L"<none>");
+    EXPECT_EQ(
+        RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\ZR-VT300DLC.Document", nullptr),
+        L"<none>");
+    // The user's choice of another program for ".zr" stays; our type goes.
+    clean();
+    ASSERT_TRUE(RegisterForUser(type, program));
+    SetUserString(L"Software\\Classes\\.zr", L"Other.Document");
+    machineClaims(L"ZR-VT300DLC.Document");
+    ASSERT_TRUE(RegisterForUser(type, program));
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\.zr", nullptr),
+              L"Other.Document");
+    EXPECT_EQ(
+        RegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\ZR-VT300DLC.Document", nullptr),
+        L"<none>");
+
+    // An entry left by a copy of the program since removed names this one.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.zr");
+    SetUserString(L"Software\\Classes\\.zr", L"ZR-VT300DLC.Document");
+    SetUserString(L"Software\\Classes\\ZR-VT300DLC.Document\\shell\\open\\command",
+                  L"\"C:\\Gone\\zr-vt300dlc.exe\" \"%1\"");
+    ASSERT_TRUE(RegisterForUser(type, program));
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER,
+                             L"Software\\Classes\\ZR-VT300DLC.Document\\shell\\open\\command",
+                             nullptr),
+              L"\"" + program + L"\" \"%1\"");
 
     // Another program's claim on ".zr" does not stand for ours.
     clean();

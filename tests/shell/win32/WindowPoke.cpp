@@ -2,6 +2,7 @@
 // window messages a user's mouse would cause, for the end-to-end test.
 //
 //   win32_poke click ID          BM_CLICK on the main window's control ID
+//   win32_poke settext ID TEXT   WM_SETTEXT on the main window's control ID
 //   win32_poke hscroll ID CODE   WM_HSCROLL with scroll code CODE from the
 //                                scroll bar ID; prints its position after
 //   win32_poke progress          prints the progress window's two lines and
@@ -323,6 +324,13 @@ int main(int argc, char** argv) {
         SendMessageW(control, BM_CLICK, 0, 0);
         return 0;
     }
+    if (argc >= 4 && std::strcmp(argv[1], "settext") == 0) {
+        HWND control = MainWindowControl(std::atoi(argv[2]));
+        if (!control)
+            return 1;
+        SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+        return 0;
+    }
     if (argc >= 4 && std::strcmp(argv[1], "hscroll") == 0) {
         HWND bar = MainWindowControl(std::atoi(argv[2]));
         if (!bar)
@@ -382,8 +390,10 @@ int main(int argc, char** argv) {
         SendMessageW(control, BM_CLICK, 0, 0);
         return 0;
     }
-    std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | boxes | "
-                         "press ID | layout [ID...] | message | selectclick ID | answer ID | "
-                         "activate CAPTION | close CAPTION\n");
+    std::fprintf(
+        stderr,
+        "usage: win32_poke click ID | settext ID TEXT | hscroll ID CODE | progress | boxes | "
+        "press ID | layout [ID...] | message | selectclick ID | answer ID | "
+        "activate CAPTION | close CAPTION\n");
     return 2;
 }

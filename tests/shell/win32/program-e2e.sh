@@ -4,6 +4,9 @@
 # program reads every parameter in a progress window and shows its main
 # window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
+# started in its own folder, as the Start-menu shortcut starts it, by a user
+# of a profile of their own, the program writes the adjustment-data log of a
+# serial-number write into that user's Documents;
 # the close box ends the program,
 # which writes "COM Port". Before all that, --version and --help (and /?) print.
 # At 96 DPI, then in a second run at 144 DPI, the panel's controls lie inside
@@ -47,7 +50,7 @@ grep -q "^Usage: zr-vt300dlc" <<<"$help" || fail "--help printed no usage"
 [ "$(wine "$bin/zr-vt300dlc.exe" '/?' </dev/null 2>/dev/null | tr -d '\r')" = "$help" ] ||
     fail "/? did not print what --help prints"
 
-"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" \
+"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" --serial 7654321 \
     --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
 sim=$!
 for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ] && break; sleep 0.025; done
@@ -55,7 +58,21 @@ for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ]
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait-window.sh"
 
-wine "$bin/zr-vt300dlc.exe" >"$work/program.out" 2>&1 </dev/null &
+# The first run is a second user's, in a profile of its own: a Wine session
+# takes its user from $USER when its server starts, and links a new
+# profile's folders into $HOME (here one of the test's own).
+first_user=${USER:-$(id -un)} first_home=$HOME
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+mkdir -p "$work/home"
+export USER=zr-operator LOGNAME=zr-operator HOME="$work/home"
+profile=$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')
+[ "$profile" = 'C:\users\zr-operator' ] || fail "the second user's profile is '$profile'"
+documents=$(winepath -u "$profile\\Documents" 2>/dev/null)
+adjust_log=ZR-VT300DLC_AdjustData.csv
+rm -f "$documents/$adjust_log" "$bin/$adjust_log"
+
+(cd "$bin" && exec wine ./zr-vt300dlc.exe) >"$work/program.out" 2>&1 </dev/null &
 program=$!
 
 dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog"
@@ -114,6 +131,18 @@ echo "BLACK LEVEL line right wrote: $written; thumb at $thumb"
 grep -q 'FF0117810000<ETX>' <<<"$written" || fail "a line step on BLACK LEVEL did not write 129 to 0x17"
 [ "$thumb" = 129 ] || fail "the BLACK LEVEL thumb is at '$thumb', not 129"
 
+# WRITE (1142) writes the serial number typed (1140; the camera's has 7
+# digits) and logs it in the working folder, which is Documents, never the
+# program's own. A message box instead would hold the click: it is given 20 s.
+wine "$bin/win32_poke.exe" settext 1140 7654322 >/dev/null 2>&1 || fail "no serial-number box"
+timeout 20 wine "$bin/win32_poke.exe" click 1142 >/dev/null 2>&1 ||
+    fail "WRITE of the serial number: $(wine "$bin/win32_poke.exe" message 2>&1 | tr -d '\r')"
+for ((i = 0; i < 50; i++)); do [ -f "$documents/$adjust_log" ] && break; sleep 0.1; done
+[ -f "$documents/$adjust_log" ] || fail "no $adjust_log in $documents"
+[ ! -e "$bin/$adjust_log" ] || fail "$adjust_log was written beside the program"
+echo "adjustment-data log: $(tail -n 1 "$documents/$adjust_log" | tr -d '\r')"
+rm -f "$documents/$adjust_log"
+
 # The close box ends the program; it writes the port it opened.
 xdotool windowfocus "$main"
 xdotool key --window "$main" alt+F4 || true
@@ -126,6 +155,11 @@ for ((i = 0; i < 100; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0
 kill -0 "$program" 2>/dev/null && fail "the program did not end"
 port=$(wine reg query 'HKCU\Software\Morvale Ltd.\ZR-VT300DLC\Settings' /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
 [ "$port" = "0x1" ] || fail "\"COM Port\" is '$port', not 1"
+
+# The first user's session again.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+export USER=$first_user LOGNAME=$first_user HOME=$first_home
 
 # At 144 DPI (150 %) the program, aware of the system DPI, lays its panel out
 # in a frame grown by half.
