@@ -32,29 +32,28 @@ int Grown(int standard, int needed, int workArea) {
     return needed <= standard ? standard : std::max(standard, std::min(needed, workArea));
 }
 
-// The panel's extent in its template's dialog units: its width, and down to
-// the GAIN box's bottom (the lowest control the panel always shows).
-zr::ui::SurfaceRect PanelExtent() {
+// The GAIN box, the lowest control the panel always shows.
+zr::ui::SurfaceRect GainBox() {
     const zr::DialogTemplate& form = zr::kPanelTemplate;
     const auto gain = std::ranges::find(form.controls, static_cast<int>(panel::IDC_GAIN_BOX),
                                         &zr::ControlTemplate::id);
-    return {0, 0, form.cx, gain->y + gain->cy};
+    return {gain->x, gain->y, gain->cx, gain->cy};
 }
 
 } // namespace
 
 CMainFrame::Size CMainFrame::FittedSize(const zr::ui::FrameMetrics& metrics, int formRight,
                                         int formBottom) {
-    return {Grown(AtDpi(kWidth, metrics.dpi), formRight + metrics.chromeWidth,
-                  metrics.workAreaWidth),
-            Grown(AtDpi(kHeight, metrics.dpi),
-                  formBottom + metrics.chromeHeight + metrics.statusBarHeight,
-                  metrics.workAreaHeight)};
+    return {
+        Grown(AtDpi(kWidth, metrics.dpi), formRight + metrics.chromeWidth, metrics.workAreaWidth),
+        Grown(AtDpi(kHeight, metrics.dpi),
+              formBottom + metrics.chromeHeight + metrics.statusBarHeight, metrics.workAreaHeight)};
 }
 
 void CMainFrame::FitToFormView() {
-    const zr::ui::SurfaceRect form = m_pFrame->FormViewPixels(PanelExtent());
-    const Size size = FittedSize(m_pFrame->Metrics(), form.x + form.width, form.y + form.height);
+    const zr::ui::SurfaceRect form = m_pFrame->FormViewPixels({0, 0, zr::kPanelTemplate.cx, 0});
+    const zr::ui::SurfaceRect gain = m_pFrame->FormViewPixels(GainBox());
+    const Size size = FittedSize(m_pFrame->Metrics(), form.width, gain.y + gain.height);
     m_pFrame->Resize(size.width, size.height);
 }
 

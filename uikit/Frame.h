@@ -97,8 +97,9 @@ public:
     virtual std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form,
                                                     IDialogEvents& events) = 0;
 
-    // A rectangle of the form view's template, in dialog units, in the form
-    // view's pixels as its controls are placed; all zeros before CreateFormView.
+    // A control's rectangle in the form view's template (dialog units), in
+    // the form view's pixels: its position and its size each mapped, as a
+    // control is placed. All zeros before CreateFormView.
     virtual SurfaceRect FormViewPixels(const SurfaceRect& dialogUnits) const = 0;
     virtual FrameMetrics Metrics() const = 0;
 

@@ -196,8 +196,9 @@ ui::SurfaceRect QtFrame::FormViewPixels(const ui::SurfaceRect& dialogUnits) cons
     const QWidget* form = centralWidget();
     if (!form)
         return {};
-    const QRect rect = DialogUnits(form->font())
-                           .Rect(dialogUnits.x, dialogUnits.y, dialogUnits.width, dialogUnits.height);
+    const QRect rect =
+        DialogUnits(form->font())
+            .Rect(dialogUnits.x, dialogUnits.y, dialogUnits.width, dialogUnits.height);
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 

@@ -56,8 +56,8 @@ Win32Frame::Win32Frame(Win32Shell& shell, ui::IFrameEvents& events)
     m_accelerators = CreateAcceleratorTable(kMainAccelerators);
     m_hwnd = CreateWindowExW(0, shell.FrameClass().c_str(), L"ZR-VT300DLC", WS_OVERLAPPEDWINDOW,
                              CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(660, SystemDpi(), 96),
-                             MulDiv(500, SystemDpi(), 96),
-                             nullptr, m_menu, GetModuleHandleW(nullptr), nullptr);
+                             MulDiv(500, SystemDpi(), 96), nullptr, m_menu,
+                             GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     m_statusBar.Create(m_hwnd, kStatusBarId, m_paneSizingText);
@@ -183,14 +183,14 @@ std::unique_ptr<ui::IDialog> Win32Frame::CreateFormView(const DialogTemplate& fo
     return view;
 }
 
-// The form view is a dialog: its template's units map as its controls were placed.
+// The form view is a dialog: the dialog manager placed each control at its
+// mapped position with its mapped size (not at its mapped right and bottom).
 ui::SurfaceRect Win32Frame::FormViewPixels(const ui::SurfaceRect& dialogUnits) const {
     if (!m_formView)
         return {};
-    RECT rect{dialogUnits.x, dialogUnits.y, dialogUnits.x + dialogUnits.width,
-              dialogUnits.y + dialogUnits.height};
+    RECT rect{dialogUnits.x, dialogUnits.y, dialogUnits.width, dialogUnits.height};
     MapDialogRect(m_formView, &rect);
-    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
 // The chrome is the window's own (the menu bar as it wraps now); the work

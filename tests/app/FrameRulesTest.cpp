@@ -188,8 +188,8 @@ TEST(Frame, AboutShowsTheBuildAndEndsOnOk) {
 
 } // namespace
 
-// The frame's size for the control panel, on a fake display: the form
-// reaches 359 dialog units right and 269 down (the GAIN box's bottom).
+// The frame's size for the control panel, on a fake display: the form is
+// 359 dialog units wide, the GAIN box 108 high at 161.
 struct Fit {
     const char* name;
     bool withForm;
@@ -221,21 +221,19 @@ TEST_P(FrameFit, KeepsTheStandardSizeWhileTheFormFits) {
 }
 
 // 6 x 13 base units put the form's right edge at 539 px and the GAIN box's
-// bottom at 437 px; 9 x 19 at 808 and 639; 12 x 26 at 1077 and 874.
+// bottom at 262 + 176 = 438 px (not at 269 units' 437); 9 x 19 at 808 and
+// 639; 12 x 26 at 1077 and 874.
 INSTANTIATE_TEST_SUITE_P(
     Displays, FrameFit,
-    testing::Values(Fit{"FitsAt96", true, 96, 6, 13, 16, 38, 20, 1280, 984, 660, 500},
-                    Fit{"FitsExactly", true, 96, 6, 13, 16, 41, 22, 1280, 984, 660, 500},
-                    Fit{"TallerBarsGrowTheHeightOnly", true, 96, 6, 13, 16, 50, 22, 1280, 984,
-                        660, 509},
-                    Fit{"FitsAt144", true, 144, 9, 19, 24, 57, 30, 1920, 1400, 990, 750},
-                    Fit{"LargerFontGrowsBoth", true, 144, 12, 26, 24, 57, 30, 1920, 1400, 1101,
-                        961},
-                    Fit{"CappedAtTheWorkArea", true, 144, 12, 26, 24, 57, 30, 1024, 900, 1024, 900},
-                    Fit{"NeverBelowTheStandardSize", true, 96, 6, 13, 16, 50, 22, 640, 480, 660,
-                        500},
-                    Fit{"StandardBeforeTheForm", false, 144, 12, 26, 24, 57, 30, 1920, 1400, 990,
-                        750}),
+    testing::Values(
+        Fit{"FitsAt96", true, 96, 6, 13, 16, 38, 20, 1280, 984, 660, 500},
+        Fit{"FitsExactly", true, 96, 6, 13, 16, 40, 22, 1280, 984, 660, 500},
+        Fit{"TallerBarsGrowTheHeightOnly", true, 96, 6, 13, 16, 50, 22, 1280, 984, 660, 510},
+        Fit{"FitsAt144", true, 144, 9, 19, 24, 57, 30, 1920, 1400, 990, 750},
+        Fit{"LargerFontGrowsBoth", true, 144, 12, 26, 24, 57, 30, 1920, 1400, 1101, 961},
+        Fit{"CappedAtTheWorkArea", true, 144, 12, 26, 24, 57, 30, 1024, 900, 1024, 900},
+        Fit{"NeverBelowTheStandardSize", true, 96, 6, 13, 16, 50, 22, 640, 480, 660, 500},
+        Fit{"StandardBeforeTheForm", false, 144, 12, 26, 24, 57, 30, 1920, 1400, 990, 750}),
     [](const testing::TestParamInfo<Fit>& info) { return std::string(info.param.name); });
 
 // The program fits its frame once the panel is in it, before showing it.
@@ -246,5 +244,5 @@ TEST(Frame, ProgramFitsTheFrameToThePanel) {
     ASSERT_TRUE(f.Start());
     EXPECT_TRUE(f.Frame().IsVisible());
     EXPECT_EQ(f.Frame().Width(), 660);
-    EXPECT_EQ(f.Frame().Height(), 509);
+    EXPECT_EQ(f.Frame().Height(), 510);
 }

@@ -397,16 +397,13 @@ std::unique_ptr<IDialog> FakeFrame::CreateFormView(const DialogTemplate& form,
     return view;
 }
 
-// As the dialog manager maps dialog units: rounded to the nearest pixel.
+// As the dialog manager maps dialog units: each rounded to the nearest pixel.
 SurfaceRect FakeFrame::FormViewPixels(const SurfaceRect& dialogUnits) const {
     if (!m_formView)
         return {};
     const auto x = [this](int units) { return (units * m_shell.m_baseUnitX + 2) / 4; };
     const auto y = [this](int units) { return (units * m_shell.m_baseUnitY + 4) / 8; };
-    const int left = x(dialogUnits.x);
-    const int top = y(dialogUnits.y);
-    return {left, top, x(dialogUnits.x + dialogUnits.width) - left,
-            y(dialogUnits.y + dialogUnits.height) - top};
+    return {x(dialogUnits.x), y(dialogUnits.y), x(dialogUnits.width), y(dialogUnits.height)};
 }
 
 FrameMetrics FakeFrame::Metrics() const {
