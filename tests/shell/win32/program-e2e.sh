@@ -158,16 +158,10 @@ port=$(wine reg query "$settings\Settings" /v 'COM Port' 2>/dev/null | tr -d '\r
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
 wine "$bin/zr-vt300dlc.exe" >"$work/program.out" 2>&1 </dev/null &
 program=$!
-dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog at 144 DPI"
-# The key may come before the dialog takes the focus: it is pressed again
-# until the dialog goes.
-for ((i = 0; i < 10; i++)); do
-    xdotool windowfocus "$dialog" 2>/dev/null
-    sleep 0.3
-    xdotool key --window "$dialog" Return 2>/dev/null
-    sleep 0.7
-    xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2>&1 || break
-done
+wait_window '^Select Communication System$' 60 >/dev/null || fail "no selection dialog at 144 DPI"
+# OPEN (1111) is clicked: the first run pressed Return already, and a key
+# may come before the dialog takes the focus.
+poke post 'Select Communication System' 1111 >/dev/null || fail "no OPEN at 144 DPI"
 main=$(wait_window "^$model\$" 120) ||
     fail "no main window at 144 DPI; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'); box: $(poke message); zrsim saw: $(tail -3 "$work/frames.log")"
 sleep 1
