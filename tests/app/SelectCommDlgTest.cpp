@@ -197,6 +197,7 @@ TEST(SelectCommDlg, ComButtonsShowTheirDevice) {
 // A registered port above COM10 is listed by its name and kept, for COM 1, as
 // the path that reaches it.
 TEST(SelectCommDlg, PortsMapsComOneToARegisteredPortAboveTen) {
+    CCommPort::SetPortDevice(1, zr::SerialLine::DefaultDevice(1)); // as in a fresh process
     FakeShell shell;
     CSelectCommDlg dialog(shell);
     dialog.SetPortLister([] {
