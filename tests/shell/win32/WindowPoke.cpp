@@ -28,13 +28,11 @@
 //                                there is no such row
 //   win32_poke text CAPTION ID   prints the text of control ID of the window
 //                                CAPTION
-//   win32_poke layout [ID...]    checks the main window's form view: every
+//   win32_poke layout            checks the main window's form view: every
 //                                visible control lies inside the frame's
 //                                client area above the status bar, and no
 //                                control's text is wider than the control;
-//                                prints the DPI and each control that fails.
-//                                The IDs are controls known to lie outside:
-//                                reported, and a fault once they fit
+//                                prints the DPI and each control that fails
 //
 // Ends with 0 when the message was delivered, 1 when the window or the
 // control is not there, 2 on a usage error.
@@ -42,13 +40,11 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "PanelTemplate.h"
@@ -183,7 +179,6 @@ TextRoom RoomForText(HWND control, const RECT& rect) {
 struct LayoutCheck {
     RECT area;  // the frame's client area above the status bar, in screen pixels
     HFONT font; // the form view's font, as the dialog manager makes it
-    std::vector<int> knownOutside;
     int checked = 0;
     int faults = 0;
 };
@@ -200,16 +195,13 @@ BOOL CALLBACK CheckControl(HWND control, LPARAM param) {
     const std::string text = ControlText(control);
     const bool outside = rect.left < check->area.left || rect.top < check->area.top ||
                          rect.right > check->area.right || rect.bottom > check->area.bottom;
-    const bool known = std::find(check->knownOutside.begin(), check->knownOutside.end(), id) !=
-                       check->knownOutside.end();
-    if (outside || known) {
-        std::printf("%s %d \"%s\" at (%ld,%ld)-(%ld,%ld) %s the area (0,0)-(%ld,%ld)\n",
-                    known ? "known" : "control", id, text.c_str(), rect.left - check->area.left,
-                    rect.top - check->area.top, rect.right - check->area.left,
-                    rect.bottom - check->area.top, outside ? "is outside" : "now fits in",
-                    check->area.right - check->area.left, check->area.bottom - check->area.top);
-        if (outside != known)
-            ++check->faults;
+    if (outside) {
+        std::printf(
+            "control %d \"%s\" at (%ld,%ld)-(%ld,%ld) is outside the area (0,0)-(%ld,%ld)\n", id,
+            text.c_str(), rect.left - check->area.left, rect.top - check->area.top,
+            rect.right - check->area.left, rect.bottom - check->area.top,
+            check->area.right - check->area.left, check->area.bottom - check->area.top);
+        ++check->faults;
     }
     const TextRoom room = RoomForText(control, rect);
     std::wstring label = WideText(control);
@@ -241,14 +233,13 @@ BOOL CALLBACK CheckControl(HWND control, LPARAM param) {
     return TRUE;
 }
 
-int CheckLayout(std::vector<int> knownOutside) {
+int CheckLayout() {
     HWND frame = FindWindowW(L"ZR-VT300DLC.MainFrame", nullptr);
     if (!frame) {
         std::fprintf(stderr, "win32_poke: no main window\n");
         return 1;
     }
     LayoutCheck check;
-    check.knownOutside = std::move(knownOutside);
     GetClientRect(frame, &check.area);
     MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&check.area), 2);
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -367,12 +358,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", Narrow(text).c_str());
         return 0;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "layout") == 0) {
-        std::vector<int> known;
-        for (int i = 2; i < argc; ++i)
-            known.push_back(std::atoi(argv[i]));
-        return CheckLayout(known);
-    }
+    if (argc >= 2 && std::strcmp(argv[1], "layout") == 0)
+        return CheckLayout();
     if (argc >= 2 && std::strcmp(argv[1], "progress") == 0)
         return PrintProgressWindow();
     if (argc >= 3 && std::strcmp(argv[1], "click") == 0) {
@@ -442,7 +429,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: win32_poke click ID | hscroll ID CODE | progress | boxes | "
-                         "press ID | layout [ID...] | message | selectclick ID | answer ID | "
+                         "press ID | layout | message | selectclick ID | answer ID | "
                          "activate CAPTION | close CAPTION | post CAPTION ID | "
                          "pick CAPTION ID ROW | text CAPTION ID\n");
     return 2;
