@@ -1,7 +1,10 @@
 #include "MainFrame.h"
 
+#include <algorithm>
+
 #include "CameraData.h"
 #include "CommandIds.h"
+#include "PanelTemplate.h"
 #include "RecentFileList.h"
 #include "StringIds.h"
 #include "StringTable.h"
@@ -18,11 +21,45 @@ std::string PromptOf(int id) {
     return std::string(text.substr(0, text.find('\n')));
 }
 
+// A length at 96 DPI at `dpi`, rounded to the nearest pixel.
+int AtDpi(int length, int dpi) {
+    return (length * dpi + 48) / 96;
+}
+
+// The standard length while `needed` fits in it; else `needed`, up to the
+// work area (never below the standard length).
+int Grown(int standard, int needed, int workArea) {
+    return needed <= standard ? standard : std::max(standard, std::min(needed, workArea));
+}
+
+// The GAIN box, the lowest control the panel always shows.
+zr::ui::SurfaceRect GainBox() {
+    const zr::DialogTemplate& form = zr::kPanelTemplate;
+    const auto gain = std::ranges::find(form.controls, static_cast<int>(panel::IDC_GAIN_BOX),
+                                        &zr::ControlTemplate::id);
+    return {gain->x, gain->y, gain->cx, gain->cy};
+}
+
 } // namespace
+
+CMainFrame::Size CMainFrame::FittedSize(const zr::ui::FrameMetrics& metrics, int formRight,
+                                        int formBottom) {
+    return {
+        Grown(AtDpi(kWidth, metrics.dpi), formRight + metrics.chromeWidth, metrics.workAreaWidth),
+        Grown(AtDpi(kHeight, metrics.dpi),
+              formBottom + metrics.chromeHeight + metrics.statusBarHeight, metrics.workAreaHeight)};
+}
+
+void CMainFrame::FitToFormView() {
+    const zr::ui::SurfaceRect form = m_pFrame->FormViewPixels({0, 0, zr::kPanelTemplate.cx, 0});
+    const zr::ui::SurfaceRect gain = m_pFrame->FormViewPixels(GainBox());
+    const Size size = FittedSize(m_pFrame->Metrics(), form.width, gain.y + gain.height);
+    m_pFrame->Resize(size.width, size.height);
+}
 
 CMainFrame::CMainFrame(zr::ui::IShell& shell, bool bDeveloperMode)
     : m_shell(shell), m_bDeveloperMode(bDeveloperMode), m_pFrame(shell.CreateFrame(*this)) {
-    m_pFrame->Resize(kWidth, kHeight);
+    FitToFormView();
     m_pFrame->SetCaption(std::string(zr::LoadStringRes(IDS_APP_TITLE)));
     m_pFrame->SetPaneSizingText(zr::ui::kChannelPane,
                                 std::string(zr::LoadStringRes(ID_INDICATOR_COMPORT)));

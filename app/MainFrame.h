@@ -13,9 +13,21 @@
 // gate on the Interface menu, and dropped files.
 class CMainFrame : public zr::ui::IFrameEvents {
 public:
+    // The frame's outer size at 96 DPI, grown with the display's DPI.
     static constexpr int kWidth = 660;
     static constexpr int kHeight = 500;
     static constexpr int kInterfacePopup = 1;
+
+    struct Size {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    // The outer size for a form that reaches `formRight` and `formBottom`
+    // (pixels of the client area): kWidth x kHeight at the display's DPI
+    // while the form fits the client area above the status bar; otherwise
+    // each dimension grows until it fits, at most to the work area.
+    static Size FittedSize(const zr::ui::FrameMetrics& metrics, int formRight, int formBottom);
 
     // Creates the frame window, hidden: the caller shows it.
     CMainFrame(zr::ui::IShell& shell, bool bDeveloperMode);
@@ -35,6 +47,11 @@ public:
     static std::string ChannelText(const std::string& cameraLinkLibrary);
     // The library a Camera Link channel was opened with.
     void SetCameraLinkLibrary(std::string library) { m_strCameraLinkLibrary = std::move(library); }
+
+    // Sizes the frame for its form view (the control panel) down to the
+    // GAIN box's bottom and to the form's right edge: FittedSize. Before the
+    // form view exists, the frame gets the standard size.
+    void FitToFormView();
 
     // Interface > Connect..., after a separator, at the end of the popup.
     void AppendConnectItem();

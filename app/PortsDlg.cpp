@@ -34,14 +34,16 @@ bool CPortsDlg::DoModal() {
 }
 
 // A device with a by-id name is listed under it (the name the adapter keeps
-// whichever ttyUSB number it gets), with the device it leads to beside it.
+// whichever ttyUSB number it gets), with the device it leads to beside it. A
+// Windows port is listed by its name (COM12) and stands for the path that
+// opens it (\\.\COM12).
 void CPortsDlg::FillList() {
     m_rowDevices.clear();
     std::vector<std::string> rows;
     for (const zr::SerialPortEntry& port :
          m_listPorts ? m_listPorts() : std::vector<zr::SerialPortEntry>{}) {
         if (port.byId.empty()) {
-            m_rowDevices.push_back(port.device);
+            m_rowDevices.push_back(zr::PortDevicePath(port.device));
             rows.push_back(port.device);
         } else {
             m_rowDevices.push_back(port.byId.front());

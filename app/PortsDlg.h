@@ -9,7 +9,8 @@
 
 // Ports (template 140): which device one COM button opens. Lists the serial
 // devices present, each under its /dev/serial/by-id name where it has one,
-// so the choice survives replugging; any other path can be typed in.
+// so the choice survives replugging (on Windows: every registered COM port);
+// any other path can be typed in.
 class CPortsDlg : public zr::ui::IDialogEvents {
 public:
     using PortLister = std::function<std::vector<zr::SerialPortEntry>()>;

@@ -48,14 +48,11 @@ int CSelectCommDlg::DoModal() {
 }
 
 // Each COM button names the device it opens; the label after the path names
-// this platform's library extension. Windows names its ports COM n itself,
-// so only other systems choose a device for each button.
+// this platform's library extension.
 void CSelectCommDlg::OnInitDialog() {
     m_pDialog->SetText(IDC_DLL_LABEL, zr::DynamicLibrary::FileName(""));
     for (int i = 0; i < kComPorts; ++i)
         ShowPortDevice(i + 1);
-    if (zr::platform::NamesSerialPortsItself())
-        m_pDialog->Show(IDC_PORTS, false);
     FieldsToControls();
     if (m_nPortSel == kOtherFactory)
         OnOtherFactory();

@@ -190,6 +190,7 @@ void CZRQ40App::CreateDocumentWindow() {
         m_pView = m_parts.createView(*m_pDocument, m_shell);
     if (m_pView)
         m_pDocument->AddView(m_pView.get());
+    m_pMainFrame->FitToFormView();
     m_pDocument->SetRecentFileList(&m_recentFiles, [this] { OnRecentFilesChanged(); });
     m_pMainFrame->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
     // A program that agreed to close takes no more files.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "PortList.h"
 #include "StringTable.h"
 #include "UserInterface.h"
 
@@ -77,7 +78,8 @@ int CCommPort::Open(unsigned int nPort, int nBaudRate, int nDataBits, int nStopB
         return SetStatus(COMM_BAD_PORT_NUMBER);
     m_nPort = static_cast<int>(nPort);
     m_nBaudRate = nBaudRate;
-    return OpenSerialDevice(PortDevice(nPort), nBaudRate, nDataBits, nStopBits, nParity);
+    return OpenSerialDevice(zr::PortDevicePath(PortDevice(nPort)), nBaudRate, nDataBits, nStopBits,
+                            nParity);
 }
 
 int CCommPort::OpenDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,

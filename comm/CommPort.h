@@ -79,6 +79,7 @@ public:
 
     // Port-to-device map: COM n opens the mapped device, by default the
     // platform's name for it (/dev/ttyS(n-1), COM 0 none; \\.\COMn on Windows).
+    // A Windows port name mapped as it is listed (COM12) opens as \\.\COM12.
     static void SetPortDevice(unsigned int nPort, const std::string& strDevice);
     static std::string PortDevice(unsigned int nPort);
 

@@ -14,10 +14,6 @@ bool IsWindows();
 // with '\'.
 std::string NativePath(std::string path);
 
-// True where the system names its serial ports itself (COM n on Windows), so
-// a port button needs no device chosen for it.
-bool NamesSerialPortsItself();
-
 // How an open prompt offers the loadable libraries (a Camera Link serial
 // library), and every file beside them.
 struct LibraryFileTypes {

@@ -2,8 +2,8 @@
 
 #include "DialogTemplate.h"
 
-// Template 140: Ports, the device a COM button of the selection dialog opens
-// (Linux), 320 x 140 dialog units: wide enough for a by-id name.
+// Template 140: Ports, the device a COM button of the selection dialog opens,
+// 320 x 140 dialog units: wide enough for a by-id name.
 namespace zr {
 
 namespace ids::ports {

@@ -28,7 +28,7 @@ enum : int {
     IDC_RS232C_BOX = 1118,
     IDC_BAUD_BOX = 1130,
     IDC_OPEN_PORT_BOX = 1117,
-    IDC_PORTS = 1134,       // "Ports...": the device each COM button opens (Linux)
+    IDC_PORTS = 1134,       // "Ports...": the device each COM button opens
     IDC_BOARD_PORTS = 1190, // "Board Ports...": a serial port of an installed board
     IDC_BOARD_PORT = 1191,  // the board's serial port chosen
 };

@@ -46,6 +46,21 @@ struct MenuItemState {
     bool operator==(const MenuItemState&) const = default;
 };
 
+// What the frame's size is fitted with, in the pixels Resize takes.
+struct FrameMetrics {
+    int dpi = 96; // the display's pixels per inch: 96 at 100 %
+    // The outer size less the client area: borders, caption and menu bar, as
+    // far as Resize's size holds them.
+    int chromeWidth = 0;
+    int chromeHeight = 0;
+    int statusBarHeight = 0;
+    // The work area of the frame's screen (the screen less the task bar),
+    // less whatever lies around the size Resize sets.
+    int workAreaWidth = 0;
+    int workAreaHeight = 0;
+    bool operator==(const FrameMetrics&) const = default;
+};
+
 class IFrame {
 public:
     virtual ~IFrame() = default;
@@ -82,7 +97,13 @@ public:
     virtual std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form,
                                                     IDialogEvents& events) = 0;
 
-    // The outer size in pixels at 96 DPI; a shell grows it with the display's DPI.
+    // A control's rectangle in the form view's template (dialog units), in
+    // the form view's pixels: its position and its size each mapped, as a
+    // control is placed. All zeros before CreateFormView.
+    virtual SurfaceRect FormViewPixels(const SurfaceRect& dialogUnits) const = 0;
+    virtual FrameMetrics Metrics() const = 0;
+
+    // The outer size in the display's pixels (Metrics().dpi per inch).
     virtual void Resize(int width, int height) = 0;
     // Shows the window with the normal show command, repaints it at once and
     // lets it accept dropped files.

@@ -12,10 +12,6 @@ std::string NativePath(std::string path) {
 
 // Devices have no COM n names here: each port button opens a device chosen
 // for it.
-bool NamesSerialPortsItself() {
-    return false;
-}
-
 LibraryFileTypes LibraryFiles() {
     return {"shared library (*.so)", "*.so", "so", "all file (*.*)", "*"};
 }

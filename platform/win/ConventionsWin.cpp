@@ -13,10 +13,6 @@ std::string NativePath(std::string path) {
     return path;
 }
 
-bool NamesSerialPortsItself() {
-    return true;
-}
-
 LibraryFileTypes LibraryFiles() {
     return {"dll file (*.dll)", "*.dll", "dll", "all file (*.*)", "*.*"};
 }

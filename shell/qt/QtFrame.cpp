@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 
+#include "DialogUnits.h"
 #include "MainMenu.h"
 #include "QtDialog.h"
 #include "uikit/common/RecentFileMenu.h"
@@ -187,6 +189,32 @@ std::unique_ptr<ui::IDialog> QtFrame::CreateFormView(const DialogTemplate& form,
     auto view = std::make_unique<QtDialog>(form, ui::DialogRole::FormView, events, this);
     setCentralWidget(view->Widget());
     return view;
+}
+
+// The form view's controls are placed in its font's dialog units.
+ui::SurfaceRect QtFrame::FormViewPixels(const ui::SurfaceRect& dialogUnits) const {
+    const QWidget* form = centralWidget();
+    if (!form)
+        return {};
+    const QRect rect =
+        DialogUnits(form->font())
+            .Rect(dialogUnits.x, dialogUnits.y, dialogUnits.width, dialogUnits.height);
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// Qt lays out in device-independent pixels, which it scales with the display
+// itself. resize() sets the window without its decorations but with the menu
+// and status bars.
+ui::FrameMetrics QtFrame::Metrics() const {
+    ui::FrameMetrics metrics;
+    metrics.chromeHeight = menuBar()->sizeHint().height();
+    metrics.statusBarHeight = statusBar()->sizeHint().height();
+    const QSize decorations = frameGeometry().size() - size();
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize area = display ? display->availableGeometry().size() - decorations : QSize();
+    metrics.workAreaWidth = area.width();
+    metrics.workAreaHeight = area.height();
+    return metrics;
 }
 
 void QtFrame::Show() {

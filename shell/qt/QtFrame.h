@@ -33,6 +33,8 @@ public:
     void SetRecentFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<ui::IDialog> CreateFormView(const DialogTemplate& form,
                                                 ui::IDialogEvents& events) override;
+    ui::SurfaceRect FormViewPixels(const ui::SurfaceRect& dialogUnits) const override;
+    ui::FrameMetrics Metrics() const override;
     void Resize(int width, int height) override { resize(width, height); }
     void Show() override;
     bool IsVisible() const override { return isVisible(); }

@@ -22,13 +22,13 @@ HICON ProgramIcon() {
     return icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-// A length in pixels at 96 DPI, at the system's DPI: the frame grows as the
-// form view's dialog units grow with its font.
-int ForSystemDpi(int pixels) {
+// The system's DPI, which the program is aware of: the form view's dialog
+// units grow with its font.
+int SystemDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    return MulDiv(pixels, dpi, 96);
+    return dpi;
 }
 
 // Finds the menu holding `id` and the item's position in it.
@@ -55,8 +55,9 @@ Win32Frame::Win32Frame(Win32Shell& shell, ui::IFrameEvents& events)
     m_menu = BuildMenu(kMainMenu);
     m_accelerators = CreateAcceleratorTable(kMainAccelerators);
     m_hwnd = CreateWindowExW(0, shell.FrameClass().c_str(), L"ZR-VT300DLC", WS_OVERLAPPEDWINDOW,
-                             CW_USEDEFAULT, CW_USEDEFAULT, ForSystemDpi(660), ForSystemDpi(500),
-                             nullptr, m_menu, GetModuleHandleW(nullptr), nullptr);
+                             CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(660, SystemDpi(), 96),
+                             MulDiv(500, SystemDpi(), 96), nullptr, m_menu,
+                             GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     m_statusBar.Create(m_hwnd, kStatusBarId, m_paneSizingText);
@@ -182,9 +183,37 @@ std::unique_ptr<ui::IDialog> Win32Frame::CreateFormView(const DialogTemplate& fo
     return view;
 }
 
+// The form view is a dialog: the dialog manager placed each control at its
+// mapped position with its mapped size (not at its mapped right and bottom).
+ui::SurfaceRect Win32Frame::FormViewPixels(const ui::SurfaceRect& dialogUnits) const {
+    if (!m_formView)
+        return {};
+    RECT rect{dialogUnits.x, dialogUnits.y, dialogUnits.width, dialogUnits.height};
+    MapDialogRect(m_formView, &rect);
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The chrome is the window's own (the menu bar as it wraps now); the work
+// area is that of the monitor the window is on.
+ui::FrameMetrics Win32Frame::Metrics() const {
+    ui::FrameMetrics metrics;
+    metrics.dpi = SystemDpi();
+    RECT window, client;
+    GetWindowRect(m_hwnd, &window);
+    GetClientRect(m_hwnd, &client);
+    metrics.chromeWidth = (window.right - window.left) - client.right;
+    metrics.chromeHeight = (window.bottom - window.top) - client.bottom;
+    metrics.statusBarHeight = m_statusBar.Height();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    metrics.workAreaWidth = monitor.rcWork.right - monitor.rcWork.left;
+    metrics.workAreaHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+    return metrics;
+}
+
 void Win32Frame::Resize(int width, int height) {
-    SetWindowPos(m_hwnd, nullptr, 0, 0, ForSystemDpi(width), ForSystemDpi(height),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Frame::Show() {

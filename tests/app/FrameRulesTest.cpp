@@ -7,6 +7,7 @@
 #include "AppOnFake.h"
 #include "CommandIds.h"
 #include "DeveloperGate.h"
+#include "PanelTemplate.h"
 #include "StringIds.h"
 #include "ZrVersion.h"
 
@@ -186,3 +187,62 @@ TEST(Frame, AboutShowsTheBuildAndEndsOnOk) {
 }
 
 } // namespace
+
+// The frame's size for the control panel, on a fake display: the form is
+// 359 dialog units wide, the GAIN box 108 high at 161.
+struct Fit {
+    const char* name;
+    bool withForm;
+    int dpi, baseX, baseY;
+    int chromeWidth, chromeHeight, statusBar;
+    int workWidth, workHeight;
+    int width, height; // expected
+};
+
+class FrameFit : public testing::TestWithParam<Fit> {};
+
+TEST_P(FrameFit, KeepsTheStandardSizeWhileTheFormFits) {
+    const Fit& c = GetParam();
+    FakeShell shell;
+    shell.SetFrameMetrics(
+        {c.dpi, c.chromeWidth, c.chromeHeight, c.statusBar, c.workWidth, c.workHeight});
+    shell.SetDialogBaseUnits(c.baseX, c.baseY);
+    CMainFrame frame(shell, false);
+    struct : zr::ui::IDialogEvents {
+        void OnCommand(int, zr::ui::Notify) override {}
+    } events;
+    std::unique_ptr<zr::ui::IDialog> form;
+    if (c.withForm) {
+        form = frame.Frame().CreateFormView(zr::kPanelTemplate, events);
+        frame.FitToFormView();
+    }
+    EXPECT_EQ(CMainFrame::Size(shell.Frame()->Width(), shell.Frame()->Height()),
+              CMainFrame::Size(c.width, c.height));
+}
+
+// 6 x 13 base units put the form's right edge at 539 px and the GAIN box's
+// bottom at 262 + 176 = 438 px (not at 269 units' 437); 9 x 19 at 808 and
+// 639; 12 x 26 at 1077 and 874.
+INSTANTIATE_TEST_SUITE_P(
+    Displays, FrameFit,
+    testing::Values(
+        Fit{"FitsAt96", true, 96, 6, 13, 16, 38, 20, 1280, 984, 660, 500},
+        Fit{"FitsExactly", true, 96, 6, 13, 16, 40, 22, 1280, 984, 660, 500},
+        Fit{"TallerBarsGrowTheHeightOnly", true, 96, 6, 13, 16, 50, 22, 1280, 984, 660, 510},
+        Fit{"FitsAt144", true, 144, 9, 19, 24, 57, 30, 1920, 1400, 990, 750},
+        Fit{"LargerFontGrowsBoth", true, 144, 12, 26, 24, 57, 30, 1920, 1400, 1101, 961},
+        Fit{"CappedAtTheWorkArea", true, 144, 12, 26, 24, 57, 30, 1024, 900, 1024, 900},
+        Fit{"NeverBelowTheStandardSize", true, 96, 6, 13, 16, 50, 22, 640, 480, 660, 500},
+        Fit{"StandardBeforeTheForm", false, 144, 12, 26, 24, 57, 30, 1920, 1400, 990, 750}),
+    [](const testing::TestParamInfo<Fit>& info) { return std::string(info.param.name); });
+
+// The program fits its frame once the panel is in it, before showing it.
+TEST(Frame, ProgramFitsTheFrameToThePanel) {
+    AppOnFake f;
+    f.realParts = true;
+    f.shell.SetFrameMetrics({96, 16, 50, 22, 1280, 984});
+    ASSERT_TRUE(f.Start());
+    EXPECT_TRUE(f.Frame().IsVisible());
+    EXPECT_EQ(f.Frame().Width(), 660);
+    EXPECT_EQ(f.Frame().Height(), 510);
+}

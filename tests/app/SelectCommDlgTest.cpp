@@ -51,8 +51,11 @@ TEST(SelectCommDlg, OpensWithComOneAnd9600AndThePathDisabled) {
 #else
         EXPECT_EQ(d.Text(IDC_DLL_LABEL), ".so");
 #endif
-        for (int id : kBaudControls)
+        // Ports... too, on Windows as elsewhere: a COM button may open any port.
+        for (int id : kBaudControls) {
             EXPECT_TRUE(d.IsEnabled(id)) << id;
+            EXPECT_TRUE(d.IsShown(id)) << id;
+        }
         d.PressEscape();
     });
     EXPECT_FALSE(dialog.m_bOpen);
@@ -190,7 +193,34 @@ TEST(SelectCommDlg, ComButtonsShowTheirDevice) {
     });
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A registered port above COM10 is listed by its name and kept, for COM 1, as
+// the path that reaches it.
+TEST(SelectCommDlg, PortsMapsComOneToARegisteredPortAboveTen) {
+    CCommPort::SetPortDevice(1, zr::SerialLine::DefaultDevice(1)); // as in a fresh process
+    FakeShell shell;
+    CSelectCommDlg dialog(shell);
+    dialog.SetPortLister([] {
+        return std::vector<zr::SerialPortEntry>{{"COM3", {}}, {"COM12", {}}};
+    });
+    shell.OnModal(zr::kPortsTemplate.id, [](FakeDialog& d) {
+        using namespace zr::ids::ports;
+        EXPECT_EQ(d.Text(IDC_PORTS_PATH), "\\\\.\\COM1");
+        EXPECT_EQ(d.ListItems(IDC_PORTS_LIST), (std::vector<std::string>{"COM3", "COM12"}));
+        ASSERT_TRUE(d.SelectRow(IDC_PORTS_LIST, 1));
+        EXPECT_EQ(d.Text(IDC_PORTS_PATH), "\\\\.\\COM12");
+        d.PressEnter();
+    });
+    RunDialog(shell, dialog, [](FakeDialog& d) {
+        EXPECT_TRUE(d.Click(IDC_PORTS));
+        EXPECT_EQ(d.Control(IDC_COM1)->toolTip, "\\\\.\\COM12");
+        d.PressEscape();
+    });
+    EXPECT_EQ(shell.Settings().GetString("Ports", "COM1"), "\\\\.\\COM12");
+    EXPECT_EQ(CCommPort::PortDevice(1), "\\\\.\\COM12");
+    CCommPort::SetPortDevice(1, zr::SerialLine::DefaultDevice(1));
+}
+#else
 // The Ports dialog lists the Linux device tree (/dev/serial/by-id, /sys/class/tty).
 
 // "Ports..." on a device tree of the test's own: /dev/serial/by-id holds a

@@ -397,6 +397,19 @@ std::unique_ptr<IDialog> FakeFrame::CreateFormView(const DialogTemplate& form,
     return view;
 }
 
+// As the dialog manager maps dialog units: each rounded to the nearest pixel.
+SurfaceRect FakeFrame::FormViewPixels(const SurfaceRect& dialogUnits) const {
+    if (!m_formView)
+        return {};
+    const auto x = [this](int units) { return (units * m_shell.m_baseUnitX + 2) / 4; };
+    const auto y = [this](int units) { return (units * m_shell.m_baseUnitY + 4) / 8; };
+    return {x(dialogUnits.x), y(dialogUnits.y), x(dialogUnits.width), y(dialogUnits.height)};
+}
+
+FrameMetrics FakeFrame::Metrics() const {
+    return m_shell.m_frameMetrics;
+}
+
 void FakeFrame::Close() {
     if (m_closed || !m_events.OnQueryClose())
         return;

@@ -155,6 +155,8 @@ public:
     void SetRecentFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<IDialog> CreateFormView(const DialogTemplate& form,
                                             IDialogEvents& events) override;
+    SurfaceRect FormViewPixels(const SurfaceRect& dialogUnits) const override;
+    FrameMetrics Metrics() const override;
     void Resize(int width, int height) override { m_width = width, m_height = height; }
     void Show() override { m_visible = true; }
     bool IsVisible() const override { return m_visible && !m_closed; }
@@ -299,6 +301,11 @@ public:
         m_messageHook = std::move(hook);
     }
     void SetProgramPath(std::string path) { m_programPath = std::move(path); }
+    // The display the frame is on: the measures it reports, and the dialog
+    // base units its form view is placed with (pixels per 4 horizontal and 8
+    // vertical dialog units; 6 x 13 is an 8-point font at 96 DPI).
+    void SetFrameMetrics(const FrameMetrics& metrics) { m_frameMetrics = metrics; }
+    void SetDialogBaseUnits(int x, int y) { m_baseUnitX = x, m_baseUnitY = y; }
     // Runs at each PaintNow (for example to look at a progress window
     // between two exchanges of a transfer).
     void OnPaintNow(std::function<void()> hook) { m_paintHook = std::move(hook); }
@@ -339,6 +346,11 @@ private:
     std::vector<int> m_modalRuns;
     std::function<void()> m_idle;
     FakeSettings m_settings;
+    // A frame with a caption, menu and status bar of common heights on a
+    // 1280 x 1024 screen with a task bar.
+    FrameMetrics m_frameMetrics{96, 16, 38, 20, 1280, 984};
+    int m_baseUnitX = 6;
+    int m_baseUnitY = 13;
     std::string m_programPath = "/usr/bin/zr-vt300dlc";
     int m_inputBlocks = 0;
     const IDialog* m_inputThrough = nullptr;

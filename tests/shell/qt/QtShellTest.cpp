@@ -9,6 +9,7 @@
 
 #include "GuiTestSupport.h"
 #include "MainMenu.h"
+#include "PanelTemplate.h"
 #include "QtDialog.h"
 #include "QtFrame.h"
 #include "QtShell.h"
@@ -106,6 +107,38 @@ private slots:
         QAction* item = frame.MenuAction(zr::ids::ID_FILE_MRU_FIRST);
         QVERIFY(item);
         QCOMPARE(item->iconText(), QStringLiteral("1 /cam/R&D.zr"));
+    }
+
+    // What the frame is fitted with is what the window shows: a control of
+    // the form where the shell put it, and the size Resize sets less the
+    // menu and status bars is the form's.
+    void frameMeasuresAreTheWindowsOwn() {
+        struct : zr::ui::IFrameEvents {
+            void OnCommand(int) override {}
+        } frameEvents;
+        struct : zr::ui::IDialogEvents {
+            void OnCommand(int, zr::ui::Notify) override {}
+        } formEvents;
+        zr::qt::QtFrame frame(frameEvents);
+        std::unique_ptr<zr::ui::IDialog> form =
+            frame.CreateFormView(zr::kPanelTemplate, formEvents);
+        frame.Resize(700, 560);
+        frame.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto& controls = dynamic_cast<zr::qt::QtDialog&>(*form).Controls();
+        for (const zr::ControlTemplate& c : zr::kPanelTemplate.controls) {
+            if (c.id != zr::ids::panel::IDC_GAIN_BOX && c.id != zr::ids::panel::IDC_DEFECT_BOX)
+                continue;
+            const zr::ui::SurfaceRect mapped = frame.FormViewPixels({c.x, c.y, c.cx, c.cy});
+            QCOMPARE(QRect(mapped.x, mapped.y, mapped.width, mapped.height),
+                     controls.Control(c.id)->geometry());
+        }
+        const zr::ui::FrameMetrics metrics = frame.Metrics();
+        QVERIFY(metrics.chromeHeight > 0);
+        QVERIFY(metrics.statusBarHeight > 0);
+        QCOMPARE(
+            frame.centralWidget()->size(),
+            QSize(700 - metrics.chromeWidth, 560 - metrics.chromeHeight - metrics.statusBarHeight));
     }
 
     // The frame becoming the active window reaches the rule.

@@ -120,22 +120,27 @@ private slots:
         struct Seen {
             bool shown = false;
             QSize size;
+            QRect gainBox; // in the panel
+            QSize panel;
             QString title;
             bool nega = false, fixed = false;
             std::vector<std::string> commands;
         } seen;
         WhenSelectComm([&](zr::qt::DialogWindow* dialog) { CloseDialog(dialog, how); });
-        const auto watch = WhenReady([&] { return f.app->MainFrame() && f.Frame().isVisible(); },
-                                     [&] {
-                                         zr::qt::QtFrame& frame = f.Frame();
-                                         seen = {true,
-                                                 frame.size(),
-                                                 frame.windowTitle(),
-                                                 f.Button(panel::IDC_POLARITY_NEGA)->isChecked(),
-                                                 f.Button(panel::IDC_MODE_FIXED)->isChecked(),
-                                                 f.camera.Commands()};
-                                         frame.close();
-                                     });
+        const auto watch =
+            WhenReady([&] { return f.app->MainFrame() && f.Frame().isVisible(); },
+                      [&] {
+                          zr::qt::QtFrame& frame = f.Frame();
+                          seen = {true,
+                                  frame.size(),
+                                  f.Controls().Control(panel::IDC_GAIN_BOX)->geometry(),
+                                  f.PanelWidget()->size(),
+                                  frame.windowTitle(),
+                                  f.Button(panel::IDC_POLARITY_NEGA)->isChecked(),
+                                  f.Button(panel::IDC_MODE_FIXED)->isChecked(),
+                                  f.camera.Commands()};
+                          frame.close();
+                      });
 
         QCOMPARE(f.app->Run(), exitCode);
         QCOMPARE(StoredComPort(), storedPort);
@@ -146,7 +151,15 @@ private slots:
             return;
         }
         QVERIFY(seen.shown);
-        QCOMPARE(seen.size, QSize(CMainFrame::kWidth, CMainFrame::kHeight));
+        // 660 x 500 at least, and as much more as the panel needs down to the
+        // GAIN box above the status bar.
+        QVERIFY2(
+            seen.size.width() >= CMainFrame::kWidth && seen.size.height() >= CMainFrame::kHeight,
+            qPrintable(QStringLiteral("%1x%2").arg(seen.size.width()).arg(seen.size.height())));
+        QVERIFY2(seen.gainBox.bottom() < seen.panel.height(),
+                 qPrintable(QStringLiteral("the GAIN box ends at %1 in a %2 px panel")
+                                .arg(seen.gainBox.bottom() + 1)
+                                .arg(seen.panel.height())));
         QCOMPARE(seen.title, QStringLiteral("ZR-VT300DLC"));
         QVERIFY(seen.nega);
         QVERIFY(seen.fixed);

@@ -72,6 +72,42 @@ TEST_F(MainFrame, MenuHoldsTheMenuDataItemForItem) {
     }
 }
 
+// What the frame is fitted with is what the window shows: a control of the
+// form where the dialog manager put it, the chrome and the status bar as
+// they stand around the client area.
+TEST_F(MainFrame, MeasuresAreTheWindowsOwn) {
+    HWND formWindow = static_cast<Win32UiDialog&>(*form).Native().Handle();
+    for (int id : {ids::panel::IDC_GAIN_BOX, ids::panel::IDC_DEFECT_BOX}) {
+        const ControlTemplate* control = nullptr;
+        for (const ControlTemplate& c : kPanelTemplate.controls)
+            if (c.id == id)
+                control = &c;
+        ASSERT_NE(control, nullptr);
+        RECT placed;
+        GetWindowRect(GetDlgItem(formWindow, id), &placed);
+        MapWindowPoints(nullptr, formWindow, reinterpret_cast<POINT*>(&placed), 2);
+        EXPECT_EQ(frame->FormViewPixels({control->x, control->y, control->cx, control->cy}),
+                  (ui::SurfaceRect{placed.left, placed.top, placed.right - placed.left,
+                                   placed.bottom - placed.top}))
+            << id;
+    }
+    frame->Resize(700, 560);
+    Pump();
+    const ui::FrameMetrics metrics = frame->Metrics();
+    RECT client, bar;
+    GetClientRect(Frame(), &client);
+    GetWindowRect(StatusBarWindow(), &bar);
+    EXPECT_EQ(metrics.chromeWidth, 700 - client.right);
+    EXPECT_EQ(metrics.chromeHeight, 560 - client.bottom);
+    EXPECT_GT(metrics.chromeHeight, GetSystemMetrics(SM_CYCAPTION)); // the menu bar too
+    EXPECT_EQ(metrics.statusBarHeight, bar.bottom - bar.top);
+    EXPECT_GT(metrics.statusBarHeight, 0);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(metrics.workAreaWidth, work.right - work.left);
+    EXPECT_EQ(metrics.workAreaHeight, work.bottom - work.top);
+}
+
 TEST_F(MainFrame, AnAcceleratorKeyInAnEditOfTheFormIsTheFramesCommand) {
     HWND edit = GetDlgItem(static_cast<Win32UiDialog&>(*form).Native().Handle(),
                            ids::panel::IDC_SERIAL_EDIT);

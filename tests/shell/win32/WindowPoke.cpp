@@ -20,13 +20,20 @@
 //                                (WM_SYSCOMMAND SC_CLOSE)
 //   win32_poke answer ID         BM_CLICK on the message box's button ID
 //                                (6 Yes, 7 No)
-//   win32_poke layout [ID...]    checks the main window's form view: every
+//   win32_poke post CAPTION ID   BM_CLICK on control ID of the window CAPTION,
+//                                posted: returns at once when it opens a
+//                                modal dialog
+//   win32_poke pick CAPTION ID ROW  selects the row ROW (its text) of list
+//                                box ID in the window CAPTION, as a click
+//                                does (LBN_SELCHANGE); prints the rows when
+//                                there is no such row
+//   win32_poke text CAPTION ID   prints the text of control ID of the window
+//                                CAPTION
+//   win32_poke layout            checks the main window's form view: every
 //                                visible control lies inside the frame's
 //                                client area above the status bar, and no
 //                                control's text is wider than the control;
-//                                prints the DPI and each control that fails.
-//                                The IDs are controls known to lie outside:
-//                                reported, and a fault once they fit
+//                                prints the DPI and each control that fails
 //
 // Ends with 0 when the message was delivered, 1 when the window or the
 // control is not there, 2 on a usage error.
@@ -34,13 +41,11 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "PanelTemplate.h"
@@ -175,7 +180,6 @@ TextRoom RoomForText(HWND control, const RECT& rect) {
 struct LayoutCheck {
     RECT area;  // the frame's client area above the status bar, in screen pixels
     HFONT font; // the form view's font, as the dialog manager makes it
-    std::vector<int> knownOutside;
     int checked = 0;
     int faults = 0;
 };
@@ -192,16 +196,13 @@ BOOL CALLBACK CheckControl(HWND control, LPARAM param) {
     const std::string text = ControlText(control);
     const bool outside = rect.left < check->area.left || rect.top < check->area.top ||
                          rect.right > check->area.right || rect.bottom > check->area.bottom;
-    const bool known = std::find(check->knownOutside.begin(), check->knownOutside.end(), id) !=
-                       check->knownOutside.end();
-    if (outside || known) {
-        std::printf("%s %d \"%s\" at (%ld,%ld)-(%ld,%ld) %s the area (0,0)-(%ld,%ld)\n",
-                    known ? "known" : "control", id, text.c_str(), rect.left - check->area.left,
-                    rect.top - check->area.top, rect.right - check->area.left,
-                    rect.bottom - check->area.top, outside ? "is outside" : "now fits in",
-                    check->area.right - check->area.left, check->area.bottom - check->area.top);
-        if (outside != known)
-            ++check->faults;
+    if (outside) {
+        std::printf(
+            "control %d \"%s\" at (%ld,%ld)-(%ld,%ld) is outside the area (0,0)-(%ld,%ld)\n", id,
+            text.c_str(), rect.left - check->area.left, rect.top - check->area.top,
+            rect.right - check->area.left, rect.bottom - check->area.top,
+            check->area.right - check->area.left, check->area.bottom - check->area.top);
+        ++check->faults;
     }
     const TextRoom room = RoomForText(control, rect);
     std::wstring label = WideText(control);
@@ -233,14 +234,13 @@ BOOL CALLBACK CheckControl(HWND control, LPARAM param) {
     return TRUE;
 }
 
-int CheckLayout(std::vector<int> knownOutside) {
+int CheckLayout() {
     HWND frame = FindWindowW(L"ZR-VT300DLC.MainFrame", nullptr);
     if (!frame) {
         std::fprintf(stderr, "win32_poke: no main window\n");
         return 1;
     }
     LayoutCheck check;
-    check.knownOutside = std::move(knownOutside);
     GetClientRect(frame, &check.area);
     MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&check.area), 2);
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -306,15 +306,61 @@ int PrintMessageBox() {
     return 0;
 }
 
+// Control `id` of the top-level window captioned `caption` (UTF-8).
+HWND WindowControl(const char* caption, int id) {
+    wchar_t wide[256] = {};
+    MultiByteToWideChar(CP_UTF8, 0, caption, -1, wide, 255);
+    HWND window = FindWindowW(nullptr, wide);
+    HWND control = window ? GetDlgItem(window, id) : nullptr;
+    if (!control)
+        std::fprintf(stderr, "win32_poke: no window %s with control %d\n", caption, id);
+    return control;
+}
+
+int PickRow(HWND list, const char* row) {
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    std::vector<std::string> rows;
+    for (int i = 0; i < count; ++i) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        rows.push_back(Narrow(text.c_str()));
+        if (rows.back() == row) {
+            SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list));
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "win32_poke: no row %s among the %d rows:", row, count);
+    for (const std::string& text : rows)
+        std::fprintf(stderr, " %s", text.c_str());
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "layout") == 0) {
-        std::vector<int> known;
-        for (int i = 2; i < argc; ++i)
-            known.push_back(std::atoi(argv[i]));
-        return CheckLayout(known);
+    if (argc >= 4 && std::strcmp(argv[1], "post") == 0) {
+        HWND control = WindowControl(argv[2], std::atoi(argv[3]));
+        return control && PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
     }
+    if (argc >= 5 && std::strcmp(argv[1], "pick") == 0) {
+        HWND list = WindowControl(argv[2], std::atoi(argv[3]));
+        return list ? PickRow(list, argv[4]) : 1;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "text") == 0) {
+        HWND control = WindowControl(argv[2], std::atoi(argv[3]));
+        if (!control)
+            return 1;
+        // WM_GETTEXT: GetWindowText gives no edit's text across processes.
+        wchar_t text[256] = {};
+        SendMessageW(control, WM_GETTEXT, 255, reinterpret_cast<LPARAM>(text));
+        std::printf("%s\n", Narrow(text).c_str());
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "layout") == 0)
+        return CheckLayout();
     if (argc >= 2 && std::strcmp(argv[1], "progress") == 0)
         return PrintProgressWindow();
     if (argc >= 3 && std::strcmp(argv[1], "click") == 0) {
@@ -390,10 +436,10 @@ int main(int argc, char** argv) {
         SendMessageW(control, BM_CLICK, 0, 0);
         return 0;
     }
-    std::fprintf(
-        stderr,
-        "usage: win32_poke click ID | settext ID TEXT | hscroll ID CODE | progress | boxes | "
-        "press ID | layout [ID...] | message | selectclick ID | answer ID | "
-        "activate CAPTION | close CAPTION\n");
+    std::fprintf(stderr, "usage: win32_poke click ID | settext ID TEXT | hscroll ID CODE | "
+                         "progress | boxes | press ID | layout | message | selectclick ID | "
+                         "answer ID | activate CAPTION | close CAPTION | post CAPTION ID | "
+                         "pick CAPTION ID ROW | text CAPTION ID
+");
     return 2;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zr-vt300dlc.exe end to end under Wine, as a user meets it: the selection
-# dialog comes up, Enter opens COM1 (the simulated camera at 9600 baud), the
+# dialog comes up, Ports... maps COM 1 to COM12 (the simulated camera at 9600
+# baud, on a port above COM10 as a USB adapter often is), Enter opens it, the
 # program reads every parameter in a progress window and shows its main
 # window captioned with the camera's model;
 # a click on a panel radio and a line step on a scroll bar send their values;
@@ -26,7 +27,12 @@ model=${ZR_E2E_MODEL:-VT300-E2E}
 
 work=$(mktemp -d)
 sim="" program=""
+settings='HKCU\Software\Morvale Ltd.\ZR-VT300DLC'
+# The mapping made here must not outlive the test: the other tests of this
+# prefix open COM 1 as it is.
+forget_ports() { wine reg delete "$settings\Ports" /f >/dev/null 2>&1 </dev/null; }
 cleanup() {
+    forget_ports
     [ -n "$program" ] && kill "$program" 2>/dev/null
     [ -n "$sim" ] && { kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; }
     rm -rf "$work"
@@ -39,7 +45,9 @@ fail() {
     exit 1
 }
 
-# The first run is at 96 DPI (100 %), whatever an earlier run left.
+# The first run is at 96 DPI (100 %), whatever an earlier run left, with
+# no port mapped.
+forget_ports
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
 
 # --version and --help answer on the standard output, before any window.
@@ -50,11 +58,13 @@ grep -q "^Usage: zr-vt300dlc" <<<"$help" || fail "--help printed no usage"
 [ "$(wine "$bin/zr-vt300dlc.exe" '/?' </dev/null 2>/dev/null | tr -d '\r')" = "$help" ] ||
     fail "/? did not print what --help prints"
 
-"$zrsim" --link "$ports/COM1" --exit-with-parent --baud 9600 --model "$model" --serial 7654321 \
+# COM12 is registered with the system (the session maps COM1 to COM18 into
+# the ports directory).
+"$zrsim" --link "$ports/COM12" --exit-with-parent --baud 9600 --model "$model" --serial 7654321 \
     --log "$work/frames.log" >"$work/zrsim.out" 2>&1 </dev/null &
 sim=$!
-for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM1" ] && break; sleep 0.025; done
-[ -L "$ports/COM1" ] || fail "zrsim did not start"
+for ((i = 0; i < 200; i++)); do [ -s "$work/zrsim.out" ] && [ -L "$ports/COM12" ] && break; sleep 0.025; done
+[ -L "$ports/COM12" ] || fail "zrsim did not start"
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait-window.sh"
 
@@ -76,6 +86,23 @@ rm -f "$documents/$adjust_log" "$bin/$adjust_log"
 program=$!
 
 dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog"
+
+# Ports... (1134) lists the registered ports; choosing COM12 fills in the
+# path that opens it, and OK maps COM 1 to it.
+poke() { wine "$bin/win32_poke.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
+poke post 'Select Communication System' 1134 >/dev/null || fail "no Ports... button"
+wait_window '^Ports - COM 1$' 30 >/dev/null || fail "Ports... opened no dialog for COM 1"
+picked=$(poke pick 'Ports - COM 1' 1402 COM12) || fail "COM12 is not listed: $picked"
+path=$(poke text 'Ports - COM 1' 1403)
+[ "$path" = '\\.\COM12' ] || fail "choosing COM12 filled in '$path'"
+poke post 'Ports - COM 1' 1 >/dev/null || fail "no OK in the Ports dialog"
+for ((i = 0; i < 100; i++)); do
+    xdotool search --onlyvisible --name '^Ports - COM 1$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+mapped=$(wine reg query "$settings\Ports" /v COM1 2>/dev/null </dev/null | tr -d '\r' | awk '/COM1/ {print $NF}')
+[ "$mapped" = '\\.\COM12' ] || fail "Ports/COM1 is '$mapped', not \\.\COM12"
+
 xdotool windowfocus "$dialog"
 sleep 0.3
 pressed=$(date +%s%N)
@@ -104,16 +131,15 @@ echo "main window $main; reads the camera answered: $reads"
 sleep 1
 [ -n "$shot" ] && import -window "$main" "$shot"
 # The panel's controls lie inside the frame above the status bar, each with
-# room for its text. At 96 DPI the GAIN box (1166) reaches below the frame
-# for now.
-check_layout() {  # the DPI, the controls known to lie outside
+# room for its text.
+check_layout() {  # the DPI
     local layout
-    layout=$(wine "$bin/win32_poke.exe" layout "${@:2}" 2>&1 | tr -d '\r') ||
+    layout=$(wine "$bin/win32_poke.exe" layout 2>&1 | tr -d '\r') ||
         fail "the panel's layout at $1 DPI: $layout"
     echo "layout: $layout"
     [[ $layout == *"$1 DPI, "* ]] || fail "the program ran at another DPI than $1: $layout"
 }
-check_layout 96 1166
+check_layout 96
 
 # The panel's controls through the real window: a click on FLIP "H" (1137)
 # writes 1 to register 0x51; a line step right on BLACK LEVEL (1028, 128 from
@@ -153,7 +179,7 @@ sleep 0.3
 xdotool key --window "$ask" n
 for ((i = 0; i < 100; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program" 2>/dev/null && fail "the program did not end"
-port=$(wine reg query 'HKCU\Software\Morvale Ltd.\ZR-VT300DLC\Settings' /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
+port=$(wine reg query "$settings\Settings" /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
 [ "$port" = "0x1" ] || fail "\"COM Port\" is '$port', not 1"
 
 # The first user's session again.
@@ -166,17 +192,12 @@ export USER=$first_user LOGNAME=$first_user HOME=$first_home
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
 wine "$bin/zr-vt300dlc.exe" >"$work/program.out" 2>&1 </dev/null &
 program=$!
-dialog=$(wait_window '^Select Communication System$' 60) || fail "no selection dialog at 144 DPI"
-# The key may come before the dialog takes the focus: it is pressed again
-# until the dialog goes.
-for ((i = 0; i < 10; i++)); do
-    xdotool windowfocus "$dialog" 2>/dev/null
-    sleep 0.3
-    xdotool key --window "$dialog" Return 2>/dev/null
-    sleep 0.7
-    xdotool search --onlyvisible --name '^Select Communication System$' >/dev/null 2>&1 || break
-done
-main=$(wait_window "^$model\$" 120) || fail "no main window at 144 DPI"
+wait_window '^Select Communication System$' 60 >/dev/null || fail "no selection dialog at 144 DPI"
+# OPEN (1111) is clicked: the first run pressed Return already, and a key
+# may come before the dialog takes the focus.
+poke post 'Select Communication System' 1111 >/dev/null || fail "no OPEN at 144 DPI"
+main=$(wait_window "^$model\$" 120) ||
+    fail "no main window at 144 DPI; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'); box: $(poke message); zrsim saw: $(tail -3 "$work/frames.log")"
 sleep 1
 check_layout 144
 for ((i = 0; i < 10; i++)); do
