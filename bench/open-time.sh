@@ -5,8 +5,12 @@
 # hand, like close-time.sh). The click is posted by win32_poke, which prints
 # when; the ENQ's time is the one zrsim's frame log gives it when it arrives;
 # the progress window is looked for with xdotool every few milliseconds.
-# Rounds run with unmanaged windows (as the Wine tests run the program) and
-# with managed ones (Wine's default) on a display without a window manager.
+# Rounds run with unmanaged windows (as the Wine tests run the program), with
+# managed ones (Wine's default) on a display without a window manager, and,
+# where twm is installed, with managed windows under twm, as on a desktop.
+# Without a window manager, Wine waits up to 2 s when the selection dialog is
+# hidden for one to take note of its showing (WINEDEBUG=+event:
+# "wait_for_withdrawn_state ... wait timed out"), before the port opens.
 # Target: the first ENQ within 0.3 s of the click.
 #
 #   bench/open-time.sh WINDOWS_BUILD_DIR [ROUNDS]
@@ -83,6 +87,17 @@ if [ "${1:-}" = --inside ]; then # on the session's display: --inside BUILD ROUN
     measure "$@" | sed 's/^/unmanaged /'
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 </dev/null
     measure "$@" | sed 's/^/managed /'
+    if command -v twm >/dev/null; then
+        # Windows placed where they ask, in the one font an Xvfb has.
+        printf 'RandomPlacement\nUsePPosition "on"\n' >"$3/../twmrc"
+        printf '%s "fixed"\n' TitleFont ResizeFont MenuFont IconFont IconManagerFont >>"$3/../twmrc"
+        twm -f "$3/../twmrc" >/dev/null 2>&1 &
+        wm=$!
+        sleep 0.5
+        measure "$@" | sed 's/^/twm /'
+        kill "$wm"
+        wait "$wm" 2>/dev/null
+    fi
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
     exit
 fi
@@ -99,16 +114,17 @@ report() { # label column times-lines
     local n; n=$(grep -c . <<<"$times")
     [ "$n" -gt 0 ] || { echo "$label: no measurement"; return; }
     local median; median=$(sed -n "$(((n + 1) / 2))p" <<<"$times")
-    printf '%-46s %6d ms (rounds: %s)\n' "$label" "$median" "$(awk -v c="$column" '{printf "%s ", $c}' <<<"$lines")"
+    printf '%-40s %6d ms (rounds: %s)\n' "$label" "$median" "$(awk -v c="$column" '{printf "%s ", $c}' <<<"$lines")"
 }
 
 out=$(cd "$windows/bin" &&
     "$root/tests/shell/win32/gui-session.sh" "$windows/wine-gui" \
         "$self" --inside "$windows" "$rounds" "$windows/wine-gui/ports")
-for mode in unmanaged managed; do
+for mode in unmanaged managed twm; do
+    grep -q "^$mode " <<<"$out" || continue
     lines=$(sed -n "s/^$mode //p" <<<"$out")
-    report "$mode windows: click to first ENQ (median)" 1 "$lines"
+    report "$mode: click to first ENQ (median)" 1 "$lines"
     enq=$(awk '{print $1}' <<<"$lines" | sort -n | sed -n "$((($(grep -c . <<<"$lines") + 1) / 2))p")
     [ -n "$enq" ] && echo "  target: first ENQ within 300 ms: $([ "$enq" -le 300 ] && echo met || echo MISSED)"
-    report "$mode windows: click to progress window (median)" 2 "$lines"
+    report "$mode: click to progress window (median)" 2 "$lines"
 done
