@@ -16,6 +16,31 @@ std::vector<HWND>& LiveDialogs() {
     return dialogs;
 }
 
+// Moves a top-level window to the middle of its owner, or of the work area
+// when it has no owner on the screen, and within the work area.
+void CentreOnOwner(HWND window) {
+    RECT own{};
+    GetWindowRect(window, &own);
+    HWND owner = GetWindow(window, GW_OWNER);
+    const bool onOwner = owner && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(onOwner ? owner : window, MONITOR_DEFAULTTOPRIMARY),
+                    &monitor);
+    const RECT& work = monitor.rcWork;
+    RECT around = work;
+    if (onOwner)
+        GetWindowRect(owner, &around);
+    const LONG width = own.right - own.left;
+    const LONG height = own.bottom - own.top;
+    LONG x = around.left + (around.right - around.left - width) / 2;
+    LONG y = around.top + (around.bottom - around.top - height) / 2;
+    // Kept on the owner's monitor, its caption first when it is too tall.
+    x = std::max(work.left, std::min(x, work.right - width));
+    y = std::max(work.top, std::min(y, work.bottom - height));
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 } // namespace
 
 Win32Dialog::Win32Dialog(const DialogTemplate& dialog, DialogFrame frame, DialogHandlers handlers)
@@ -305,6 +330,15 @@ INT_PTR Win32Dialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
+    case WM_SHOWWINDOW:
+        // Shown by the program (not as its owner is restored): a window of
+        // its own is centred on its owner each time, until the user moves it.
+        if (wParam && lParam == 0 && m_frame == DialogFrame::Popup && !m_movedByUser)
+            CentreOnOwner(m_hwnd);
+        return FALSE;
+    case WM_ENTERSIZEMOVE:
+        m_movedByUser = true;
+        return FALSE;
     case WM_TIMER:
         if (m_handlers.timer)
             m_handlers.timer(static_cast<unsigned>(wParam));

@@ -43,7 +43,8 @@ public:
     Win32Dialog& operator=(const Win32Dialog&) = delete;
 
     // Modeless: the window lives until Destroy; the message loop passes its
-    // messages through IsDialogMessage (see PreTranslate).
+    // messages through IsDialogMessage (see PreTranslate). A popup is
+    // centred on its owner whenever it is shown, until the user moves it.
     bool Create(HWND parent);
     void Destroy();
     // Modal: disables the owner and runs the dialog's own loop until
@@ -97,6 +98,7 @@ private:
     ui::RadioGroups m_groups;
     HWND m_hwnd = nullptr;
     bool m_modalRunning = false;
+    bool m_movedByUser = false;
     int m_silent = 0;
     int m_modalResult = 0;
 };

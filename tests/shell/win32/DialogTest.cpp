@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BoardPortsTemplate.h"
+#include "ProgressTemplate.h"
 #include "ResTemplates.h"
 #include "Win32Dialog.h"
 
@@ -235,6 +236,112 @@ TEST(AboutBox, ShowsTheProgramsIcon) {
     HWND icon = GetWindow(about.Handle(), GW_CHILD);
     EXPECT_TRUE(GetWindowLongW(icon, GWL_STYLE) & SS_ICON);
     EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+}
+
+// The program's own windows open in the middle of the window that owns them,
+// as message boxes do.
+class OwnedPlacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                work.left + 40, work.top + 60, 600, 420, nullptr, nullptr, nullptr,
+                                nullptr);
+        ASSERT_NE(owner, nullptr);
+        Pump();
+    }
+    void TearDown() override { DestroyWindow(owner); }
+
+    static POINT Centre(HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void ExpectCentredOnOwner(HWND window) {
+        const POINT got = Centre(window), want = Centre(owner);
+        EXPECT_NEAR(got.x, want.x, 1);
+        EXPECT_NEAR(got.y, want.y, 1);
+    }
+    void MoveOwner(int x, int y) {
+        SetWindowPos(owner, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+    RECT work{};
+    HWND owner = nullptr;
+};
+
+TEST_F(OwnedPlacement, AboutProgressManualCommandAndCommandMenuOpenCentredOnTheOwner) {
+    for (const DialogTemplate* t :
+         {&kAboutTemplate, &kProgressTemplate, &kManualCmdTemplate, &kCommandMenuTemplate}) {
+        SCOPED_TRACE(t->id);
+        Win32Dialog dialog(*t, DialogFrame::Popup, {});
+        ASSERT_TRUE(dialog.Create(owner));
+        ShowWindow(dialog.Handle(), SW_SHOW);
+        Pump();
+        ExpectCentredOnOwner(dialog.Handle());
+    }
+}
+
+TEST_F(OwnedPlacement, AModalDialogIsCentredWhileItRuns) {
+    Win32Dialog* self = nullptr;
+    POINT seen{}, want{};
+    DialogHandlers h;
+    h.init = [&] { self->SetTimer(1, 50); };
+    h.timer = [&](unsigned) {
+        seen = Centre(self->Handle());
+        want = Centre(owner);
+        self->EndModal(IDOK);
+    };
+    Win32Dialog about(kAboutTemplate, DialogFrame::Popup, h);
+    self = &about;
+    MoveOwner(work.left + 300, work.top + 200);
+    ASSERT_EQ(about.RunModal(owner), IDOK);
+    EXPECT_NEAR(seen.x, want.x, 1);
+    EXPECT_NEAR(seen.y, want.y, 1);
+}
+
+TEST_F(OwnedPlacement, ShownAgainItFollowsTheOwnerUntilTheUserMovesIt) {
+    Win32Dialog dialog(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(owner));
+    ShowWindow(dialog.Handle(), SW_SHOW);
+    ShowWindow(dialog.Handle(), SW_HIDE);
+    MoveOwner(work.left + 200, work.top + 100);
+    ShowWindow(dialog.Handle(), SW_SHOW);
+    Pump();
+    ExpectCentredOnOwner(dialog.Handle());
+
+    // A move of the user's (the system's move loop) is kept.
+    SendMessageW(dialog.Handle(), WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(dialog.Handle(), nullptr, work.left, work.top, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(dialog.Handle(), WM_EXITSIZEMOVE, 0, 0);
+    ShowWindow(dialog.Handle(), SW_HIDE);
+    ShowWindow(dialog.Handle(), SW_SHOW);
+    RECT r{};
+    GetWindowRect(dialog.Handle(), &r);
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.top, work.top);
+}
+
+TEST_F(OwnedPlacement, StaysInTheWorkAreaAndWithoutAnOwnerIsInItsMiddle) {
+    // An owner mostly off the bottom right corner.
+    MoveOwner(work.right - 100, work.bottom - 50);
+    Win32Dialog cornered(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(cornered.Create(owner));
+    ShowWindow(cornered.Handle(), SW_SHOW);
+    RECT r{};
+    GetWindowRect(cornered.Handle(), &r);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+
+    Win32Dialog alone(kProgressTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(alone.Create(nullptr));
+    ShowWindow(alone.Handle(), SW_SHOW);
+    const POINT got = Centre(alone.Handle());
+    EXPECT_NEAR(got.x, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR(got.y, (work.top + work.bottom) / 2, 1);
 }
 
 // The dialog keyboard comes from the dialog manager in the modal loop.
