@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "GlyphFallback.h"
 #include "Utf.h"
 
 namespace zr::win32 {
@@ -163,6 +164,36 @@ void Win32Dialog::SetText(int id, const std::string& utf8) {
     ++m_silent;
     SetWindowTextW(Control(id), Widen(utf8).c_str());
     --m_silent;
+    FitFont(Control(id));
+}
+
+// The dialog's font stays wherever it has every glyph of the text, so the
+// dialog-unit layout holds; elsewhere the control gets a face that has them.
+void Win32Dialog::FitFont(HWND control) {
+    if (!control)
+        return;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    auto own = std::find_if(m_controlFonts.begin(), m_controlFonts.end(),
+                            [control](const auto& entry) { return entry.first == control; });
+    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0));
+    HFONT font = CreateFallbackFont(dialogFont, text);
+    if (!font && own == m_controlFonts.end())
+        return;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : dialogFont), TRUE);
+    if (own != m_controlFonts.end()) {
+        DeleteObject(own->second);
+        m_controlFonts.erase(own);
+    }
+    if (font)
+        m_controlFonts.emplace_back(control, font);
+}
+
+void Win32Dialog::FreeControlFonts() {
+    for (const auto& [control, font] : m_controlFonts)
+        DeleteObject(font);
+    m_controlFonts.clear();
 }
 
 std::string Win32Dialog::Text(int id) const {
@@ -280,6 +311,8 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
         self->m_hwnd = hwnd;
         LiveDialogs().push_back(hwnd);
         self->MakeSurfaces();
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            self->FitFont(child);
         HWND focus = GetFocus();
         if (self->m_handlers.init)
             self->m_handlers.init();
@@ -295,6 +328,8 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
         live.erase(std::remove(live.begin(), live.end(), hwnd), live.end());
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->m_hwnd = nullptr;
+        // The controls have gone before their dialog.
+        self->FreeControlFonts();
         return FALSE;
     }
     return self->Handle(message, wParam, lParam);

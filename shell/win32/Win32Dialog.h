@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DialogTemplate.h"
@@ -89,6 +90,8 @@ private:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnScroll(HWND bar, int code, int thumb);
     void MakeSurfaces();
+    void FitFont(HWND control);
+    void FreeControlFonts();
     HWND NthChild(int index) const;
 
     const DialogTemplate& m_template;
@@ -99,6 +102,8 @@ private:
     HWND m_hwnd = nullptr;
     bool m_modalRunning = false;
     bool m_movedByUser = false;
+    // The fonts given to controls whose text the dialog's font has no glyphs for.
+    std::vector<std::pair<HWND, HFONT>> m_controlFonts;
     int m_silent = 0;
     int m_modalResult = 0;
 };

@@ -6,12 +6,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "BoardPortsTemplate.h"
 #include "ProgressTemplate.h"
 #include "ResTemplates.h"
+#include "Utf.h"
 #include "Win32Dialog.h"
 
 namespace {
@@ -236,6 +238,92 @@ TEST(AboutBox, ShowsTheProgramsIcon) {
     HWND icon = GetWindow(about.Handle(), GW_CHILD);
     EXPECT_TRUE(GetWindowLongW(icon, GWL_STYLE) & SS_ICON);
     EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+}
+
+// Japanese captions in a dialog whose face has no Japanese glyphs (the
+// register editor's "MS Sans Serif"): each such control gets a face that has
+// them, at the dialog font's height; the others keep the dialog's font, and
+// so the dialog-unit layout.
+HFONT FontOf(HWND hwnd) {
+    return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+}
+
+std::wstring WindowText(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+int MissingGlyphs(HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<WORD> glyphs(text.size());
+    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return static_cast<int>(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}));
+}
+
+LONG FontHeight(HFONT font) {
+    LOGFONTW log{};
+    GetObjectW(font, sizeof log, &log);
+    return log.lfHeight;
+}
+
+bool IsAscii(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+TEST(JapaneseCaptions, EveryCaptionHasItsGlyphsAndOnlyJapaneseOnesLeaveTheDialogFont) {
+    Win32Dialog dialog(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(nullptr));
+    HFONT dialogFont = FontOf(dialog.Handle());
+    int japanese = 0;
+    for (HWND c = GetWindow(dialog.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const std::wstring text = WindowText(c);
+        if (text.empty())
+            continue;
+        SCOPED_TRACE(dialog.Text(GetDlgCtrlID(c)));
+        EXPECT_EQ(MissingGlyphs(FontOf(c), text), 0);
+        if (IsAscii(text)) {
+            EXPECT_EQ(FontOf(c), dialogFont);
+            continue;
+        }
+        ++japanese;
+        // The dialog's face lacks them here, or this proves nothing.
+        EXPECT_GT(MissingGlyphs(dialogFont, text), 0);
+        EXPECT_NE(FontOf(c), dialogFont);
+        EXPECT_EQ(FontHeight(FontOf(c)), FontHeight(dialogFont));
+    }
+    // Its group boxes, labels and "all data" buttons, in half-width kana and kanji.
+    const auto inTemplate = std::count_if(
+        kCommandMenuTemplate.controls.begin(), kCommandMenuTemplate.controls.end(),
+        [](const ControlTemplate& c) { return !IsAscii(Widen(c.text ? c.text : "")); });
+    EXPECT_GT(japanese, 0);
+    EXPECT_EQ(japanese, inTemplate);
+}
+
+TEST(JapaneseCaptions, TextSetLaterGetsItsFontAndGivesItBackAndFontsGoWithTheDialog) {
+    Win32Dialog dialog(kSelectCommTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(nullptr));
+    HWND path = dialog.Control(sc::IDC_DLL_PATH);
+    HFONT dialogFont = FontOf(dialog.Handle());
+
+    dialog.SetText(sc::IDC_DLL_PATH, "C:\\カメラ\\clser.dll");
+    HFONT own = FontOf(path);
+    EXPECT_NE(own, dialogFont);
+    EXPECT_EQ(MissingGlyphs(own, WindowText(path)), 0);
+    dialog.SetText(sc::IDC_DLL_PATH, "C:\\camera\\clser.dll");
+    EXPECT_EQ(FontOf(path), dialogFont);
+    EXPECT_EQ(GetObjectType(own), 0u) << "the font given back is not deleted";
+
+    dialog.SetText(sc::IDC_DLL_PATH, "C:\\カメラ\\clser.dll");
+    dialog.SetText(sc::IDC_OPEN, "開く");
+    const HFONT fonts[] = {FontOf(path), FontOf(dialog.Control(sc::IDC_OPEN))};
+    dialog.Destroy();
+    for (HFONT font : fonts)
+        EXPECT_EQ(GetObjectType(font), 0u) << "a control's font outlives its dialog";
 }
 
 // The program's own windows open in the middle of the window that owns them,
