@@ -7,11 +7,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BoardPortsTemplate.h"
 #include "ProgressTemplate.h"
+#include "Prompts.h"
 #include "ResTemplates.h"
 #include "Utf.h"
 #include "Win32Dialog.h"
@@ -254,7 +256,9 @@ std::wstring WindowText(HWND hwnd) {
     return text;
 }
 
-int MissingGlyphs(HFONT font, const std::wstring& text) {
+// Line breaks have no glyph.
+int MissingGlyphs(HFONT font, std::wstring text) {
+    std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     std::vector<WORD> glyphs(text.size());
@@ -325,6 +329,93 @@ TEST(JapaneseCaptions, TextSetLaterGetsItsFontAndGivesItBackAndFontsGoWithTheDia
     for (HFONT font : fonts)
         EXPECT_EQ(GetObjectType(font), 0u) << "a control's font outlives its dialog";
 }
+
+// A message box's text in the system's message font, or, when that lacks
+// some of its glyphs, in a face that has them, with the room it needs.
+struct BoxSeen {
+    bool found = false;
+    int missingGlyphs = -1;
+    bool textFits = false;
+    bool buttonsBelowText = false;
+    int buttonOffCentre = -1; // the one button's middle from the box's, in pixels
+    HFONT font = nullptr, systemFont = nullptr;
+};
+BoxSeen g_boxSeen;
+
+void CALLBACK InspectMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowW(L"#32770", L"glyphs");
+    if (!box)
+        return;
+    KillTimer(nullptr, timer);
+    BoxSeen& seen = g_boxSeen;
+    HWND label = GetDlgItem(box, 0xFFFF);
+    seen.found = label != nullptr;
+    const std::wstring text = WindowText(label);
+    seen.font = FontOf(label);
+    seen.missingGlyphs = MissingGlyphs(seen.font, text);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    LOGFONTW font{};
+    GetObjectW(seen.font, sizeof font, &font);
+    seen.systemFont =
+        _wcsicmp(font.lfFaceName, metrics.lfMessageFont.lfFaceName) == 0 ? seen.font : nullptr;
+    RECT room{}, need{};
+    GetClientRect(label, &room);
+    need.right = room.right;
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, seen.font);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    seen.textFits = need.right <= room.right && need.bottom <= room.bottom;
+    RECT labelRect{}, buttonRect{}, boxClient{};
+    GetWindowRect(label, &labelRect);
+    GetWindowRect(GetDlgItem(box, IDOK), &buttonRect);
+    GetClientRect(box, &boxClient);
+    MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&boxClient), 2);
+    seen.buttonsBelowText =
+        buttonRect.top >= labelRect.bottom && buttonRect.bottom <= boxClient.bottom;
+    seen.buttonOffCentre =
+        std::abs((buttonRect.left + buttonRect.right) - (boxClient.left + boxClient.right)) / 2;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+struct BoxCase {
+    const char* name;
+    const char* text;
+    bool systemFont;
+};
+
+class MessageBoxText : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(MessageBoxText, ShowsEveryGlyphWithRoomForTheText) {
+    g_boxSeen = {};
+    SetTimer(nullptr, 0, 50, InspectMessageBox);
+    EXPECT_EQ(ShowMessageBox(nullptr, GetParam().text, "glyphs", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    const BoxSeen& seen = g_boxSeen;
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.missingGlyphs, 0);
+    EXPECT_TRUE(seen.textFits);
+    EXPECT_TRUE(seen.buttonsBelowText);
+    EXPECT_LE(seen.buttonOffCentre, 5); // the system's own layout is a few pixels off
+    EXPECT_EQ(seen.systemFont != nullptr, GetParam().systemFont);
+    if (!GetParam().systemFont) {
+        EXPECT_EQ(GetObjectType(seen.font), 0u) << "the box's font outlives it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MessageBoxText,
+    ::testing::Values(
+        BoxCase{"Plain", "The camera did not answer.", true},
+        BoxCase{"Japanese", "アドレスの入力が不正です。", false},
+        BoxCase{"JapaneseOnLines",
+                "データの入力が不正です。\nアドレスの入力が不正です。アドレスの入力が不正です。"
+                "アドレスの入力が不正です。アドレスの入力が不正です。アドレスの入力が不正です。",
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The program's own windows open in the middle of the window that owns them,
 // as message boxes do.
