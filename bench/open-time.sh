@@ -16,8 +16,8 @@
 #   bench/open-time.sh WINDOWS_BUILD_DIR [ROUNDS]
 #
 # ZRSIM: the Linux zrsim (build/sim/zrsim unless set). OPEN_TIME_WINEDEBUG:
-# a WINEDEBUG for the program (e.g. +timestamp,+comm), whose trace goes to
-# OPEN_TIME_TRACE_DIR/round-N.log.
+# a WINEDEBUG for the program (e.g. +timestamp,+comm,+event), whose trace goes
+# to OPEN_TIME_TRACE_DIR/MODE-N.log (MODE: unmanaged, managed, twm).
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -29,8 +29,8 @@ stamp_ms() { date -d "$1 $2" +%s%3N; }
 
 # ROUNDS rounds of one start, OPEN, main window, Alt+F4; prints for each
 # "ENQ_MS PROGRESS_MS" after the click.
-measure() { # BUILD ROUNDS PORTS_DIR
-    local build=$1 rounds=$2 ports=$3
+measure() { # MODE BUILD ROUNDS PORTS_DIR
+    local mode=$1 build=$2 rounds=$3 ports=$4
     local work; work=$(mktemp -d)
     local link="$ports/COM1"
     rm -f "$link"
@@ -41,7 +41,7 @@ measure() { # BUILD ROUNDS PORTS_DIR
     for ((round = 0; round < rounds; round++)); do
         : >"$work/frames.log"
         local trace=/dev/null
-        [ -n "${OPEN_TIME_TRACE_DIR:-}" ] && trace="$OPEN_TIME_TRACE_DIR/round-$round.log"
+        [ -n "${OPEN_TIME_TRACE_DIR:-}" ] && trace="$OPEN_TIME_TRACE_DIR/$mode-$round.log"
         WINEDEBUG=${OPEN_TIME_WINEDEBUG:--all} wine "$build/bin/zr-vt300dlc.exe" >/dev/null 2>"$trace" </dev/null &
         local program=$! dialog="" frame="" progress=""
         for ((i = 0; i < 600; i++)); do
@@ -84,9 +84,9 @@ measure() { # BUILD ROUNDS PORTS_DIR
 
 if [ "${1:-}" = --inside ]; then # on the session's display: --inside BUILD ROUNDS PORTS_DIR
     shift
-    measure "$@" | sed 's/^/unmanaged /'
+    measure unmanaged "$@" | sed 's/^/unmanaged /'
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 </dev/null
-    measure "$@" | sed 's/^/managed /'
+    measure managed "$@" | sed 's/^/managed /'
     if command -v twm >/dev/null; then
         # Windows placed where they ask, in the one font an Xvfb has.
         printf 'RandomPlacement\nUsePPosition "on"\n' >"$3/../twmrc"
@@ -94,7 +94,7 @@ if [ "${1:-}" = --inside ]; then # on the session's display: --inside BUILD ROUN
         twm -f "$3/../twmrc" >/dev/null 2>&1 &
         wm=$!
         sleep 0.5
-        measure "$@" | sed 's/^/twm /'
+        measure twm "$@" | sed 's/^/twm /'
         kill "$wm"
         wait "$wm" 2>/dev/null
     fi
