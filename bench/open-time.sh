@@ -10,7 +10,8 @@
 # where twm is installed, with managed windows under twm, as on a desktop.
 # Without a window manager, Wine waits up to 2 s when the selection dialog is
 # hidden for one to take note of its showing (WINEDEBUG=+event:
-# "wait_for_withdrawn_state ... wait timed out"), before the port opens.
+# "wait_for_withdrawn_state ... wait timed out"), before the port opens;
+# destroying the window hides it first, with the same wait.
 # Target: the first ENQ within 0.3 s of the click.
 #
 #   bench/open-time.sh WINDOWS_BUILD_DIR [ROUNDS]
