@@ -9,6 +9,7 @@
 
 #include "GlyphFallback.h"
 #include "Utf.h"
+#include "WindowClass.h"
 
 namespace zr::win32 {
 
@@ -29,9 +30,7 @@ void FitMessageFont(HWND box, BoxFitting& fitting) {
     HWND label = GetDlgItem(box, 0xFFFF);
     if (!label)
         return;
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+    const std::wstring text = WindowText(label);
     const auto base = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
     fitting.font = CreateFallbackFont(base, text);
     if (!fitting.font)

@@ -6,6 +6,7 @@
 
 #include "GlyphFallback.h"
 #include "Utf.h"
+#include "WindowClass.h"
 
 namespace zr::win32 {
 
@@ -172,9 +173,7 @@ void Win32Dialog::SetText(int id, const std::string& utf8) {
 void Win32Dialog::FitFont(HWND control) {
     if (!control)
         return;
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    const std::wstring text = WindowText(control);
     auto own = std::find_if(m_controlFonts.begin(), m_controlFonts.end(),
                             [control](const auto& entry) { return entry.first == control; });
     const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0));
@@ -197,11 +196,7 @@ void Win32Dialog::FreeControlFonts() {
 }
 
 std::string Win32Dialog::Text(int id) const {
-    HWND control = Control(id);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    return Narrow(WindowText(Control(id)));
 }
 
 void Win32Dialog::SetScrollRange(int id, int minimum, int maximum) {
