@@ -1,5 +1,6 @@
 #include "GlyphFallback.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ bool HasEveryGlyph(HFONT font, std::wstring_view text) {
 }
 
 HFONT CreateFallbackFont(HFONT base, std::wstring_view text) {
+    // Every face a dialog is set in has the ASCII letters: most texts are
+    // passed without a look at the font.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; }))
+        return nullptr;
     if (!base)
         base = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     LOGFONTW like{};
