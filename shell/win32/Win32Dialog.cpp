@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "GlyphFallback.h"
 #include "Utf.h"
+#include "WindowClass.h"
 
 namespace zr::win32 {
 
@@ -14,6 +16,31 @@ namespace {
 std::vector<HWND>& LiveDialogs() {
     static std::vector<HWND> dialogs;
     return dialogs;
+}
+
+// Moves a top-level window to the middle of its owner, or of the work area
+// when it has no owner on the screen, and within the work area.
+void CentreOnOwner(HWND window) {
+    RECT own{};
+    GetWindowRect(window, &own);
+    HWND owner = GetWindow(window, GW_OWNER);
+    const bool onOwner = owner && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(onOwner ? owner : window, MONITOR_DEFAULTTOPRIMARY),
+                    &monitor);
+    const RECT& work = monitor.rcWork;
+    RECT around = work;
+    if (onOwner)
+        GetWindowRect(owner, &around);
+    const LONG width = own.right - own.left;
+    const LONG height = own.bottom - own.top;
+    LONG x = around.left + (around.right - around.left - width) / 2;
+    LONG y = around.top + (around.bottom - around.top - height) / 2;
+    // Kept on the owner's monitor, its caption first when it is too tall.
+    x = std::max(work.left, std::min(x, work.right - width));
+    y = std::max(work.top, std::min(y, work.bottom - height));
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 } // namespace
@@ -138,14 +165,38 @@ void Win32Dialog::SetText(int id, const std::string& utf8) {
     ++m_silent;
     SetWindowTextW(Control(id), Widen(utf8).c_str());
     --m_silent;
+    FitFont(Control(id));
+}
+
+// The dialog's font stays wherever it has every glyph of the text, so the
+// dialog-unit layout holds; elsewhere the control gets a face that has them.
+void Win32Dialog::FitFont(HWND control) {
+    if (!control)
+        return;
+    const std::wstring text = WindowText(control);
+    auto own = std::find_if(m_controlFonts.begin(), m_controlFonts.end(),
+                            [control](const auto& entry) { return entry.first == control; });
+    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0));
+    HFONT font = CreateFallbackFont(dialogFont, text);
+    if (!font && own == m_controlFonts.end())
+        return;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : dialogFont), TRUE);
+    if (own != m_controlFonts.end()) {
+        DeleteObject(own->second);
+        m_controlFonts.erase(own);
+    }
+    if (font)
+        m_controlFonts.emplace_back(control, font);
+}
+
+void Win32Dialog::FreeControlFonts() {
+    for (const auto& [control, font] : m_controlFonts)
+        DeleteObject(font);
+    m_controlFonts.clear();
 }
 
 std::string Win32Dialog::Text(int id) const {
-    HWND control = Control(id);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    return Narrow(WindowText(Control(id)));
 }
 
 void Win32Dialog::SetScrollRange(int id, int minimum, int maximum) {
@@ -255,6 +306,8 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
         self->m_hwnd = hwnd;
         LiveDialogs().push_back(hwnd);
         self->MakeSurfaces();
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            self->FitFont(child);
         HWND focus = GetFocus();
         if (self->m_handlers.init)
             self->m_handlers.init();
@@ -270,6 +323,8 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
         live.erase(std::remove(live.begin(), live.end(), hwnd), live.end());
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->m_hwnd = nullptr;
+        // The controls have gone before their dialog.
+        self->FreeControlFonts();
         return FALSE;
     }
     return self->Handle(message, wParam, lParam);
@@ -305,6 +360,15 @@ INT_PTR Win32Dialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
+    case WM_SHOWWINDOW:
+        // Shown by the program (not as its owner is restored): a window of
+        // its own is centred on its owner each time, until the user moves it.
+        if (wParam && lParam == 0 && m_frame == DialogFrame::Popup && !m_movedByUser)
+            CentreOnOwner(m_hwnd);
+        return FALSE;
+    case WM_ENTERSIZEMOVE:
+        m_movedByUser = true;
+        return FALSE;
     case WM_TIMER:
         if (m_handlers.timer)
             m_handlers.timer(static_cast<unsigned>(wParam));

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DialogTemplate.h"
@@ -43,7 +44,8 @@ public:
     Win32Dialog& operator=(const Win32Dialog&) = delete;
 
     // Modeless: the window lives until Destroy; the message loop passes its
-    // messages through IsDialogMessage (see PreTranslate).
+    // messages through IsDialogMessage (see PreTranslate). A popup is
+    // centred on its owner whenever it is shown, until the user moves it.
     bool Create(HWND parent);
     void Destroy();
     // Modal: disables the owner and runs the dialog's own loop until
@@ -88,6 +90,8 @@ private:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnScroll(HWND bar, int code, int thumb);
     void MakeSurfaces();
+    void FitFont(HWND control);
+    void FreeControlFonts();
     HWND NthChild(int index) const;
 
     const DialogTemplate& m_template;
@@ -97,6 +101,9 @@ private:
     ui::RadioGroups m_groups;
     HWND m_hwnd = nullptr;
     bool m_modalRunning = false;
+    bool m_movedByUser = false;
+    // The fonts given to controls whose text the dialog's font has no glyphs for.
+    std::vector<std::pair<HWND, HFONT>> m_controlFonts;
     int m_silent = 0;
     int m_modalResult = 0;
 };

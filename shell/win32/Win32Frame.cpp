@@ -78,10 +78,7 @@ void Win32Frame::SetCaption(std::string_view utf8) {
 }
 
 std::string Win32Frame::Caption() const {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(m_hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(m_hwnd, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    return Narrow(WindowText(m_hwnd));
 }
 
 void Win32Frame::SetStatusText(int pane, std::string_view utf8) {

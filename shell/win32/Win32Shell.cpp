@@ -9,6 +9,7 @@
 #include "Utf.h"
 #include "Win32Frame.h"
 #include "Win32LogWindow.h"
+#include "WindowClass.h"
 
 namespace zr::win32 {
 
@@ -319,10 +320,7 @@ std::string Win32UiDialog::Title() const {
     HWND hwnd = m_dialog.Handle();
     if (!hwnd)
         return {};
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    return Narrow(WindowText(hwnd));
 }
 
 void Win32UiDialog::ShowWindow(bool show) {

@@ -16,4 +16,11 @@ void RegisterWindowClass(const wchar_t* name, HICON icon) {
     RegisterClassExW(&cls);
 }
 
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 } // namespace zr::win32

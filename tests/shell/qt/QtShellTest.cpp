@@ -7,9 +7,13 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "AboutTemplate.h"
+#include "CommandMenuTemplate.h"
 #include "GuiTestSupport.h"
 #include "MainMenu.h"
+#include "ManualCmdTemplate.h"
 #include "PanelTemplate.h"
+#include "ProgressTemplate.h"
 #include "QtDialog.h"
 #include "QtFrame.h"
 #include "QtShell.h"
@@ -160,6 +164,33 @@ private slots:
         frame.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&frame));
         QCOMPARE(frameEvents.activations, 1);
+    }
+
+    // The About box, the progress window, Manual Command and Command Menu
+    // open in the middle of the frame that owns them, as the Windows
+    // program's do.
+    void ownedDialogsOpenCentredOnTheFrame() {
+        struct : zr::ui::IFrameEvents {
+            void OnCommand(int) override {}
+        } frameEvents;
+        zr::qt::QtFrame frame(frameEvents);
+        frame.setGeometry(40, 30, 660, 500);
+        frame.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        for (const zr::DialogTemplate* t : {&zr::kAboutTemplate, &zr::kProgressTemplate,
+                                            &zr::kManualCmdTemplate, &zr::kCommandMenuTemplate}) {
+            EventRecorder events;
+            zr::qt::QtDialog dialog(*t, zr::ui::DialogRole::Modeless, events, &frame);
+            dialog.ShowWindow(true);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.Widget()));
+            const QPoint off =
+                dialog.Widget()->frameGeometry().center() - frame.frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("template %1 is %2, %3 px off the frame's middle")
+                                    .arg(t->id)
+                                    .arg(off.x())
+                                    .arg(off.y())));
+        }
     }
 
     // A Yes/No question whose default is No: two buttons, and Return answers No.

@@ -6,11 +6,16 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BoardPortsTemplate.h"
+#include "ProgressTemplate.h"
+#include "Prompts.h"
 #include "ResTemplates.h"
+#include "Utf.h"
 #include "Win32Dialog.h"
 
 namespace {
@@ -235,6 +240,287 @@ TEST(AboutBox, ShowsTheProgramsIcon) {
     HWND icon = GetWindow(about.Handle(), GW_CHILD);
     EXPECT_TRUE(GetWindowLongW(icon, GWL_STYLE) & SS_ICON);
     EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+}
+
+// Japanese captions in a dialog whose face has no Japanese glyphs (the
+// register editor's "MS Sans Serif"): each such control gets a face that has
+// them, at the dialog font's height; the others keep the dialog's font, and
+// so the dialog-unit layout.
+HFONT FontOf(HWND hwnd) {
+    return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+}
+
+std::wstring WindowText(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+// Line breaks have no glyph.
+int MissingGlyphs(HFONT font, std::wstring text) {
+    std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<WORD> glyphs(text.size());
+    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return static_cast<int>(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}));
+}
+
+LONG FontHeight(HFONT font) {
+    LOGFONTW log{};
+    GetObjectW(font, sizeof log, &log);
+    return log.lfHeight;
+}
+
+bool IsAscii(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+TEST(JapaneseCaptions, EveryCaptionHasItsGlyphsAndOnlyJapaneseOnesLeaveTheDialogFont) {
+    Win32Dialog dialog(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(nullptr));
+    HFONT dialogFont = FontOf(dialog.Handle());
+    int japanese = 0;
+    for (HWND c = GetWindow(dialog.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const std::wstring text = WindowText(c);
+        if (text.empty())
+            continue;
+        SCOPED_TRACE(dialog.Text(GetDlgCtrlID(c)));
+        EXPECT_EQ(MissingGlyphs(FontOf(c), text), 0);
+        if (IsAscii(text)) {
+            EXPECT_EQ(FontOf(c), dialogFont);
+            continue;
+        }
+        ++japanese;
+        // The dialog's face lacks them here, or this proves nothing.
+        EXPECT_GT(MissingGlyphs(dialogFont, text), 0);
+        EXPECT_NE(FontOf(c), dialogFont);
+        EXPECT_EQ(FontHeight(FontOf(c)), FontHeight(dialogFont));
+    }
+    // Its group boxes, labels and "all data" buttons, in half-width kana and kanji.
+    const auto inTemplate = std::count_if(
+        kCommandMenuTemplate.controls.begin(), kCommandMenuTemplate.controls.end(),
+        [](const ControlTemplate& c) { return !IsAscii(Widen(c.text ? c.text : "")); });
+    EXPECT_GT(japanese, 0);
+    EXPECT_EQ(japanese, inTemplate);
+}
+
+TEST(JapaneseCaptions, TextSetLaterGetsItsFontAndGivesItBackAndFontsGoWithTheDialog) {
+    Win32Dialog dialog(kSelectCommTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(nullptr));
+    HWND path = dialog.Control(sc::IDC_DLL_PATH);
+    HFONT dialogFont = FontOf(dialog.Handle());
+
+    dialog.SetText(sc::IDC_DLL_PATH, "C:\\カメラ\\clser.dll");
+    HFONT own = FontOf(path);
+    EXPECT_NE(own, dialogFont);
+    EXPECT_EQ(MissingGlyphs(own, WindowText(path)), 0);
+    dialog.SetText(sc::IDC_DLL_PATH, "C:\\camera\\clser.dll");
+    EXPECT_EQ(FontOf(path), dialogFont);
+    EXPECT_EQ(GetObjectType(own), 0u) << "the font given back is not deleted";
+
+    dialog.SetText(sc::IDC_DLL_PATH, "C:\\カメラ\\clser.dll");
+    dialog.SetText(sc::IDC_OPEN, "開く");
+    const HFONT fonts[] = {FontOf(path), FontOf(dialog.Control(sc::IDC_OPEN))};
+    dialog.Destroy();
+    for (HFONT font : fonts)
+        EXPECT_EQ(GetObjectType(font), 0u) << "a control's font outlives its dialog";
+}
+
+// A message box's text in the system's message font, or, when that lacks
+// some of its glyphs, in a face that has them, with the room it needs.
+struct BoxSeen {
+    bool found = false;
+    int missingGlyphs = -1;
+    bool textFits = false;
+    bool buttonsBelowText = false;
+    int buttonOffCentre = -1; // the one button's middle from the box's, in pixels
+    HFONT font = nullptr, systemFont = nullptr;
+};
+BoxSeen g_boxSeen;
+
+void CALLBACK InspectMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowW(L"#32770", L"glyphs");
+    if (!box)
+        return;
+    KillTimer(nullptr, timer);
+    BoxSeen& seen = g_boxSeen;
+    HWND label = GetDlgItem(box, 0xFFFF);
+    seen.found = label != nullptr;
+    const std::wstring text = WindowText(label);
+    seen.font = FontOf(label);
+    seen.missingGlyphs = MissingGlyphs(seen.font, text);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    LOGFONTW font{};
+    GetObjectW(seen.font, sizeof font, &font);
+    seen.systemFont =
+        _wcsicmp(font.lfFaceName, metrics.lfMessageFont.lfFaceName) == 0 ? seen.font : nullptr;
+    RECT room{}, need{};
+    GetClientRect(label, &room);
+    need.right = room.right;
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, seen.font);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    seen.textFits = need.right <= room.right && need.bottom <= room.bottom;
+    RECT labelRect{}, buttonRect{}, boxClient{};
+    GetWindowRect(label, &labelRect);
+    GetWindowRect(GetDlgItem(box, IDOK), &buttonRect);
+    GetClientRect(box, &boxClient);
+    MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&boxClient), 2);
+    seen.buttonsBelowText =
+        buttonRect.top >= labelRect.bottom && buttonRect.bottom <= boxClient.bottom;
+    seen.buttonOffCentre =
+        std::abs((buttonRect.left + buttonRect.right) - (boxClient.left + boxClient.right)) / 2;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+struct BoxCase {
+    const char* name;
+    const char* text;
+    bool systemFont;
+};
+
+class MessageBoxText : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(MessageBoxText, ShowsEveryGlyphWithRoomForTheText) {
+    g_boxSeen = {};
+    SetTimer(nullptr, 0, 50, InspectMessageBox);
+    EXPECT_EQ(ShowMessageBox(nullptr, GetParam().text, "glyphs", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    const BoxSeen& seen = g_boxSeen;
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.missingGlyphs, 0);
+    EXPECT_TRUE(seen.textFits);
+    EXPECT_TRUE(seen.buttonsBelowText);
+    EXPECT_LE(seen.buttonOffCentre, 5); // the system's own layout is a few pixels off
+    EXPECT_EQ(seen.systemFont != nullptr, GetParam().systemFont);
+    if (!GetParam().systemFont) {
+        EXPECT_EQ(GetObjectType(seen.font), 0u) << "the box's font outlives it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MessageBoxText,
+    ::testing::Values(
+        BoxCase{"Plain", "The camera did not answer.", true},
+        BoxCase{"Japanese", "アドレスの入力が不正です。", false},
+        BoxCase{"JapaneseOnLines",
+                "データの入力が不正です。\nアドレスの入力が不正です。アドレスの入力が不正です。"
+                "アドレスの入力が不正です。アドレスの入力が不正です。アドレスの入力が不正です。",
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own windows open in the middle of the window that owns them,
+// as message boxes do.
+class OwnedPlacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                work.left + 40, work.top + 60, 600, 420, nullptr, nullptr, nullptr,
+                                nullptr);
+        ASSERT_NE(owner, nullptr);
+        Pump();
+    }
+    void TearDown() override { DestroyWindow(owner); }
+
+    static POINT Centre(HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void ExpectCentredOnOwner(HWND window) {
+        const POINT got = Centre(window), want = Centre(owner);
+        EXPECT_NEAR(got.x, want.x, 1);
+        EXPECT_NEAR(got.y, want.y, 1);
+    }
+    void MoveOwner(int x, int y) {
+        SetWindowPos(owner, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+    RECT work{};
+    HWND owner = nullptr;
+};
+
+TEST_F(OwnedPlacement, AboutProgressManualCommandAndCommandMenuOpenCentredOnTheOwner) {
+    for (const DialogTemplate* t :
+         {&kAboutTemplate, &kProgressTemplate, &kManualCmdTemplate, &kCommandMenuTemplate}) {
+        SCOPED_TRACE(t->id);
+        Win32Dialog dialog(*t, DialogFrame::Popup, {});
+        ASSERT_TRUE(dialog.Create(owner));
+        ShowWindow(dialog.Handle(), SW_SHOW);
+        Pump();
+        ExpectCentredOnOwner(dialog.Handle());
+    }
+}
+
+TEST_F(OwnedPlacement, AModalDialogIsCentredWhileItRuns) {
+    Win32Dialog* self = nullptr;
+    POINT seen{}, want{};
+    DialogHandlers h;
+    h.init = [&] { self->SetTimer(1, 50); };
+    h.timer = [&](unsigned) {
+        seen = Centre(self->Handle());
+        want = Centre(owner);
+        self->EndModal(IDOK);
+    };
+    Win32Dialog about(kAboutTemplate, DialogFrame::Popup, h);
+    self = &about;
+    MoveOwner(work.left + 300, work.top + 200);
+    ASSERT_EQ(about.RunModal(owner), IDOK);
+    EXPECT_NEAR(seen.x, want.x, 1);
+    EXPECT_NEAR(seen.y, want.y, 1);
+}
+
+TEST_F(OwnedPlacement, ShownAgainItFollowsTheOwnerUntilTheUserMovesIt) {
+    Win32Dialog dialog(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(dialog.Create(owner));
+    ShowWindow(dialog.Handle(), SW_SHOW);
+    ShowWindow(dialog.Handle(), SW_HIDE);
+    MoveOwner(work.left + 200, work.top + 100);
+    ShowWindow(dialog.Handle(), SW_SHOW);
+    Pump();
+    ExpectCentredOnOwner(dialog.Handle());
+
+    // A move of the user's (the system's move loop) is kept.
+    SendMessageW(dialog.Handle(), WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(dialog.Handle(), nullptr, work.left, work.top, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(dialog.Handle(), WM_EXITSIZEMOVE, 0, 0);
+    ShowWindow(dialog.Handle(), SW_HIDE);
+    ShowWindow(dialog.Handle(), SW_SHOW);
+    RECT r{};
+    GetWindowRect(dialog.Handle(), &r);
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.top, work.top);
+}
+
+TEST_F(OwnedPlacement, StaysInTheWorkAreaAndWithoutAnOwnerIsInItsMiddle) {
+    // An owner mostly off the bottom right corner.
+    MoveOwner(work.right - 100, work.bottom - 50);
+    Win32Dialog cornered(kCommandMenuTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(cornered.Create(owner));
+    ShowWindow(cornered.Handle(), SW_SHOW);
+    RECT r{};
+    GetWindowRect(cornered.Handle(), &r);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+
+    Win32Dialog alone(kProgressTemplate, DialogFrame::Popup, {});
+    ASSERT_TRUE(alone.Create(nullptr));
+    ShowWindow(alone.Handle(), SW_SHOW);
+    const POINT got = Centre(alone.Handle());
+    EXPECT_NEAR(got.x, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR(got.y, (work.top + work.bottom) / 2, 1);
 }
 
 // The dialog keyboard comes from the dialog manager in the modal loop.

@@ -12,6 +12,8 @@
 //   win32_poke press ID          the left button goes down on the right (or
 //                                lower) arrow of scroll bar ID, and stays down
 //   win32_poke selectclick ID    BM_CLICK on the selection dialog's control ID
+//   win32_poke selectpost ID     the same, posted: prints the time it was
+//                                posted (ms since 1970, UTC) and returns at once
 //   win32_poke message           prints the message box that is up as
 //                                "owner's caption|text"
 //   win32_poke activate CAPTION  brings the top-level window CAPTION to the
@@ -278,6 +280,15 @@ BOOL CALLBACK PrintMessageBox(HWND window, LPARAM) {
     return TRUE;
 }
 
+// The wall clock, as the simulated camera's frame log stamps its lines.
+long long UnixMilliseconds() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    const long long ticks =
+        (static_cast<long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime; // 100 ns since 1601
+    return (ticks - 116444736000000000LL) / 10000;
+}
+
 int PrintMessageBoxes() {
     EnumWindows(PrintMessageBox, 0);
     return 0;
@@ -426,20 +437,25 @@ int main(int argc, char** argv) {
         PostMessageW(button, BM_CLICK, 0, 0);
         return 0;
     }
-    if (argc >= 3 && std::strcmp(argv[1], "selectclick") == 0) {
+    if (argc >= 3 &&
+        (std::strcmp(argv[1], "selectclick") == 0 || std::strcmp(argv[1], "selectpost") == 0)) {
         HWND dialog = FindWindowW(nullptr, L"Select Communication System");
         HWND control = dialog ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
         if (!control) {
             std::fprintf(stderr, "win32_poke: no selection dialog with control %s\n", argv[2]);
             return 1;
         }
-        SendMessageW(control, BM_CLICK, 0, 0);
-        return 0;
+        if (std::strcmp(argv[1], "selectclick") == 0) {
+            SendMessageW(control, BM_CLICK, 0, 0);
+            return 0;
+        }
+        std::printf("%lld\n", UnixMilliseconds());
+        std::fflush(stdout);
+        return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
     }
     std::fprintf(stderr, "usage: win32_poke click ID | settext ID TEXT | hscroll ID CODE | "
                          "progress | boxes | press ID | layout | message | selectclick ID | "
-                         "answer ID | activate CAPTION | close CAPTION | post CAPTION ID | "
-                         "pick CAPTION ID ROW | text CAPTION ID
-");
+                         "selectpost ID | answer ID | activate CAPTION | close CAPTION | "
+                         "post CAPTION ID | pick CAPTION ID ROW | text CAPTION ID\n");
     return 2;
 }

@@ -22,6 +22,13 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 
 ZR_NULL_MODEM_PAIRS=0 "$session" start "$dir" >/dev/null
 "$session" stop "$dir"
+# A Japanese face in the prefix's own Fonts folder (IPA Gothic, from
+# fonts-ipafont-gothic), as a Windows with Japanese support has one, whether
+# or not this Wine also finds the system's fonts.
+ipa=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+if [ -e "$ipa" ]; then
+    ln -sfn "$ipa" "$WINEPREFIX/drive_c/windows/Fonts/ipag.ttf"
+fi
 
 # xvfb-run's own search for a free display number (-a) races with other test
 # runs starting theirs: a display taken meanwhile is retried on another one.
