@@ -192,7 +192,7 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
     EXPECT_EQ(found["ttyUSB4"].inUseBy->name, "sleep");
     ASSERT_TRUE(found["ttyUSB5"].inUseBy);
     EXPECT_EQ(found["ttyUSB5"].inUseBy->pid, holder.Pid());
-    EXPECT_NE(found["ttyUSB6"].note.find(staleLock.string()), std::string::npos);
+    EXPECT_EQ(found["ttyUSB6"].staleLocks, std::vector<std::string>{staleLock.string()});
     EXPECT_TRUE(fs::exists(staleLock));
     EXPECT_NE(found["ttyACM0"].note.find("console"), std::string::npos);
 
