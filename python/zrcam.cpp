@@ -536,6 +536,8 @@ PYBIND11_MODULE(zrcam, m) {
             PyErr_SetString(g_unknownKeyError, e.what());
         } catch (const zrcam::CameraBusy& e) {
             PyErr_SetString(g_error, e.what());
+        } catch (const zr::ScanError& e) { // no camera, or two, with the serial number asked for
+            PyErr_SetObject(g_error, MessageText(e.what()).ptr());
         } catch (const zrcam::Stopped&) {
             // Only a callback or a signal stops an operation, and their own
             // exception is raised instead; this is the fallback.
