@@ -47,6 +47,12 @@ ExitCode RunScan(const CommandContext& ctx, const ScanOptions& scan) {
         }
     }
     ctx.results.Scan(records, scan.all);
+    // A channel that did not open is no answer either way: say why, unless
+    // the list itself does.
+    if (!scan.all)
+        for (const zr::ScanRecord& r : records)
+            if (r.status == zr::ScanRecord::Status::NoCamera && !r.note.empty())
+                Tell(zr::ScanChannelName(r.channel) + ": " + r.note);
     if (!ctx.quiet && std::none_of(records.begin(), records.end(),
                                    [](const zr::ScanRecord& r) { return r.IsCamera(); }))
         Tell("no camera answered");

@@ -138,10 +138,16 @@ TEST_F(ZrctlScan, SerialPicksTheOneCameraThatHasIt) {
         EXPECT_EQ(r.out, "");
     }
 
-    // scan takes several -p; --serial narrows it to that camera.
-    r = Zrctl({"--json", "-p", Device("ttyUSB0"), "-p", Device("ttyUSB1"), "scan"});
+    // scan takes several -p, and says why one did not open; --serial
+    // narrows it to that camera.
+    r = Zrctl({"--json", "-p", Device("ttyUSB0"), "-p", Device("ttyUSB1"), "-p", Device("ttyUSB9"),
+               "scan"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Json::parse(r.out).size(), 2u);
+    EXPECT_NE(
+        r.err.find("zrctl: " + Device("ttyUSB9") + ": " + Device("ttyUSB9") + " does not exist"),
+        std::string::npos)
+        << r.err;
     r = Zrctl({"--json", "--serial", "1000001", "scan"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Json records = Json::parse(r.out);
