@@ -211,8 +211,10 @@ ScanRecord ProbeSerial(const SerialCandidate& candidate, const ScanRequest& requ
             break;
     }
     camera.Close();
-    if (record.status == ScanRecord::Status::NoCamera && heard)
+    if (record.status == ScanRecord::Status::NoCamera && heard) {
         record.status = ScanRecord::Status::NotACamera;
+        AddNote(record, "something other than an ACK answered the enquiry");
+    }
     if (record.status == ScanRecord::Status::NoCamera)
         record.channel.baud = 0; // nothing answered at any rate
     return record;
@@ -236,8 +238,10 @@ ScanRecord ProbeCameraLink(const std::string& library, int port) {
     bool heard = false;
     ProbeOnce(camera, record, heard);
     camera.Close();
-    if (record.status == ScanRecord::Status::NoCamera && heard)
+    if (record.status == ScanRecord::Status::NoCamera && heard) {
         record.status = ScanRecord::Status::NotACamera;
+        AddNote(record, "something other than an ACK answered the enquiry");
+    }
     return record;
 }
 

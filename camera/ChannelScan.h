@@ -75,7 +75,8 @@ struct ScanRecord {
     std::vector<std::string> staleLocks; // lock files of ended processes, left in place
 
     bool IsCamera() const { return status == Status::Camera; }
-    // The baud rate the channel was asked at; 0 when it was not asked.
+    // The baud rate the answer came at (a Camera Link port: the library's);
+    // 0 when the channel was not asked, or nothing answered at either rate.
     int Baud() const;
 };
 

@@ -132,6 +132,7 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
     zrtest::PtyPeer noCamera(zrtest::ScriptHandler([](const HostEvent& e) {
         return e.kind == HostEvent::Kind::Enq ? Bytes{zrtest::kACK} : zrtest::ToBytes("?!x7");
     }));
+    zrtest::PtyPeer noise([](std::uint8_t) { return zrtest::ToBytes("\xF0"); });
     zrtest::PtyPeer held(Silent()), console(Silent()), locked(Silent()), staleLocked(Silent()),
         excluded(Silent()), ttyS(Silent());
 
@@ -145,6 +146,7 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
     Link("ttyUSB6", staleLocked.Path());
     Link("ttyUSB7", excluded.Path());
     Link("ttyS0", ttyS.Path());
+    Link("ttyUSB8", noise.Path());
     fs::create_directories(Sys() / "ttyS0");
     std::ofstream(Sys() / "ttyS0" / "type") << "4\n"; // a UART behind it
     std::ofstream(Sys() / "console" / "active") << "tty0 ttyACM0\n";
@@ -157,7 +159,7 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
 
     const std::vector<ScanRecord> records = zr::ScanChannels(request);
     std::map<std::string, ScanRecord> found = ByName(records);
-    ASSERT_EQ(found.size(), 10u);
+    ASSERT_EQ(found.size(), 11u);
 
     struct Expected {
         const char* name;
@@ -176,6 +178,8 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
         {"ttyUSB6", ScanRecord::Status::NoCamera, 0, ""},
         {"ttyUSB7", ScanRecord::Status::Skipped, 0, ""},
         {"ttyS0", ScanRecord::Status::Skipped, 0, ""},
+        // Noise may be a camera at the other rate: both are asked.
+        {"ttyUSB8", ScanRecord::Status::NotACamera, 115200, ""},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.name);
@@ -200,6 +204,7 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
     const Bytes enq{zrtest::kENQ};
     EXPECT_EQ(zrtest::Printable(silent.Received()),
               zrtest::Printable({zrtest::kENQ, zrtest::kENQ}));
+    EXPECT_EQ(zrtest::Printable(noise.Received()), zrtest::Printable({zrtest::kENQ, zrtest::kENQ}));
     EXPECT_EQ(zrtest::Printable(staleLocked.Received()),
               zrtest::Printable({zrtest::kENQ, zrtest::kENQ}));
     EXPECT_EQ(zrtest::Printable(noCamera.Received()),
