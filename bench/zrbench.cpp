@@ -17,7 +17,9 @@
 #include "BenchSupport.h"
 #include "CameraData.h"
 #include "Channel.h"
+#include "ChannelScan.h"
 #include "ChannelWatch.h"
+#include "PtyPair.h"
 
 namespace {
 
@@ -244,6 +246,61 @@ ReplugFigures MeasureReplug(const std::string& zrsim, int rounds) {
     return figures;
 }
 
+// A scan of a device folder of the bench's own: `silent` lines where nothing
+// answers (pseudo-terminals nobody reads), `cameras` zrsim --baud 9600, and
+// one zrsim --baud 115200 --strict-baud when `fast`.
+struct ScanFigures {
+    int silent = 0;
+    int cameras = 0;
+    bool fast = false;
+    double wall = 0;         // median
+    double identityWire = 0; // wire time of one camera's probe and identity reads at 9600
+};
+
+ScanFigures MeasureScan(const std::string& zrsim, int silent, int cameras, bool fast, int rounds) {
+    namespace fs = std::filesystem;
+    const fs::path dev = fs::temp_directory_path() / ("zrbench-scan-" + std::to_string(getpid()));
+    fs::create_directories(dev);
+    std::vector<std::unique_ptr<zrsim::PtyPair>> silentLines;
+    std::vector<std::unique_ptr<ZrsimChild>> sims;
+    int n = 0;
+    auto link = [&dev, &n](const std::string& target) {
+        fs::create_symlink(target, dev / ("ttyUSB" + std::to_string(n++)));
+    };
+    for (int i = 0; i < silent; ++i) {
+        silentLines.push_back(std::make_unique<zrsim::PtyPair>());
+        link(silentLines.back()->SlavePath());
+    }
+    for (int i = 0; i < cameras + (fast ? 1 : 0); ++i) {
+        const bool isFast = i == cameras;
+        std::vector<std::string> options{"--baud", isFast ? "115200" : "9600", "--serial",
+                                         std::to_string(2000000 + i)};
+        if (isFast)
+            options.push_back("--strict-baud");
+        sims.push_back(std::make_unique<ZrsimChild>(zrsim, options));
+        link(sims.back()->DevicePath());
+    }
+    zr::ScanRequest request;
+    request.devDir = dev.string();
+    request.cameraLinkFolders = std::vector<std::string>{};
+    ScanFigures figures{silent, cameras, fast};
+    std::vector<double> walls;
+    for (int i = 0; i < rounds; ++i) {
+        Stopwatch clock;
+        const std::vector<zr::ScanRecord> records = zr::ScanChannels(request);
+        walls.push_back(clock.WallSeconds());
+        const auto found = std::count_if(records.begin(), records.end(),
+                                         [](const zr::ScanRecord& r) { return r.IsCamera(); });
+        if (found != cameras + (fast ? 1 : 0))
+            throw std::runtime_error("the scan found " + std::to_string(found) + " cameras");
+    }
+    fs::remove_all(dev);
+    figures.wall = Median(walls);
+    // The probe and 22 identification reads, 32 bytes each (see the read-all).
+    figures.identityWire = 22 * 32 * kBitsPerByte / 9600;
+    return figures;
+}
+
 std::string FindZrsim(const std::string& given) {
     if (!given.empty())
         return given;
@@ -282,12 +339,38 @@ int main(int argc, char** argv) {
            "--only-transactions", profilePeer,
            "only run --transactions write and read transactions against this peer, for a profiler")
         ->check(CLI::IsMember({"zrsim", "answering"}));
+    bool onlyScan = false;
+    app.add_flag("--only-scan", onlyScan, "only time scans of silent lines and cameras");
     CLI11_PARSE(app, argc, argv);
 
     try {
         std::string zrsim = FindZrsim(zrsimPath);
         if (!profilePeer.empty()) {
             RunTransactionsOnly(zrsim, profilePeer, perBlock);
+            return 0;
+        }
+        std::vector<ScanFigures> scans{
+            MeasureScan(zrsim, 8, 0, false, 3), MeasureScan(zrsim, 0, 1, false, 3),
+            MeasureScan(zrsim, 8, 1, false, 3), MeasureScan(zrsim, 8, 4, false, 3),
+            MeasureScan(zrsim, 0, 0, true, 3)};
+        auto printScans = [&scans] {
+            for (const ScanFigures& f : scans) {
+                char label[80], reference[64];
+                std::snprintf(label, sizeof label, "scan: %d silent, %d at 9600%s", f.silent,
+                              f.cameras, f.fast ? ", 1 at 115200" : "");
+                // Silent lines wait out one ENQ at each of the two rates; a
+                // camera at 9600 adds its reads; one at 115200 answers after
+                // the 9600 ENQ's wait.
+                const double expected =
+                    std::max({f.silent > 0 ? 2.0 : 0.0, f.cameras > 0 ? f.identityWire : 0.0,
+                              f.fast ? 1.0 : 0.0});
+                std::snprintf(reference, sizeof reference, "%.2f s (waits, reads' wire)", expected);
+                std::printf("%-50s %9.2f s  %30s %8.3f\n", label, f.wall, reference,
+                            f.wall / expected);
+            }
+        };
+        if (onlyScan) {
+            printScans();
             return 0;
         }
         std::printf("zrbench: zrsim %s, %d blocks of %d transactions\n\n", zrsim.c_str(), blocks,
@@ -364,6 +447,7 @@ int main(int argc, char** argv) {
             std::printf("%-50s %12s %30s %8.3f\n", "  ... + zrsim's wake-up lateness", "",
                         reference, p.wall / floorWithWakeups);
         }
+        printScans();
         {
             const double wire = replug.WireSeconds(9600);
             char reference[64];

@@ -18,6 +18,7 @@ struct ConnectionOptions {
     bool listSimulatedCameraLink = false; // --sim-cl: list the simulated camera's library too
     bool simulated = false;               // --sim
     int baud = 9600;
+    std::string serial;     // --serial: the camera with this serial number, found by a scan
     bool trace = false;     // the byte trace on stderr
     std::string logPath;    // --log: what happened, every byte with it, appended to this file
     std::string reportPath; // --report: one JSON line of the run appended to this file

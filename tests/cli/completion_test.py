@@ -50,6 +50,9 @@ CASES = [
     ("zrctl edit gol", "\t", "zrctl edit golden.zr "),
     ("zrctl show gol", "\t", "zrctl show golden.zr "),
     ("zrctl write-all --veri", "\t", "zrctl write-all --verify "),
+    ("zrctl scan --exclude 'ttyACM*' --a", "\t", "zrctl scan --exclude 'ttyACM*' --all "),
+    ("zrctl scan --incl", "\t", "zrctl scan --include-ttyS "),
+    ("zrctl --ser", "\t", "zrctl --serial "),
     ("zrctl --sim query --ra", "\t", "zrctl --sim query --raw "),  # --r: --raw, --report
     ("zrctl get --veri", "\t", "zrctl get --veri"),
     # The reserved row is no setting: never offered.

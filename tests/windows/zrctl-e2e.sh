@@ -120,6 +120,8 @@ check "a COM port mapped to nothing" 1 '' 'ERROR - Can not open communciation po
 check "Camera Link DLL by its bare name" 0 '^variable_shutter=2044  # 16362 us$' '' -- -L clsersim.dll get black_level variable_shutter
 check "Camera Link DLL by path" 0 '^model=ZR-VT300DLC$' '' -- -L "$(winpath "$bin")\\clsersim.dll" info
 check "the board's second port" 0 '^serial=1000002$' '' -- -L clsersim.dll --cl-port 1 info
+check "scan finds the camera on COM2, none on COM3" 0 '^COM2: camera, 9600 baud, model ZR-VT300DLC' '' -- -p COM2 -p COM3 scan --all
+check "scan asks every port of the Camera Link DLL" 0 'clsersim\.dll:1: camera, 9600 baud, model ZR-VT300DLC, serial 1000002' '' -- -L clsersim.dll scan
 check "--sim-cl lists the simulated board's ports" 0 'cl .*clsersim\.dll 1 zrsim SIM-1$' '' -- --sim-cl ports
 check "a DLL without clSerialClose is refused" 1 '' 'cannot use the serial library "clsersim_noclose.dll"' -- -L clsersim_noclose.dll get black_level
 check "a DLL that is not there" 1 '' 'cannot use the serial library "no-such-board.dll"' -- -L no-such-board.dll get black_level
