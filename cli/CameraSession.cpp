@@ -5,8 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "CameraIdentity.h"
 #include "CameraLinkLibraries.h"
 #include "CliError.h"
+#include "Message.h"
+#include "ParamTable.h"
+#include "UserInterface.h"
 #include "WireTrace.h"
 
 namespace zrctl {
@@ -19,15 +23,28 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
             throw FileError(options.logPath,
                             std::string("cannot write the log: ") + std::strerror(errno));
     }
+    // A station's trace goes out line by line with the station's name.
+    const bool traceLines = options.trace && HasThreadStderr();
     std::vector<std::FILE*> traceTo;
-    if (options.trace)
+    if (options.trace && !traceLines)
         traceTo.push_back(stderr);
     if (m_log)
         traceTo.push_back(m_log.get());
-    if (!traceTo.empty())
-        m_camera.SetWireObserver(MakeTraceObserver(traceTo));
+    zr::WireObserver observer = traceTo.empty() ? nullptr : MakeTraceObserver(traceTo);
+    if (traceLines)
+        observer = [files = std::move(observer)](zr::WireDirection direction, const uint8_t* bytes,
+                                                 std::size_t count,
+                                                 std::chrono::system_clock::time_point when) {
+            if (files)
+                files(direction, bytes, count, when);
+            WriteStderrLines(FormatTraceLine(direction, bytes, count, when));
+        };
+    if (observer)
+        m_camera.SetWireObserver(std::move(observer));
     try {
         Open(options);
+        if (!options.expectedSerial.empty())
+            CheckSerial(options.expectedSerial);
     } catch (...) {
         m_camera.Close();
         m_camera.SetWireObserver(nullptr);
@@ -60,6 +77,19 @@ void CameraSession::Open(const ConnectionOptions& options) {
         throw CameraError("");
     if (!result.Opened())
         throw CameraError(result.reason);
+}
+
+void CameraSession::CheckSerial(const std::string& expected) {
+    for (int row = PI_SERIAL_FIRST; row < PI_VERSION_FIRST; ++row) {
+        if (zr::StopRequested(m_camera.UserInterface()))
+            throw Interrupted();
+        if (m_camera.UploadParam(row) < 0)
+            throw CameraError("the serial number could not be read; nothing was sent");
+    }
+    const std::string serial = zr::IdentityOf(m_camera).serial;
+    if (serial != expected)
+        throw CameraError("the camera's serial number is " + serial + ", not " + expected +
+                          "; nothing was sent to it");
 }
 
 } // namespace zrctl

@@ -19,6 +19,10 @@ struct ConnectionOptions {
     int baud = 9600;
     bool trace = false;  // the byte trace on stderr
     std::string logPath; // --log: the byte trace appended to this file
+    std::string station;
+    // The serial number the camera must have: read right after the channel
+    // opens, before the command sends anything else; another is a failure.
+    std::string expectedSerial;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
 };
@@ -38,6 +42,7 @@ public:
 
 private:
     void Open(const ConnectionOptions& options);
+    void CheckSerial(const std::string& expected);
 
     CCameraData& m_camera;
     std::shared_ptr<zr::SimulatedCamera> m_simulated;

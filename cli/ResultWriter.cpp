@@ -58,6 +58,8 @@ void ResultWriter::Values(const std::vector<ParamValue>& values) {
 
 void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
                                const std::string& expectedName, const std::string& actualName) {
+    for (const zr::ZrDifference& d : differences)
+        m_differing.push_back(ParamKey(d.index));
     if (m_format == OutputFormat::Json) {
         Json list = Json::array();
         for (const zr::ZrDifference& d : differences)

@@ -36,12 +36,15 @@ public:
     void Info(const zr::CameraIdentity& identity);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);
+    // The keys of the rows Differences has named.
+    const std::vector<std::string>& DifferingKeys() const { return m_differing; }
     // One word on a line of its own, for the shell's completion.
     void Word(const std::string& word) { m_out << word << '\n'; }
 
 private:
     std::ostream& m_out;
     OutputFormat m_format;
+    std::vector<std::string> m_differing;
 };
 
 } // namespace zrctl
