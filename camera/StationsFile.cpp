@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 namespace zr {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Trim(const std::string& text) {
     const char* const space = " \t\r";
@@ -66,6 +63,29 @@ int ParseCount(const std::string& text) {
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     return std::stoi(text);
+}
+
+bool IsAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == ':')
+        return true;
+    if (path.starts_with("\\"))
+        return true;
+#endif
+    return path.starts_with("/");
+}
+
+// A path named in a file, taken from that file's folder; paths stay bytes
+// (UTF-8) throughout.
+std::string BesideFile(const std::string& file, const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = file.find_last_of("/\\");
+#else
+    const std::size_t slash = file.find_last_of('/');
+#endif
+    if (IsAbsolutePath(path) || slash == std::string::npos)
+        return path;
+    return file.substr(0, slash + 1) + path;
 }
 
 class Parser {
@@ -163,10 +183,7 @@ private:
         } else if (key == "serial") {
             s.serial = value;
         } else if (key == "golden") {
-            const fs::path golden = fs::u8path(value);
-            const fs::path folder = fs::u8path(m_path).parent_path();
-            s.golden =
-                golden.is_absolute() || folder.empty() ? value : (folder / golden).u8string();
+            s.golden = BesideFile(m_path, value);
         }
     }
 
@@ -211,7 +228,7 @@ StationsFile ParseStationsFile(const std::string& text, const std::string& path)
 }
 
 StationsFile LoadStationsFile(const std::string& path) {
-    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         throw StationsFileError(path, 0, std::string("cannot read: ") + std::strerror(errno));
     std::ostringstream text;

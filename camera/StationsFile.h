@@ -45,11 +45,14 @@ class StationsFileError : public std::runtime_error {
 public:
     StationsFileError(const std::string& path, int line, const std::string& text)
         : std::runtime_error(path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + text),
-          m_line(line) {}
+          m_line(line), m_text(text) {}
     int Line() const { return m_line; }
+    // What is wrong, without the file and line.
+    const std::string& Text() const { return m_text; }
 
 private:
     int m_line;
+    std::string m_text;
 };
 
 // Reads the text of a stations file; `path` names it in errors and is the

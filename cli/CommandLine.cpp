@@ -193,7 +193,7 @@ public:
                 continue;
             ResultWriter results(out, m_args.json ? OutputFormat::Json : OutputFormat::Text);
             CommandContext ctx{sub->get_name(), m_args.connection, results, m_args.quiet};
-            return run(ctx);
+            return run(ctx, m_args);
         }
         throw UsageError("no command given");
     }

@@ -105,17 +105,17 @@ std::string Join(const std::vector<std::string>& words, const std::string& betwe
 // A device as the system finds it: links followed, "." and ".." gone.
 std::string RealDevice(const std::string& port) {
     std::error_code error;
-    const fs::path real = fs::canonical(fs::u8path(PortDevicePath(port)), error);
+    const fs::path real = fs::canonical(fs::path(zr::PortDevicePath(port)), error);
     if (!error)
-        return real.u8string();
-    return fs::absolute(fs::u8path(port)).lexically_normal().u8string();
+        return real.string();
+    return fs::absolute(fs::path(port)).lexically_normal().string();
 }
 
 std::string RealLibrary(const std::string& library) {
     const std::string found = zr::FindCameraLinkLibrary(library);
     std::error_code error;
-    const fs::path real = fs::canonical(fs::u8path(found), error);
-    return error ? found : real.u8string();
+    const fs::path real = fs::canonical(fs::path(found), error);
+    return error ? found : real.string();
 }
 
 std::string ChannelText(const zr::Station& station) {
