@@ -107,9 +107,9 @@ TEST_F(StationsTest, WriteAllVerifyReachesEveryCameraAndSaysSoPerStation) {
     std::vector<std::string> results(lines.begin(), lines.begin() + 6);
     std::sort(results.begin(), results.end());
     EXPECT_EQ(results, (std::vector<std::string>{
-                           "st1: black_level=77", "st1: flip=2  # vertical", "st2: black_level=77",
-                           "st2: flip=2  # vertical", "st3: black_level=77",
-                           "st3: flip=2  # vertical"}));
+                           "st1: black_level=77", "st1: flip=2  # V", "st2: black_level=77",
+                           "st2: flip=2  # V", "st3: black_level=77",
+                           "st3: flip=2  # V"}));
 }
 
 TEST_F(StationsTest, AnotherSerialNumberFailsThatStationBeforeAnythingIsWritten) {
@@ -134,7 +134,7 @@ TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(Summary(r.out),
               (std::vector<std::string>{"st1 ok", "st2 differs: black_level,flip", "st3 ok"}));
-    EXPECT_NE(r.out.find("st2: flip: file=2 (vertical)  camera=1 (horizontal)\n"),
+    EXPECT_NE(r.out.find("st2: flip: file=2 (V)  camera=1 (H)\n"),
               std::string::npos)
         << r.out;
 
@@ -156,7 +156,7 @@ TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
 
 TEST_F(StationsTest, OneJobRunsTheStationsOneAfterAnother) {
     RunResult r = Zrctl({"--stations", StationsFile(), "--jobs", "1", "get", "black_level",
-                         "flip", "gain"});
+                         "flip", "analog_gain"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string order;
     for (const std::string& line : Lines(r.out))
@@ -187,7 +187,7 @@ TEST_F(StationsTest, SigtermEndsTheRunAfterTheExchangeInProgress) {
     ASSERT_FALSE(trace.empty()) << r.err;
     EXPECT_NE(trace.back().find(" TX 06"), std::string::npos) << trace.back();
     EXPECT_EQ(r.err.find("st2: "), std::string::npos) << r.err;
-    EXPECT_EQ(Get(1, "flip"), "flip=0  # off\n");
+    EXPECT_EQ(Get(1, "flip"), "flip=0  # OFF\n");
 }
 
 // What is refused before any station starts, with the file's line where it
@@ -202,14 +202,14 @@ TEST_F(StationsTest, PlansThatWouldMixCamerasUpAreRefusedBeforeAnyStarts) {
     const std::string f = (m_dir / "plan.ini").string();
     const Case cases[] = {
         {"[a]\nport=" + Camera(1) + "\n[b]\nport=" + (m_dir / "alias").string() + "\n",
-         {"get", "gain"},
+         {"get", "analog_gain"},
          f + ":3: station b is on " + fs::canonical(Camera(1)).string() + " as station a is"},
         {"[a]\ncl-lib=" CLSERSIM_PATH "\n[b]\ncl-lib=" CLSERSIM_PATH "\ncl-port=0\n",
          {"info"},
          f + ":3: station b is on " + fs::canonical(CLSERSIM_PATH).string() +
              " port 0 as station a is"},
         {"[a]\nport=" + Camera(1) + "\n[u]\nport=/dev/ttyUSB7\n",
-         {"set", "gain=1"},
+         {"set", "black_level=1"},
          f + ":3: station u: /dev/ttyUSB7 may name another camera after a replug; set writes, "
              "so give the station's serial (or a serial/by-id port)"},
         {"[a]\nport=" + Camera(1) + "\n",
