@@ -60,6 +60,22 @@ int CCameraData::ReadParam(int nIndex) {
     return SetValue(nIndex, FromCamera(nIndex, raw), false);
 }
 
+CCameraComm::ProbeAnswer CCameraData::ProbeParam(int nIndex) {
+    const CameraParamDef& def = g_ParamDefs[nIndex];
+    char text[28];
+    BuildCommand(text, kEepromMode, kFixedByte, def.readArea, def.address, def.minimum, def.maximum,
+                 0);
+    char reply[REPLY_DATA_LENGTH + 1];
+    const ProbeAnswer answer = ProbeTransact(text, reply);
+    if (answer != ProbeAnswer::Replied)
+        return answer;
+    int raw = 0;
+    if (!DecodeReadReply(reply, def.readArea, def.minimum, def.maximum, raw))
+        return ProbeAnswer::Garbled;
+    SetValue(nIndex, FromCamera(nIndex, raw), false);
+    return answer;
+}
+
 namespace {
 
 int CountRows(unsigned char flag) {

@@ -32,6 +32,9 @@ public:
 
     int WriteParam(int nIndex, int nValue);
     int ReadParam(int nIndex);
+    // The read of one row as a probe of an unknown line does it (ProbeTransact);
+    // the value is kept when the camera replied with one.
+    ProbeAnswer ProbeParam(int nIndex);
     // Both report every step through zr::ReportProgress and end early, with
     // STOPPED, when zr::StopRequested says so between two transactions. The
     // bulk write checks every value first: one that cannot travel refuses

@@ -99,20 +99,23 @@ int CCameraComm::SendCommand(const char* pszText) {
     return NoteExchange(SendFrame(pszText));
 }
 
-int CCameraComm::SendFrame(const char* pszText) {
+int CCameraComm::BuildFrame(uint8_t* pFrame, const char* pszText) {
     std::size_t length = std::strlen(pszText);
+    pFrame[0] = STX;
+    std::memcpy(pFrame + 1, pszText, length);
+    pFrame[length + 1] = ETX;
+    char sum[2];
+    PutHexPair(sum, static_cast<unsigned>(CheckSum(pFrame, static_cast<int>(length) + 2)));
+    pFrame[length + 2] = static_cast<uint8_t>(sum[0]);
+    pFrame[length + 3] = static_cast<uint8_t>(sum[1]);
+    return static_cast<int>(length) + 4;
+}
 
+int CCameraComm::SendFrame(const char* pszText) {
     Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
 
     uint8_t frame[MAX_TEXT_LENGTH + 4];
-    int frameLength = static_cast<int>(length) + 4;
-    frame[0] = STX;
-    std::memcpy(frame + 1, pszText, length);
-    frame[length + 1] = ETX;
-    char sum[2];
-    PutHexPair(sum, static_cast<unsigned>(CheckSum(frame, static_cast<int>(length) + 2)));
-    frame[length + 2] = static_cast<uint8_t>(sum[0]);
-    frame[length + 3] = static_cast<uint8_t>(sum[1]);
+    const int frameLength = BuildFrame(frame, pszText);
 
     // A write that ends short without any stored reason is a time-out.
     auto failKeepingReason = [this] {
@@ -174,6 +177,38 @@ void CCameraComm::DrainAnswers() {
     int baud = IsCameraLinkOpen() || m_nBaudRate <= 0 ? kCameraLinkBaud : m_nBaudRate;
     int replyMs = (REPLY_LENGTH * kBitsPerByte * 1000 + baud - 1) / baud;
     Drain(std::min(replyMs + kTurnaroundMs, kReplyByteMs), kFirstReplyByteMs);
+}
+
+CCameraComm::ProbeAnswer CCameraComm::ProbeTransact(const char* pszText, char* pszReply) {
+    if (std::strlen(pszText) > static_cast<std::size_t>(MAX_TEXT_LENGTH))
+        return ProbeAnswer::Silent;
+    Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
+    const uint8_t enq = ENQ;
+    if (Write(&enq, 1, kWriteTimeoutMs) != 1)
+        return ProbeAnswer::Silent;
+    uint8_t byte = 0;
+    if (Read(&byte, 1, kEnqTimeoutMs) != 1)
+        return ProbeAnswer::Silent;
+    if (byte != ACK)
+        return ProbeAnswer::Noise;
+
+    uint8_t frame[MAX_TEXT_LENGTH + 4];
+    const int frameLength = BuildFrame(frame, pszText);
+    if (Write(frame, frameLength, kWriteTimeoutMs) != frameLength ||
+        Read(&byte, 1, kFrameAckTimeoutMs) != 1 || byte != ACK)
+        return ProbeAnswer::Garbled;
+    if (WaitForReplyStart() != ReplyWait::Stx)
+        return ProbeAnswer::Garbled;
+    uint8_t buffer[REPLY_LENGTH] = {STX};
+    if (Read(buffer + 1, REPLY_LENGTH - 1, kReplyByteMs) < REPLY_LENGTH - 1 ||
+        CheckReply(buffer, REPLY_LENGTH) != 0)
+        return ProbeAnswer::Garbled;
+    const uint8_t ack = ACK;
+    if (Write(&ack, 1, kWriteTimeoutMs) != 1)
+        return ProbeAnswer::Garbled;
+    std::memcpy(pszReply, buffer + 1, REPLY_DATA_LENGTH);
+    pszReply[REPLY_DATA_LENGTH] = '\0';
+    return ProbeAnswer::Replied;
 }
 
 int CCameraComm::Transact(const char* pszText, char* pszReply) {
@@ -266,11 +301,18 @@ int CCameraComm::ReadCommand(int nMode, int nFixed, int nArea, int nAddress, int
         return SetStatus(COMM_SOFTWARE_ERROR);
     if (r != REPLY_DATA_LENGTH)
         return SetStatus(COMM_BAD_REPLY_SIZE);
-    for (int i = 0; i < REPLY_DATA_LENGTH; ++i)
-        if (!IsHexDigit(static_cast<uint8_t>(buffer[i])))
-            return SetStatus(COMM_BAD_HEX);
-    int value =
-        HexToInt(buffer, 2) + 256 * HexToInt(buffer + 2, 2) + 65536 * HexToInt(buffer + 4, 2);
-    nValue = OrderBytes(nArea, nMin, nMax, value);
+    if (!DecodeReadReply(buffer, nArea, nMin, nMax, nValue))
+        return SetStatus(COMM_BAD_HEX);
     return 0;
+}
+
+bool CCameraComm::DecodeReadReply(const char* pszReply, int nArea, int nMin, int nMax,
+                                  int& nValue) {
+    for (int i = 0; i < REPLY_DATA_LENGTH; ++i)
+        if (!IsHexDigit(static_cast<uint8_t>(pszReply[i])))
+            return false;
+    int value =
+        HexToInt(pszReply, 2) + 256 * HexToInt(pszReply + 2, 2) + 65536 * HexToInt(pszReply + 4, 2);
+    nValue = OrderBytes(nArea, nMin, nMax, value);
+    return true;
 }

@@ -30,6 +30,21 @@ public:
     static char* BuildCommand(char* pszBuffer, int nMode, int nFixed, int nArea, int nAddress,
                               int nMin, int nMax, int nValue);
 
+    // A line that may have no camera on it is asked once, and nothing is
+    // repeated: one ENQ with up to 1000 ms for its ACK; only after that ACK
+    // the frame of pszText once and one reply, which is acknowledged when it
+    // is good. A bad reply is not NAKed, and no status is stored.
+    enum class ProbeAnswer {
+        Silent,  // nothing came back to the ENQ
+        Noise,   // something other than an ACK came back
+        Garbled, // an ACK, then no good reply to the frame
+        Replied, // the reply's six data characters are in pszReply
+    };
+    ProbeAnswer ProbeTransact(const char* pszText, char* pszReply);
+    // The value of a reply's six data characters, as ReadCommand gives it;
+    // false when they are not all hex digits.
+    static bool DecodeReadReply(const char* pszReply, int nArea, int nMin, int nMax, int& nValue);
+
     int WaitAck(int nTimeoutMs);
     int CheckReply(const uint8_t* pBytes, int nCount);
 
@@ -46,6 +61,8 @@ public:
     void SetDoubtObserver(std::function<void()> observer) { m_doubtObserver = std::move(observer); }
 
 private:
+    // STX, the text, ETX and the checksum into a buffer of MAX_TEXT_LENGTH + 4; the frame's length.
+    static int BuildFrame(uint8_t* pFrame, const char* pszText);
     int SendFrame(const char* pszText);
     int TransactFrames(const char* pszText, char* pszReply);
     int NoteExchange(int nResult);

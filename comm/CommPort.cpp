@@ -99,6 +99,15 @@ int CCommPort::OpenSerialDevice(const std::string& strDevice, int nBaudRate, int
     return 0;
 }
 
+int CCommPort::SetBaudRate(int nBaudRate) {
+    if (!m_hComm.IsOpen())
+        return SetStatus(COMM_NOT_OPEN);
+    m_nBaudRate = nBaudRate;
+    if (!m_hComm.Configure(nBaudRate, 8, zr::ONESTOPBIT, zr::NOPARITY))
+        return SetStatus(CommErrorToStatus(m_hComm.TakeLineErrors()));
+    return 0;
+}
+
 int CCommPort::OpenCameraLink(const std::string& strLibrary, unsigned nSerialIndex) {
     std::optional<zr::CameraLinkLibrary> library = zr::CameraLinkLibrary::Load(strLibrary);
     if (!library)

@@ -43,6 +43,9 @@ public:
     int OpenDevice(const std::string& strDevice, int nBaudRate, int nDataBits, int nStopBits,
                    int nParity);
     int OpenCameraLink(const std::string& strLibrary, unsigned nSerialIndex = 0);
+    // Another baud rate (8 data bits, one stop bit, no parity) on the open
+    // RS-232C port, without closing it (which would drop DTR).
+    int SetBaudRate(int nBaudRate);
     int Close();
 
     int Write(const void* pBytes, int nCount, int nTimeoutMs);

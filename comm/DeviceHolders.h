@@ -28,6 +28,16 @@ struct DeviceHolderSources {
 std::vector<DeviceHolder> FindDeviceHolders(const std::string& device,
                                             const DeviceHolderSources& sources = {});
 
+// The UUCP lock files of the device whose process has ended. They keep
+// nobody out and are left where they are; always empty on Windows.
+std::vector<std::string> FindStaleLockFiles(const std::string& device,
+                                            const DeviceHolderSources& sources = {});
+
+// Whether process `pid` holds the other end of the pseudo-terminal `device`
+// (its master side): the program that plays the far end of the line, a
+// simulated camera, not one that uses the device. Always false on Windows.
+bool HoldsFarEnd(int pid, const std::string& device, const std::string& procRoot = "/proc");
+
 // "/dev/ttyUSB0 is in use by zr-vt300dlc (process 4711)." When no holder is
 // known, says that plainly (HolderNotFoundText).
 std::string DeviceBusyText(const std::string& device, const std::vector<DeviceHolder>& holders);

@@ -5,10 +5,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -100,11 +105,13 @@ std::vector<std::string> LockFileNames(const std::string& device) {
 
 // A lock file holds the process id as text (or, from old programs, as a
 // binary int); one whose process has ended is stale and says nothing.
-void FromLockFiles(const DeviceHolderSources& sources, const std::string& device,
-                   std::vector<int>& pids) {
+// Calls found(path, pid, alive) for each lock file of the device.
+void ForEachLockFile(const DeviceHolderSources& sources, const std::string& device,
+                     const std::function<void(const std::string&, int, bool)>& found) {
     for (const std::string& dir : sources.lockDirs) {
         for (const std::string& name : LockFileNames(device)) {
-            std::ifstream in(dir + "/" + name, std::ios::binary);
+            const std::string path = dir + "/" + name;
+            std::ifstream in(path, std::ios::binary);
             if (!in)
                 continue;
             std::string content((std::istreambuf_iterator<char>(in)),
@@ -116,10 +123,17 @@ void FromLockFiles(const DeviceHolderSources& sources, const std::string& device
                 if (binary > 0)
                     pid = binary;
             }
-            if (pid && ProcessExists(sources.procRoot, *pid))
-                pids.push_back(*pid);
+            found(path, pid.value_or(0), pid && ProcessExists(sources.procRoot, *pid));
         }
     }
+}
+
+void FromLockFiles(const DeviceHolderSources& sources, const std::string& device,
+                   std::vector<int>& pids) {
+    ForEachLockFile(sources, device, [&pids](const std::string&, int pid, bool alive) {
+        if (alive)
+            pids.push_back(pid);
+    });
 }
 
 void FromOpenFiles(const std::string& procRoot, const struct stat& device, std::vector<int>& pids) {
@@ -162,6 +176,59 @@ std::vector<DeviceHolder> FindDeviceHolders(const std::string& device,
     for (int pid : pids)
         holders.push_back({pid, ProcessName(sources.procRoot, pid)});
     return holders;
+}
+
+std::vector<std::string> FindStaleLockFiles(const std::string& device,
+                                            const DeviceHolderSources& sources) {
+    std::vector<std::string> stale;
+    ForEachLockFile(sources, device, [&stale](const std::string& path, int, bool alive) {
+        if (!alive)
+            stale.push_back(path);
+    });
+    return stale;
+}
+
+// The kernel names the pseudo-terminal a master descriptor serves in the
+// descriptor's fdinfo ("tty-index:\t5" for /dev/pts/5).
+bool HoldsFarEnd(int pid, const std::string& device, const std::string& procRoot) {
+    char resolved[PATH_MAX];
+    if (!realpath(device.c_str(), resolved))
+        return false;
+    const std::string path = resolved;
+    const std::string ptsDir = "/dev/pts/";
+    if (path.rfind(ptsDir, 0) != 0)
+        return false;
+    const std::string index = path.substr(ptsDir.size());
+    const std::string base = procRoot + "/" + std::to_string(pid);
+    DIR* dir = opendir((base + "/fd").c_str());
+    if (!dir)
+        return false;
+    bool holds = false;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[PATH_MAX];
+        const std::string link = base + "/fd/" + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const std::string name(target, static_cast<std::size_t>(n));
+        if (name != "/dev/ptmx" && name != "/dev/pts/ptmx")
+            continue;
+        std::ifstream info(base + "/fdinfo/" + entry->d_name);
+        std::string line;
+        while (std::getline(info, line)) {
+            if (line.rfind("tty-index:", 0) != 0)
+                continue;
+            const std::size_t digits = line.find_first_not_of(" \t", 10);
+            holds = digits != std::string::npos && line.substr(digits) == index;
+            break;
+        }
+        if (holds)
+            break;
+    }
+    closedir(dir);
+    return holds;
 }
 
 std::string HolderNotFoundText() {

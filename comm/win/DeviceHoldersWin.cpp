@@ -8,6 +8,14 @@ std::vector<DeviceHolder> FindDeviceHolders(const std::string&, const DeviceHold
     return {};
 }
 
+std::vector<std::string> FindStaleLockFiles(const std::string&, const DeviceHolderSources&) {
+    return {};
+}
+
+bool HoldsFarEnd(int, const std::string&, const std::string&) {
+    return false;
+}
+
 std::string HolderNotFoundText() {
     return "; Windows does not tell which.";
 }

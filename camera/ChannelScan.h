@@ -1,0 +1,97 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CameraIdentity.h"
+#include "Channel.h"
+#include "DeviceHolders.h"
+
+namespace zr {
+
+// Which camera answers on which channel, found without disturbing anything
+// else on the PC's serial lines.
+//
+// What a scan never opens: the console, a device whose UUCP lock file names
+// a live process (a stale one is reported and left in place), a device
+// another process has open (the program that plays the far end of a
+// pseudo-terminal, a simulated camera, does not count), a device matching
+// one of the exclude patterns, and ttyS devices unless they are named or
+// asked for.
+//
+// What a probe sends: at each baud rate tried (9600, then 115200) one ENQ,
+// with up to 1000 ms for the ACK; only after the ACK one read of the first
+// identification row; only after a good reply the other identification
+// reads. Never a write. A Camera Link port is asked at the library's rate.
+//
+// Serial devices are probed in parallel; the ports of one Camera Link
+// library one after another (its makers do not promise it may be called
+// from several threads at once).
+
+struct CameraLinkTarget {
+    std::string library; // a path, or a name FindCameraLinkLibrary finds
+    int port = -1;       // the serial index; -1: every port the library lists
+};
+
+struct ScanRequest {
+    // Channels named by the user. When both are empty: every serial device
+    // ListSerialPorts finds and every port of every Camera Link library.
+    std::vector<std::string> devices;
+    std::vector<CameraLinkTarget> cameraLink;
+    // Patterns (shell globs) matched against a device's path, its file name
+    // and its /dev/serial/by-id links; a match is never opened.
+    std::vector<std::string> exclude;
+    // ttyS devices are probed only when named, or with this.
+    bool includeTtyS = false;
+    // List the simulated camera's Camera Link library among the libraries.
+    bool simulatedCameraLink = false;
+
+    // Where to look; tests hand in trees of their own.
+    std::string devDir;                       // empty: DeviceDir()
+    std::string sysTtyDir = "/sys/class/tty"; // console/active, the ttyS ports' UARTs
+    DeviceHolderSources holders;              // who has a device open or locked
+    std::optional<std::vector<std::string>> cameraLinkFolders; // unset: the usual folders
+};
+
+struct ScanRecord {
+    enum class Status {
+        Camera,     // a camera answered; identity and baud say which and how
+        NoCamera,   // nothing answered, or the channel did not open
+        NotACamera, // something answered, but not as the camera does
+        InUse,      // another process has it open or locked; it was not opened
+        Skipped,    // not opened: the console, excluded, a ttyS not asked for
+    };
+
+    Channel channel; // Serial at the baud the camera answered at, or CameraLink
+    Status status = Status::NoCamera;
+    CameraIdentity identity;             // Camera only
+    std::optional<DeviceHolder> inUseBy; // InUse, when the holder is known
+    // Why it was skipped, the stale lock files left in place, why it did not open.
+    std::string note;
+
+    bool IsCamera() const { return status == Status::Camera; }
+    // The baud rate the channel was asked at; 0 when it was not asked.
+    int Baud() const;
+};
+
+// "camera", "no camera", "not a camera", "in use", "skipped".
+const char* ScanStatusText(ScanRecord::Status status);
+
+// How a record names its channel: the device, or "LIBRARY:PORT".
+std::string ScanChannelName(const Channel& channel);
+
+// Asks every channel of the request; the records come in the order the
+// channels were found (serial devices, then Camera Link ports).
+std::vector<ScanRecord> ScanChannels(const ScanRequest& request);
+
+// The one record whose camera has `serial`. None, or more than one, throws
+// ScanError with a message that says so (and names the channels).
+struct ScanError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+ScanRecord FindCameraBySerial(const std::vector<ScanRecord>& records, const std::string& serial);
+ScanRecord FindCameraBySerial(const ScanRequest& request, const std::string& serial);
+
+} // namespace zr
