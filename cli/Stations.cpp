@@ -16,6 +16,7 @@
 
 #include "CameraData.h"
 #include "CameraLinkLibraries.h"
+#include "ChannelScan.h"
 #include "Interrupt.h"
 #include "Message.h"
 #include "PortList.h"
@@ -234,6 +235,35 @@ int OverallExit(const std::vector<StationOutcome>& outcomes) {
                                      : ExitCode::Ok);
 }
 
+// The stations given by their serial number only are looked for in one scan
+// of every channel (but those the file excludes), and get the channel their
+// camera answers on.
+void LocateBySerial(std::vector<zr::Station>& stations, const zr::StationsFile& file) {
+    if (std::all_of(stations.begin(), stations.end(),
+                    [](const zr::Station& s) { return s.HasChannel(); }))
+        return;
+    zr::ScanRequest request;
+    request.exclude = file.scanExclude;
+    const std::vector<zr::ScanRecord> records = zr::ScanChannels(request);
+    for (zr::Station& s : stations) {
+        if (s.HasChannel())
+            continue;
+        try {
+            const zr::Channel channel = zr::FindCameraBySerial(records, s.serial).channel;
+            if (channel.kind == zr::Channel::Kind::CameraLink) {
+                s.clLibrary = channel.library;
+                s.clPort = channel.serialIndex;
+            } else {
+                s.port = channel.device;
+                s.baud = channel.baud;
+            }
+        } catch (const zr::ScanError& e) {
+            throw UsageError(file.path + ":" + std::to_string(s.line) + ": station " + s.name +
+                             ": " + e.what());
+        }
+    }
+}
+
 } // namespace
 
 std::string StationPath(const std::string& path, const zr::Station& station) {
@@ -283,12 +313,12 @@ std::vector<zr::Station> PlanStations(const zr::StationsFile& file,
                                      s.name + " has no serial for {serial} in " + path);
     }
 
+    LocateBySerial(stations, file);
+
     std::map<std::string, const zr::Station*> devices;
     std::map<std::pair<std::string, int>, const zr::Station*> boardPorts;
     for (const zr::Station& s : stations) {
         const std::string where = file.path + ":" + std::to_string(s.line) + ": station " + s.name;
-        if (!s.HasChannel())
-            throw UsageError(where + " has only a serial number; give its port or cl-lib");
         if (request.takesFile && request.fileGiven.empty() && s.golden.empty())
             throw UsageError(where + " has no golden file and " + request.command + " names none");
         if (!s.port.empty()) {

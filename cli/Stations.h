@@ -38,8 +38,9 @@ using StationCommand =
 // the exit status.
 int RunStations(const StationsRequest& request, const StationCommand& run, std::ostream& out);
 
-// The stations the request runs on, after every check that needs no camera;
-// CliError (usage) names the first problem.
+// The stations the request runs on, after every check that can be made
+// before a station starts; those given by serial number only are found in
+// one scan of the channels first. CliError (usage) names the first problem.
 std::vector<zr::Station> PlanStations(const zr::StationsFile& file, const StationsRequest& request);
 
 // A path with the station's name in place of {station} and its serial

@@ -20,6 +20,7 @@
 
 #include "CameraLinkLibraries.h"
 #include "CameraParams.h"
+#include "ChannelScan.h"
 #include "ParamDescriptor.h"
 #include "ScriptCamera.h"
 #include "StationsFile.h"
@@ -409,11 +410,16 @@ public:
             units[it->second].push_back(i);
         }
         std::vector<Outcome> outcomes(stations.size());
+        std::vector<zr::Station> located = stations;
+        {
+            py::gil_scoped_release release;
+            LocateBySerial(located);
+        }
         std::atomic<std::size_t> next{0};
         auto worker = [&] {
             for (std::size_t u = next++; u < units.size(); u = next++)
                 for (std::size_t i : units[u])
-                    RunStation(stations[i], fn, outcomes[i]);
+                    RunStation(located[i], fn, outcomes[i]);
         };
         {
             py::gil_scoped_release release;
@@ -433,6 +439,33 @@ public:
     }
 
 private:
+    // The stations given by serial number only get the channel their camera
+    // answers on, found in one scan; one not found keeps none.
+    void LocateBySerial(std::vector<zr::Station>& stations) const {
+        if (std::all_of(stations.begin(), stations.end(),
+                        [](const zr::Station& s) { return s.HasChannel(); }))
+            return;
+        zr::ScanRequest request;
+        request.exclude = m_file.scanExclude;
+        const std::vector<zr::ScanRecord> records = zr::ScanChannels(request);
+        for (zr::Station& s : stations) {
+            if (s.HasChannel())
+                continue;
+            try {
+                const zr::Channel channel = zr::FindCameraBySerial(records, s.serial).channel;
+                if (channel.kind == zr::Channel::Kind::CameraLink) {
+                    s.clLibrary = channel.library;
+                    s.clPort = channel.serialIndex;
+                } else {
+                    s.port = channel.device;
+                    s.baud = channel.baud;
+                }
+            } catch (const zr::ScanError& e) {
+                m_notFound[s.name] = e.what();
+            }
+        }
+    }
+
     struct Outcome {
         py::object serial = py::none();
         py::object value = py::none();
@@ -441,15 +474,14 @@ private:
 
     // On a worker thread, without the interpreter lock: opens the station's
     // camera and reads its serial number; fn only sees the right camera.
-    static void RunStation(const zr::Station& station, const py::object& fn, Outcome& outcome) {
+    void RunStation(const zr::Station& station, const py::object& fn, Outcome& outcome) const {
         std::unique_ptr<zrcam::ScriptCamera> camera;
         std::exception_ptr failure;
         std::string serial;
         try {
             if (!station.HasChannel())
-                throw zrcam::CameraFailure("station " + station.name +
-                                               " has only a serial number; give its port or "
-                                               "cl-lib",
+                throw zrcam::CameraFailure("station " + station.name + ": " +
+                                               m_notFound.at(station.name),
                                            0, std::string());
             camera = station.clLibrary.empty()
                          ? zrcam::ScriptCamera::OpenPort(station.port, station.baud)
@@ -489,6 +521,8 @@ private:
 
     std::string m_path;
     zr::StationsFile m_file;
+    // Why a station given by serial number only was not found, by name.
+    mutable std::map<std::string, std::string> m_notFound;
 };
 
 } // namespace

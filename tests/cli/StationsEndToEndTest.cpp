@@ -106,16 +106,14 @@ TEST_F(StationsTest, WriteAllVerifyReachesEveryCameraAndSaysSoPerStation) {
     ASSERT_EQ(lines.size(), 9u) << r.out;
     std::vector<std::string> results(lines.begin(), lines.begin() + 6);
     std::sort(results.begin(), results.end());
-    EXPECT_EQ(results, (std::vector<std::string>{
-                           "st1: black_level=77", "st1: flip=2  # V", "st2: black_level=77",
-                           "st2: flip=2  # V", "st3: black_level=77",
-                           "st3: flip=2  # V"}));
+    EXPECT_EQ(results, (std::vector<std::string>{"st1: black_level=77", "st1: flip=2  # V",
+                                                 "st2: black_level=77", "st2: flip=2  # V",
+                                                 "st3: black_level=77", "st3: flip=2  # V"}));
 }
 
 TEST_F(StationsTest, AnotherSerialNumberFailsThatStationBeforeAnythingIsWritten) {
     const std::string before = Get(2, "black_level");
-    RunResult r =
-        Zrctl({"--stations", StationsFile({{2, "1000009"}}), "write-all", "--verify"});
+    RunResult r = Zrctl({"--stations", StationsFile({{2, "1000009"}}), "write-all", "--verify"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const std::string failure =
         "the camera's serial number is 1000002, not 1000009; nothing was sent to it";
@@ -134,12 +132,10 @@ TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(Summary(r.out),
               (std::vector<std::string>{"st1 ok", "st2 differs: black_level,flip", "st3 ok"}));
-    EXPECT_NE(r.out.find("st2: flip: file=2 (V)  camera=1 (H)\n"),
-              std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("st2: flip: file=2 (V)  camera=1 (H)\n"), std::string::npos) << r.out;
 
-    r = Zrctl({"--stations", StationsFile(), "--station", "st2", "--station", "st3", "--json",
-               "verify"});
+    r = Zrctl(
+        {"--stations", StationsFile(), "--station", "st2", "--station", "st3", "--json", "verify"});
     EXPECT_EQ(r.exitCode, 4) << r.err;
     const nlohmann::json json = nlohmann::json::parse(r.out);
     ASSERT_EQ(json.size(), 2u) << r.out;
@@ -155,8 +151,8 @@ TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
 }
 
 TEST_F(StationsTest, OneJobRunsTheStationsOneAfterAnother) {
-    RunResult r = Zrctl({"--stations", StationsFile(), "--jobs", "1", "get", "black_level",
-                         "flip", "analog_gain"});
+    RunResult r = Zrctl(
+        {"--stations", StationsFile(), "--jobs", "1", "get", "black_level", "flip", "analog_gain"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string order;
     for (const std::string& line : Lines(r.out))
@@ -174,10 +170,10 @@ TEST_F(StationsTest, SigtermEndsTheRunAfterTheExchangeInProgress) {
     RunResult r =
         Zrctl({"--stations", StationsFile(), "--jobs", "1", "--trace", "read-all"}, options);
     EXPECT_EQ(r.exitCode, 143) << r.err;
-    EXPECT_EQ(Summary(r.out), (std::vector<std::string>{
-                                  "st1 failed: stopped by signal 15",
-                                  "st2 failed: not started: stopped by signal 15",
-                                  "st3 failed: not started: stopped by signal 15"}));
+    EXPECT_EQ(Summary(r.out),
+              (std::vector<std::string>{"st1 failed: stopped by signal 15",
+                                        "st2 failed: not started: stopped by signal 15",
+                                        "st3 failed: not started: stopped by signal 15"}));
     // The last bytes on the line were the camera's ACK of a finished read,
     // then zrctl's own ACK of its reply.
     std::vector<std::string> trace;
