@@ -12,7 +12,7 @@ enum class ExitCode : int {
     Usage = 2,         // unknown key, bad number, missing or conflicting option
     FileError = 3,     // a .zr file that cannot be read, written or used
     Differ = 4,        // verify, diff: the settings are not the same
-    RecordError = 5,   // the camera's work was done but the log or report could not be written
+    RecordError = 5,   // the camera's work was done, but --log or --report could not be written
 };
 
 // A failure that ends the command with its exit status. The message is

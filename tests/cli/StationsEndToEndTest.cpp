@@ -97,7 +97,7 @@ TEST_F(StationsTest, WriteAllVerifyReachesEveryCameraAndSaysSoPerStation) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Summary(r.out), (std::vector<std::string>{"st1 ok", "st2 ok", "st3 ok"})) << r.out;
     for (int i = 1; i <= kCount; ++i)
-        EXPECT_EQ(Get(i, "black_level"), "black_level=77\n") << i;
+        EXPECT_EQ(Get(i, "black_level"), "black_level=77  # -51/1023\n") << i;
 
     // Every result line carries its station's name, whole.
     r = Zrctl({"--stations", StationsFile(), "get", "black_level", "flip"});
@@ -106,9 +106,10 @@ TEST_F(StationsTest, WriteAllVerifyReachesEveryCameraAndSaysSoPerStation) {
     ASSERT_EQ(lines.size(), 9u) << r.out;
     std::vector<std::string> results(lines.begin(), lines.begin() + 6);
     std::sort(results.begin(), results.end());
-    EXPECT_EQ(results, (std::vector<std::string>{"st1: black_level=77", "st1: flip=2  # V",
-                                                 "st2: black_level=77", "st2: flip=2  # V",
-                                                 "st3: black_level=77", "st3: flip=2  # V"}));
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"st1: black_level=77  # -51/1023", "st1: flip=2  # V",
+                                        "st2: black_level=77  # -51/1023", "st2: flip=2  # V",
+                                        "st3: black_level=77  # -51/1023", "st3: flip=2  # V"}));
 }
 
 TEST_F(StationsTest, AnotherSerialNumberFailsThatStationBeforeAnythingIsWritten) {
@@ -121,7 +122,7 @@ TEST_F(StationsTest, AnotherSerialNumberFailsThatStationBeforeAnythingIsWritten)
               (std::vector<std::string>{"st1 ok", "st2 failed: " + failure, "st3 ok"}));
     EXPECT_NE(r.err.find("st2: zrctl: " + failure + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(Get(2, "black_level"), before);
-    EXPECT_EQ(Get(3, "black_level"), "black_level=77\n");
+    EXPECT_EQ(Get(3, "black_level"), "black_level=77  # -51/1023\n");
 }
 
 TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
@@ -181,7 +182,7 @@ TEST_F(StationsTest, SigtermEndsTheRunAfterTheExchangeInProgress) {
         if (line.find(" TX ") != std::string::npos || line.find(" RX ") != std::string::npos)
             trace.push_back(line);
     ASSERT_FALSE(trace.empty()) << r.err;
-    EXPECT_NE(trace.back().find(" TX 06"), std::string::npos) << trace.back();
+    EXPECT_TRUE(std::regex_search(trace.back(), std::regex(" TX +06 "))) << trace.back();
     EXPECT_EQ(r.err.find("st2: "), std::string::npos) << r.err;
     EXPECT_EQ(Get(1, "flip"), "flip=0  # OFF\n");
 }
