@@ -240,6 +240,33 @@ TEST_F(StationsTest, PlansThatWouldMixCamerasUpAreRefusedBeforeAnyStarts) {
     EXPECT_TRUE(fs::exists(m_dir / "b.zr"));
 }
 
+// Stations given by serial number only are found by one scan of the device
+// folder before any starts; one that no camera answers for stops the run.
+TEST_F(StationsTest, StationsGivenBySerialOnlyAreFoundByAScan) {
+    const fs::path dev = m_dir / "dev";
+    fs::create_directory(dev);
+    for (int i = 1; i <= kCount; ++i)
+        fs::create_symlink(fs::read_symlink(Camera(i)), dev / ("ttyUSB" + std::to_string(i)));
+    const std::string f = (m_dir / "by-serial.ini").string();
+    std::ofstream(f) << "[b]\nserial = " + Serial(2) + "\n[c]\nport = " + Camera(3) +
+                            "\nserial = " + Serial(3) + "\n";
+    RunOptions options;
+    options.env = {{"ZR_DEV_DIR", dev.string()}};
+    RunResult r = Zrctl({"--stations", f, "--json", "info"}, options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json[0]["channel"], (dev / "ttyUSB2").string());
+    EXPECT_EQ(json[0]["rows"][0]["serial"], Serial(2));
+
+    std::ofstream(f) << "[b]\nserial = 1000009\n";
+    r = Zrctl({"--stations", f, "info"}, options);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("zrctl: " + f + ":1: station b: no camera with serial number 1000009"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 // The ports of one Camera Link library take turns: one station's exchanges
 // all come before the other's.
 TEST(StationsCameraLink, PortsOfOneLibraryRunOneAfterAnother) {
