@@ -180,8 +180,7 @@ ScanRecord ProbeSerial(const SerialCandidate& candidate, const ScanRequest& requ
         record.note = std::move(why);
         return record;
     }
-    for (const std::string& lock : FindStaleLockFiles(candidate.device, request.holders))
-        AddNote(record, "stale lock file " + lock + " left in place");
+    record.staleLocks = FindStaleLockFiles(candidate.device, request.holders);
     std::vector<DeviceHolder> holders = FindDeviceHolders(candidate.device, request.holders);
     std::erase_if(holders, [&](const DeviceHolder& h) {
         return HoldsFarEnd(h.pid, candidate.device, request.holders.procRoot);
@@ -324,6 +323,31 @@ std::string ScanChannelName(const Channel& channel) {
     if (channel.kind == Channel::Kind::CameraLink)
         return channel.library + ":" + std::to_string(channel.serialIndex);
     return channel.device;
+}
+
+std::vector<std::pair<std::string, ScanField>> ScanRecordFields(const ScanRecord& r) {
+    const bool cameraLink = r.channel.kind == Channel::Kind::CameraLink;
+    auto text = [](const std::string& s) { return s.empty() ? ScanField() : ScanField(s); };
+    auto identity = [&r, &text](const std::string& s) {
+        return r.IsCamera() ? text(s) : ScanField();
+    };
+    return {
+        {"channel", ScanChannelName(r.channel)},
+        {"device", cameraLink ? ScanField() : text(r.channel.device)},
+        {"library", cameraLink ? text(r.channel.library) : ScanField()},
+        {"cl_port", cameraLink ? ScanField(r.channel.serialIndex) : ScanField()},
+        {"baud", r.Baud() > 0 ? ScanField(r.Baud()) : ScanField()},
+        {"vendor", identity(r.identity.vendor)},
+        {"model", identity(r.identity.model)},
+        {"serial", identity(r.identity.serial)},
+        {"version", identity(r.identity.version)},
+        {"in_use_by", r.inUseBy ? ScanField(*r.inUseBy) : ScanField()},
+        {"status", std::string(ScanStatusText(r.status))},
+    };
+}
+
+bool ScanRecordShown(const ScanRecord& record, bool all) {
+    return record.IsCamera() || (all && record.status != ScanRecord::Status::Skipped);
 }
 
 std::vector<ScanRecord> ScanChannels(const ScanRequest& request) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "CameraIdentity.h"
@@ -68,8 +70,9 @@ struct ScanRecord {
     Status status = Status::NoCamera;
     CameraIdentity identity;             // Camera only
     std::optional<DeviceHolder> inUseBy; // InUse, when the holder is known
-    // Why it was skipped, the stale lock files left in place, why it did not open.
+    // Why it was skipped, why it did not open, what answered instead of a camera.
     std::string note;
+    std::vector<std::string> staleLocks; // lock files of ended processes, left in place
 
     bool IsCamera() const { return status == Status::Camera; }
     // The baud rate the channel was asked at; 0 when it was not asked.
@@ -81,6 +84,16 @@ const char* ScanStatusText(ScanRecord::Status status);
 
 // How a record names its channel: the device, or "LIBRARY:PORT".
 std::string ScanChannelName(const Channel& channel);
+
+// A record as scripts see it (the JSON of the command-line tool, the Python
+// module's dictionaries): channel, device, library, cl_port, baud, vendor,
+// model, serial, version, in_use_by, status, in this order. Empty: null.
+using ScanField = std::variant<std::monostate, int, std::string, DeviceHolder>;
+std::vector<std::pair<std::string, ScanField>> ScanRecordFields(const ScanRecord& record);
+
+// Whether scripts see the record: a camera always; any other channel that
+// was asked (or found in use) with `all`; a skipped one never.
+bool ScanRecordShown(const ScanRecord& record, bool all);
 
 // Asks every channel of the request; the records come in the order the
 // channels were found (serial devices, then Camera Link ports).

@@ -21,7 +21,8 @@ namespace {
 
 void RequireConnection(const CommandContext& ctx) {
     if (!ctx.connection.IsGiven())
-        throw UsageError(ctx.commandName + " needs a camera: give -p DEVICE, -L LIBRARY or --sim");
+        throw UsageError(ctx.commandName +
+                         " needs a camera: give -p DEVICE, -L LIBRARY, --serial SERIAL or --sim");
 }
 
 std::vector<ParamValue> AllValues(const CCameraParams& camera) {

@@ -17,6 +17,7 @@ struct ConnectionOptions {
     bool listSimulatedCameraLink = false; // --sim-cl: list the simulated camera's library too
     bool simulated = false;               // --sim
     int baud = 9600;
+    std::string serial;  // --serial: the camera with this serial number, found by a scan
     bool trace = false;  // the byte trace on stderr
     std::string logPath; // --log: the byte trace appended to this file
     std::string station;

@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "Message.h"
 #include "ParamTable.h"
 #include "Progress.h"
+#include "ScanCommand.h"
 #include "Stations.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
@@ -29,9 +32,13 @@ const char* const kDescription =
     "Reads and writes the settings of a ZR-VT300DLC camera over its serial line.";
 
 const char* const kFooter =
-    "The camera is the one given by -p, -L or --sim; without any of them, the\n"
-    "environment's ZRCTL_PORT (a serial device) at ZRCTL_BAUD (9600 or 115200;\n"
-    "-b still wins). Options come first, then the environment.\n"
+    "The camera is the one given by -p, -L, --serial or --sim; without any of\n"
+    "them, the environment's ZRCTL_PORT (a serial device) at ZRCTL_BAUD (9600 or\n"
+    "115200; -b still wins). Options come first, then the environment.\n"
+    "\n"
+    "A scan (scan, --serial) opens every ttyUSB and ttyACM device that is not in\n"
+    "use, excluded or the console; opening one pulses its DTR line, which resets\n"
+    "some controllers: --exclude those.\n"
     "\n"
     "Exit status: 0 success (verify, diff: the settings are equal),\n"
     "1 camera or communication failure, 2 usage error, 3 file error,\n"
@@ -49,6 +56,7 @@ const char* const kRawHelp =
 
 struct Arguments {
     ConnectionOptions connection;
+    ScanOptions scan;
     bool json = false;
     bool quiet = false;
     bool progress = false;
@@ -95,6 +103,20 @@ public:
             "then each serial port of the Camera Link boards installed: cl LIBRARY PORT MAKER "
             "NAME",
             [](const CommandContext& c, const Arguments&) { return RunPorts(c); });
+        CLI::App* scan =
+            Add("scan",
+                "which camera answers on each channel: the serial devices and Camera Link ports\n"
+                "that ports lists, or only those given with -p and -L; one line each, or --json",
+                [](const CommandContext& c, const Arguments& a) { return RunScan(c, a.scan); });
+        scan->add_option("--exclude", m_args.scan.exclude,
+                         "never open a device whose path, name or by-id link matches GLOB\n"
+                         "(repeatable)")
+            ->type_name("GLOB");
+        scan->add_flag("--include-ttyS", m_args.scan.includeTtyS,
+                       "probe the ttyS devices too (without it only those named with -p)");
+        scan->add_flag("--all", m_args.scan.all,
+                       "list the channels without a camera too (in the text, also those not "
+                       "opened, and why)");
         Add("params",
             "the parameter table (index, key, description, area, address, default, min, max, "
             "flags,\n"
@@ -187,10 +209,11 @@ public:
         query->add_flag("--raw", m_args.raw, kRawHelp);
     }
 
-    ExitCode RunChosen(std::ostream& out) const {
+    ExitCode RunChosen(std::ostream& out) {
         for (const auto& [sub, run] : m_commands) {
             if (!sub->parsed())
                 continue;
+            CheckChannels(sub->get_name());
             ResultWriter results(out, m_args.json ? OutputFormat::Json : OutputFormat::Text);
             CommandContext ctx{sub->get_name(), m_args.connection, results, m_args.quiet};
             return run(ctx, m_args);
@@ -240,6 +263,22 @@ public:
 private:
     using Runner = std::function<ExitCode(const CommandContext&, const Arguments&)>;
 
+    // Only scan takes several -p; --serial stands for a camera command's -p
+    // or -L (and narrows scan to that camera). Found, its channel is the one
+    // the command uses.
+    void CheckChannels(const std::string& command) {
+        const bool isScan = command == "scan";
+        if (!isScan && m_args.scan.ports.size() > 1)
+            throw UsageError("-p is given " + std::to_string(m_args.scan.ports.size()) +
+                             " times; only scan takes several");
+        if (m_args.connection.serial.empty() || isScan)
+            return;
+        static const char* const kLocal[] = {"ports", "params", "show", "diff", "edit", "__labels"};
+        if (std::find(std::begin(kLocal), std::end(kLocal), command) != std::end(kLocal))
+            throw UsageError("--serial picks a camera, and " + command + " needs none");
+        ResolveSerial(m_args.connection, m_args.scan);
+    }
+
     CLI::App* Add(const std::string& name, const std::string& help, Runner run) {
         CLI::App* sub = m_app.add_subcommand(name, help);
         m_commands.emplace_back(sub, std::move(run));
@@ -257,12 +296,15 @@ struct GlobalOptions {
     CLI::Option* library;
     CLI::Option* simulated;
     CLI::Option* baud;
+    CLI::Option* clPort;
+    CLI::Option* serial;
     CLI::Option* stations;
 };
 
 GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
-    auto* port = app.add_option("-p,--port", args.connection.device,
-                                "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows");
+    auto* port = app.add_option(
+        "-p,--port", args.scan.ports,
+        "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows (scan: repeatable)");
     const std::string simulatedLibrary = zr::SimulatedCameraLinkLibrary();
     auto* lib = app.add_option(
         "-L,--cl-lib", args.connection.library,
@@ -277,15 +319,22 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
                        ->check(CLI::NonNegativeNumber)
                        ->type_name("N");
     clPort->needs(lib);
+    auto* serial = app.add_option("--serial", args.connection.serial,
+                                  "the camera with this serial number, on the channel where a "
+                                  "scan finds it\n(in place of -p and -L)")
+                       ->type_name("SERIAL");
+    serial->excludes(port)->excludes(lib);
     app.add_flag("--sim-cl", args.connection.listSimulatedCameraLink,
                  "ports: list the simulated camera's Camera Link library too (as ZRSIM_CL=1)");
     auto* sim = app.add_flag("--sim", args.connection.simulated, "a built-in simulated camera");
     port->excludes(lib)->excludes(sim);
     lib->excludes(sim);
+    serial->excludes(sim);
     auto* baud = app.add_option("-b,--baud", args.connection.baud,
                                 "9600 (default) or 115200; a serial device only")
                      ->check(CLI::IsMember(std::vector<int>{9600, 115200}));
     baud->excludes(lib);
+    baud->excludes(serial);
     app.add_flag("--trace", args.connection.trace,
                  "every byte on stderr: time, direction, hex and printable text");
     app.add_option("--log", args.connection.logPath,
@@ -297,7 +346,7 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
                        "baud, cl-lib,\ncl-port, serial, golden), each line of its output after "
                        "\"NAME: \", then one summary line each")
             ->type_name("FILE");
-    stations->excludes(port)->excludes(lib)->excludes(sim)->excludes(baud);
+    stations->excludes(port)->excludes(lib)->excludes(sim)->excludes(baud)->excludes(serial);
     app.add_option("--station", args.stationNames,
                    "with --stations: only this station (repeatable)")
         ->type_name("NAME")
@@ -314,7 +363,7 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
     app.add_flag("--json", args.json, "results as JSON on stdout");
     app.set_version_flag("--version", zr::VersionLine("zrctl"),
                          "print the version and the platform, then exit");
-    return {port, lib, sim, baud, stations};
+    return {port, lib, sim, baud, clPort, serial, stations};
 }
 
 std::optional<std::string> Environment(const char* name) {
@@ -326,7 +375,8 @@ std::optional<std::string> Environment(const char* name) {
 
 // Without -p, -L or --sim the camera is the environment's serial device.
 void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection) {
-    if (given.port->count() || given.library->count() || given.simulated->count())
+    if (given.port->count() || given.library->count() || given.simulated->count() ||
+        given.serial->count())
         return;
     std::optional<std::string> port = Environment("ZRCTL_PORT");
     if (!port)
@@ -407,6 +457,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     // A script's captured stderr holds its errors only.
     Progress::SetShown(!args.quiet && (args.progress || Progress::IsTerminal(stderr)));
     try {
+        if (!args.scan.ports.empty())
+            args.connection.device = args.scan.ports.front();
+        args.scan.clPortGiven = given.clPort->count() > 0;
         if (given.stations->count()) {
             Progress::SetShown(false); // stations' lines would run into a rewritten line
             return commands.RunOnStations(out);

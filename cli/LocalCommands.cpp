@@ -1,6 +1,7 @@
 // Commands that need no camera.
 #include <filesystem>
 
+#include "CameraIdentity.h"
 #include "CameraLinkLibraries.h"
 #include "CameraParams.h"
 #include "Commands.h"
@@ -33,7 +34,7 @@ ExitCode RunShow(const CommandContext& ctx, const std::string& file) {
     std::vector<ParamValue> list;
     for (int i = 0; i < PARAM_COUNT; ++i)
         list.push_back({i, params.GetValue(i, false)});
-    ctx.results.Values(list);
+    ctx.results.Values(list, zr::IdentityOf(params));
     return ExitCode::Ok;
 }
 

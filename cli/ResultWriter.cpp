@@ -36,16 +36,29 @@ std::string Hex2(int value) {
 
 } // namespace
 
+namespace {
+
+Json ValuesObject(const std::vector<ParamValue>& values) {
+    Json object = Json::object();
+    for (const ParamValue& v : values) {
+        Json entry{{"value", v.value}};
+        if (std::optional<std::string> label = zr::LabelOf(v.index, v.value))
+            entry["label"] = *label;
+        object[ParamKey(v.index)] = entry;
+    }
+    return object;
+}
+
+// What says which camera a set of values came from.
+std::vector<std::pair<std::string, std::string>> IdentityLines(const zr::CameraIdentity& identity) {
+    return {{"model", identity.model}, {"serial", identity.serial}, {"version", identity.version}};
+}
+
+} // namespace
+
 void ResultWriter::Values(const std::vector<ParamValue>& values) {
     if (m_format == OutputFormat::Json) {
-        Json object = Json::object();
-        for (const ParamValue& v : values) {
-            Json entry{{"value", v.value}};
-            if (std::optional<std::string> label = zr::LabelOf(v.index, v.value))
-                entry["label"] = *label;
-            object[ParamKey(v.index)] = entry;
-        }
-        m_out << Dump(object) << '\n';
+        m_out << Dump(ValuesObject(values)) << '\n';
         return;
     }
     for (const ParamValue& v : values) {
@@ -54,6 +67,22 @@ void ResultWriter::Values(const std::vector<ParamValue>& values) {
             m_out << "  # " << *label;
         m_out << '\n';
     }
+}
+
+void ResultWriter::Values(const std::vector<ParamValue>& values,
+                          const zr::CameraIdentity& identity) {
+    if (m_format == OutputFormat::Json) {
+        Json object = ValuesObject(values);
+        Json ident = Json::object();
+        for (const auto& [key, text] : IdentityLines(identity))
+            ident[key] = text;
+        object["identity"] = ident;
+        m_out << Dump(object) << '\n';
+        return;
+    }
+    Values(values);
+    for (const auto& [key, text] : IdentityLines(identity))
+        m_out << "# " << key << ": " << text << '\n';
 }
 
 void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
@@ -186,6 +215,65 @@ void ResultWriter::Info(const zr::CameraIdentity& identity) {
     }
     for (const auto& [key, text] : identity.Fields())
         m_out << key << '=' << text << '\n';
+}
+
+namespace {
+
+Json FieldJson(const zr::ScanField& field) {
+    if (const int* number = std::get_if<int>(&field))
+        return *number;
+    if (const std::string* text = std::get_if<std::string>(&field))
+        return *text;
+    if (const zr::DeviceHolder* holder = std::get_if<zr::DeviceHolder>(&field))
+        return {{"program", OrNull(holder->name)}, {"pid", holder->pid}};
+    return nullptr;
+}
+
+// "/dev/ttyUSB0: camera, 9600 baud, model M, serial 1000001, vendor V, version 1.0".
+std::string ScanLine(const zr::ScanRecord& r) {
+    std::string line = zr::ScanChannelName(r.channel) + ": ";
+    switch (r.status) {
+    case zr::ScanRecord::Status::Camera:
+        return line + "camera, " + std::to_string(r.Baud()) + " baud, model " + r.identity.model +
+               ", serial " + r.identity.serial + ", vendor " + r.identity.vendor + ", version " +
+               r.identity.version;
+    case zr::ScanRecord::Status::InUse:
+        line += "in use";
+        if (r.inUseBy)
+            line += " by " + OrDash(r.inUseBy->name) + " (process " +
+                    std::to_string(r.inUseBy->pid) + ")";
+        break;
+    case zr::ScanRecord::Status::Skipped:
+        line += "not opened";
+        break;
+    default:
+        line += zr::ScanStatusText(r.status);
+        break;
+    }
+    if (!r.note.empty())
+        line += " (" + r.note + ")";
+    return line;
+}
+
+} // namespace
+
+void ResultWriter::Scan(const std::vector<zr::ScanRecord>& records, bool all) {
+    if (m_format == OutputFormat::Json) {
+        Json array = Json::array();
+        for (const zr::ScanRecord& record : records) {
+            if (!zr::ScanRecordShown(record, all))
+                continue;
+            Json object = Json::object();
+            for (const auto& [key, field] : zr::ScanRecordFields(record))
+                object[key] = FieldJson(field);
+            array.push_back(object);
+        }
+        m_out << Dump(array) << '\n';
+        return;
+    }
+    for (const zr::ScanRecord& record : records)
+        if (all || record.IsCamera())
+            m_out << ScanLine(record) << '\n';
 }
 
 void ResultWriter::Reply(const std::string& command, const std::string& reply) {

@@ -6,6 +6,7 @@
 
 #include "CameraIdentity.h"
 #include "CameraLinkLibraries.h"
+#include "ChannelScan.h"
 #include "PortList.h"
 #include "ZrCompare.h"
 
@@ -26,6 +27,10 @@ public:
     // KEY=VALUE lines, each followed by "  # LABEL" where the value has a
     // meaning of its own; in JSON {"KEY": {"value": N, "label": "..."}}.
     void Values(const std::vector<ParamValue>& values);
+    // The same, then the identity of the camera the values came from: the
+    // comment lines "# model: ...", "# serial: ...", "# version: ..." after
+    // them; in JSON under "identity".
+    void Values(const std::vector<ParamValue>& values, const zr::CameraIdentity& identity);
     // The rows that differ, each with both values under the given names.
     void Differences(const std::vector<zr::ZrDifference>& differences,
                      const std::string& expectedName, const std::string& actualName);
@@ -34,6 +39,10 @@ public:
     void Ports(const std::vector<zr::SerialPortEntry>& ports,
                const std::vector<zr::CameraLinkPort>& boardPorts);
     void Info(const zr::CameraIdentity& identity);
+    // One line for each channel a scan shows (zr::ScanRecordShown; with `all`
+    // in the text form also those not opened, and why); in JSON an array of
+    // zr::ScanRecordFields objects.
+    void Scan(const std::vector<zr::ScanRecord>& records, bool all);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);
     // The keys of the rows Differences has named.

@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,7 @@ struct Options {
     zrsim::Faults faults;
     unsigned delayMs = 0;
     unsigned baud = 0;
+    bool strictBaud = false;
     std::string logPath;
     std::string linkPath;
     bool exitWithParent = false;
@@ -180,8 +182,12 @@ struct InFlight {
 // the rate does not drift with the time spent reading, writing and waking up.
 class Port {
 public:
-    Port(int fd, unsigned delayMs, unsigned baud)
-        : fd_(fd), delayNs_(static_cast<long long>(delayMs) * 1000000), in_(baud), out_(baud) {}
+    // With `strictBaud`, the host's bytes reach the camera only while the
+    // device is set to `baud`: at another rate the camera's UART makes out
+    // nothing it could answer.
+    Port(int fd, unsigned delayMs, unsigned baud, bool strictBaud)
+        : fd_(fd), delayNs_(static_cast<long long>(delayMs) * 1000000), in_(baud), out_(baud),
+          strictSpeed_(strictBaud ? SpeedOf(baud) : std::nullopt) {}
 
     // Reads what the host has written; false when the pty has failed.
     bool Receive() {
@@ -193,6 +199,13 @@ public:
         if (n <= 0) {
             std::perror("zrsim: read");
             return false;
+        }
+        if (strictSpeed_) {
+            // The master's settings are the slave's, which the host set.
+            termios tio{};
+            if (::tcgetattr(fd_, &tio) == 0 && cfgetospeed(&tio) != *strictSpeed_) {
+                return true;
+            }
         }
         const timespec now = Now();
         for (ssize_t i = 0; i < n; ++i) {
@@ -288,10 +301,36 @@ private:
         }
     }
 
+    static std::optional<speed_t> SpeedOf(unsigned baud) {
+        switch (baud) {
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        default:
+            return std::nullopt;
+        }
+    }
+
     int fd_;
     long long delayNs_;
     Wire in_;
     Wire out_;
+    std::optional<speed_t> strictSpeed_;
     std::deque<InFlight> incoming_; // from the host, not yet handed to the engine
     std::deque<InFlight> outgoing_; // to the host, not yet written
 };
@@ -328,7 +367,7 @@ int Serve(const Options& opt, zrsim::ProtocolEngine& engine, FrameLog& log,
     // the kernel's default timer slack of 50 us would make every one of them late.
     if (opt.baud > 0)
         prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    Port port(pty.Master(), opt.delayMs, opt.baud);
+    Port port(pty.Master(), opt.delayMs, opt.baud, opt.strictBaud);
 
     pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {sigFd, POLLIN, 0}};
     for (;;) {
@@ -398,6 +437,10 @@ void AddOptions(CLI::App& app, Options& opt) {
     app.add_option("--baud", opt.baud,
                    "Pace the line both ways at 10 bit times per byte; 0: no pacing")
         ->type_name("RATE");
+    app.add_flag("--strict-baud", opt.strictBaud,
+                 "Answer only while the device is set to the --baud rate, as a camera's UART "
+                 "makes out\nnothing at another rate")
+        ->needs("--baud");
     app.add_option("--log", opt.logPath, "Append every frame, both ways, to FILE")
         ->type_name("FILE");
     app.add_option("--link", opt.linkPath, "Make a symbolic link PATH to the device")

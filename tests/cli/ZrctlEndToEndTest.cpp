@@ -140,7 +140,7 @@ TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
         Args args;
         std::string message;
     } cases[] = {
-        {{"get", "flip"}, "get needs a camera: give -p DEVICE, -L LIBRARY or --sim"},
+        {{"get", "flip"}, "get needs a camera: give -p DEVICE, -L LIBRARY, --serial SERIAL or --sim"},
         {{"--sim", "get", "nope"}, "unknown key \"nope\""},
         {{"--sim", "get", "43"}, "no parameter 43"},
         {{"--sim", "get", "reserved"}, "reserved cannot be read from the camera"},
