@@ -148,8 +148,8 @@ StationOutcome RunOne(const StationsRequest& request, const StationCommand& run,
             outcome.error = line.substr(prefix.size());
         WriteLine(std::cerr, station.name, line);
     });
+    StationUserInterface ui; // outlives the camera object that uses it
     auto camera = std::make_unique<CCameraData>();
-    StationUserInterface ui;
     camera->SetUserInterface(&ui);
 
     ConnectionOptions connection = request.connection;
