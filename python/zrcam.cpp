@@ -22,6 +22,7 @@
 #include "CameraParams.h"
 #include "ChannelScan.h"
 #include "ParamDescriptor.h"
+#include "PortList.h"
 #include "ScriptCamera.h"
 #include "StationsFile.h"
 #include "ZrVersion.h"
@@ -278,12 +279,134 @@ void Call::RaisePending() {
         throw std::move(*trace);
 }
 
+// The channels asked for: devices (str or os.PathLike, one or a list) and a
+// Camera Link library's port (every port without cl_port).
+zr::ScanRequest ScanRequestOf(const py::object& ports, const py::object& clLibrary,
+                              const py::object& clPort, const py::object& exclude,
+                              bool includeTtyS) {
+    zr::ScanRequest request;
+    if (!ports.is_none()) {
+        if (py::isinstance<py::str>(ports) || py::isinstance<py::bytes>(ports) ||
+            py::hasattr(ports, "__fspath__"))
+            request.devices.push_back(PathOf(ports));
+        else
+            for (const py::handle port : ports)
+                request.devices.push_back(PathOf(port));
+    }
+    if (!clPort.is_none() && clLibrary.is_none())
+        throw std::invalid_argument("cl_port is a port of cl_library=..., which is not given");
+    if (!clLibrary.is_none()) {
+        const int index = clPort.is_none() ? -1 : clPort.cast<int>();
+        if (!clPort.is_none() && index < 0)
+            throw std::invalid_argument("cl_port counts from 0, not " + std::to_string(index));
+        request.cameraLink.push_back({PathOf(clLibrary), index});
+    }
+    if (py::isinstance<py::str>(exclude))
+        throw std::invalid_argument("exclude is a list of patterns, not one string");
+    for (const py::handle pattern : exclude)
+        request.exclude.push_back(pattern.cast<std::string>());
+    request.includeTtyS = includeTtyS;
+    return request;
+}
+
+py::object FieldObject(const zr::ScanField& field) {
+    if (const int* number = std::get_if<int>(&field))
+        return py::int_(*number);
+    if (const std::string* text = std::get_if<std::string>(&field))
+        return TextOfPath(*text);
+    if (const zr::DeviceHolder* holder = std::get_if<zr::DeviceHolder>(&field)) {
+        py::dict holderDict;
+        holderDict["program"] =
+            holder->name.empty() ? py::object(py::none()) : py::object(TextOfPath(holder->name));
+        holderDict["pid"] = holder->pid;
+        return holderDict;
+    }
+    return py::none();
+}
+
+py::list Scan(const py::object& ports, const py::object& clLibrary, const py::object& clPort,
+              const py::object& exclude, bool includeTtyS, bool all) {
+    const zr::ScanRequest request = ScanRequestOf(ports, clLibrary, clPort, exclude, includeTtyS);
+    std::vector<zr::ScanRecord> records;
+    {
+        py::gil_scoped_release release;
+        records = zr::ScanChannels(request);
+    }
+    py::list result;
+    for (const zr::ScanRecord& record : records) {
+        if (!zr::ScanRecordShown(record, all))
+            continue;
+        py::dict entry;
+        for (const auto& [key, field] : zr::ScanRecordFields(record))
+            entry[py::str(key)] = FieldObject(field);
+        result.append(entry);
+    }
+    return result;
+}
+
+py::dict Ports() {
+    std::vector<zr::SerialPortEntry> serial;
+    std::vector<zr::CameraLinkPort> boards;
+    {
+        py::gil_scoped_release release;
+        serial = zr::ListSerialPorts();
+        boards = zr::ListCameraLinkPorts(zr::SimulatedCameraLinkRequested());
+    }
+    py::list serialList;
+    for (const zr::SerialPortEntry& port : serial) {
+        py::list byId;
+        for (const std::string& link : port.byId)
+            byId.append(TextOfPath(link));
+        py::dict entry;
+        entry["device"] = TextOfPath(port.device);
+        entry["by_id"] = byId;
+        serialList.append(entry);
+    }
+    auto textOrNone = [](const std::string& text) {
+        return text.empty() ? py::object(py::none()) : py::object(py::str(text));
+    };
+    py::list boardList;
+    for (const zr::CameraLinkPort& port : boards) {
+        py::dict entry;
+        entry["library"] = TextOfPath(port.library);
+        entry["width"] = port.width;
+        entry["cl_port"] = port.OtherWidth() ? py::object(py::none()) : py::object(py::int_(port.port));
+        entry["maker"] = textOrNone(port.maker);
+        entry["port_name"] = textOrNone(port.portName);
+        boardList.append(entry);
+    }
+    py::dict result;
+    result["serial"] = serialList;
+    result["camera_link"] = boardList;
+    return result;
+}
+
+std::unique_ptr<PyCamera> OpenBySerial(const std::string& serial) {
+    std::unique_ptr<zrcam::ScriptCamera> camera;
+    {
+        py::gil_scoped_release release;
+        const zr::ScanRecord found = zr::FindCameraBySerial(zr::ScanRequest{}, serial);
+        if (found.channel.kind == zr::Channel::Kind::CameraLink)
+            camera = zrcam::ScriptCamera::OpenLibrary(found.channel.library,
+                                                      found.channel.serialIndex);
+        else
+            camera = zrcam::ScriptCamera::OpenPort(found.channel.device, found.channel.baud);
+    }
+    return std::make_unique<PyCamera>(std::move(camera));
+}
+
 std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::object& clLibrary,
-                               const py::object& clPort, bool simulated) {
+                               const py::object& clPort, bool simulated, const py::object& serial) {
     int ways = (port.is_none() ? 0 : 1) + (clLibrary.is_none() ? 0 : 1) + (simulated ? 1 : 0);
+    if (!serial.is_none()) {
+        if (ways != 0 || !clPort.is_none())
+            throw std::invalid_argument("serial=... finds the camera's channel itself: give no "
+                                        "port, cl_library=..., cl_port=... or simulated=True");
+        return OpenBySerial(serial.cast<std::string>());
+    }
     if (ways != 1)
         throw std::invalid_argument(
-            "open needs exactly one of a port, cl_library=... or simulated=True");
+            "open needs exactly one of a port, cl_library=..., serial=... or simulated=True");
     if (!clPort.is_none() && clLibrary.is_none())
         throw std::invalid_argument("cl_port is a port of cl_library=..., which is not given");
     const int serialIndex = clPort.is_none() ? 0 : clPort.cast<int>();
@@ -595,6 +718,8 @@ PYBIND11_MODULE(zrcam, m) {
             PyErr_SetString(g_unknownKeyError, e.what());
         } catch (const zrcam::CameraBusy& e) {
             PyErr_SetString(g_error, e.what());
+        } catch (const zr::ScanError& e) { // no camera, or two, with the serial number asked for
+            PyErr_SetObject(g_error, MessageText(e.what()).ptr());
         } catch (const zrcam::Stopped&) {
             // Only a callback or a signal stops an operation, and their own
             // exception is raised instead; this is the fallback.
@@ -774,11 +899,29 @@ PYBIND11_MODULE(zrcam, m) {
 
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
-          py::arg("simulated") = false,
+          py::arg("simulated") = false, py::arg("serial") = py::none(),
           "Opens a camera on a serial port (baud 9600 or 115200), through a Camera Link serial "
           "library (cl_library=PATH, or a file name looked for in the libraries' folders first; "
-          "cl_port=N for the board's serial port N, 0 by default), or a simulated one "
-          "(simulated=True). Use it in a with block.");
+          "cl_port=N for the board's serial port N, 0 by default), the one with serial number "
+          "serial=... wherever scan() finds it (at the baud it answered at; none or two: "
+          "zrcam.Error), or a simulated one (simulated=True). Use it in a with block.");
+    m.def("ports", &Ports,
+          "The serial devices present and the Camera Link boards' serial ports, none opened: "
+          "{'serial': [{'device', 'by_id'}], 'camera_link': [{'library', 'width', 'cl_port', "
+          "'maker', 'port_name'}]}.");
+    m.def("scan", &Scan, py::arg("ports") = py::none(), py::kw_only(),
+          py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
+          py::arg("exclude") = py::tuple(), py::arg("include_ttys") = false,
+          py::arg("all") = false,
+          "Which camera answers on each channel: every serial device and Camera Link port, or "
+          "only the ports given (a path or a list) and cl_library's port cl_port (every port "
+          "without it). Never opened: the console, a device another process has open or "
+          "locked, one matching a pattern of exclude (globs on its path, name or by-id link), "
+          "a ttyS device unless given or include_ttys=True. Opening a ttyUSB or ttyACM device "
+          "pulses its DTR line, which resets some controllers. A list of {'channel', "
+          "'device', 'library', 'cl_port', 'baud', 'vendor', 'model', 'serial', 'version', "
+          "'in_use_by' ({'program', 'pid'} or None), 'status' ('camera', 'no camera', 'not a "
+          "camera', 'in use')}: the cameras, and with all=True every channel asked.");
     const std::string loadHelp =
         "A .zr file's " + std::to_string(PARAM_COUNT) + " values, {key: value}.";
     m.def("load", &Load, py::arg("path"), loadHelp.c_str());

@@ -122,9 +122,10 @@ TEST_F(ZrctlTest, ReadAllSaveShowAndWriteAllRestoreTheCamera) {
         << read.err;
     EXPECT_EQ(fs::file_size(file), 196u);
 
+    // The same values, then which camera they came from.
     RunResult show = Zrctl({"show", file.string()});
     ASSERT_EQ(show.exitCode, 0) << show.err;
-    EXPECT_EQ(show.out, read.out);
+    EXPECT_EQ(show.out, read.out + "# model: ZR-VT300DLC\n# serial: 1234567\n# version: 1.0.0.0\n");
 
     ASSERT_EQ(
         Zrctl({"-p", Link(), "set", "black_level=1", "shutter_speed=2", "h_start=4"}).exitCode, 0);
@@ -140,7 +141,8 @@ TEST_F(ZrctlTest, UsageErrorsExitWith2AndSayWhatIsWrong) {
         Args args;
         std::string message;
     } cases[] = {
-        {{"get", "flip"}, "get needs a camera: give -p DEVICE, -L LIBRARY, --serial SERIAL or --sim"},
+        {{"get", "flip"},
+         "get needs a camera: give -p DEVICE, -L LIBRARY, --serial SERIAL or --sim"},
         {{"--sim", "get", "nope"}, "unknown key \"nope\""},
         {{"--sim", "get", "43"}, "no parameter 43"},
         {{"--sim", "get", "reserved"}, "reserved cannot be read from the camera"},
@@ -444,8 +446,11 @@ TEST_F(ZrctlTest, JsonOutputParses) {
          }},
         {{"show", file.string()},
          [](const Json& j) {
-             EXPECT_EQ(j.size(), 43u);
+             EXPECT_EQ(j.size(), 44u);
              EXPECT_EQ(j["variable_shutter"], (Json{{"value", 2044}, {"label", "16362 us"}}));
+             EXPECT_EQ(
+                 j["identity"],
+                 (Json{{"model", "ZR-VT300DLC"}, {"serial", "1234567"}, {"version", "1.0.0.0"}}));
          }},
         {{"--sim", "info"},
          [](const Json& j) {
