@@ -267,26 +267,33 @@ TEST_F(StationsTest, StationsGivenBySerialOnlyAreFoundByAScan) {
     EXPECT_EQ(r.out, "");
 }
 
-// The ports of one Camera Link library take turns: one station's exchanges
-// all come before the other's.
+// The ports of one Camera Link library take turns: each station's exchanges
+// come together, not mixed with another's.
 TEST(StationsCameraLink, PortsOfOneLibraryRunOneAfterAnother) {
     char pattern[] = "/tmp/zrctl-stations-cl-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
     const std::string f = (dir / "cl.ini").string();
-    std::ofstream(f) << "[c0]\ncl-lib=" CLSERSIM_PATH "\ncl-port=0\nserial=1000001\n"
-                        "[c1]\ncl-lib=" CLSERSIM_PATH "\ncl-port=1\nserial=1000002\n";
+    {
+        std::ofstream file(f);
+        for (int port = 0; port < 4; ++port)
+            file << "[c" << port << "]\ncl-lib=" CLSERSIM_PATH "\ncl-port=" << port
+                 << "\nserial=" << 1000001 + port << "\n";
+    }
     RunOptions options;
-    options.env = {{"ZRSIM_READ_WAIT", "0"}, {"ZRSIM_CL_LOCK_DIR", dir.string()}};
-    RunResult r = Zrctl({"--stations", f, "--trace", "info"}, options);
+    options.env = {
+        {"ZRSIM_READ_WAIT", "0"}, {"ZRSIM_CL_PORTS", "4"}, {"ZRSIM_CL_LOCK_DIR", dir.string()}};
+    RunResult r = Zrctl({"--stations", f, "--trace", "read-all"}, options);
     fs::remove_all(dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string order;
     for (const std::string& line : Lines(r.err))
         if (order.empty() || order.back() != line[1])
             order += line[1];
-    EXPECT_TRUE(order == "01" || order == "10") << r.err;
-    EXPECT_NE(r.out.find("c1: serial=1000002\n"), std::string::npos) << r.out;
+    std::string sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, "0123") << r.err;
+    EXPECT_NE(r.out.find("c3: info_16="), std::string::npos) << r.out;
 }
 
 } // namespace
