@@ -194,7 +194,21 @@ private:
     int m_number = 0;
 };
 
+std::string ErrorText(const std::string& path, int line, const std::string& text) {
+    std::string message = path;
+    if (line > 0) {
+        message += ':';
+        message += std::to_string(line);
+    }
+    message += ": ";
+    message += text;
+    return message;
+}
+
 } // namespace
+
+StationsFileError::StationsFileError(const std::string& path, int line, const std::string& text)
+    : std::runtime_error(ErrorText(path, line, text)), m_line(line), m_text(text) {}
 
 bool IsStationName(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {

@@ -43,9 +43,7 @@ struct StationsFile {
 // for the file as a whole, line 0).
 class StationsFileError : public std::runtime_error {
 public:
-    StationsFileError(const std::string& path, int line, const std::string& text)
-        : std::runtime_error(path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + text),
-          m_line(line), m_text(text) {}
+    StationsFileError(const std::string& path, int line, const std::string& text);
     int Line() const { return m_line; }
     // What is wrong, without the file and line.
     const std::string& Text() const { return m_text; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -109,7 +110,15 @@ std::string RealDevice(const std::string& port) {
     const fs::path real = fs::canonical(fs::path(zr::PortDevicePath(port)), error);
     if (!error)
         return real.string();
+#ifdef _WIN32
+    // A COM port has no file: its name is the device.
+    std::string name = port;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+#else
     return fs::absolute(fs::path(port)).lexically_normal().string();
+#endif
 }
 
 std::string RealLibrary(const std::string& library) {
