@@ -370,7 +370,8 @@ py::dict Ports() {
         py::dict entry;
         entry["library"] = TextOfPath(port.library);
         entry["width"] = port.width;
-        entry["cl_port"] = port.OtherWidth() ? py::object(py::none()) : py::object(py::int_(port.port));
+        entry["cl_port"] =
+            port.OtherWidth() ? py::object(py::none()) : py::object(py::int_(port.port));
         entry["maker"] = textOrNone(port.maker);
         entry["port_name"] = textOrNone(port.portName);
         boardList.append(entry);
@@ -387,8 +388,8 @@ std::unique_ptr<PyCamera> OpenBySerial(const std::string& serial) {
         py::gil_scoped_release release;
         const zr::ScanRecord found = zr::FindCameraBySerial(zr::ScanRequest{}, serial);
         if (found.channel.kind == zr::Channel::Kind::CameraLink)
-            camera = zrcam::ScriptCamera::OpenLibrary(found.channel.library,
-                                                      found.channel.serialIndex);
+            camera =
+                zrcam::ScriptCamera::OpenLibrary(found.channel.library, found.channel.serialIndex);
         else
             camera = zrcam::ScriptCamera::OpenPort(found.channel.device, found.channel.baud);
     }
@@ -911,8 +912,7 @@ PYBIND11_MODULE(zrcam, m) {
           "'maker', 'port_name'}]}.");
     m.def("scan", &Scan, py::arg("ports") = py::none(), py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
-          py::arg("exclude") = py::tuple(), py::arg("include_ttys") = false,
-          py::arg("all") = false,
+          py::arg("exclude") = py::tuple(), py::arg("include_ttys") = false, py::arg("all") = false,
           "Which camera answers on each channel: every serial device and Camera Link port, or "
           "only the ports given (a path or a list) and cl_library's port cl_port (every port "
           "without it). Never opened: the console, a device another process has open or "
