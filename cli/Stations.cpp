@@ -17,10 +17,10 @@
 
 #include "CameraData.h"
 #include "CameraLinkLibraries.h"
-#include "ChannelScan.h"
 #include "Interrupt.h"
 #include "Message.h"
 #include "PortList.h"
+#include "StationChannels.h"
 #include "UserInterface.h"
 
 namespace zrctl {
@@ -119,13 +119,6 @@ std::string RealDevice(const std::string& port) {
 #else
     return fs::absolute(fs::path(port)).lexically_normal().string();
 #endif
-}
-
-std::string RealLibrary(const std::string& library) {
-    const std::string found = zr::FindCameraLinkLibrary(library);
-    std::error_code error;
-    const fs::path real = fs::canonical(fs::path(found), error);
-    return error ? found : real.string();
 }
 
 std::string ChannelText(const zr::Station& station) {
@@ -244,35 +237,6 @@ int OverallExit(const std::vector<StationOutcome>& outcomes) {
                                      : ExitCode::Ok);
 }
 
-// The stations given by their serial number only are looked for in one scan
-// of every channel (but those the file excludes), and get the channel their
-// camera answers on.
-void LocateBySerial(std::vector<zr::Station>& stations, const zr::StationsFile& file) {
-    if (std::all_of(stations.begin(), stations.end(),
-                    [](const zr::Station& s) { return s.HasChannel(); }))
-        return;
-    zr::ScanRequest request;
-    request.exclude = file.scanExclude;
-    const std::vector<zr::ScanRecord> records = zr::ScanChannels(request);
-    for (zr::Station& s : stations) {
-        if (s.HasChannel())
-            continue;
-        try {
-            const zr::Channel channel = zr::FindCameraBySerial(records, s.serial).channel;
-            if (channel.kind == zr::Channel::Kind::CameraLink) {
-                s.clLibrary = channel.library;
-                s.clPort = channel.serialIndex;
-            } else {
-                s.port = channel.device;
-                s.baud = channel.baud;
-            }
-        } catch (const zr::ScanError& e) {
-            throw UsageError(file.path + ":" + std::to_string(s.line) + ": station " + s.name +
-                             ": " + e.what());
-        }
-    }
-}
-
 } // namespace
 
 std::string StationPath(const std::string& path, const zr::Station& station) {
@@ -322,7 +286,10 @@ std::vector<zr::Station> PlanStations(const zr::StationsFile& file,
                                      s.name + " has no serial for {serial} in " + path);
     }
 
-    LocateBySerial(stations, file);
+    // Those given by serial number only are found in one scan.
+    for (const auto& [name, why] : zr::LocateStationsBySerial(stations, file.scanExclude))
+        throw UsageError(file.path + ":" + std::to_string(file.Find(name)->line) + ": station " +
+                         name + ": " + why);
 
     std::map<std::string, const zr::Station*> devices;
     std::map<std::pair<std::string, int>, const zr::Station*> boardPorts;
@@ -341,7 +308,7 @@ std::vector<zr::Station> PlanStations(const zr::StationsFile& file,
                 throw UsageError(where + " is on " + device + " as station " + it->second->name +
                                  " is");
         } else {
-            const std::pair<std::string, int> key{RealLibrary(s.clLibrary), s.clPort};
+            const std::pair<std::string, int> key{zr::RealLibrary(s.clLibrary), s.clPort};
             const auto [it, added] = boardPorts.emplace(key, &s);
             if (!added)
                 throw UsageError(where + " is on " + key.first + " port " +
@@ -361,21 +328,8 @@ int RunStations(const StationsRequest& request, const StationCommand& run, std::
     }
     const std::vector<zr::Station> stations = PlanStations(file, request);
 
-    // The stations of one Camera Link library run one after another (its
-    // functions need not be safe from several threads), as one unit.
-    std::vector<std::vector<std::size_t>> units;
-    std::map<std::string, std::size_t> unitOfLibrary;
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-        if (stations[i].clLibrary.empty()) {
-            units.push_back({i});
-            continue;
-        }
-        const std::string library = RealLibrary(stations[i].clLibrary);
-        const auto [it, added] = unitOfLibrary.emplace(library, units.size());
-        if (added)
-            units.emplace_back();
-        units[it->second].push_back(i);
-    }
+    // The stations of one Camera Link library run one after another.
+    const std::vector<std::vector<std::size_t>> units = zr::StationTurns(stations);
 
     std::vector<StationOutcome> outcomes(stations.size());
     std::atomic<std::size_t> next{0};

@@ -24,6 +24,7 @@
 #include "ParamDescriptor.h"
 #include "PortList.h"
 #include "ScriptCamera.h"
+#include "StationChannels.h"
 #include "StationsFile.h"
 #include "ZrVersion.h"
 
@@ -520,24 +521,12 @@ public:
         }
         const std::vector<zr::Station>& stations = m_file.stations;
         // The stations of one Camera Link library take turns, as one unit.
-        std::vector<std::vector<std::size_t>> units;
-        std::map<std::string, std::size_t> unitOfLibrary;
-        for (std::size_t i = 0; i < stations.size(); ++i) {
-            if (stations[i].clLibrary.empty()) {
-                units.push_back({i});
-                continue;
-            }
-            const auto [it, added] = unitOfLibrary.emplace(
-                zr::FindCameraLinkLibrary(stations[i].clLibrary), units.size());
-            if (added)
-                units.emplace_back();
-            units[it->second].push_back(i);
-        }
+        const std::vector<std::vector<std::size_t>> units = zr::StationTurns(stations);
         std::vector<Outcome> outcomes(stations.size());
         std::vector<zr::Station> located = stations;
         {
             py::gil_scoped_release release;
-            LocateBySerial(located);
+            m_notFound = zr::LocateStationsBySerial(located, m_file.scanExclude);
         }
         std::atomic<std::size_t> next{0};
         auto worker = [&] {
@@ -563,33 +552,6 @@ public:
     }
 
 private:
-    // The stations given by serial number only get the channel their camera
-    // answers on, found in one scan; one not found keeps none.
-    void LocateBySerial(std::vector<zr::Station>& stations) const {
-        if (std::all_of(stations.begin(), stations.end(),
-                        [](const zr::Station& s) { return s.HasChannel(); }))
-            return;
-        zr::ScanRequest request;
-        request.exclude = m_file.scanExclude;
-        const std::vector<zr::ScanRecord> records = zr::ScanChannels(request);
-        for (zr::Station& s : stations) {
-            if (s.HasChannel())
-                continue;
-            try {
-                const zr::Channel channel = zr::FindCameraBySerial(records, s.serial).channel;
-                if (channel.kind == zr::Channel::Kind::CameraLink) {
-                    s.clLibrary = channel.library;
-                    s.clPort = channel.serialIndex;
-                } else {
-                    s.port = channel.device;
-                    s.baud = channel.baud;
-                }
-            } catch (const zr::ScanError& e) {
-                m_notFound[s.name] = e.what();
-            }
-        }
-    }
-
     struct Outcome {
         py::object serial = py::none();
         py::object value = py::none();
@@ -646,7 +608,7 @@ private:
     std::string m_path;
     zr::StationsFile m_file;
     // Why a station given by serial number only was not found, by name.
-    mutable std::map<std::string, std::string> m_notFound;
+    std::map<std::string, std::string> m_notFound;
 };
 
 } // namespace
