@@ -286,7 +286,14 @@ std::vector<zr::Station> PlanStations(const zr::StationsFile& file,
                                      s.name + " has no serial for {serial} in " + path);
     }
 
-    // Those given by serial number only are found in one scan.
+    if (request.takesFile && request.fileGiven.empty())
+        for (const zr::Station& s : stations)
+            if (s.golden.empty())
+                throw UsageError(file.path + ":" + std::to_string(s.line) + ": station " + s.name +
+                                 " has no golden file and " + request.command + " names none");
+
+    // Those given by serial number only are found in one scan, after every
+    // check that needs none.
     for (const auto& [name, why] : zr::LocateStationsBySerial(stations, file.scanExclude))
         throw UsageError(file.path + ":" + std::to_string(file.Find(name)->line) + ": station " +
                          name + ": " + why);
@@ -295,8 +302,6 @@ std::vector<zr::Station> PlanStations(const zr::StationsFile& file,
     std::map<std::pair<std::string, int>, const zr::Station*> boardPorts;
     for (const zr::Station& s : stations) {
         const std::string where = file.path + ":" + std::to_string(s.line) + ": station " + s.name;
-        if (request.takesFile && request.fileGiven.empty() && s.golden.empty())
-            throw UsageError(where + " has no golden file and " + request.command + " names none");
         if (!s.port.empty()) {
             if (request.writes && s.serial.empty() && zr::IsEnumeratedDeviceName(s.port))
                 throw UsageError(where + ": " + s.port +
