@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
@@ -211,6 +212,11 @@ public:
     }
     bool HasTraceError() const { return m_traceError.has_value(); }
 
+    // A flag that ends this camera's operations as Ctrl+C would (the run of
+    // stations sets it when Ctrl+C reaches the main thread).
+    void SetStopAll(const std::atomic<bool>* flag) { m_stopAll = flag; }
+    bool StopAll() const { return m_stopAll && *m_stopAll; }
+
     void Close() {
         Run([&](const zrcam::StopFunction& stop) {
             m_camera->Close(stop);
@@ -237,6 +243,7 @@ private:
     std::unique_ptr<zrcam::ScriptCamera> m_camera;
     py::object m_onTrace = py::none();
     std::atomic<bool> m_tracing{false};
+    const std::atomic<bool>* m_stopAll = nullptr;
     std::optional<py::error_already_set> m_traceError;
 };
 
@@ -258,6 +265,8 @@ zrcam::ProgressFunction Call::Progress() {
 
 zrcam::StopFunction Call::Stop() {
     return [this]() {
+        if (m_camera.StopAll())
+            return true;
         py::gil_scoped_acquire gil;
         if (m_pending || m_camera.HasTraceError())
             return true;
@@ -529,20 +538,45 @@ public:
             m_notFound = zr::LocateStationsBySerial(located, m_file.scanExclude);
         }
         std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::atomic<std::size_t> running{0};
         auto worker = [&] {
-            for (std::size_t u = next++; u < units.size(); u = next++)
-                for (std::size_t i : units[u])
-                    RunStation(located[i], fn, outcomes[i]);
+            for (std::size_t u = next++; u < units.size() && !stop; u = next++)
+                for (std::size_t i : units[u]) {
+                    if (stop)
+                        break; // not started
+                    RunStation(located[i], fn, outcomes[i], stop);
+                }
+            --running;
         };
+        // Ctrl+C reaches the main thread only: it stops every station after
+        // its exchange in progress, starts no other, and is raised here.
+        std::optional<py::error_already_set> interrupted;
+        std::vector<std::thread> threads;
         {
             py::gil_scoped_release release;
-            std::vector<std::thread> threads;
             const std::size_t count = jobs > 0 ? std::min(jobs, units.size()) : units.size();
+            running = count;
             for (std::size_t j = 0; j < count; ++j)
                 threads.emplace_back(worker);
+        }
+        while (running > 0) {
+            {
+                py::gil_scoped_release release;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!interrupted && PyErr_CheckSignals() != 0) {
+                interrupted.emplace();
+                stop = true;
+            }
+        }
+        {
+            py::gil_scoped_release release;
             for (std::thread& t : threads)
                 t.join();
         }
+        if (interrupted)
+            throw std::move(*interrupted);
         py::dict results;
         py::object result = py::reinterpret_borrow<py::object>(g_stationResult);
         for (std::size_t i = 0; i < stations.size(); ++i)
@@ -560,7 +594,8 @@ private:
 
     // On a worker thread, without the interpreter lock: opens the station's
     // camera and reads its serial number; fn only sees the right camera.
-    void RunStation(const zr::Station& station, const py::object& fn, Outcome& outcome) const {
+    void RunStation(const zr::Station& station, const py::object& fn, Outcome& outcome,
+                    const std::atomic<bool>& stop) const {
         std::unique_ptr<zrcam::ScriptCamera> camera;
         std::exception_ptr failure;
         std::string serial;
@@ -591,7 +626,9 @@ private:
             outcome.error = ExceptionObject(failure);
             return;
         }
-        py::object pyCamera = py::cast(std::make_unique<PyCamera>(std::move(camera)));
+        auto owned = std::make_unique<PyCamera>(std::move(camera));
+        owned->SetStopAll(&stop);
+        py::object pyCamera = py::cast(std::move(owned));
         try {
             outcome.value = fn(py::cast(station), pyCamera);
         } catch (py::error_already_set& e) {

@@ -1,5 +1,6 @@
 # zrcam.Stations: the stations file zrctl --stations reads, run from threads
 # against zrsim processes at line speed.
+import signal
 import threading
 import time
 
@@ -104,3 +105,26 @@ def test_a_mistake_in_the_file_names_its_line(tmp_path, text, reason):
         zrcam.Stations(path)
     assert raised.value.reason == reason
     assert raised.value.path == str(path)
+
+
+def test_ctrl_c_stops_every_station_after_its_exchange(zrsim, tmp_path):
+    devices = [zrsim("--baud", "9600") for _ in range(2)]
+    path = write_stations(tmp_path, "".join(
+        f"[s{i}]\nport = {device}\n" for i, device in enumerate(devices)))
+    stopped = set()
+
+    def fn(station, camera):
+        if station.name == "s0":
+            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+        try:
+            camera.read_all()
+        except KeyboardInterrupt:
+            stopped.add(station.name)
+            raise
+
+    with pytest.raises(KeyboardInterrupt):
+        zrcam.Stations(path).run(fn)
+    assert stopped == {"s0", "s1"}
+    for device in devices:
+        with zrcam.open(device) as cam:
+            assert cam["flip"] == 0  # the camera was not left mid-exchange
