@@ -895,7 +895,8 @@ PYBIND11_MODULE(zrcam, m) {
              "another. Before fn, the camera's serial number is read; another than the "
              "station's serial is that station's error and fn is not called. Returns {name: "
              "StationResult(serial, value, error)}; an exception in one station is that "
-             "station's error and the others go on.");
+             "station's error and the others go on. Ctrl+C stops every station after its exchange "
+             "in progress, starts no other, and is raised from run.");
 
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
