@@ -113,7 +113,7 @@ ExitCode RunGet(const CommandContext& ctx, const std::vector<std::string>& refs)
             throw UsageError(ParamKey(index) + " cannot be read from the camera");
         indices.push_back(index);
     }
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     std::vector<ParamValue> values;
     ExitCode result = ExitCode::Ok;
     for (int index : indices) {
@@ -134,7 +134,7 @@ ExitCode RunSet(const CommandContext& ctx, const std::vector<std::string>& assig
     std::vector<ParamAssignment> parsed;
     for (const std::string& text : assignments)
         parsed.push_back(ParseAssignment(text));
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     std::vector<ParamValue> written;
     ExitCode result = ExitCode::Ok;
     for (const ParamAssignment& a : parsed) {
@@ -168,7 +168,7 @@ ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>&
             throw UsageError("-o needs a file name");
         CheckZrSaveTarget(*saveTo); // before the camera is read, not after
     }
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     if (!Succeeded(session.Camera().UploadAllParams()))
         return ExitCode::CameraFailure;
     StopIfInterrupted();
@@ -185,7 +185,7 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool ve
         RefuseValuesOutOfRange(file, values);
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
         throw FileError(file + ": " + refused);
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     zr::ApplyZrValues(session.Camera(), values);
     int result = session.Camera().SendAllParams();
     if (result == CCameraData::VALUE_REFUSED)
@@ -209,7 +209,7 @@ ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool ve
 ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
     RequireConnection(ctx);
     zr::ZrValues expected = LoadZrFile(file); // a bad file reads nothing
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     CCameraData& camera = session.Camera();
     zr::ReadBackResult readBack = zr::ReadBackWritten(camera, expected);
     if (!Succeeded(readBack.result)) {
@@ -222,7 +222,7 @@ ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
 
 ExitCode RunInfo(const CommandContext& ctx) {
     RequireConnection(ctx);
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     const zr::IdentityReading& reading = session.Identity();
     if (!reading.Ok())
         return ExitCode::CameraFailure;
@@ -237,7 +237,7 @@ ExitCode RunFactoryReset(const CommandContext& ctx, const std::optional<std::str
             throw UsageError("--backup needs a file name");
         CheckZrSaveTarget(*backup); // before anything is read
     }
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     if (backup) {
         if (!Succeeded(session.Camera().UploadAllParams()))
             throw CameraError(
@@ -281,7 +281,7 @@ ExitCode RunFactoryReset(const CommandContext& ctx, const std::optional<std::str
 ExitCode RunSend(const CommandContext& ctx, const std::string& given, bool raw) {
     RequireConnection(ctx);
     const std::string text = CommandTextToSend(given, raw);
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     if (session.Camera().SendCommand(text.c_str()) < 0) {
         session.Camera().ShowCommError();
         return ExitCode::CameraFailure;
@@ -293,7 +293,7 @@ ExitCode RunSend(const CommandContext& ctx, const std::string& given, bool raw) 
 ExitCode RunQuery(const CommandContext& ctx, const std::string& given, bool raw) {
     RequireConnection(ctx);
     const std::string text = CommandTextToSend(given, raw);
-    CameraSession session(theCamera, ctx.connection);
+    CameraSession session(*ctx.camera, ctx.connection);
     char reply[CCameraComm::REPLY_DATA_LENGTH + 1] = {};
     if (session.Camera().Transact(text.c_str(), reply) < 0) {
         session.Camera().ShowCommError();

@@ -1,8 +1,11 @@
 #include "CameraSession.h"
 
+#include "CameraIdentity.h"
 #include "CameraLinkLibraries.h"
 #include "CliError.h"
+#include "ParamTable.h"
 #include "RunRecord.h"
+#include "StderrUserInterface.h"
 #include "UserInterface.h"
 #include "WireTrace.h"
 
@@ -13,7 +16,15 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
     RunRecord* record = CurrentRecord();
     if (record)
         record->Open(); // a log or report that takes no bytes stops the run here
-    zr::WireObserver trace = options.trace ? MakeTraceObserver(stderr) : nullptr;
+    zr::WireObserver trace;
+    if (options.trace && HasThreadStderr())
+        // A station's trace goes out line by line with the station's name.
+        trace = [](zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
+                   std::chrono::system_clock::time_point when) {
+            WriteStderrLines(FormatTraceLine(direction, bytes, count, when));
+        };
+    else if (options.trace)
+        trace = MakeTraceObserver(stderr);
     if (record && record->IsOpen())
         m_camera.SetWireObserver([trace, record](zr::WireDirection direction, const uint8_t* bytes,
                                                  std::size_t count,
@@ -31,6 +42,8 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
                 throw CameraError("");
             record->Identified(m_identity->identity);
         }
+        if (!options.expectedSerial.empty())
+            CheckSerial(options.expectedSerial);
     } catch (...) {
         m_camera.Close();
         m_camera.SetWireObserver(nullptr);
@@ -41,7 +54,7 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
 const zr::IdentityReading& CameraSession::Identity() {
     if (!m_identity)
         m_identity = zr::ReadCameraIdentity(m_camera, [this](int row) {
-            if (zr::StopRequested())
+            if (zr::StopRequested(m_camera.UserInterface()))
                 throw Interrupted();
             return m_camera.UploadParam(row);
         });
@@ -73,6 +86,36 @@ void CameraSession::Open(const ConnectionOptions& options) {
         throw CameraError("");
     if (!result.Opened())
         throw CameraError(result.reason);
+}
+
+void CameraSession::CheckSerial(const std::string& expected) {
+    for (int row = PI_SERIAL_FIRST; row < PI_VERSION_FIRST; ++row) {
+        if (zr::StopRequested(m_camera.UserInterface()))
+            throw Interrupted();
+        if (m_camera.UploadParam(row) < 0)
+            throw CameraError("the serial number could not be read; nothing was sent");
+    }
+    const std::string serial = zr::IdentityOf(m_camera).serial;
+    if (serial != expected)
+        throw CameraError("the camera's serial number is " + serial + ", not " + expected +
+                          "; nothing was sent to it");
+}
+
+// Only the serial number's rows are read, unless the whole identity has been
+// read for the record already.
+void CameraSession::CheckSerial(const std::string& expected) {
+    if (!m_identity) {
+        for (int row = PI_SERIAL_FIRST; row < PI_VERSION_FIRST; ++row) {
+            if (zr::StopRequested(m_camera.UserInterface()))
+                throw Interrupted();
+            if (m_camera.UploadParam(row) < 0)
+                throw CameraError("the serial number could not be read; nothing was sent");
+        }
+    }
+    const std::string serial = zr::IdentityOf(m_camera).serial;
+    if (serial != expected)
+        throw CameraError("the camera's serial number is " + serial + ", not " + expected +
+                          "; nothing was sent to it");
 }
 
 } // namespace zrctl

@@ -23,6 +23,9 @@ struct ConnectionOptions {
     std::string logPath;    // --log: what happened, every byte with it, appended to this file
     std::string reportPath; // --report: one JSON line of the run appended to this file
     std::string station;
+    // The serial number the camera must have: read right after the channel
+    // opens, before the command sends anything else; another is a failure.
+    std::string expectedSerial;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
 };
@@ -47,6 +50,7 @@ public:
 
 private:
     void Open(const ConnectionOptions& options);
+    void CheckSerial(const std::string& expected);
 
     CCameraData& m_camera;
     std::shared_ptr<zr::SimulatedCamera> m_simulated;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CameraComm.h"
@@ -21,6 +22,7 @@
 #include "Progress.h"
 #include "RunRecord.h"
 #include "ScanCommand.h"
+#include "Stations.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
 
@@ -70,6 +72,10 @@ struct Arguments {
     std::string file;
     std::string otherFile;
     std::string text;
+    // --stations: the command runs on each station of the file.
+    std::string stationsFile;
+    std::vector<std::string> stationNames;
+    int jobs = 0;
 };
 
 // A command text longer than the frame the camera link builds is refused
@@ -89,19 +95,21 @@ CLI::Validator CommandTextLength() {
 // Declares the sub-commands; each records what runs when it is chosen.
 class CommandTable {
 public:
-    CommandTable(CLI::App& app, Arguments& args) : m_app(app), m_args(args) {}
+    // With stations, a command's FILE may be left to each station's golden file.
+    CommandTable(CLI::App& app, Arguments& args, bool stations)
+        : m_app(app), m_args(args), m_stations(stations) {}
 
     void Declare() {
         Add("ports",
             "the serial devices present (/dev/serial/by-id names and the devices they point to),\n"
             "then each serial port of the Camera Link boards installed: cl LIBRARY PORT MAKER "
             "NAME",
-            [](const CommandContext& c) { return RunPorts(c); });
+            [](const CommandContext& c, const Arguments&) { return RunPorts(c); });
         CLI::App* scan =
             Add("scan",
                 "which camera answers on each channel: the serial devices and Camera Link ports\n"
                 "that ports lists, or only those given with -p and -L; one line each, or --json",
-                [this](const CommandContext& c) { return RunScan(c, m_args.scan); });
+                [](const CommandContext& c, const Arguments& a) { return RunScan(c, a.scan); });
         scan->add_option("--exclude", m_args.scan.exclude,
                          "never open a device whose path, name or by-id link matches GLOB\n"
                          "(repeatable)")
@@ -115,15 +123,15 @@ public:
             "the parameter table (index, key, description, area, address, default, min, max, "
             "flags,\n"
             "what the values mean)",
-            [](const CommandContext& c) { return RunParams(c); });
+            [](const CommandContext& c, const Arguments&) { return RunParams(c); });
         Add("get", "read parameters from the camera, print KEY=VALUE lines",
-            [this](const CommandContext& c) { return RunGet(c, m_args.refs); })
+            [](const CommandContext& c, const Arguments& a) { return RunGet(c, a.refs); })
             ->add_option("KEY", m_args.refs,
                          "a key (see params) or a row number 0.." + std::to_string(PARAM_COUNT - 1))
             ->required();
         CLI::App* set = Add("set", "write parameters in order, stop at the first failure",
-                            [this](const CommandContext& c) {
-                                return RunSet(c, m_args.assignments, m_args.verify);
+                            [](const CommandContext& c, const Arguments& a) {
+                                return RunSet(c, a.assignments, a.verify);
                             });
         set->add_option("ASSIGNMENT", m_args.assignments,
                         "KEY=VALUE or INDEX=VALUE (decimal or 0x hex)")
@@ -132,62 +140,71 @@ public:
         Add("read-all",
             "read every readable parameter, print all " + std::to_string(PARAM_COUNT) +
                 ", optionally save them",
-            [this](const CommandContext& c) { return RunReadAll(c, m_args.saveTo); })
+            [](const CommandContext& c, const Arguments& a) { return RunReadAll(c, a.saveTo); })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
-        CLI::App* writeAll =
-            Add("write-all", "load a .zr file and write it to the camera",
-                [this](const CommandContext& c) {
-                    return RunWriteAll(c, m_args.file, m_args.verify, m_args.force);
-                });
-        writeAll->add_option("FILE", m_args.file, "a .zr settings file")->required();
+        CLI::App* writeAll = Add("write-all", "load a .zr file and write it to the camera",
+                                 [](const CommandContext& c, const Arguments& a) {
+                                     return RunWriteAll(c, a.file, a.verify, a.force);
+                                 });
+        writeAll
+            ->add_option("FILE", m_args.file,
+                         "a .zr settings file (with --stations: each station's golden file when "
+                         "left out)")
+            ->required(!m_stations);
         writeAll->add_flag("--verify", m_args.verify, kVerifyHelp);
         writeAll->add_flag("--force", m_args.force,
                            "send values outside their rows' ranges as the file holds them; "
                            "without it such a file\nis refused (exit 3) before anything is sent");
         Add("show", "print the " + std::to_string(PARAM_COUNT) + " values of a .zr file; no camera",
-            [this](const CommandContext& c) { return RunShow(c, m_args.file); })
+            [](const CommandContext& c, const Arguments& a) { return RunShow(c, a.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
             ->required();
         Add("verify", "read the camera and compare it with a .zr file; exit 4 when they differ",
-            [this](const CommandContext& c) { return RunVerify(c, m_args.file); })
-            ->add_option("FILE", m_args.file, "the .zr file the camera should match")
-            ->required();
-        CLI::App* diff = Add(
-            "diff", "compare two .zr files; exit 4 when they differ; no camera",
-            [this](const CommandContext& c) { return RunDiff(c, m_args.file, m_args.otherFile); });
+            [](const CommandContext& c, const Arguments& a) { return RunVerify(c, a.file); })
+            ->add_option("FILE", m_args.file,
+                         "the .zr file the camera should match (with --stations: each station's "
+                         "golden file when left out)")
+            ->required(!m_stations);
+        CLI::App* diff = Add("diff", "compare two .zr files; exit 4 when they differ; no camera",
+                             [](const CommandContext& c, const Arguments& a) {
+                                 return RunDiff(c, a.file, a.otherFile);
+                             });
         diff->add_option("A", m_args.file, "a .zr settings file")->required();
         diff->add_option("B", m_args.otherFile, "a .zr settings file")->required();
         CLI::App* edit =
             Add("edit", "change values in a .zr file, or make one from the defaults; no camera",
-                [this](const CommandContext& c) {
-                    return RunEdit(c, m_args.file, m_args.assignments);
+                [](const CommandContext& c, const Arguments& a) {
+                    return RunEdit(c, a.file, a.assignments);
                 });
         edit->add_option("FILE", m_args.file, "the .zr file to change or make")->required();
         edit->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE, as for set")
             ->required();
         Add("info", "vendor, model, serial number, version",
-            [](const CommandContext& c) { return RunInfo(c); });
+            [](const CommandContext& c, const Arguments&) { return RunInfo(c); });
         Add("factory-reset", "factory set, wait for the camera, read everything back",
-            [this](const CommandContext& c) { return RunFactoryReset(c, m_args.backup); })
+            [](const CommandContext& c, const Arguments& a) {
+                return RunFactoryReset(c, a.backup);
+            })
             ->add_option("--backup", m_args.backup,
                          "first read every setting into this .zr file; if that fails, no factory "
                          "set is started")
             ->type_name("FILE");
         // For the shell's completion: the labels a KEY=... may take, spaces dropped.
-        Add("__labels", "", [this](const CommandContext& c) { return RunLabels(c, m_args.refs); })
+        Add("__labels", "",
+            [](const CommandContext& c, const Arguments& a) { return RunLabels(c, a.refs); })
             ->group("")
             ->add_option("KEY", m_args.refs, "a key")
             ->required();
-        CLI::App* send =
-            Add("send", "send a raw command text and wait for the camera's acknowledgement",
-                [this](const CommandContext& c) { return RunSend(c, m_args.text, m_args.raw); });
+        CLI::App* send = Add(
+            "send", "send a raw command text and wait for the camera's acknowledgement",
+            [](const CommandContext& c, const Arguments& a) { return RunSend(c, a.text, a.raw); });
         send->add_option("TEXT", m_args.text, "the command text, e.g. 01FF0117800000")
             ->required()
             ->check(CommandTextLength());
         send->add_flag("--raw", m_args.raw, kRawHelp);
-        CLI::App* query =
-            Add("query", "send a raw command text and print the camera's 6-character reply",
-                [this](const CommandContext& c) { return RunQuery(c, m_args.text, m_args.raw); });
+        CLI::App* query = Add(
+            "query", "send a raw command text and print the camera's 6-character reply",
+            [](const CommandContext& c, const Arguments& a) { return RunQuery(c, a.text, a.raw); });
         query->add_option("TEXT", m_args.text, "the command text, e.g. 01FF8117000000")
             ->required()
             ->check(CommandTextLength());
@@ -201,13 +218,52 @@ public:
             CheckChannels(sub->get_name());
             ResultWriter results(out, m_args.json ? OutputFormat::Json : OutputFormat::Text);
             CommandContext ctx{sub->get_name(), m_args.connection, results, m_args.quiet};
-            return run(ctx);
+            return run(ctx, m_args);
+        }
+        throw UsageError("no command given");
+    }
+
+    // The chosen command on each station of the stations file.
+    int RunOnStations(std::ostream& out) const {
+        for (const auto& [sub, run] : m_commands) {
+            if (!sub->parsed())
+                continue;
+            StationsRequest request;
+            request.file = m_args.stationsFile;
+            request.only = m_args.stationNames;
+            request.jobs = m_args.jobs;
+            request.command = sub->get_name();
+            for (const char* writing : {"set", "write-all", "factory-reset", "send"})
+                request.writes = request.writes || request.command == writing;
+            if (m_args.saveTo)
+                request.outputPaths.emplace_back("-o", *m_args.saveTo);
+            if (m_args.backup)
+                request.outputPaths.emplace_back("--backup", *m_args.backup);
+            request.takesFile = request.command == "write-all" || request.command == "verify";
+            request.fileGiven = m_args.file;
+            request.json = m_args.json;
+            request.connection = m_args.connection;
+            const Runner& command = run;
+            const bool takesFile = request.takesFile;
+            return RunStations(
+                request,
+                [this, &command, takesFile](const CommandContext& c, const zr::Station& station) {
+                    Arguments a = m_args;
+                    if (a.saveTo)
+                        a.saveTo = StationPath(*a.saveTo, station);
+                    if (a.backup)
+                        a.backup = StationPath(*a.backup, station);
+                    if (takesFile)
+                        a.file = a.file.empty() ? station.golden : StationPath(a.file, station);
+                    return command(c, a);
+                },
+                out);
         }
         throw UsageError("no command given");
     }
 
 private:
-    using Runner = std::function<ExitCode(const CommandContext&)>;
+    using Runner = std::function<ExitCode(const CommandContext&, const Arguments&)>;
 
     // Only scan takes several -p; --serial stands for a camera command's -p
     // or -L (and narrows scan to that camera). Found, its channel is the one
@@ -237,6 +293,7 @@ private:
 
     CLI::App& m_app;
     Arguments& m_args;
+    bool m_stations;
     std::vector<std::pair<CLI::App*, Runner>> m_commands;
 };
 
@@ -247,6 +304,7 @@ struct GlobalOptions {
     CLI::Option* baud;
     CLI::Option* clPort;
     CLI::Option* serial;
+    CLI::Option* stations;
 };
 
 GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
@@ -293,13 +351,30 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
                    "append one JSON line per run on a camera to FILE: who, which camera, the\n"
                    "command, the .zr file and its SHA-256, the result and the rows")
         ->type_name("FILE");
+    auto* stations =
+        app.add_option("--stations", args.stationsFile,
+                       "run the command on every station of FILE ([NAME] sections with port, "
+                       "baud, cl-lib,\ncl-port, serial, golden), each line of its output after "
+                       "\"NAME: \", then one summary line each")
+            ->type_name("FILE");
+    stations->excludes(port)->excludes(lib)->excludes(sim)->excludes(baud)->excludes(serial);
+    app.add_option("--station", args.stationNames,
+                   "with --stations: only this station (repeatable)")
+        ->type_name("NAME")
+        ->needs(stations);
+    app.add_option("--jobs", args.jobs,
+                   "with --stations: at most N stations at once (default: all; those on one "
+                   "Camera Link\nlibrary always one after another)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber)
+        ->needs(stations);
     app.add_flag("-q,--quiet", args.quiet, "no progress lines, not even with --progress");
     app.add_flag("--progress", args.progress,
                  "progress lines on stderr also when it is no terminal (a file, a pipe)");
     app.add_flag("--json", args.json, "results as JSON on stdout");
     app.set_version_flag("--version", zr::VersionLine("zrctl"),
                          "print the version and the platform, then exit");
-    return {port, lib, sim, baud, clPort, serial};
+    return {port, lib, sim, baud, clPort, serial, stations};
 }
 
 std::optional<std::string> Environment(const char* name) {
@@ -363,7 +438,11 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     });
     Arguments args;
     GlobalOptions given = DeclareGlobalOptions(app, args);
-    CommandTable commands(app, args);
+    bool stations = false;
+    for (int i = 1; i < argc; ++i)
+        stations = stations || std::string_view(argv[i]) == "--stations" ||
+                   std::string_view(argv[i]).starts_with("--stations=");
+    CommandTable commands(app, args, stations);
     commands.Declare();
 
     if (argc <= 1) {
@@ -393,6 +472,10 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         if (!args.scan.ports.empty())
             args.connection.device = args.scan.ports.front();
         args.scan.clPortGiven = given.clPort->count() > 0;
+        if (given.stations->count()) {
+            Progress::SetShown(false); // stations' lines would run into a rewritten line
+            return commands.RunOnStations(out);
+        }
         ApplyEnvironment(given, args.connection);
         ExitCode code = commands.RunChosen(out);
         out.flush();

@@ -19,6 +19,9 @@ struct CommandContext {
     ConnectionOptions connection;
     ResultWriter& results;
     bool quiet = false; // no progress lines
+    // The camera object the command drives: the program's one, or a
+    // station's own when several run at once.
+    CCameraData* camera = &theCamera;
 };
 
 // No camera needed.

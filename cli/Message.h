@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zrctl {
@@ -11,5 +12,28 @@ inline constexpr const char* kMessagePrefix = "zrctl: ";
 // progress line is ended first). The progress lines and the byte trace are
 // the only other things zrctl writes there.
 void Tell(const std::string& text);
+
+// Where the lines meant for stderr go on this thread instead: whole lines,
+// without their newline (a station's lines, which get its name before them).
+using LineSink = std::function<void(const std::string& line)>;
+
+// Sends this thread's stderr lines to the sink while it lives.
+class ScopedThreadStderr {
+public:
+    explicit ScopedThreadStderr(LineSink sink);
+    ~ScopedThreadStderr();
+    ScopedThreadStderr(const ScopedThreadStderr&) = delete;
+    ScopedThreadStderr& operator=(const ScopedThreadStderr&) = delete;
+
+private:
+    LineSink m_sink;
+    LineSink* m_previous;
+};
+
+// Whether this thread's stderr lines go to a sink.
+bool HasThreadStderr();
+// Writes the text's lines (no newline at its end) to the thread's sink, or
+// to stderr.
+void WriteStderrLines(const std::string& text);
 
 } // namespace zrctl

@@ -98,6 +98,8 @@ void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
     if (RunRecord* record = CurrentRecord())
         for (const zr::ZrDifference& d : differences)
             record->Row({ParamKey(d.index), expectedName, d.expected, d.actual});
+    for (const zr::ZrDifference& d : differences)
+        m_differing.push_back(ParamKey(d.index));
     if (m_format == OutputFormat::Json) {
         Json list = Json::array();
         for (const zr::ZrDifference& d : differences)

@@ -49,12 +49,15 @@ public:
     void Scan(const std::vector<zr::ScanRecord>& records, bool all);
     void Reply(const std::string& command, const std::string& reply);
     void Acknowledged(const std::string& command);
+    // The keys of the rows Differences has named.
+    const std::vector<std::string>& DifferingKeys() const { return m_differing; }
     // One word on a line of its own, for the shell's completion.
     void Word(const std::string& word) { m_out << word << '\n'; }
 
 private:
     std::ostream& m_out;
     OutputFormat m_format;
+    std::vector<std::string> m_differing;
 };
 
 } // namespace zrctl

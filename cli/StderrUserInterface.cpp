@@ -11,14 +11,43 @@ namespace zrctl {
 namespace {
 // The interface installed now, whose progress line a message ends first.
 StderrUserInterface* g_installed = nullptr;
+thread_local LineSink* t_sink = nullptr;
 } // namespace
+
+ScopedThreadStderr::ScopedThreadStderr(LineSink sink)
+    : m_sink(std::move(sink)), m_previous(t_sink) {
+    t_sink = &m_sink;
+}
+
+ScopedThreadStderr::~ScopedThreadStderr() {
+    t_sink = m_previous;
+}
+
+bool HasThreadStderr() {
+    return t_sink != nullptr;
+}
+
+void WriteStderrLines(const std::string& text) {
+    if (!t_sink) {
+        if (g_installed)
+            g_installed->EndProgress();
+        std::cerr << text << '\n' << std::flush;
+        return;
+    }
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', begin);
+        (*t_sink)(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+}
 
 void Tell(const std::string& text) {
     if (RunRecord* record = CurrentRecord())
         record->Told(text);
-    if (g_installed)
-        g_installed->EndProgress();
-    std::cerr << kMessagePrefix << text << '\n' << std::flush;
+    WriteStderrLines(kMessagePrefix + text);
 }
 
 void StderrUserInterface::ShowMessage(const std::string& text, const std::string&,

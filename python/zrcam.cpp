@@ -12,9 +12,12 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "CameraLinkLibraries.h"
 #include "CameraParams.h"
@@ -22,6 +25,8 @@
 #include "ParamDescriptor.h"
 #include "PortList.h"
 #include "ScriptCamera.h"
+#include "StationChannels.h"
+#include "StationsFile.h"
 #include "ZrVersion.h"
 
 namespace py = pybind11;
@@ -33,6 +38,7 @@ PyObject* g_cameraError = nullptr;
 PyObject* g_otherCameraError = nullptr;
 PyObject* g_fileError = nullptr;
 PyObject* g_unknownKeyError = nullptr;
+PyObject* g_stationResult = nullptr;
 
 // Paths travel as the system's bytes (os.fsencode), so a name that is no
 // valid text, as os.listdir gives it, still reaches the file; and come back
@@ -206,6 +212,11 @@ public:
     }
     bool HasTraceError() const { return m_traceError.has_value(); }
 
+    // A flag that ends this camera's operations as Ctrl+C would (the run of
+    // stations sets it when Ctrl+C reaches the main thread).
+    void SetStopAll(const std::atomic<bool>* flag) { m_stopAll = flag; }
+    bool StopAll() const { return m_stopAll && *m_stopAll; }
+
     void Close() {
         Run([&](const zrcam::StopFunction& stop) {
             m_camera->Close(stop);
@@ -232,6 +243,7 @@ private:
     std::unique_ptr<zrcam::ScriptCamera> m_camera;
     py::object m_onTrace = py::none();
     std::atomic<bool> m_tracing{false};
+    const std::atomic<bool>* m_stopAll = nullptr;
     std::optional<py::error_already_set> m_traceError;
 };
 
@@ -253,6 +265,8 @@ zrcam::ProgressFunction Call::Progress() {
 
 zrcam::StopFunction Call::Stop() {
     return [this]() {
+        if (m_camera.StopAll())
+            return true;
         py::gil_scoped_acquire gil;
         if (m_pending || m_camera.HasTraceError())
             return true;
@@ -467,6 +481,173 @@ void Save(const py::object& path, const py::dict& values) {
     zrcam::SaveValues(PathOf(path), file);
 }
 
+// The Python exception that a C++ one raised from a call would be, by the
+// module's translation; needs the interpreter lock.
+py::object ExceptionObject(const std::exception_ptr& failure) {
+    py::cpp_function raise([failure]() { std::rethrow_exception(failure); });
+    try {
+        raise();
+    } catch (py::error_already_set& e) {
+        return py::reinterpret_borrow<py::object>(e.value());
+    }
+    return py::none();
+}
+
+py::object TextOrNone(const std::string& text) {
+    return text.empty() ? py::object(py::none()) : py::object(py::str(text));
+}
+
+// The stations of a stations file, each run from a thread of its own.
+class PyStations {
+public:
+    explicit PyStations(const py::object& path) : m_path(PathOf(path)) {
+        try {
+            m_file = zr::LoadStationsFile(m_path);
+        } catch (const zr::StationsFileError& e) {
+            throw zrcam::FileFailure(
+                e.what(), m_path,
+                e.Line() > 0 ? "line " + std::to_string(e.Line()) + ": " + e.Text() : e.Text());
+        }
+    }
+
+    const zr::StationsFile& File() const { return m_file; }
+    const std::string& Path() const { return m_path; }
+
+    const zr::Station& Get(const std::string& name) const {
+        const zr::Station* station = m_file.Find(name);
+        if (!station)
+            throw py::key_error("no station " + name + " in " + m_path);
+        return *station;
+    }
+
+    py::dict Run(const py::object& fn, const py::object& jobsGiven) {
+        std::size_t jobs = 0;
+        if (!jobsGiven.is_none()) {
+            const int n = jobsGiven.cast<int>();
+            if (n < 1)
+                throw std::invalid_argument("jobs is 1 or more, not " + std::to_string(n));
+            jobs = static_cast<std::size_t>(n);
+        }
+        const std::vector<zr::Station>& stations = m_file.stations;
+        // The stations of one Camera Link library take turns, as one unit.
+        const std::vector<std::vector<std::size_t>> units = zr::StationTurns(stations);
+        std::vector<Outcome> outcomes(stations.size());
+        std::vector<zr::Station> located = stations;
+        {
+            py::gil_scoped_release release;
+            m_notFound = zr::LocateStationsBySerial(located, m_file.scanExclude);
+        }
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::atomic<std::size_t> running{0};
+        auto worker = [&] {
+            for (std::size_t u = next++; u < units.size() && !stop; u = next++)
+                for (std::size_t i : units[u]) {
+                    if (stop)
+                        break; // not started
+                    RunStation(located[i], fn, outcomes[i], stop);
+                }
+            --running;
+        };
+        // Ctrl+C reaches the main thread only: it stops every station after
+        // its exchange in progress, starts no other, and is raised here.
+        std::optional<py::error_already_set> interrupted;
+        std::vector<std::thread> threads;
+        {
+            py::gil_scoped_release release;
+            const std::size_t count = jobs > 0 ? std::min(jobs, units.size()) : units.size();
+            running = count;
+            for (std::size_t j = 0; j < count; ++j)
+                threads.emplace_back(worker);
+        }
+        while (running > 0) {
+            {
+                py::gil_scoped_release release;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!interrupted && PyErr_CheckSignals() != 0) {
+                interrupted.emplace();
+                stop = true;
+            }
+        }
+        {
+            py::gil_scoped_release release;
+            for (std::thread& t : threads)
+                t.join();
+        }
+        if (interrupted)
+            throw std::move(*interrupted);
+        py::dict results;
+        py::object result = py::reinterpret_borrow<py::object>(g_stationResult);
+        for (std::size_t i = 0; i < stations.size(); ++i)
+            results[py::str(stations[i].name)] =
+                result(outcomes[i].serial, outcomes[i].value, outcomes[i].error);
+        return results;
+    }
+
+private:
+    struct Outcome {
+        py::object serial = py::none();
+        py::object value = py::none();
+        py::object error = py::none();
+    };
+
+    // On a worker thread, without the interpreter lock: opens the station's
+    // camera and reads its serial number; fn only sees the right camera.
+    void RunStation(const zr::Station& station, const py::object& fn, Outcome& outcome,
+                    const std::atomic<bool>& stop) const {
+        std::unique_ptr<zrcam::ScriptCamera> camera;
+        std::exception_ptr failure;
+        std::string serial;
+        try {
+            if (!station.HasChannel())
+                throw zrcam::CameraFailure("station " + station.name + ": " +
+                                               m_notFound.at(station.name),
+                                           0, std::string());
+            camera = station.clLibrary.empty()
+                         ? zrcam::ScriptCamera::OpenPort(station.port, station.baud)
+                         : zrcam::ScriptCamera::OpenLibrary(station.clLibrary, station.clPort);
+            for (const auto& [field, text] : camera->Info())
+                if (field == "serial")
+                    serial = text;
+            if (!station.serial.empty() && serial != station.serial)
+                throw zrcam::CameraFailure("the camera of station " + station.name +
+                                               " has serial number " + serial + ", not " +
+                                               station.serial + "; nothing was done with it",
+                                           0, std::string());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            camera.reset(); // closed before the lock is taken
+        py::gil_scoped_acquire gil;
+        outcome.serial = TextOrNone(serial);
+        if (failure) {
+            outcome.error = ExceptionObject(failure);
+            return;
+        }
+        auto owned = std::make_unique<PyCamera>(std::move(camera));
+        owned->SetStopAll(&stop);
+        py::object pyCamera = py::cast(std::move(owned));
+        try {
+            outcome.value = fn(py::cast(station), pyCamera);
+        } catch (py::error_already_set& e) {
+            outcome.error = py::reinterpret_borrow<py::object>(e.value());
+        }
+        try {
+            pyCamera.attr("close")();
+        } catch (py::error_already_set& e) {
+            if (outcome.error.is_none())
+                outcome.error = py::reinterpret_borrow<py::object>(e.value());
+        }
+    }
+
+    std::string m_path;
+    zr::StationsFile m_file;
+    // Why a station given by serial number only was not found, by name.
+    std::map<std::string, std::string> m_notFound;
+};
+
 } // namespace
 
 PYBIND11_MODULE(zrcam, m) {
@@ -660,6 +841,62 @@ PYBIND11_MODULE(zrcam, m) {
             return MessageText("<zrcam.Camera " + self.Camera().Where() +
                                (self.Camera().IsOpen() ? "" : " (closed)") + ">");
         });
+
+    py::object namedTuple = py::module_::import("collections").attr("namedtuple");
+    py::object stationResult =
+        namedTuple("StationResult", py::make_tuple("serial", "value", "error"));
+    stationResult.attr("__module__") = "zrcam";
+    stationResult.attr("__doc__") =
+        "What Stations.run did on one station: serial, the serial number its camera answered "
+        "with (None when none was read); value, what fn returned (None when it was not called "
+        "or raised); error, the exception raised by opening the camera, by a serial number "
+        "other than the station's, or by fn (None when there was none).";
+    m.attr("StationResult") = stationResult;
+    g_stationResult = stationResult.release().ptr();
+
+    py::class_<zr::Station>(m, "Station",
+                            "One station of a stations file, as Stations.run hands it to fn.")
+        .def_property_readonly("name", [](const zr::Station& s) { return s.name; })
+        .def_property_readonly("port", [](const zr::Station& s) { return TextOrNone(s.port); })
+        .def_property_readonly("baud", [](const zr::Station& s) { return s.baud; })
+        .def_property_readonly("cl_library",
+                               [](const zr::Station& s) { return TextOrNone(s.clLibrary); })
+        .def_property_readonly("cl_port", [](const zr::Station& s) { return s.clPort; })
+        .def_property_readonly("serial", [](const zr::Station& s) { return TextOrNone(s.serial); })
+        .def_property_readonly(
+            "golden", [](const zr::Station& s) { return TextOrNone(s.golden); },
+            "The station's .zr file, taken from the stations file's folder; None when it has none.")
+        .def("__repr__",
+             [](const zr::Station& s) { return MessageText("<zrcam.Station " + s.name + ">"); });
+
+    py::class_<PyStations>(m, "Stations",
+                           "The stations of a stations file ([NAME] sections with port, baud, "
+                           "cl-lib, cl-port, serial, golden), as zrctl --stations reads it. "
+                           "FileError names the file and the line of a mistake.")
+        .def(py::init<const py::object&>(), py::arg("path"))
+        .def_property_readonly(
+            "names",
+            [](const PyStations& self) {
+                py::list names;
+                for (const zr::Station& s : self.File().stations)
+                    names.append(s.name);
+                return names;
+            },
+            "The stations' names, in the file's order.")
+        .def("__len__", [](const PyStations& self) { return self.File().stations.size(); })
+        .def(
+            "__getitem__",
+            [](const PyStations& self, const std::string& name) { return self.Get(name); },
+            py::arg("name"))
+        .def("run", &PyStations::Run, py::arg("fn"), py::arg("jobs") = py::none(),
+             "Calls fn(station, camera) for every station, each in a thread of its own (at most "
+             "jobs at once; None: all), the camera open on the station's channel and closed "
+             "afterwards. The stations on ports of one Camera Link library run one after "
+             "another. Before fn, the camera's serial number is read; another than the "
+             "station's serial is that station's error and fn is not called. Returns {name: "
+             "StationResult(serial, value, error)}; an exception in one station is that "
+             "station's error and the others go on. Ctrl+C stops every station after its exchange "
+             "in progress, starts no other, and is raised from run.");
 
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),

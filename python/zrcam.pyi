@@ -2,7 +2,17 @@
 import datetime
 import os
 from types import TracebackType
-from typing import Callable, Iterable, Literal, Optional, Sequence, TypedDict, Union
+from typing import (
+    Any,
+    Callable,
+    Iterable,
+    Literal,
+    NamedTuple,
+    Optional,
+    Sequence,
+    TypedDict,
+    Union,
+)
 
 __version__: str
 
@@ -109,6 +119,37 @@ class Camera:
     def factory_reset(
         self, backup: Optional[_Path] = None, progress: _Progress = None
     ) -> dict[str, int]: ...
+
+class Station:
+    @property
+    def name(self) -> str: ...
+    @property
+    def port(self) -> Optional[str]: ...
+    @property
+    def baud(self) -> int: ...
+    @property
+    def cl_library(self) -> Optional[str]: ...
+    @property
+    def cl_port(self) -> int: ...
+    @property
+    def serial(self) -> Optional[str]: ...
+    @property
+    def golden(self) -> Optional[str]: ...
+
+class StationResult(NamedTuple):
+    serial: Optional[str]
+    value: Any
+    error: Optional[BaseException]
+
+class Stations:
+    def __init__(self, path: _Path) -> None: ...
+    @property
+    def names(self) -> list[str]: ...
+    def __len__(self) -> int: ...
+    def __getitem__(self, name: str) -> Station: ...
+    def run(
+        self, fn: Callable[[Station, Camera], object], jobs: Optional[int] = None
+    ) -> dict[str, StationResult]: ...
 
 def open(
     port: Optional[_Path] = None,

@@ -59,6 +59,8 @@ CASES = [
     ("zrctl --sim set res", "\t", "zrctl --sim set res"),
     ("zrctl edit golden.zr res", "\t\t", "zrctl edit golden.zr res"),
     ("zrctl --sim get res", "\t\t", "zrctl --sim get res"),
+    ("zrctl --stations line.ini --station st2", "\t", "zrctl --stations line.ini --station st2.b "),
+    ("zrctl --stations li", "\t", "zrctl --stations line.ini "),
     ("zrsim --fac", "\t", "zrsim --factory-polls "),
     ("zrsim --exit", "\t", "zrsim --exit-with-parent "),
     ("zrsim --load gol", "\t", "zrsim --load golden.zr "),
@@ -76,6 +78,8 @@ class BashCompletion(unittest.TestCase):
         with open(os.path.join(cls.home, "golden.zr"), "wb") as f:
             f.write(b"\0" * 196)
         os.mkdir(os.path.join(cls.home, "logs"))
+        with open(os.path.join(cls.home, "line.ini"), "w") as f:
+            f.write("# line 2\n[st1]\nport = /dev/ttyUSB0\n [st2.b]\nport = /dev/ttyUSB1\n")
         bin_dirs = {os.path.dirname(cls.zrctl), os.path.dirname(cls.zrsim)}
         env = {
             "PATH": ":".join(sorted(bin_dirs)) + ":/usr/bin:/bin",

@@ -1,0 +1,253 @@
+#include "StationsFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace zr {
+namespace {
+
+std::string Trim(const std::string& text) {
+    const char* const space = " \t\r";
+    const std::size_t begin = text.find_first_not_of(space);
+    if (begin == std::string::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(space) - begin + 1);
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        unsigned int code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            code = c & 0x1Fu;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            code = c & 0x0Fu;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            code = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(more) >= text.size())
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        const unsigned int least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// A whole non-negative decimal number, or -1.
+int ParseCount(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::stoi(text);
+}
+
+bool IsAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == ':')
+        return true;
+    if (path.starts_with("\\"))
+        return true;
+#endif
+    return path.starts_with("/");
+}
+
+// A path named in a file, taken from that file's folder; paths stay bytes
+// (UTF-8) throughout.
+std::string BesideFile(const std::string& file, const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = file.find_last_of("/\\");
+#else
+    const std::size_t slash = file.find_last_of('/');
+#endif
+    if (IsAbsolutePath(path) || slash == std::string::npos)
+        return path;
+    return file.substr(0, slash + 1) + path;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::string& path) : m_path(path) { m_file.path = path; }
+
+    void Line(int number, const std::string& raw) {
+        m_number = number;
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            return;
+        if (line[0] == '[') {
+            Section(line);
+            return;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            Fail("\"" + line + "\" is neither [NAME] nor key = value");
+        Key(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+    }
+
+    StationsFile Finish() {
+        EndSection();
+        return std::move(m_file);
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& text) const {
+        throw StationsFileError(m_path, m_number, text);
+    }
+
+    void Section(const std::string& line) {
+        if (line.back() != ']')
+            Fail("\"" + line + "\" does not end with ]");
+        const std::string name = line.substr(1, line.size() - 2);
+        if (!IsStationName(name))
+            Fail("\"" + name + "\" is not a station name (letters, digits, _ . -)");
+        if (!m_names.insert(name).second)
+            Fail("station " + name + " is named twice");
+        EndSection();
+        m_file.stations.push_back({});
+        m_file.stations.back().name = name;
+        m_file.stations.back().line = m_number;
+        m_keys.clear();
+    }
+
+    // A station's keys make sense together.
+    void EndSection() {
+        if (m_file.stations.empty())
+            return;
+        Station& s = m_file.stations.back();
+        const int keep = m_number;
+        m_number = s.line;
+        if (!s.HasChannel() && s.serial.empty())
+            Fail("station " + s.name + " has none of port, cl-lib or serial");
+        if (m_keys.count("cl-port") && s.clLibrary.empty())
+            Fail("station " + s.name + " has cl-port without cl-lib");
+        m_number = keep;
+    }
+
+    void Key(const std::string& key, const std::string& value) {
+        if (key == "scan-exclude") {
+            if (value.empty())
+                Fail("scan-exclude needs a pattern");
+            m_file.scanExclude.push_back(value);
+            return;
+        }
+        if (m_file.stations.empty())
+            Fail(key + " comes before any [NAME]");
+        Station& s = m_file.stations.back();
+        static const std::set<std::string> kKeys{"port",    "baud",   "cl-lib",
+                                                 "cl-port", "serial", "golden"};
+        if (!kKeys.count(key))
+            Fail("unknown key \"" + key + "\"");
+        if (!m_keys.insert(key).second)
+            Fail(key + " is given twice for station " + s.name);
+        if (value.empty())
+            Fail(key + " has no value");
+        if ((key == "port" && !s.clLibrary.empty()) || (key == "cl-lib" && !s.port.empty()))
+            Fail("station " + s.name + " has both port and cl-lib");
+        if ((key == "baud" && !s.clLibrary.empty()) || (key == "cl-lib" && m_keys.count("baud")))
+            Fail("baud is for a serial port, not for cl-lib (the library sets its own)");
+        if (key == "port") {
+            s.port = value;
+        } else if (key == "baud") {
+            if (value != "9600" && value != "115200")
+                Fail("baud " + value + " is not a baud rate of the camera (9600 or 115200)");
+            s.baud = std::stoi(value);
+        } else if (key == "cl-lib") {
+            s.clLibrary = value;
+        } else if (key == "cl-port") {
+            s.clPort = ParseCount(value);
+            if (s.clPort < 0)
+                Fail("cl-port " + value + " is not a port number (0, 1, ...)");
+        } else if (key == "serial") {
+            s.serial = value;
+        } else if (key == "golden") {
+            s.golden = BesideFile(m_path, value);
+        }
+    }
+
+    std::string m_path;
+    StationsFile m_file;
+    std::set<std::string> m_names;
+    std::set<std::string> m_keys; // of the station being read
+    int m_number = 0;
+};
+
+std::string ErrorText(const std::string& path, int line, const std::string& text) {
+    std::string message = path;
+    if (line > 0) {
+        message += ':';
+        message += std::to_string(line);
+    }
+    message += ": ";
+    message += text;
+    return message;
+}
+
+} // namespace
+
+StationsFileError::StationsFileError(const std::string& path, int line, const std::string& text)
+    : std::runtime_error(ErrorText(path, line, text)), m_line(line), m_text(text) {}
+
+bool IsStationName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '.' || c == '-';
+    });
+}
+
+const Station* StationsFile::Find(const std::string& name) const {
+    for (const Station& s : stations)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+StationsFile ParseStationsFile(const std::string& text, const std::string& path) {
+    Parser parser(path);
+    std::string body = text;
+    if (body.starts_with("\xEF\xBB\xBF"))
+        body.erase(0, 3);
+    std::istringstream lines(body);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!IsUtf8(line))
+            throw StationsFileError(path, number, "the line is not UTF-8");
+        parser.Line(number, line);
+    }
+    return parser.Finish();
+}
+
+StationsFile LoadStationsFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw StationsFileError(path, 0, std::string("cannot read: ") + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseStationsFile(text.str(), path);
+}
+
+} // namespace zr

@@ -1,0 +1,299 @@
+// zrctl --stations against three simulated cameras at line speed, each on its
+// own pseudo-terminal with its own serial number.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "Subprocess.h"
+#include "ZrsimProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::Run;
+using clitest::RunOptions;
+using clitest::RunResult;
+using clitest::ZrsimProcess;
+using Args = std::vector<std::string>;
+
+RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
+    return Run(ZRCTL_PATH, args, options);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines that do not start with "NAME: " of any station: the summary.
+std::vector<std::string> Summary(const std::string& out) {
+    std::vector<std::string> summary;
+    for (const std::string& line : Lines(out))
+        if (!std::regex_search(line, std::regex("^st[0-9]: ")))
+            summary.push_back(line);
+    return summary;
+}
+
+class StationsTest : public ::testing::Test {
+protected:
+    static constexpr int kCount = 3;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/zrctl-stations-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        for (int i = 1; i <= kCount; ++i)
+            m_cameras.push_back(std::make_unique<ZrsimProcess>(
+                Camera(i), Args{"--baud", "9600", "--serial", Serial(i)}));
+        ASSERT_EQ(Zrctl({"edit", Golden(), "black_level=77", "flip=2"}).exitCode, 0);
+    }
+    void TearDown() override {
+        m_cameras.clear();
+        fs::remove_all(m_dir);
+    }
+
+    std::string Camera(int i) const { return (m_dir / ("cam" + std::to_string(i))).string(); }
+    static std::string Serial(int i) { return std::to_string(1000000 + i); }
+    std::string Golden() const { return (m_dir / "golden.zr").string(); }
+
+    // Three stations, each with its camera's serial number unless `serials`
+    // says otherwise; the golden file relative to the stations file.
+    std::string StationsFile(const std::map<int, std::string>& serials = {}) const {
+        std::string text = "# three cameras\n";
+        for (int i = 1; i <= kCount; ++i) {
+            text += "[st" + std::to_string(i) + "]\nport = " + Camera(i) + "\n";
+            const auto given = serials.find(i);
+            text += "serial = " + (given == serials.end() ? Serial(i) : given->second) + "\n";
+            text += "golden = golden.zr\n";
+        }
+        const std::string path = (m_dir / "stations.ini").string();
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    std::string Get(int i, const std::string& key) const {
+        RunResult r = Zrctl({"-p", Camera(i), "get", key});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    }
+
+    fs::path m_dir;
+    std::vector<std::unique_ptr<ZrsimProcess>> m_cameras;
+};
+
+TEST_F(StationsTest, WriteAllVerifyReachesEveryCameraAndSaysSoPerStation) {
+    RunResult r = Zrctl({"--stations", StationsFile(), "write-all", "--verify"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Summary(r.out), (std::vector<std::string>{"st1 ok", "st2 ok", "st3 ok"})) << r.out;
+    for (int i = 1; i <= kCount; ++i)
+        EXPECT_EQ(Get(i, "black_level"), "black_level=77  # -51/1023\n") << i;
+
+    // Every result line carries its station's name, whole.
+    r = Zrctl({"--stations", StationsFile(), "get", "black_level", "flip"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 9u) << r.out;
+    std::vector<std::string> results(lines.begin(), lines.begin() + 6);
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"st1: black_level=77  # -51/1023", "st1: flip=2  # V",
+                                        "st2: black_level=77  # -51/1023", "st2: flip=2  # V",
+                                        "st3: black_level=77  # -51/1023", "st3: flip=2  # V"}));
+}
+
+TEST_F(StationsTest, AnotherSerialNumberFailsThatStationBeforeAnythingIsWritten) {
+    const std::string before = Get(2, "black_level");
+    RunResult r = Zrctl({"--stations", StationsFile({{2, "1000009"}}), "write-all", "--verify"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string failure =
+        "the camera's serial number is 1000002, not 1000009; nothing was sent to it";
+    EXPECT_EQ(Summary(r.out),
+              (std::vector<std::string>{"st1 ok", "st2 failed: " + failure, "st3 ok"}));
+    EXPECT_NE(r.err.find("st2: zrctl: " + failure + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(Get(2, "black_level"), before);
+    EXPECT_EQ(Get(3, "black_level"), "black_level=77  # -51/1023\n");
+}
+
+TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
+    ASSERT_EQ(Zrctl({"--stations", StationsFile(), "write-all"}).exitCode, 0);
+    ASSERT_EQ(Zrctl({"-p", Camera(2), "set", "flip=1", "black_level=5"}).exitCode, 0);
+
+    RunResult r = Zrctl({"--stations", StationsFile(), "verify"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(Summary(r.out),
+              (std::vector<std::string>{"st1 ok", "st2 differs: black_level,flip", "st3 ok"}));
+    EXPECT_NE(r.out.find("st2: flip: file=2 (V)  camera=1 (H)\n"), std::string::npos) << r.out;
+
+    r = Zrctl(
+        {"--stations", StationsFile(), "--station", "st2", "--station", "st3", "--json", "verify"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    ASSERT_EQ(json.size(), 2u) << r.out;
+    EXPECT_EQ(json[0]["station"], "st2");
+    EXPECT_EQ(json[0]["channel"], Camera(2));
+    EXPECT_EQ(json[0]["serial"], Serial(2));
+    EXPECT_EQ(json[0]["result"], "differs");
+    EXPECT_EQ(json[0]["exit"], 4);
+    ASSERT_EQ(json[0]["rows"].size(), 2u);
+    EXPECT_EQ(json[0]["rows"][1], (nlohmann::json{{"key", "flip"}, {"file", 2}, {"camera", 1}}));
+    EXPECT_TRUE(json[0]["error"].is_null());
+    EXPECT_EQ(json[1]["result"], "ok");
+}
+
+TEST_F(StationsTest, OneJobRunsTheStationsOneAfterAnother) {
+    RunResult r = Zrctl(
+        {"--stations", StationsFile(), "--jobs", "1", "get", "black_level", "flip", "analog_gain"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string order;
+    for (const std::string& line : Lines(r.out))
+        if (line.starts_with("st") && line[3] == ':')
+            order += line[2];
+    EXPECT_EQ(order, "111222333");
+}
+
+// SIGTERM while the first station reads: it finishes its exchange and
+// stops, the others do not start, and every camera answers at once after.
+TEST_F(StationsTest, SigtermEndsTheRunAfterTheExchangeInProgress) {
+    RunOptions options;
+    options.signalWhenErrContains = "st1: ";
+    options.signals = {SIGTERM};
+    RunResult r =
+        Zrctl({"--stations", StationsFile(), "--jobs", "1", "--trace", "read-all"}, options);
+    EXPECT_EQ(r.exitCode, 143) << r.err;
+    EXPECT_EQ(Summary(r.out),
+              (std::vector<std::string>{"st1 failed: stopped by signal 15",
+                                        "st2 failed: not started: stopped by signal 15",
+                                        "st3 failed: not started: stopped by signal 15"}));
+    // The last bytes on the line were the camera's ACK of a finished read,
+    // then zrctl's own ACK of its reply.
+    std::vector<std::string> trace;
+    for (const std::string& line : Lines(r.err))
+        if (line.find(" TX ") != std::string::npos || line.find(" RX ") != std::string::npos)
+            trace.push_back(line);
+    ASSERT_FALSE(trace.empty()) << r.err;
+    EXPECT_TRUE(std::regex_search(trace.back(), std::regex(" TX +06 "))) << trace.back();
+    EXPECT_EQ(r.err.find("st2: "), std::string::npos) << r.err;
+    EXPECT_EQ(Get(1, "flip"), "flip=0  # OFF\n");
+}
+
+// What is refused before any station starts, with the file's line where it
+// has one. The cameras are all there and nothing reaches them.
+TEST_F(StationsTest, PlansThatWouldMixCamerasUpAreRefusedBeforeAnyStarts) {
+    fs::create_symlink(Camera(1), m_dir / "alias");
+    struct Case {
+        std::string file;
+        Args command;
+        std::string error;
+    };
+    const std::string f = (m_dir / "plan.ini").string();
+    const Case cases[] = {
+        {"[a]\nport=" + Camera(1) + "\n[b]\nport=" + (m_dir / "alias").string() + "\n",
+         {"get", "analog_gain"},
+         f + ":3: station b is on " + fs::canonical(Camera(1)).string() + " as station a is"},
+        {"[a]\ncl-lib=" CLSERSIM_PATH "\n[b]\ncl-lib=" CLSERSIM_PATH "\ncl-port=0\n",
+         {"info"},
+         f + ":3: station b is on " + fs::canonical(CLSERSIM_PATH).string() +
+             " port 0 as station a is"},
+        {"[a]\nport=" + Camera(1) + "\n[u]\nport=/dev/ttyUSB7\n",
+         {"set", "black_level=1"},
+         f + ":3: station u: /dev/ttyUSB7 may name another camera after a replug; set writes, "
+             "so give the station's serial (or a serial/by-id port)"},
+        {"[a]\nport=" + Camera(1) + "\n",
+         {"read-all", "-o", "out.zr"},
+         "-o out.zr would be the same file for every station: put {station} or {serial} in it"},
+        {"[a]\nport=" + Camera(1) + "\n",
+         {"factory-reset", "--backup", "{serial}.zr"},
+         f + ":1: station a has no serial for {serial} in {serial}.zr"},
+        {"[a]\nport=" + Camera(1) + "\n",
+         {"write-all"},
+         f + ":1: station a has no golden file and write-all names none"},
+        {"[a]\nport=" + Camera(1) + "\n", {"show", "x.zr"}, "show does not run on stations"},
+        {"[a]\nport=" + Camera(1) + "\nspeed=9600\n", {"info"}, f + ":3: unknown key \"speed\""},
+        {"[a]\nport=" + Camera(1) + "\n", {"--station", "b", "info"}, "no station b in " + f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::ofstream(f) << c.file;
+        Args args{"--stations", f};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        RunResult r = Zrctl(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("zrctl: " + c.error), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // A path with {station} is every station's own.
+    std::ofstream(f) << "[a]\nport=" + Camera(1) + "\n[b]\nport=" + Camera(3) + "\n";
+    RunResult r = Zrctl({"--stations", f, "read-all", "-o", (m_dir / "{station}.zr").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(m_dir / "a.zr"));
+    EXPECT_TRUE(fs::exists(m_dir / "b.zr"));
+}
+
+// Stations given by serial number only are found by one scan of the device
+// folder before any starts; one that no camera answers for stops the run.
+TEST_F(StationsTest, StationsGivenBySerialOnlyAreFoundByAScan) {
+    const fs::path dev = m_dir / "dev";
+    fs::create_directory(dev);
+    for (int i = 1; i <= kCount; ++i)
+        fs::create_symlink(fs::read_symlink(Camera(i)), dev / ("ttyUSB" + std::to_string(i)));
+    const std::string f = (m_dir / "by-serial.ini").string();
+    std::ofstream(f) << "[b]\nserial = " + Serial(2) + "\n[c]\nport = " + Camera(3) +
+                            "\nserial = " + Serial(3) + "\n";
+    RunOptions options;
+    options.env = {{"ZR_DEV_DIR", dev.string()}};
+    RunResult r = Zrctl({"--stations", f, "--json", "info"}, options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json[0]["channel"], (dev / "ttyUSB2").string());
+    EXPECT_EQ(json[0]["rows"][0]["serial"], Serial(2));
+
+    std::ofstream(f) << "[b]\nserial = 1000009\n";
+    r = Zrctl({"--stations", f, "info"}, options);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("zrctl: " + f + ":1: station b: no camera with serial number 1000009"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// The ports of one Camera Link library take turns: each station's exchanges
+// come together, not mixed with another's.
+TEST(StationsCameraLink, PortsOfOneLibraryRunOneAfterAnother) {
+    char pattern[] = "/tmp/zrctl-stations-cl-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string f = (dir / "cl.ini").string();
+    {
+        std::ofstream file(f);
+        for (int port = 0; port < 4; ++port)
+            file << "[c" << port << "]\ncl-lib=" CLSERSIM_PATH "\ncl-port=" << port
+                 << "\nserial=" << 1000001 + port << "\n";
+    }
+    RunOptions options;
+    options.env = {
+        {"ZRSIM_READ_WAIT", "0"}, {"ZRSIM_CL_PORTS", "4"}, {"ZRSIM_CL_LOCK_DIR", dir.string()}};
+    RunResult r = Zrctl({"--stations", f, "--trace", "read-all"}, options);
+    fs::remove_all(dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string order;
+    for (const std::string& line : Lines(r.err))
+        if (order.empty() || order.back() != line[1])
+            order += line[1];
+    std::string sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, "0123") << r.err;
+    EXPECT_NE(r.out.find("c3: info_16="), std::string::npos) << r.out;
+}
+
+} // namespace
