@@ -3,9 +3,9 @@
 #include "CameraIdentity.h"
 #include "CameraLinkLibraries.h"
 #include "CliError.h"
+#include "Message.h"
 #include "ParamTable.h"
 #include "RunRecord.h"
-#include "StderrUserInterface.h"
 #include "UserInterface.h"
 #include "WireTrace.h"
 
@@ -86,19 +86,6 @@ void CameraSession::Open(const ConnectionOptions& options) {
         throw CameraError("");
     if (!result.Opened())
         throw CameraError(result.reason);
-}
-
-void CameraSession::CheckSerial(const std::string& expected) {
-    for (int row = PI_SERIAL_FIRST; row < PI_VERSION_FIRST; ++row) {
-        if (zr::StopRequested(m_camera.UserInterface()))
-            throw Interrupted();
-        if (m_camera.UploadParam(row) < 0)
-            throw CameraError("the serial number could not be read; nothing was sent");
-    }
-    const std::string serial = zr::IdentityOf(m_camera).serial;
-    if (serial != expected)
-        throw CameraError("the camera's serial number is " + serial + ", not " + expected +
-                          "; nothing was sent to it");
 }
 
 // Only the serial number's rows are read, unless the whole identity has been

@@ -285,9 +285,10 @@ private:
     // --log and --report entry, one without a camera none.
     CLI::App* Add(const std::string& name, const std::string& help, Runner run) {
         CLI::App* sub = m_app.add_subcommand(name, help);
-        m_commands.emplace_back(sub, [run = std::move(run)](const CommandContext& ctx) {
-            return RunRecorded(ctx.connection, [&] { return run(ctx); });
-        });
+        m_commands.emplace_back(
+            sub, [run = std::move(run)](const CommandContext& ctx, const Arguments& args) {
+                return RunRecorded(ctx.connection, [&] { return run(ctx, args); });
+            });
         return sub;
     }
 
