@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "FileText.h"
 #include "Subprocess.h"
 #include "ZrsimProcess.h"
 
@@ -149,6 +150,62 @@ TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
     EXPECT_EQ(json[0]["rows"][1], (nlohmann::json{{"key", "flip"}, {"file", 2}, {"camera", 1}}));
     EXPECT_TRUE(json[0]["error"].is_null());
     EXPECT_EQ(json[1]["result"], "ok");
+}
+
+// Stations running at once share one log and one report: every line whole
+// and named, each station's camera and result its own.
+TEST_F(StationsTest, ParallelStationsKeepTheirOwnRecordInSharedFiles) {
+    ASSERT_EQ(Zrctl({"--stations", StationsFile(), "write-all"}).exitCode, 0);
+    ASSERT_EQ(Zrctl({"-p", Camera(2), "set", "flip=1"}).exitCode, 0);
+    const std::string log = (m_dir / "line.log").string();
+    const std::string report = (m_dir / "line.jsonl").string();
+
+    RunResult r = Zrctl({"--stations", StationsFile(), "--log", log, "--report", report, "verify"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+
+    std::map<std::string, std::vector<std::string>> byStation;
+    const std::regex header("^# zrctl \\S+ start=\\S+ host=\\S+ user=\\S+ station=(st[1-3]) "
+                            "channel=(\\S+)@9600 cmd=.*");
+    const std::regex bytes("^\\S+ (st[1-3]) [TR]X  [0-9A-F]{2}( [0-9A-F]{2})*  .*");
+    std::smatch m;
+    int byteLines = 0;
+    for (const std::string& line : Lines(zrtest::ReadFile(log))) {
+        if (std::regex_match(line, m, header)) {
+            EXPECT_EQ(m[2], Camera(std::stoi(m[1].str().substr(2)))) << line;
+            byStation[m[1]].push_back("header");
+        } else if (std::regex_match(line, m, bytes)) {
+            ++byteLines;
+        } else {
+            byStation["other"].push_back(line);
+        }
+    }
+    EXPECT_GT(byteLines, 3 * 40);
+    for (const char* station : {"st1", "st2", "st3"})
+        EXPECT_EQ(byStation[station].size(), 1u) << station;
+    std::vector<std::string> others = byStation["other"];
+    std::sort(others.begin(), others.end());
+    std::vector<std::string> expected;
+    for (int i = 1; i <= kCount; ++i)
+        expected.push_back("# camera model=ZR-VT300DLC serial=" + Serial(i) + " version=1.0.0.0");
+    expected.insert(expected.end(),
+                    {"# result exit=0 ok", "# result exit=0 ok", "# result exit=4 differs"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(others, expected);
+
+    std::map<std::string, nlohmann::json> runs;
+    for (const std::string& line : Lines(zrtest::ReadFile(report))) {
+        nlohmann::json run = nlohmann::json::parse(line);
+        runs[run["station"]] = run;
+    }
+    ASSERT_EQ(runs.size(), 3u);
+    for (int i = 1; i <= kCount; ++i) {
+        const nlohmann::json& run = runs["st" + std::to_string(i)];
+        EXPECT_EQ(run["serial"], Serial(i));
+        EXPECT_EQ(run["channel"], Camera(i) + "@9600");
+        EXPECT_EQ(run["exit"], i == 2 ? 4 : 0);
+    }
+    EXPECT_EQ(runs["st2"]["rows"],
+              (nlohmann::json::array({{{"key", "flip"}, {"file", 2}, {"camera", 1}}})));
 }
 
 TEST_F(StationsTest, OneJobRunsTheStationsOneAfterAnother) {

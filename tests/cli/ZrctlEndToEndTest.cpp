@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 
+#include "FileText.h"
 #include "OwnPortLocks.h"
 #include "ParamTable.h"
 #include "Subprocess.h"
@@ -37,14 +38,8 @@ RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
     return Run(ZRCTL_PATH, args, options);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using zrtest::ReadFile;
+using zrtest::WriteFile;
 
 int CountLines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

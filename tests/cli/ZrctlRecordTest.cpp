@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "CameraSession.h"
+#include "FileText.h"
 #include "RunRecord.h"
 #include "Subprocess.h"
 #include "ZrVersion.h"
@@ -45,11 +46,7 @@ RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
     return clitest::Run(ZRCTL_PATH, args, options);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
+using zrtest::ReadFile;
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
