@@ -25,17 +25,9 @@ using clitest::RunResult;
 using clitest::ZrsimProcess;
 using Args = std::vector<std::string>;
 
-RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
-    return Run(ZRCTL_PATH, args, options);
-}
+using clitest::Zrctl;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using zrtest::Lines;
 
 // The lines that do not start with "NAME: " of any station: the summary.
 std::vector<std::string> Summary(const std::string& out) {

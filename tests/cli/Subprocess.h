@@ -122,4 +122,11 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
+#ifdef ZRCTL_PATH
+// The zrctl under test.
+inline RunResult Zrctl(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    return Run(ZRCTL_PATH, args, options);
+}
+#endif
+
 } // namespace clitest

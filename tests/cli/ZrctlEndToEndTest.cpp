@@ -34,9 +34,7 @@ using clitest::RunResult;
 using clitest::ZrsimProcess;
 using Args = std::vector<std::string>;
 
-RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
-    return Run(ZRCTL_PATH, args, options);
-}
+using clitest::Zrctl;
 
 using zrtest::ReadFile;
 using zrtest::WriteFile;

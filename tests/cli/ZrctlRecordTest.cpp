@@ -42,18 +42,10 @@ const std::string kIso = R"((\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)\.\d{3}([+
 const std::string kNotRecorded =
     "the camera's work was done but the log or report could not be written";
 
-RunResult Zrctl(const Args& args, const RunOptions& options = {}) {
-    return clitest::Run(ZRCTL_PATH, args, options);
-}
+using clitest::Zrctl;
 
+using zrtest::Lines;
 using zrtest::ReadFile;
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The instant an ISO 8601 local time with its offset stands for.
 std::time_t IsoInstant(const std::smatch& m, std::size_t at = 1) {
