@@ -6,11 +6,11 @@
 
 #include "Interrupt.h"
 #include "Message.h"
-#include "Sha256.h"
 #include "ShellWord.h"
 #include "WireTrace.h"
 #include "ZrVersion.h"
 #include "platform/AppendFile.h"
+#include "platform/Digest.h"
 #include "platform/LocalTime.h"
 
 namespace zrctl {
@@ -147,7 +147,8 @@ void RunRecord::Identified(const zr::CameraIdentity& identity) {
 void RunRecord::FileUsed(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     m_file = path;
-    m_sha256 = Sha256Hex({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    m_sha256 =
+        zr::Sha256Hex({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 void RunRecord::Row(RecordRow row) {
