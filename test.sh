@@ -9,7 +9,9 @@ source "$(dirname "$0")/scripts/bootstrap.sh"
 export QT_QPA_PLATFORM=offscreen
 status=0
 "$ROOT/scripts/format-check.sh" || status=$?
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
+# Two tests per core: most of them wait on the serial line's pace or a
+# camera's time-out, not on the processor.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 300 "$@" || status=$?
 if [ "${ZR_FUZZ_TESTS:-1}" != 0 ]; then
     "$ROOT/scripts/fuzz-and-sanitize.sh" || status=$?
 fi

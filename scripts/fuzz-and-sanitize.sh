@@ -73,6 +73,7 @@ done
 echo "== Sanitizers: non-GUI targets and their tests under ASan/UBSan"
 cmake --preset sanitize -B "$SANITIZE_BUILD_DIR" -DZR_BUILD_GUI=OFF >/dev/null
 cmake --build "$SANITIZE_BUILD_DIR" --parallel "$JOBS"
-ctest --test-dir "$SANITIZE_BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 300 "$@" || status=$?
+# Two tests per core, as test.sh runs them: most wait on the line, not the processor.
+ctest --test-dir "$SANITIZE_BUILD_DIR" --output-on-failure --parallel "$((2 * JOBS))" --timeout 300 "$@" || status=$?
 
 exit "$status"
