@@ -323,12 +323,6 @@ const char* ScanStatusText(ScanRecord::Status status) {
     return "";
 }
 
-std::string ScanChannelName(const Channel& channel) {
-    if (channel.kind == Channel::Kind::CameraLink)
-        return channel.library + ":" + std::to_string(channel.serialIndex);
-    return channel.device;
-}
-
 std::vector<std::pair<std::string, ScanField>> ScanRecordFields(const ScanRecord& r) {
     const bool cameraLink = r.channel.kind == Channel::Kind::CameraLink;
     auto text = [](const std::string& s) { return s.empty() ? ScanField() : ScanField(s); };
@@ -336,7 +330,7 @@ std::vector<std::pair<std::string, ScanField>> ScanRecordFields(const ScanRecord
         return r.IsCamera() ? text(s) : ScanField();
     };
     return {
-        {"channel", ScanChannelName(r.channel)},
+        {"channel", ChannelName(r.channel)},
         {"device", cameraLink ? ScanField() : text(r.channel.device)},
         {"library", cameraLink ? text(r.channel.library) : ScanField()},
         {"cl_port", cameraLink ? ScanField(r.channel.serialIndex) : ScanField()},
@@ -404,7 +398,7 @@ ScanRecord FindCameraBySerial(const std::vector<ScanRecord>& records, const std:
     }
     std::string channels;
     for (const ScanRecord* record : found)
-        channels += (channels.empty() ? "" : ", ") + ScanChannelName(record->channel);
+        channels += (channels.empty() ? "" : ", ") + ChannelName(record->channel);
     throw ScanError(std::to_string(found.size()) + " cameras have serial number " + serial + ": " +
                     channels + "; name the channel instead");
 }

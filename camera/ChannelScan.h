@@ -83,9 +83,6 @@ struct ScanRecord {
 // "camera", "no camera", "not a camera", "in use", "skipped".
 const char* ScanStatusText(ScanRecord::Status status);
 
-// How a record names its channel: the device, or "LIBRARY:PORT".
-std::string ScanChannelName(const Channel& channel);
-
 // A record as scripts see it (the JSON of the command-line tool, the Python
 // module's dictionaries): channel, device, library, cl_port, baud, vendor,
 // model, serial, version, in_use_by, status, in this order. Empty: null.

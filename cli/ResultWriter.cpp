@@ -242,7 +242,7 @@ Json FieldJson(const zr::ScanField& field) {
 
 // "/dev/ttyUSB0: camera, 9600 baud, model M, serial 1000001, vendor V, version 1.0".
 std::string ScanLine(const zr::ScanRecord& r) {
-    std::string line = zr::ScanChannelName(r.channel) + ": ";
+    std::string line = zr::ChannelName(r.channel) + ": ";
     switch (r.status) {
     case zr::ScanRecord::Status::Camera:
         return line + "camera, " + std::to_string(r.Baud()) + " baud, model " + r.identity.model +

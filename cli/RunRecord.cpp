@@ -4,6 +4,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "Channel.h"
 #include "Interrupt.h"
 #include "Message.h"
 #include "ShellWord.h"
@@ -73,11 +74,12 @@ std::string ResultText(int code) {
 }
 
 std::string ChannelText(const ConnectionOptions& connection) {
-    if (connection.simulated)
-        return std::string("sim@") + std::to_string(connection.baud);
     if (!connection.library.empty())
-        return connection.library + "[" + std::to_string(connection.clPort) + "]";
-    return connection.device + "@" + std::to_string(connection.baud);
+        return zr::ChannelName(zr::Channel::CameraLink(connection.library, connection.clPort));
+    const zr::Channel channel = connection.simulated
+                                    ? zr::Channel::Simulated(connection.baud)
+                                    : zr::Channel::Serial(connection.device, connection.baud);
+    return zr::ChannelName(channel) + "@" + std::to_string(connection.baud);
 }
 
 RunRecord* CurrentRecord() {

@@ -28,7 +28,7 @@ zr::ScanRequest MakeRequest(const ScanOptions& scan, const ConnectionOptions& co
 void TellStaleLocks(const std::vector<zr::ScanRecord>& records) {
     for (const zr::ScanRecord& record : records)
         for (const std::string& lock : record.staleLocks)
-            Tell(zr::ScanChannelName(record.channel) + ": the lock file " + lock +
+            Tell(zr::ChannelName(record.channel) + ": the lock file " + lock +
                  " is stale (its process has ended); it was left in place");
 }
 
@@ -52,7 +52,7 @@ ExitCode RunScan(const CommandContext& ctx, const ScanOptions& scan) {
     if (!scan.all)
         for (const zr::ScanRecord& r : records)
             if (r.status == zr::ScanRecord::Status::NoCamera && !r.note.empty())
-                Tell(zr::ScanChannelName(r.channel) + ": " + r.note);
+                Tell(zr::ChannelName(r.channel) + ": " + r.note);
     if (!ctx.quiet && std::none_of(records.begin(), records.end(),
                                    [](const zr::ScanRecord& r) { return r.IsCamera(); }))
         Tell("no camera answered");

@@ -17,6 +17,7 @@
 
 #include "CameraData.h"
 #include "CameraLinkLibraries.h"
+#include "Channel.h"
 #include "Interrupt.h"
 #include "Message.h"
 #include "PortList.h"
@@ -122,9 +123,9 @@ std::string RealDevice(const std::string& port) {
 }
 
 std::string ChannelText(const zr::Station& station) {
-    if (!station.clLibrary.empty())
-        return station.clLibrary + " port " + std::to_string(station.clPort);
-    return station.port;
+    return zr::ChannelName(station.clLibrary.empty()
+                               ? zr::Channel::Serial(station.port, station.baud)
+                               : zr::Channel::CameraLink(station.clLibrary, station.clPort));
 }
 
 struct StationOutcome {

@@ -40,6 +40,18 @@ Channel Channel::Simulated(int baud) {
     return c;
 }
 
+std::string ChannelName(const Channel& channel) {
+    switch (channel.kind) {
+    case Channel::Kind::CameraLink:
+        return channel.library + ":" + std::to_string(channel.serialIndex);
+    case Channel::Kind::Simulated:
+        return "sim";
+    case Channel::Kind::Serial:
+        break;
+    }
+    return channel.comPort ? "COM" + std::to_string(channel.comPort) : channel.device;
+}
+
 std::string ChannelOpenResult::Message() const {
     if (statusText.empty())
         return reason;

@@ -38,6 +38,10 @@ struct Channel {
     static Channel Simulated(int baud = 9600);
 };
 
+// How people and scripts name a channel: the device, "LIBRARY:PORT" for a
+// Camera Link board's port, "sim" for the simulated camera.
+std::string ChannelName(const Channel& channel);
+
 struct ChannelOpenOptions {
     // Added in brackets to "... does not exist": how to find the right device.
     std::string notFoundHint;

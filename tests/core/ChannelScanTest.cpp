@@ -240,7 +240,7 @@ TEST(ChannelScanCameraLink, ProbesEachPortOfTheLibrary) {
     EXPECT_TRUE(records[0].IsCamera()) << records[0].note;
     EXPECT_EQ(records[0].channel.kind, zr::Channel::Kind::CameraLink);
     EXPECT_EQ(records[0].Baud(), 9600);
-    EXPECT_EQ(zr::ScanChannelName(records[0].channel), std::string(ZR_CLSERSIM_PATH) + ":0");
+    EXPECT_EQ(zr::ChannelName(records[0].channel), std::string(ZR_CLSERSIM_PATH) + ":0");
 }
 
 ScanRecord CameraOn(const std::string& device, const std::string& serial) {
