@@ -59,7 +59,10 @@ done
 # The installed zrctl finds the simulated camera's library by its bare name.
 ZRSIM_READ_WAIT=0 "$unpacked/usr/bin/zrctl" -L libclsersim.so get v_width | grep -qx 'v_width=1024' ||
     fail "the unpacked zrctl does not find libclsersim.so by its bare name"
-"$unpacked/usr/bin/zrctl" --help | grep -qF "$unpacked/usr/lib/zr-vt300dlc/sim/libclsersim.so" ||
+# Read whole first: grep -q stops at the first match, and with pipefail the
+# rest of the help then dies of SIGPIPE.
+help=$("$unpacked/usr/bin/zrctl" --help)
+grep -qF "$unpacked/usr/lib/zr-vt300dlc/sim/libclsersim.so" <<<"$help" ||
     fail "zrctl --help does not name the installed libclsersim.so"
 # The simulated camera is listed only when asked for.
 "$unpacked/usr/bin/zrctl" ports 2>/dev/null | grep -q '^cl .*libclsersim' &&
