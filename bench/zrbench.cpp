@@ -1,5 +1,5 @@
 // zrbench: how fast the camera link runs against zrsim on a pseudo-terminal,
-// next to the pseudo-terminal's own cost. Prints one table; see README.md.
+// next to the pseudo-terminal's own cost. Prints one table; see docs/performance.md.
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>

@@ -1,17 +1,16 @@
-# The README's first zrcam example runs as written, on the simulated camera.
+# The Python guide's first zrcam example runs as written, on the simulated camera.
 import os
 import pathlib
 import re
 import subprocess
 import sys
 
-README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
+GUIDE = pathlib.Path(__file__).resolve().parents[2] / "docs" / "python.md"
 
 
 def readme_example():
-    text = README.read_text(encoding="utf-8")
-    section = text[text.index("## Python module (zrcam)"):]
-    return re.search(r"```python\n(.*?)```", section, re.S).group(1)
+    text = GUIDE.read_text(encoding="utf-8")
+    return re.search(r"```python\n(.*?)```", text, re.S).group(1)
 
 
 def test_readme_example_runs_as_written(tmp_path):

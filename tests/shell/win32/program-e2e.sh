@@ -22,7 +22,7 @@ set -uo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 ZRSIM PORTS_DIR BIN_DIR [SCREENSHOT]" >&2; exit 2; }
 zrsim=$1 ports=$2 bin=$3 shot=${4:-}
 # The model zrsim reports: not the program's own name unless asked (the
-# README's screenshot), so that a caption left at the name shows as a fault.
+# Windows guide's screenshot), so that a caption left at the name shows as a fault.
 model=${ZR_E2E_MODEL:-VT300-E2E}
 
 work=$(mktemp -d)
