@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -362,8 +362,8 @@ TEST_F(StationsTest, PlanChecksTheFileWithoutOpeningADevice) {
     EXPECT_EQ(r.err, "zrctl: " + copy + ":3: station a: golden file cannot read " +
                          (m_dir / "elsewhere" / "golden.zr").string() +
                          ": No such file or directory\n");
-    EXPECT_EQ(Zrctl({"--stations", copy, "--relative-to", m_dir.string(), "plan"}, options).exitCode,
-              0);
+    EXPECT_EQ(
+        Zrctl({"--stations", copy, "--relative-to", m_dir.string(), "plan"}, options).exitCode, 0);
     // Without ZR_DEV_DIR the by-id name is no /dev/serial/by-id name: a
     // link of one's own, which a writing command may not trust.
     r = Zrctl({"--stations", f, "--json", "plan"});
@@ -379,7 +379,8 @@ TEST_F(StationsTest, PlanChecksTheFileWithoutOpeningADevice) {
 // The production-line page's stations file, as written: comments after
 // values included.
 TEST_F(StationsTest, TheDocumentedStationsFilePlans) {
-    const std::string page = zrtest::ReadFile(std::string(ZR_SOURCE_DIR) + "/docs/production-line.md");
+    const std::string page =
+        zrtest::ReadFile(std::string(ZR_SOURCE_DIR) + "/docs/production-line.md");
     const std::size_t begin = page.find("```ini\n") + 7;
     ASSERT_NE(begin, std::string::npos + 7);
     const std::string f = (m_dir / "line2.ini").string();

@@ -493,8 +493,8 @@ TEST_F(ZrctlTest, JsonSaysWhatFailedWhenNothingWasProduced) {
         EXPECT_EQ(json["error"]["exit"], c.exit);
         std::string said; // stderr without the program's name
         for (const std::string& line : zrtest::Lines(r.err))
-            said += (said.empty() ? "" : "\n") +
-                    (line.starts_with("zrctl: ") ? line.substr(7) : line);
+            said +=
+                (said.empty() ? "" : "\n") + (line.starts_with("zrctl: ") ? line.substr(7) : line);
         EXPECT_EQ(json["error"]["message"], said);
     }
     RunResult r = Zrctl({"--all", "scan"});
