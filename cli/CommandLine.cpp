@@ -233,15 +233,15 @@ public:
         Add("plan",
             "with --stations: check the stations file and its plan as a command that writes "
             "would\n(golden files included), opening no device; one line per station",
-            kLocal, [](const CommandContext&, const Arguments&) { return ExitCode::Ok; });
+            kLocal, [](const CommandContext&, const Arguments&) -> ExitCode {
+                throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
+            });
     }
 
     ExitCode RunChosen(ResultWriter& results) {
         for (const Command& command : m_commands) {
             if (!command.sub->parsed())
                 continue;
-            if (command.sub->get_name() == "plan")
-                throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
             CheckChannels(command);
             CommandContext ctx{command.sub->get_name(), m_args.connection, results, m_args.quiet};
             return command.run(ctx, m_args);
@@ -262,7 +262,7 @@ public:
             request.command = command.sub->get_name();
             request.traits = command.traits;
             request.json = m_args.json;
-            if (request.command == "plan")
+            if (request.command == "plan") // the one command on the file itself
                 return PrintStationsPlan(request, out);
             if (!command.traits.onStations)
                 throw UsageError(request.command +
@@ -530,7 +530,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
             std::string told;
             for (const std::string& text : outcome.messages)
                 told += (told.empty() ? "" : "\n") + text;
-            out << JsonError(static_cast<int>(code), told).dump(2) << '\n';
+            out << JsonError(static_cast<int>(code), told)
+                       .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                << '\n';
         }
         out.flush();
         return static_cast<int>(code);
