@@ -648,13 +648,8 @@ private:
     std::map<std::string, std::string> m_notFound;
 };
 
-} // namespace
-
-PYBIND11_MODULE(zrcam, m) {
-    m.doc() =
-        "The ZR-VT300DLC camera for line scripts: read, write, verify and reset its settings.";
-    m.attr("__version__") = ZR_VERSION;
-
+// zrcam.Error and its kinds, and how the C++ failures become them.
+void BindErrors(py::module_& m) {
     py::object error = py::exception<std::runtime_error>(m, "Error");
     g_error = error.ptr();
     error.attr("__doc__") =
@@ -726,7 +721,10 @@ PYBIND11_MODULE(zrcam, m) {
             PyErr_SetString(PyExc_KeyboardInterrupt, "stopped");
         }
     });
+}
 
+// zrcam.Camera, which zrcam.open() returns.
+void BindCamera(py::module_& m) {
     py::class_<PyCamera>(m, "Camera",
                          "An open camera; zrcam.open() makes one. After a failed exchange (a "
                          "time-out, a pulled cable) the next call that writes (setting a key, "
@@ -841,7 +839,10 @@ PYBIND11_MODULE(zrcam, m) {
             return MessageText("<zrcam.Camera " + self.Camera().Where() +
                                (self.Camera().IsOpen() ? "" : " (closed)") + ">");
         });
+}
 
+// zrcam.Stations, its Station and the StationResult of its run.
+void BindStations(py::module_& m) {
     py::object namedTuple = py::module_::import("collections").attr("namedtuple");
     py::object stationResult =
         namedTuple("StationResult", py::make_tuple("serial", "value", "error"));
@@ -897,7 +898,10 @@ PYBIND11_MODULE(zrcam, m) {
              "StationResult(serial, value, error)}; an exception in one station is that "
              "station's error and the others go on. Ctrl+C stops every station after its exchange "
              "in progress, starts no other, and is raised from run.");
+}
 
+// The module's functions: open, ports, scan, load, save, params.
+void BindFunctions(py::module_& m) {
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
           py::arg("simulated") = false, py::arg("serial") = py::none(),
@@ -929,4 +933,16 @@ PYBIND11_MODULE(zrcam, m) {
           "Saves {key: value} as a .zr file, atomically; rows not given keep their defaults.");
     m.def("params", &Params,
           "The parameter rows: key, name, range, default and the panel's labels.");
+}
+
+} // namespace
+
+PYBIND11_MODULE(zrcam, m) {
+    m.doc() =
+        "The ZR-VT300DLC camera for line scripts: read, write, verify and reset its settings.";
+    m.attr("__version__") = ZR_VERSION;
+    BindErrors(m);
+    BindCamera(m);
+    BindStations(m);
+    BindFunctions(m);
 }
