@@ -1,5 +1,8 @@
 #include "platform/Conventions.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace zr::platform {
 
 bool IsWindows() {
@@ -14,6 +17,17 @@ std::string NativePath(std::string path) {
 // for it.
 LibraryFileTypes LibraryFiles() {
     return {"shared library (*.so)", "*.so", "so", "all file (*.*)", "*"};
+}
+
+std::optional<DeviceNumber> CharacterDeviceNumber(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return std::nullopt;
+    return DeviceNumber{major(st.st_rdev), minor(st.st_rdev)};
+}
+
+bool SlashQuestionAsksHelp() {
+    return false;
 }
 
 } // namespace zr::platform
