@@ -228,6 +228,10 @@ ScanRecord CheckCandidate(const SerialCandidate& candidate, const ScanRequest& r
         record.status = ScanRecord::Status::Skipped;
         return record;
     }
+    // Who holds a device matters for a serial line only: /dev/null, named
+    // by mistake, is open in every process and is refused when it opens.
+    if (!platform::IsTerminalDevice(candidate.device))
+        return record;
     record.staleLocks = FindStaleLockFiles(candidate.device, request.holders);
     std::vector<DeviceHolder> holders = FindDeviceHolders(candidate.device, request.holders);
     std::erase_if(holders, [&](const DeviceHolder& h) {

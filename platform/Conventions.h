@@ -43,6 +43,11 @@ struct DeviceNumber {
 // when it is no character device, or the system has no device files.
 std::optional<DeviceNumber> CharacterDeviceNumber(const std::string& path);
 
+// Whether `path` leads to a terminal device (a serial line, a
+// pseudo-terminal), by its number; false for another device (/dev/null), a
+// file, or where there are no device files.
+bool IsTerminalDevice(const std::string& path);
+
 // Whether a lone "/?" asks a program for its help, as --help does (where no
 // file's name can hold a "?"); elsewhere it is a path.
 bool SlashQuestionAsksHelp();

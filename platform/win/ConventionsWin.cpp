@@ -22,6 +22,10 @@ std::optional<DeviceNumber> CharacterDeviceNumber(const std::string&) {
     return std::nullopt;
 }
 
+bool IsTerminalDevice(const std::string&) {
+    return false;
+}
+
 bool SlashQuestionAsksHelp() {
     return true;
 }
