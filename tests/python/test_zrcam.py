@@ -7,6 +7,7 @@ import signal
 import subprocess
 import threading
 import time
+import types
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -75,6 +76,11 @@ def test_save_and_load_a_settings_file(tmp_path):
     assert (values["black_level"], values["trigger_mode"], values["v_width"]) == (64, 1, 512)
     # Rows not given keep their defaults.
     assert (values["variable_shutter"], values["h_width"], values["reserved"]) == (2044, 1280, 0)
+    # Any mapping, such as a read-only view of load()'s values; not a list of pairs.
+    zrcam.save(path, types.MappingProxyType({**values, "black_level": 65}))
+    assert zrcam.load(path)["black_level"] == 65
+    with pytest.raises(TypeError, match="a mapping"):
+        zrcam.save(path, [("black_level", 1)])
 
 
 @pytest.mark.parametrize("content, message", [
