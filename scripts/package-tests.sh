@@ -113,12 +113,15 @@ if (cd "$ROOT" && /usr/bin/python3 -m build --sdist --wheel --no-isolation --out
     python_tag=$(/usr/bin/python3 -c 'import sys; print("cp%d%d" % sys.version_info[:2])')
     wheel=$(ls "$dist"/zrcam-"$version"-"$python_tag"-"$python_tag"-linux_*.whl 2>/dev/null || true)
     [ -f "$dist/zrcam-$version.tar.gz" ] || fail "no sdist zrcam-$version.tar.gz"
-    tar -tzf "$dist/zrcam-$version.tar.gz" | grep -qx "zrcam-$version/python/zrcam.cpp" ||
+    # Listed whole before searching: grep -q's early exit could end the lister with SIGPIPE.
+    sdist_files=$(tar -tzf "$dist/zrcam-$version.tar.gz")
+    grep -qx "zrcam-$version/python/zrcam.cpp" <<<"$sdist_files" ||
         fail "the sdist lacks python/zrcam.cpp"
     if [ -z "$wheel" ]; then
         fail "no wheel zrcam-$version-$python_tag-...: $(ls "$dist")"
     else
-        /usr/bin/python3 -m zipfile -l "$wheel" | grep -q 'zrcam-stubs/__init__.pyi' ||
+        wheel_files=$(/usr/bin/python3 -m zipfile -l "$wheel")
+        grep -q 'zrcam-stubs/__init__.pyi' <<<"$wheel_files" ||
             fail "the wheel lacks zrcam-stubs/__init__.pyi"
         /usr/bin/python3 -m venv "$dist/venv"
         "$dist/venv/bin/python" -m pip install --quiet --no-index "$wheel" ||
