@@ -474,6 +474,8 @@ std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::objec
         throw std::invalid_argument("cl_port counts from 0, not " + std::to_string(serialIndex));
     std::unique_ptr<zrcam::ScriptCamera> camera;
     std::string where = simulated ? std::string() : PathOf(port.is_none() ? clLibrary : port);
+    if (!port.is_none() && zr::IsConsoleDevice(where)) // as a scan and zrctl -p keep it
+        throw zr::ScanError(where + " is the console, which zrcam never opens");
     {
         py::gil_scoped_release release;
         if (simulated)

@@ -63,6 +63,16 @@ def test_open_by_serial_finds_the_one_camera_that_has_it(zrsim, dev):
         zrcam.open("/dev/null", exclude=["ttyUSB2"])
 
 
+def test_the_console_is_never_opened(tmp_path):
+    # /dev/tty, the controlling terminal, is one of the console's devices; a
+    # link to it is the same device.
+    link = tmp_path / "ttyUSB7"
+    link.symlink_to("/dev/tty")
+    for port in ("/dev/tty", link):
+        with pytest.raises(zrcam.Error, match="is the console, which zrcam never opens"):
+            zrcam.open(port)
+
+
 @pytest.mark.parametrize("arguments", [
     {"port": "/dev/null"}, {"cl_library": "x.so"}, {"simulated": True}, {"cl_port": 0}])
 def test_serial_takes_the_place_of_every_other_channel(arguments):
