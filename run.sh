@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian machine and runs the program against
-# the built-in simulated camera.
+# Sets up on a fresh Debian machine what building and running the programs
+# needs (no test tools), builds them in build-run/ and runs the program
+# against the built-in simulated camera.
 set -euo pipefail
+ZR_BOOTSTRAP=run
 source "$(dirname "$0")/scripts/bootstrap.sh"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$BUILD_DIR/app/zr-vt300dlc" --simulate "$@"

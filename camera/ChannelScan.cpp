@@ -14,6 +14,7 @@
 #include "PortList.h"
 #include "TurnRunner.h"
 #include "UserInterface.h"
+#include "platform/Conventions.h"
 
 namespace zr {
 namespace {
@@ -90,16 +91,120 @@ std::string FileName(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-bool IsTtyS(const std::string& device) {
-    const std::string name = FileName(device);
+// The names a device goes by: as given, its file name, and the device file
+// the links lead to (path and name).
+std::vector<std::string> NamesOf(const std::string& device) {
+    std::vector<std::string> names{device, FileName(device)};
+    std::error_code ec;
+    const fs::path real = fs::canonical(device, ec);
+    if (!ec && real.string() != device) {
+        names.push_back(real.string());
+        names.push_back(real.filename().string());
+    }
+    return names;
+}
+
+bool IsTtySName(const std::string& name) {
     return name.size() > 4 && name.starts_with("ttyS") &&
            name.find_first_not_of("0123456789", 4) == std::string::npos;
 }
 
-// The names in console/active ("tty0 ttyS0").
-std::vector<std::string> ConsoleNames(const std::string& sysTtyDir) {
-    std::ifstream in(sysTtyDir + "/console/active");
+constexpr unsigned kTtyMajor = 4; // minors 0-63 the virtual consoles, 64 and up ttyS
+constexpr unsigned kLastVirtualConsole = 63;
+
+bool IsTtyS(const std::string& device) {
+    const std::optional<platform::DeviceNumber> number = platform::CharacterDeviceNumber(device);
+    if (number && number->major == kTtyMajor && number->minor > kLastVirtualConsole)
+        return true;
+    const std::vector<std::string> names = NamesOf(device);
+    return std::any_of(names.begin(), names.end(), IsTtySName);
+}
+
+// "4:64" in sysTtyDir/NAME/dev.
+std::optional<platform::DeviceNumber> SysDeviceNumber(const std::string& sysTtyDir,
+                                                      const std::string& name) {
+    std::ifstream in(sysTtyDir + "/" + name + "/dev");
+    platform::DeviceNumber number;
+    char colon = 0;
+    if (in >> number.major >> colon >> number.minor && colon == ':')
+        return number;
+    return std::nullopt;
+}
+
+// The names in a file such as console/active ("tty0 ttyS0").
+std::vector<std::string> NamesIn(const std::string& path) {
+    std::ifstream in(path);
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// /dev/console, /dev/tty, and the devices behind the kernel's consoles and
+// the virtual console in front.
+std::vector<platform::DeviceNumber> ConsoleNumbers(const std::string& sysTtyDir) {
+    std::vector<platform::DeviceNumber> numbers{{5, 1}, {5, 0}};
+    std::vector<std::string> names = NamesIn(sysTtyDir + "/console/active");
+    for (const std::string& name : NamesIn(sysTtyDir + "/tty0/active"))
+        names.push_back(name);
+    for (const std::string& name : names)
+        if (std::optional<platform::DeviceNumber> number = SysDeviceNumber(sysTtyDir, name))
+            numbers.push_back(*number);
+    return numbers;
+}
+
+bool IsConsoleNumber(const platform::DeviceNumber& number,
+                     const std::vector<platform::DeviceNumber>& console) {
+    return (number.major == kTtyMajor && number.minor <= kLastVirtualConsole) ||
+           std::find(console.begin(), console.end(), number) != console.end();
+}
+
+// The links in the by-id folder that lead to the device, by its number
+// (std::filesystem::equivalent does not compare devices); none where there
+// are no device files (Windows).
+std::vector<std::string> ByIdLinks(const std::string& device, const std::string& devDir) {
+    std::vector<std::string> links;
+    const std::optional<platform::DeviceNumber> number = platform::CharacterDeviceNumber(device);
+    if (!number)
+        return links;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(devDir) / "serial" / "by-id", ec)) {
+        std::error_code linkEc;
+        if (entry.is_symlink(linkEc) &&
+            platform::CharacterDeviceNumber(entry.path().string()) == number)
+            links.push_back(entry.path().string());
+    }
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
+// Which rule keeps the device closed, with the record's note; Refusal::None
+// when none does.
+ScanRecord::Refusal Refuse(const std::string& device, const std::vector<std::string>& byId,
+                           const ScanRequest& request, bool named, ScanRecord& record) {
+    const std::optional<platform::DeviceNumber> number = platform::CharacterDeviceNumber(device);
+    if (number && IsConsoleNumber(*number, ConsoleNumbers(request.sysTtyDir))) {
+        record.note = "the console";
+        return ScanRecord::Refusal::Console;
+    }
+    std::vector<std::string> matched = NamesOf(device);
+    for (const std::string& link : byId) {
+        matched.push_back(link);
+        matched.push_back(FileName(link));
+    }
+    for (const std::string& pattern : request.exclude)
+        for (const std::string& text : matched)
+            if (GlobMatch(pattern.c_str(), text.c_str())) {
+                record.note = "excluded by " + pattern;
+                record.excludedBy = pattern;
+                return ScanRecord::Refusal::Excluded;
+            }
+    if (!named && !request.includeTtyS && IsTtyS(device)) {
+        record.note = "a ttyS device: probed only when named, or with --include-ttyS";
+        return ScanRecord::Refusal::TtyS;
+    }
+    return ScanRecord::Refusal::None;
+}
+
+std::string DevDirOf(const ScanRequest& request) {
+    return request.devDir.empty() ? DeviceDir() : request.devDir;
 }
 
 struct SerialCandidate {
@@ -108,28 +213,35 @@ struct SerialCandidate {
     bool named = false; // given by the user
 };
 
-// Why a device is not to be opened at all; empty when it may be.
-std::string SkipReason(const SerialCandidate& candidate, const ScanRequest& request,
-                       const std::vector<std::string>& console) {
-    std::vector<std::string> names{FileName(candidate.device)};
-    std::error_code ec;
-    const fs::path real = fs::canonical(candidate.device, ec);
-    if (!ec)
-        names.push_back(real.filename().string());
-    for (const std::string& name : names)
-        if (std::find(console.begin(), console.end(), name) != console.end())
-            return "the console";
-    std::vector<std::string> matched{candidate.device, FileName(candidate.device)};
-    matched.insert(matched.end(), candidate.byId.begin(), candidate.byId.end());
-    for (const std::string& link : candidate.byId)
-        matched.push_back(FileName(link));
-    for (const std::string& pattern : request.exclude)
-        for (const std::string& text : matched)
-            if (GlobMatch(pattern.c_str(), text.c_str()))
-                return "excluded by " + pattern;
-    if (!candidate.named && !request.includeTtyS && IsTtyS(candidate.device))
-        return "a ttyS device: probed only when named, or with --include-ttyS";
-    return {};
+ScanRecord CheckCandidate(const SerialCandidate& candidate, const ScanRequest& request) {
+    ScanRecord record;
+    record.channel = Channel::Serial(candidate.device, kProbeBauds[0]);
+    record.channel.baud = 0;
+    std::vector<std::string> byId = candidate.byId;
+    for (std::string& link : ByIdLinks(candidate.device, DevDirOf(request)))
+        if (std::find(byId.begin(), byId.end(), link) == byId.end())
+            byId.push_back(std::move(link));
+    if (!byId.empty())
+        record.byId = byId.front();
+    record.refusal = Refuse(candidate.device, byId, request, candidate.named, record);
+    if (record.refusal != ScanRecord::Refusal::None) {
+        record.status = ScanRecord::Status::Skipped;
+        return record;
+    }
+    // Who holds a device matters for a serial line only: /dev/null, named
+    // by mistake, is open in every process and is refused when it opens.
+    if (!platform::IsTerminalDevice(candidate.device))
+        return record;
+    record.staleLocks = FindStaleLockFiles(candidate.device, request.holders);
+    std::vector<DeviceHolder> holders = FindDeviceHolders(candidate.device, request.holders);
+    std::erase_if(holders, [&](const DeviceHolder& h) {
+        return HoldsFarEnd(h.pid, candidate.device, request.holders.procRoot);
+    });
+    if (!holders.empty()) {
+        record.status = ScanRecord::Status::InUse;
+        record.inUseBy = holders.front();
+    }
+    return record;
 }
 
 void AddNote(ScanRecord& record, const std::string& note) {
@@ -170,26 +282,10 @@ bool ProbeOnce(CCameraData& camera, ScanRecord& record, bool& heard) {
     return false;
 }
 
-ScanRecord ProbeSerial(const SerialCandidate& candidate, const ScanRequest& request,
-                       const std::vector<std::string>& console) {
-    ScanRecord record;
-    record.channel = Channel::Serial(candidate.device, kProbeBauds[0]);
-    record.channel.baud = 0;
-    if (std::string why = SkipReason(candidate, request, console); !why.empty()) {
-        record.status = ScanRecord::Status::Skipped;
-        record.note = std::move(why);
+ScanRecord ProbeSerial(const SerialCandidate& candidate, const ScanRequest& request) {
+    ScanRecord record = CheckCandidate(candidate, request);
+    if (record.status != ScanRecord::Status::NoCamera)
         return record;
-    }
-    record.staleLocks = FindStaleLockFiles(candidate.device, request.holders);
-    std::vector<DeviceHolder> holders = FindDeviceHolders(candidate.device, request.holders);
-    std::erase_if(holders, [&](const DeviceHolder& h) {
-        return HoldsFarEnd(h.pid, candidate.device, request.holders.procRoot);
-    });
-    if (!holders.empty()) {
-        record.status = ScanRecord::Status::InUse;
-        record.inUseBy = holders.front();
-        return record;
-    }
 
     CCameraData camera;
     camera.SetUserInterface(&Silent());
@@ -257,12 +353,8 @@ std::vector<SerialCandidate> SerialCandidates(const ScanRequest& request) {
         candidates.push_back({device, {}, true});
     if (!request.devices.empty() || !request.cameraLink.empty())
         return candidates;
-#ifdef _WIN32
-    const std::vector<SerialPortEntry> ports = ListSerialPorts();
-#else
     const std::vector<SerialPortEntry> ports =
-        ListSerialPorts(request.devDir.empty() ? DeviceDir() : request.devDir, request.sysTtyDir);
-#endif
+        ListSerialPorts(DevDirOf(request), request.sysTtyDir);
     for (const SerialPortEntry& port : ports)
         candidates.push_back({port.device, port.byId, false});
     return candidates;
@@ -318,7 +410,7 @@ const char* ScanStatusText(ScanRecord::Status status) {
     case ScanRecord::Status::InUse:
         return "in use";
     case ScanRecord::Status::Skipped:
-        return "skipped";
+        return "not opened";
     }
     return "";
 }
@@ -341,17 +433,18 @@ std::vector<std::pair<std::string, ScanField>> ScanRecordFields(const ScanRecord
         {"version", identity(r.identity.version)},
         {"in_use_by", r.inUseBy ? ScanField(*r.inUseBy) : ScanField()},
         {"status", std::string(ScanStatusText(r.status))},
+        {"reason", r.IsCamera() ? ScanField() : text(r.note)},
+        {"by_id", text(r.byId)},
     };
 }
 
 bool ScanRecordShown(const ScanRecord& record, bool all) {
-    return record.IsCamera() || (all && record.status != ScanRecord::Status::Skipped);
+    return record.IsCamera() || all;
 }
 
 std::vector<ScanRecord> ScanChannels(const ScanRequest& request) {
     const std::vector<SerialCandidate> serial = SerialCandidates(request);
     const std::vector<CameraLinkCandidate> cameraLink = CameraLinkCandidates(request);
-    const std::vector<std::string> console = ConsoleNames(request.sysTtyDir);
 
     std::vector<ScanRecord> records(serial.size() + cameraLink.size());
     // Every serial device at once; the ports of one library in turn.
@@ -360,7 +453,7 @@ std::vector<ScanRecord> ScanChannels(const ScanRequest& request) {
         turnKeys.push_back(c.library);
     RunInTurns(turnKeys, [&](std::size_t i) {
         if (i < serial.size()) {
-            records[i] = ProbeSerial(serial[i], request, console);
+            records[i] = ProbeSerial(serial[i], request);
             return;
         }
         const CameraLinkCandidate& c = cameraLink[i - serial.size()];
@@ -375,6 +468,15 @@ std::vector<ScanRecord> ScanChannels(const ScanRequest& request) {
         }
     });
     return records;
+}
+
+ScanRecord SerialDeviceCheck(const std::string& device, const ScanRequest& request, bool named) {
+    return CheckCandidate({device, {}, named}, request);
+}
+
+bool IsConsoleDevice(const std::string& device, const std::string& sysTtyDir) {
+    const std::optional<platform::DeviceNumber> number = platform::CharacterDeviceNumber(device);
+    return number && IsConsoleNumber(*number, ConsoleNumbers(sysTtyDir));
 }
 
 ScanRecord FindCameraBySerial(const std::vector<ScanRecord>& records, const std::string& serial) {

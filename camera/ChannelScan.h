@@ -16,12 +16,14 @@ namespace zr {
 // Which camera answers on which channel, found without disturbing anything
 // else on the PC's serial lines.
 //
-// What a scan never opens: the console, a device whose UUCP lock file names
-// a live process (a stale one is reported and left in place), a device
-// another process has open (the program that plays the far end of a
-// pseudo-terminal, a simulated camera, does not count), a device matching
-// one of the exclude patterns, and ttyS devices unless they are named or
-// asked for.
+// What a scan never opens, decided by the device a name leads to (its
+// number), whatever the name or the links on the way: the console (the
+// system console, the controlling terminal, the virtual consoles, the
+// kernel's console devices), a device whose UUCP lock file names a live
+// process (a stale one is reported and left in place), a device another
+// process has open (the program that plays the far end of a pseudo-terminal,
+// a simulated camera, does not count), a device matching one of the exclude
+// patterns, and ttyS devices unless they are named or asked for.
 //
 // What a probe sends: at each baud rate tried (9600, then 115200) one ENQ,
 // with up to 1000 ms for the ACK; only after the ACK one read of the first
@@ -65,10 +67,15 @@ struct ScanRecord {
         InUse,      // another process has it open or locked; it was not opened
         Skipped,    // not opened: the console, excluded, a ttyS not asked for
     };
+    // Why a serial device is not opened (SerialDeviceCheck).
+    enum class Refusal { None, Console, Excluded, TtyS };
 
     Channel channel; // Serial at the baud the camera answered at, or CameraLink
     Status status = Status::NoCamera;
-    CameraIdentity identity;             // Camera only
+    Refusal refusal = Refusal::None; // Skipped serial devices: which rule
+    std::string excludedBy;          // Refusal::Excluded: the pattern
+    std::string byId;        // a serial device's first /dev/serial/by-id link; empty when none
+    CameraIdentity identity; // Camera only
     std::optional<DeviceHolder> inUseBy; // InUse, when the holder is known
     // Why it was skipped, why it did not open, what answered instead of a camera.
     std::string note;
@@ -80,18 +87,29 @@ struct ScanRecord {
     int Baud() const;
 };
 
-// "camera", "no camera", "not a camera", "in use", "skipped".
+// "camera", "no camera", "not a camera", "in use", "not opened".
 const char* ScanStatusText(ScanRecord::Status status);
 
 // A record as scripts see it (the JSON of the command-line tool, the Python
 // module's dictionaries): channel, device, library, cl_port, baud, vendor,
-// model, serial, version, in_use_by, status, in this order. Empty: null.
+// model, serial, version, in_use_by, status, reason (why it was not opened,
+// did not open or is not a camera), by_id, in this order. Empty: null.
 using ScanField = std::variant<std::monostate, int, std::string, DeviceHolder>;
 std::vector<std::pair<std::string, ScanField>> ScanRecordFields(const ScanRecord& record);
 
-// Whether scripts see the record: a camera always; any other channel that
-// was asked (or found in use) with `all`; a skipped one never.
+// Whether scripts see the record: a camera always; any other channel, also
+// one not opened, with `all`.
 bool ScanRecordShown(const ScanRecord& record, bool all);
+
+// What is known of a serial device before it is opened, by the rules a scan
+// keeps (the console, the exclude patterns, ttyS unless `named`, the
+// holders): a record Skipped or InUse when it must not be opened, else one
+// with status NoCamera, its by-id link and the stale lock files found.
+ScanRecord SerialDeviceCheck(const std::string& device, const ScanRequest& request, bool named);
+
+// Whether the device is the console (see above), by its number; the kernel's
+// console devices are read from sysTtyDir.
+bool IsConsoleDevice(const std::string& device, const std::string& sysTtyDir = "/sys/class/tty");
 
 // Asks every channel of the request; the records come in the order the
 // channels were found (serial devices, then Camera Link ports).

@@ -167,6 +167,40 @@ std::optional<int> ValueOfLabel(int index, std::string_view label) {
     return std::nullopt;
 }
 
+std::string UnknownLabelText(int index, std::string_view label) {
+    std::string text = ParamKey(index) + ": no value is called \"" + std::string(label) + "\"";
+    const std::span<const ValueLabel> labels = DescriptorOf(index).labels;
+    if (labels.empty())
+        return text + "; it takes a number";
+    std::string choices;
+    for (const ValueLabel& candidate : labels)
+        choices += (choices.empty() ? "" : ", ") + std::string(candidate.label);
+    return text + "; one of " + choices;
+}
+
+std::vector<std::pair<std::string, ParamField>> ParamRowFields(int index) {
+    const CameraParamDef& def = g_ParamDefs[index];
+    const ParamDescriptor& row = DescriptorOf(index);
+    const std::string unit(row.Unit());
+    return {
+        {"index", index},
+        {"key", std::string(row.key)},
+        {"name", CCameraParams::GetParamName(index)},
+        {"description", std::string(row.name)},
+        {"area", AreaName(def.writeArea)},
+        {"read_area", static_cast<int>(def.readArea)},
+        {"write_area", static_cast<int>(def.writeArea)},
+        {"address", static_cast<int>(def.address)},
+        {"default", CCameraParams::GetDefault(index, true)},
+        {"min", CCameraParams::GetMin(index, true)},
+        {"max", CCameraParams::GetMax(index, true)},
+        {"readable", (def.flags & PARAM_READABLE) != 0},
+        {"write_all", (def.flags & PARAM_WRITE_ALL) != 0},
+        {"labels", std::vector<ValueLabel>(row.labels.begin(), row.labels.end())},
+        {"unit", unit.empty() ? ParamField() : ParamField(unit)},
+    };
+}
+
 std::string PanelValueText(int index, int value) {
     const ParamDescriptor& row = DescriptorOf(index);
     if (row.format != ValueFormat::Number)

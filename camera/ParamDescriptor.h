@@ -5,6 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "ParamTable.h"
 
@@ -59,6 +62,20 @@ std::optional<std::string> LabelOf(int index, int value);
 // A value named by its button's caption, ignoring letter case and spaces
 // ("fixed", "x1.5"); nothing when no button of the row has that caption.
 std::optional<int> ValueOfLabel(int index, std::string_view label);
+
+// What a caption that names no value of the row is told: `flip: no value is
+// called "DIAG"; one of OFF, H, V, HV`, or for a row without captions that it
+// takes numbers.
+std::string UnknownLabelText(int index, std::string_view label);
+
+// One fact of a parameter row as scripts see it.
+using ParamField = std::variant<std::monostate, int, bool, std::string, std::vector<ValueLabel>>;
+
+// A row as zrctl's --json params and zrcam.params() give it: index, key,
+// name (the camera's), description (for people), area, read_area,
+// write_area, address, default, min, max, readable, write_all, labels
+// ([{value, label}]), unit (null for a plain number), in this order.
+std::vector<std::pair<std::string, ParamField>> ParamRowFields(int index);
 
 // The control panel's value text beside a scroll bar: the formatted value,
 // or for a Number the to-camera value between two blanks (" 1280 ").

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "StationsPlan.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
+#include "platform/Conventions.h"
 
 namespace zrctl {
 namespace {
@@ -40,7 +42,7 @@ const char* const kFooter =
     "\n"
     "A scan (scan, --serial) opens every ttyUSB and ttyACM device that is not in\n"
     "use, excluded or the console; opening one pulses its DTR line, which resets\n"
-    "some controllers: --exclude those.\n"
+    "some controllers: --exclude those (or list them in ZRCTL_EXCLUDE).\n"
     "\n"
     "Exit status: 0 success (verify, diff: the settings are equal),\n"
     "1 camera or communication failure, 2 usage error, 3 file error,\n"
@@ -127,15 +129,8 @@ public:
                 "that ports lists, or only those given with -p and -L; one line each, or --json",
                 CommandTraits{},
                 [](const CommandContext& c, const Arguments& a) { return RunScan(c, a.scan); });
-        scan->add_option("--exclude", m_args.scan.exclude,
-                         "never open a device whose path, name or by-id link matches GLOB\n"
-                         "(repeatable)")
-            ->type_name("GLOB");
-        scan->add_flag("--include-ttyS", m_args.scan.includeTtyS,
-                       "probe the ttyS devices too (without it only those named with -p)");
         scan->add_flag("--all", m_args.scan.all,
-                       "list the channels without a camera too (in the text, also those not "
-                       "opened, and why)");
+                       "list the channels without a camera too, also those not opened, and why");
         Add("params",
             "the parameter table (index, key, description, area, address, default, min, max, "
             "flags,\n"
@@ -243,6 +238,7 @@ public:
             if (!command.sub->parsed())
                 continue;
             CheckChannels(command);
+            CheckNamedDevice(command);
             CommandContext ctx{command.sub->get_name(), m_args.connection, results, m_args.quiet};
             return command.run(ctx, m_args);
         }
@@ -309,6 +305,14 @@ private:
         ResolveSerial(m_args.connection, m_args.scan);
     }
 
+    // A device named with -p or ZRCTL_PORT passes the scan's rules before it
+    // is opened: never the console or an excluded device, and one another
+    // process holds only with --force-open.
+    void CheckNamedDevice(const Command& chosen) const {
+        if (chosen.traits.camera && chosen.sub->get_name() != "scan")
+            CheckNamedPort(m_args.connection, m_args.scan);
+    }
+
     // Every command runs with a record of its own: one on a camera leaves a
     // --log and --report entry, one without a camera none.
     CLI::App* Add(const std::string& name, const std::string& help, CommandTraits traits,
@@ -369,6 +373,16 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
                                   "scan finds it\n(in place of -p and -L)")
                        ->type_name("SERIAL");
     serial->excludes(port)->excludes(lib);
+    app.add_option("--exclude", args.scan.exclude,
+                   "scan, --serial: never open a device whose path, name or by-id link matches\n"
+                   "GLOB (repeatable; more from ZRCTL_EXCLUDE, separated by white space); -p:\n"
+                   "refuse such a device")
+        ->type_name("GLOB");
+    app.add_flag("--include-ttyS", args.scan.includeTtyS,
+                 "scan, --serial: probe the ttyS devices too (without it only those named with "
+                 "-p)");
+    app.add_flag("--force-open", args.scan.forceOpen,
+                 "-p: open the device even when another process has it open");
     app.add_flag("--sim-cl", args.connection.listSimulatedCameraLink,
                  "ports: list the simulated camera's Camera Link library too (as ZRSIM_CL=1)");
     auto* sim = app.add_flag("--sim", args.connection.simulated, "a built-in simulated camera");
@@ -428,6 +442,14 @@ std::optional<std::string> Environment(const char* name) {
     return std::string(value);
 }
 
+// ZRCTL_EXCLUDE's patterns, separated by white space (by-path names hold
+// colons), after those of --exclude.
+void ApplyExcludeEnvironment(std::vector<std::string>& exclude) {
+    std::istringstream patterns(Environment("ZRCTL_EXCLUDE").value_or(""));
+    exclude.insert(exclude.end(), std::istream_iterator<std::string>(patterns),
+                   std::istream_iterator<std::string>());
+}
+
 // Without -p, -L or --sim the camera is the environment's serial device.
 void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection) {
     if (given.port->count() || given.library->count() || given.simulated->count() ||
@@ -447,18 +469,15 @@ void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection)
                          " is not a baud rate of the camera (9600 or 115200)");
 }
 
-// The arguments for CLI11, last first as it takes them. On Windows "/?" asks
-// for help as --help does (no file's name there can hold a "?"); other
-// arguments that begin with "/" stay paths.
+// The arguments for CLI11, last first as it takes them. Where "/?" asks for
+// help (Windows), it is --help; other arguments that begin with "/" stay
+// paths.
 std::vector<std::string> HelpArguments(int argc, char** argv) {
+    const bool slashHelp = zr::platform::SlashQuestionAsksHelp();
     std::vector<std::string> arguments;
     for (int i = argc - 1; i > 0; --i) {
         const std::string argument = argv[i];
-#ifdef _WIN32
-        arguments.push_back(argument == "/?" ? "--help" : argument);
-#else
-        arguments.push_back(argument);
-#endif
+        arguments.push_back(slashHelp && argument == "/?" ? "--help" : argument);
     }
     return arguments;
 }
@@ -566,6 +585,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         if (!args.scan.ports.empty())
             args.connection.device = args.scan.ports.front();
         args.scan.clPortGiven = given.clPort->count() > 0;
+        ApplyExcludeEnvironment(args.scan.exclude);
         if (given.stations->count()) {
             Progress::SetShown(false); // stations' lines would run into a rewritten line
             return commands.RunOnStations(out);

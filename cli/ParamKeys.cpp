@@ -85,6 +85,8 @@ ParamAssignment ParseAssignment(std::string_view text) {
     }
     std::string why;
     std::optional<int> number = ParseNumber(valueText, why);
+    if (!number && !zr::DescriptorOf(a.index).labels.empty())
+        throw UsageError(zr::UnknownLabelText(a.index, valueText));
     if (!number)
         throw UsageError(ParamKey(a.index) + ": " + why);
     a.value = *number;

@@ -130,31 +130,32 @@ void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
               << "  " << actualName << '=' << valueText(d.index, d.actual) << '\n';
 }
 
+namespace {
+
+struct ParamFieldJson {
+    Json operator()(std::monostate) const { return nullptr; }
+    Json operator()(int number) const { return number; }
+    Json operator()(bool flag) const { return flag; }
+    Json operator()(const std::string& text) const { return text; }
+    Json operator()(const std::vector<zr::ValueLabel>& labels) const {
+        Json list = Json::array();
+        for (const zr::ValueLabel& label : labels)
+            list.push_back({{"value", label.value}, {"label", label.label}});
+        return list;
+    }
+};
+
+} // namespace
+
 void ResultWriter::ParamTable() {
     m_printed = true;
     if (m_format == OutputFormat::Json) {
         Json rows = Json::array();
         for (int i = 0; i < PARAM_COUNT; ++i) {
-            const CameraParamDef& def = g_ParamDefs[i];
-            const zr::ParamDescriptor& row = zr::DescriptorOf(i);
-            Json labels = Json::array();
-            for (const zr::ValueLabel& label : row.labels)
-                labels.push_back({{"value", label.value}, {"label", label.label}});
-            rows.push_back({{"index", i},
-                            {"key", row.key},
-                            {"name", CCameraParams::GetParamName(i)},
-                            {"description", row.name},
-                            {"area", zr::AreaName(def.writeArea)},
-                            {"read_area", def.readArea},
-                            {"write_area", def.writeArea},
-                            {"address", def.address},
-                            {"default", CCameraParams::GetDefault(i, true)},
-                            {"min", CCameraParams::GetMin(i, true)},
-                            {"max", CCameraParams::GetMax(i, true)},
-                            {"write_all", (def.flags & PARAM_WRITE_ALL) != 0},
-                            {"readable", (def.flags & PARAM_READABLE) != 0},
-                            {"labels", labels},
-                            {"unit", row.Unit()}});
+            Json row = Json::object();
+            for (const auto& [key, field] : zr::ParamRowFields(i))
+                row[key] = std::visit(ParamFieldJson{}, field);
+            rows.push_back(std::move(row));
         }
         m_out << Dump(rows) << '\n';
         return;
@@ -205,7 +206,9 @@ void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports,
     if (m_format == OutputFormat::Json) {
         Json serial = Json::array();
         for (const zr::SerialPortEntry& port : ports)
-            serial.push_back({{"device", port.device}, {"by_id", port.byId}});
+            serial.push_back({{"device", port.device},
+                              {"by_id", port.byId},
+                              {"console", zr::IsConsoleDevice(port.device)}});
         Json cameraLink = Json::array();
         for (const zr::CameraLinkPort& port : boardPorts)
             cameraLink.push_back({{"library", port.library},
@@ -220,7 +223,7 @@ void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports,
         m_out << port.device;
         for (const std::string& name : port.byId)
             m_out << ' ' << name;
-        m_out << '\n';
+        m_out << (zr::IsConsoleDevice(port.device) ? " (console)\n" : "\n");
     }
     for (const zr::CameraLinkPort& port : boardPorts) {
         if (port.OtherWidth())
@@ -259,9 +262,11 @@ Json FieldJson(const zr::ScanField& field) {
     return nullptr;
 }
 
-// "/dev/ttyUSB0: camera, 9600 baud, model M, serial 1000001, vendor V, version 1.0".
+// "/dev/serial/by-id/usb-X (/dev/ttyUSB0): camera, 9600 baud, model M, serial 1000001,
+// vendor V, version 1.0": a serial device by its stable name, when it has one.
 std::string ScanLine(const zr::ScanRecord& r) {
-    std::string line = zr::ChannelName(r.channel) + ": ";
+    std::string line = r.byId.empty() ? zr::ChannelName(r.channel) + ": "
+                                      : r.byId + " (" + zr::ChannelName(r.channel) + "): ";
     switch (r.status) {
     case zr::ScanRecord::Status::Camera:
         return line + "camera, " + std::to_string(r.Baud()) + " baud, model " + r.identity.model +

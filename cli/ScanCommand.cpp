@@ -6,6 +6,7 @@
 
 #include "CameraLinkLibraries.h"
 #include "ChannelScan.h"
+#include "DeviceHolders.h"
 #include "Message.h"
 
 namespace zrctl {
@@ -57,6 +58,29 @@ ExitCode RunScan(const CommandContext& ctx, const ScanOptions& scan) {
                                    [](const zr::ScanRecord& r) { return r.IsCamera(); }))
         Tell("no camera answered");
     return ExitCode::Ok;
+}
+
+void CheckNamedPort(const ConnectionOptions& connection, const ScanOptions& scan) {
+    if (connection.device.empty())
+        return;
+    const zr::ScanRecord record =
+        zr::SerialDeviceCheck(connection.device, MakeRequest(scan, connection), true);
+    TellStaleLocks({record});
+    switch (record.refusal) {
+    case zr::ScanRecord::Refusal::Console:
+        throw CameraError(connection.device + " is the console, which zrctl never opens");
+    case zr::ScanRecord::Refusal::Excluded:
+        throw UsageError(connection.device + " is excluded by " + record.excludedBy +
+                         " (--exclude, ZRCTL_EXCLUDE)");
+    case zr::ScanRecord::Refusal::TtyS:
+    case zr::ScanRecord::Refusal::None:
+        break;
+    }
+    if (record.status == zr::ScanRecord::Status::InUse && !scan.forceOpen) {
+        std::string busy = zr::DeviceBusyText(connection.device, {*record.inUseBy});
+        throw CameraError(busy + (busy.ends_with('.') ? "" : ".") +
+                          " --force-open opens it anyway");
+    }
 }
 
 void ResolveSerial(ConnectionOptions& connection, const ScanOptions& scan) {

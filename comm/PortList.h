@@ -35,10 +35,9 @@ std::string StableSerialAlias(const std::string& device, const std::string& byId
 // name may be another adapter.
 bool IsEnumeratedDeviceName(const std::string& device);
 
-#ifndef _WIN32
-// ListSerialPorts on the given roots, so that a test can hand in a tree of its own.
+// ListSerialPorts on the given roots, so that a test can hand in a tree of
+// its own; Windows has no such tree, and lists its COM ports.
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir,
                                              const std::string& sysTtyDir);
-#endif
 
 } // namespace zr

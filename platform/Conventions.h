@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // What the window rules ask of the system they run on, in place of building
@@ -39,5 +40,31 @@ std::string FilelessPortName(const std::string& port);
 
 // This process's id, as the system's tools show it.
 long ProcessId();
+
+} // namespace zr::platform
+
+namespace zr::platform {
+
+// A character device's number (major, minor), which names the device
+// whatever node or link reaches it.
+struct DeviceNumber {
+    unsigned major = 0;
+    unsigned minor = 0;
+
+    bool operator==(const DeviceNumber&) const = default;
+};
+
+// The number of the character device `path` leads to, links followed; none
+// when it is no character device, or the system has no device files.
+std::optional<DeviceNumber> CharacterDeviceNumber(const std::string& path);
+
+// Whether `path` leads to a terminal device (a serial line, a
+// pseudo-terminal), by its number; false for another device (/dev/null), a
+// file, or where there are no device files.
+bool IsTerminalDevice(const std::string& path);
+
+// Whether a lone "/?" asks a program for its help, as --help does (where no
+// file's name can hold a "?"); elsewhere it is a path.
+bool SlashQuestionAsksHelp();
 
 } // namespace zr::platform

@@ -22,6 +22,7 @@
 #include "CameraLinkLibraries.h"
 #include "CameraParams.h"
 #include "ChannelScan.h"
+#include "CommStatus.h"
 #include "ParamDescriptor.h"
 #include "PortList.h"
 #include "ScriptCamera.h"
@@ -40,6 +41,47 @@ PyObject* g_otherCameraError = nullptr;
 PyObject* g_fileError = nullptr;
 PyObject* g_unknownKeyError = nullptr;
 PyObject* g_stationResult = nullptr;
+PyObject* g_status = nullptr;
+
+// The names of the status codes, for zrcam.Status.
+constexpr std::pair<const char*, CommStatusCode> kStatusNames[] = {
+    {"OK", COMM_OK},
+    {"SOFTWARE_ERROR", COMM_SOFTWARE_ERROR},
+    {"BAD_PORT_NUMBER", COMM_BAD_PORT_NUMBER},
+    {"NOT_OPEN", COMM_NOT_OPEN},
+    {"CANNOT_OPEN", COMM_CANNOT_OPEN},
+    {"TIMEOUT", COMM_TIMEOUT},
+    {"BAD_SIZE", COMM_BAD_SIZE},
+    {"NO_OVERLAP", COMM_NO_OVERLAP},
+    {"PURGE_FAILED", COMM_PURGE_FAILED},
+    {"BREAK", COMM_BREAK},
+    {"FRAMING", COMM_FRAMING},
+    {"IO_ERROR", COMM_IO_ERROR},
+    {"MODE_ERROR", COMM_MODE_ERROR},
+    {"OVERRUN", COMM_OVERRUN},
+    {"RX_OVERFLOW", COMM_RX_OVERFLOW},
+    {"PARITY", COMM_PARITY},
+    {"TX_FULL", COMM_TX_FULL},
+    {"DNS", COMM_DNS},
+    {"PTO", COMM_PTO},
+    {"OOP", COMM_OOP},
+    {"UNEXPECTED_CHAR", COMM_UNEXPECTED_CHAR},
+    {"BAD_REPLY_SIZE", COMM_BAD_REPLY_SIZE},
+    {"NO_STX", COMM_NO_STX},
+    {"NO_ETX", COMM_NO_ETX},
+    {"BAD_HEX", COMM_BAD_HEX},
+    {"CHECKSUM", COMM_CHECKSUM},
+    {"TEXT_TOO_LONG", COMM_TEXT_TOO_LONG},
+    {"REPLY_TOO_LONG", COMM_REPLY_TOO_LONG},
+};
+static_assert(std::size(kStatusNames) == COMM_STATUS_MAX + 1, "a status code without a name");
+
+// A status code as zrcam.Status names it.
+py::object StatusObject(int code) {
+    if (code < 0 || code > COMM_STATUS_MAX)
+        return py::int_(code);
+    return py::reinterpret_borrow<py::object>(g_status)(code);
+}
 
 // Paths travel as the system's bytes (os.fsencode), so a name that is no
 // valid text, as os.listdir gives it, still reaches the file; and come back
@@ -101,8 +143,8 @@ int ValueFor(int row, const py::handle& value) {
             if (std::optional<int> v = zr::ValueOfLabel(row, *label))
                 return *v;
         }
-        throw std::invalid_argument(zr::ParamKey(row) + ": no value is called " +
-                                    py::repr(value).cast<std::string>());
+        throw std::invalid_argument(
+            zr::UnknownLabelText(row, label ? *label : py::repr(value).cast<std::string>()));
     }
     // True is an int to Python, but no setting's value.
     if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
@@ -371,6 +413,7 @@ py::dict Ports() {
         py::dict entry;
         entry["device"] = TextOfPath(port.device);
         entry["by_id"] = byId;
+        entry["console"] = zr::IsConsoleDevice(port.device);
         serialList.append(entry);
     }
     auto textOrNone = [](const std::string& text) {
@@ -393,11 +436,11 @@ py::dict Ports() {
     return result;
 }
 
-std::unique_ptr<PyCamera> OpenBySerial(const std::string& serial) {
+std::unique_ptr<PyCamera> OpenBySerial(const std::string& serial, const zr::ScanRequest& request) {
     std::unique_ptr<zrcam::ScriptCamera> camera;
     {
         py::gil_scoped_release release;
-        const zr::ScanRecord found = zr::FindCameraBySerial(zr::ScanRequest{}, serial);
+        const zr::ScanRecord found = zr::FindCameraBySerial(request, serial);
         if (found.channel.kind == zr::Channel::Kind::CameraLink)
             camera =
                 zrcam::ScriptCamera::OpenLibrary(found.channel.library, found.channel.serialIndex);
@@ -408,14 +451,20 @@ std::unique_ptr<PyCamera> OpenBySerial(const std::string& serial) {
 }
 
 std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::object& clLibrary,
-                               const py::object& clPort, bool simulated, const py::object& serial) {
+                               const py::object& clPort, bool simulated, const py::object& serial,
+                               const py::object& exclude, bool includeTtyS) {
     int ways = (port.is_none() ? 0 : 1) + (clLibrary.is_none() ? 0 : 1) + (simulated ? 1 : 0);
+    const zr::ScanRequest everywhere =
+        ScanRequestOf(py::none(), py::none(), py::none(), exclude, includeTtyS);
     if (!serial.is_none()) {
         if (ways != 0 || !clPort.is_none())
             throw std::invalid_argument("serial=... finds the camera's channel itself: give no "
                                         "port, cl_library=..., cl_port=... or simulated=True");
-        return OpenBySerial(serial.cast<std::string>());
+        return OpenBySerial(serial.cast<std::string>(), everywhere);
     }
+    if (!everywhere.exclude.empty() || includeTtyS)
+        throw std::invalid_argument(
+            "exclude=... and include_ttys=True narrow the scan of serial=...; give serial=...");
     if (ways != 1)
         throw std::invalid_argument(
             "open needs exactly one of a port, cl_library=..., serial=... or simulated=True");
@@ -426,6 +475,8 @@ std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::objec
         throw std::invalid_argument("cl_port counts from 0, not " + std::to_string(serialIndex));
     std::unique_ptr<zrcam::ScriptCamera> camera;
     std::string where = simulated ? std::string() : PathOf(port.is_none() ? clLibrary : port);
+    if (!port.is_none() && zr::IsConsoleDevice(where)) // as a scan and zrctl -p keep it
+        throw zr::ScanError(where + " is the console, which zrcam never opens");
     {
         py::gil_scoped_release release;
         if (simulated)
@@ -438,26 +489,29 @@ std::unique_ptr<PyCamera> Open(const py::object& port, int baud, const py::objec
     return std::make_unique<PyCamera>(std::move(camera));
 }
 
+struct ParamFieldObject {
+    py::object operator()(std::monostate) const { return py::none(); }
+    py::object operator()(int number) const { return py::int_(number); }
+    py::object operator()(bool flag) const { return py::bool_(flag); }
+    py::object operator()(const std::string& text) const { return py::str(text); }
+    py::object operator()(const std::vector<zr::ValueLabel>& labels) const {
+        py::list list;
+        for (const zr::ValueLabel& label : labels) {
+            py::dict entry;
+            entry["value"] = label.value;
+            entry["label"] = py::str(label.label.data(), label.label.size());
+            list.append(entry);
+        }
+        return list;
+    }
+};
+
 py::list Params() {
     py::list rows;
     for (int i = 0; i < PARAM_COUNT; ++i) {
-        const CameraParamDef& def = g_ParamDefs[i];
-        const zr::ParamDescriptor& descriptor = zr::DescriptorOf(i);
-        py::dict labels;
-        for (const zr::ValueLabel& label : descriptor.labels)
-            labels[py::int_(label.value)] = py::str(label.label.data(), label.label.size());
         py::dict row;
-        row["index"] = i;
-        row["key"] = zr::ParamKey(i);
-        row["name"] = std::string(descriptor.name);
-        row["min"] = CCameraParams::GetMin(i, true);
-        row["max"] = CCameraParams::GetMax(i, true);
-        row["default"] = CCameraParams::GetDefault(i, true);
-        row["readable"] = (def.flags & PARAM_READABLE) != 0;
-        row["written_by_write_all"] = (def.flags & PARAM_WRITE_ALL) != 0;
-        row["labels"] = labels;
-        const std::string unit(descriptor.Unit());
-        row["unit"] = unit.empty() ? py::object(py::none()) : py::object(py::str(unit));
+        for (const auto& [key, field] : zr::ParamRowFields(i))
+            row[py::str(key)] = std::visit(ParamFieldObject{}, field);
         rows.append(row);
     }
     return rows;
@@ -471,13 +525,17 @@ py::dict Load(const py::object& path) {
     return result;
 }
 
-void Save(const py::object& path, const py::dict& values) {
+// Any mapping: a dict, read_all()'s values, a MappingProxyType.
+void Save(const py::object& path, const py::object& values) {
+    if (!py::hasattr(values, "items"))
+        throw py::type_error("values is a mapping of keys to values, such as read_all() returns");
     zr::ZrValues file{};
     for (int i = 0; i < PARAM_COUNT; ++i)
         file[static_cast<std::size_t>(i)] = CCameraParams::GetDefault(i, true);
-    for (const auto& [key, value] : values) {
-        int row = RowOf(key);
-        file[static_cast<std::size_t>(row)] = ValueFor(row, value);
+    for (const py::handle item : values.attr("items")()) {
+        const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+        int row = RowOf(pair[0]);
+        file[static_cast<std::size_t>(row)] = ValueFor(row, pair[1]);
     }
     zrcam::SaveValues(PathOf(path), file);
 }
@@ -640,12 +698,18 @@ private:
     zr::StationsFile m_file;
 };
 
-} // namespace
-
-PYBIND11_MODULE(zrcam, m) {
-    m.doc() =
-        "The ZR-VT300DLC camera for line scripts: read, write, verify and reset its settings.";
-    m.attr("__version__") = ZR_VERSION;
+// zrcam.Error and its kinds, and how the C++ failures become them.
+void BindErrors(py::module_& m) {
+    py::list names;
+    for (const auto& [name, code] : kStatusNames)
+        names.append(py::make_tuple(name, static_cast<int>(code)));
+    py::object status = py::module_::import("enum").attr("IntEnum")("Status", names);
+    status.attr("__module__") = "zrcam";
+    status.attr("__doc__") =
+        "The status codes of the camera link, as CameraError.code and Camera.status give them: "
+        "Status.TIMEOUT, Status.IO_ERROR (a device that went away), ...; each is an int.";
+    m.attr("Status") = status;
+    g_status = status.release().ptr();
 
     py::object error = py::exception<std::runtime_error>(m, "Error");
     g_error = error.ptr();
@@ -689,7 +753,7 @@ PYBIND11_MODULE(zrcam, m) {
         } catch (const zrcam::OtherCameraFailure& e) {
             py::object instance =
                 py::reinterpret_borrow<py::object>(g_otherCameraError)(MessageText(e.what()));
-            instance.attr("code") = e.Code();
+            instance.attr("code") = StatusObject(e.Code());
             instance.attr("text") = e.Text();
             instance.attr("old") = e.Before();
             instance.attr("new") = e.Now();
@@ -697,7 +761,7 @@ PYBIND11_MODULE(zrcam, m) {
         } catch (const zrcam::CameraFailure& e) {
             py::object instance =
                 py::reinterpret_borrow<py::object>(g_cameraError)(MessageText(e.what()));
-            instance.attr("code") = e.Code();
+            instance.attr("code") = StatusObject(e.Code());
             instance.attr("text") = e.Text();
             PyErr_SetObject(g_cameraError, instance.ptr());
         } catch (const zrcam::FileFailure& e) {
@@ -720,7 +784,10 @@ PYBIND11_MODULE(zrcam, m) {
             PyErr_SetString(PyExc_KeyboardInterrupt, "stopped");
         }
     });
+}
 
+// zrcam.Camera, which zrcam.open() returns.
+void BindCamera(py::module_& m) {
     py::class_<PyCamera>(m, "Camera",
                          "An open camera; zrcam.open() makes one. After a failed exchange (a "
                          "time-out, a pulled cable) the next call that writes (setting a key, "
@@ -738,7 +805,7 @@ PYBIND11_MODULE(zrcam, m) {
             "port", [](PyCamera& self) { return TextOfPath(self.Camera().Where()); },
             "The serial device or Camera Link library the camera is reached through.")
         .def_property_readonly(
-            "status", [](PyCamera& self) { return self.Camera().Status(); },
+            "status", [](PyCamera& self) { return StatusObject(self.Camera().Status()); },
             "This camera's last status code (0: no failure yet), as the last finished exchange "
             "left it; never waits for an operation in progress.")
         .def(
@@ -835,7 +902,10 @@ PYBIND11_MODULE(zrcam, m) {
             return MessageText("<zrcam.Camera " + self.Camera().Where() +
                                (self.Camera().IsOpen() ? "" : " (closed)") + ">");
         });
+}
 
+// zrcam.Stations, its Station and the StationResult of its run.
+void BindStations(py::module_& m) {
     py::object namedTuple = py::module_::import("collections").attr("namedtuple");
     py::object stationResult =
         namedTuple("StationResult", py::make_tuple("serial", "value", "error"));
@@ -898,18 +968,24 @@ PYBIND11_MODULE(zrcam, m) {
              "StationResult(serial, value, error)}; an exception in one station is that "
              "station's error and the others go on. Ctrl+C stops every station after its exchange "
              "in progress, starts no other, and is raised from run.");
+}
 
+// The module's functions: open, ports, scan, load, save, params.
+void BindFunctions(py::module_& m) {
     m.def("open", &Open, py::arg("port") = py::none(), py::arg("baud") = 9600, py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
           py::arg("simulated") = false, py::arg("serial") = py::none(),
+          py::arg("exclude") = py::tuple(), py::arg("include_ttys") = false,
           "Opens a camera on a serial port (baud 9600 or 115200), through a Camera Link serial "
           "library (cl_library=PATH, or a file name looked for in the libraries' folders first; "
           "cl_port=N for the board's serial port N, 0 by default), the one with serial number "
           "serial=... wherever scan() finds it (at the baud it answered at; none or two: "
-          "zrcam.Error), or a simulated one (simulated=True). Use it in a with block.");
+          "zrcam.Error; exclude and include_ttys as for scan()), or a simulated one "
+          "(simulated=True). Use it in a with block.");
     m.def("ports", &Ports,
           "The serial devices present and the Camera Link boards' serial ports, none opened: "
-          "{'serial': [{'device', 'by_id'}], 'camera_link': [{'library', 'width', 'cl_port', "
+          "{'serial': [{'device', 'by_id', 'console'}], 'camera_link': [{'library', 'width', "
+          "'cl_port', "
           "'maker', 'port_name'}]}.");
     m.def("scan", &Scan, py::arg("ports") = py::none(), py::kw_only(),
           py::arg("cl_library") = py::none(), py::arg("cl_port") = py::none(),
@@ -922,7 +998,9 @@ PYBIND11_MODULE(zrcam, m) {
           "pulses its DTR line, which resets some controllers. A list of {'channel', "
           "'device', 'library', 'cl_port', 'baud', 'vendor', 'model', 'serial', 'version', "
           "'in_use_by' ({'program', 'pid'} or None), 'status' ('camera', 'no camera', 'not a "
-          "camera', 'in use')}: the cameras, and with all=True every channel asked.");
+          "camera', 'in use', 'not opened'), 'reason' (why not a camera, or None), 'by_id' (the "
+          "device's /dev/serial/by-id link, or None)}: the cameras, and with all=True every "
+          "channel, also those not opened.");
     const std::string loadHelp =
         "A .zr file's " + std::to_string(PARAM_COUNT) + " values, {key: value}.";
     m.def("load", &Load, py::arg("path"), loadHelp.c_str());
@@ -930,4 +1008,16 @@ PYBIND11_MODULE(zrcam, m) {
           "Saves {key: value} as a .zr file, atomically; rows not given keep their defaults.");
     m.def("params", &Params,
           "The parameter rows: key, name, range, default and the panel's labels.");
+}
+
+} // namespace
+
+PYBIND11_MODULE(zrcam, m) {
+    m.doc() =
+        "The ZR-VT300DLC camera for line scripts: read, write, verify and reset its settings.";
+    m.attr("__version__") = ZR_VERSION;
+    BindErrors(m);
+    BindCamera(m);
+    BindStations(m);
+    BindFunctions(m);
 }

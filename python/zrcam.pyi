@@ -1,5 +1,6 @@
 # Types of the zrcam module, for type checkers and editors.
 import datetime
+import enum
 import os
 from types import TracebackType
 from typing import (
@@ -7,6 +8,7 @@ from typing import (
     Callable,
     Iterable,
     Literal,
+    Mapping,
     NamedTuple,
     Optional,
     Sequence,
@@ -24,8 +26,38 @@ _Trace = Optional[Callable[[Literal["tx", "rx"], bytes, datetime.datetime], obje
 
 class Error(Exception): ...
 
+class Status(enum.IntEnum):
+    OK = 0
+    SOFTWARE_ERROR = 1
+    BAD_PORT_NUMBER = 2
+    NOT_OPEN = 3
+    CANNOT_OPEN = 4
+    TIMEOUT = 5
+    BAD_SIZE = 6
+    NO_OVERLAP = 7
+    PURGE_FAILED = 8
+    BREAK = 9
+    FRAMING = 10
+    IO_ERROR = 11
+    MODE_ERROR = 12
+    OVERRUN = 13
+    RX_OVERFLOW = 14
+    PARITY = 15
+    TX_FULL = 16
+    DNS = 17
+    PTO = 18
+    OOP = 19
+    UNEXPECTED_CHAR = 20
+    BAD_REPLY_SIZE = 21
+    NO_STX = 22
+    NO_ETX = 23
+    BAD_HEX = 24
+    CHECKSUM = 25
+    TEXT_TOO_LONG = 26
+    REPLY_TOO_LONG = 27
+
 class CameraError(Error):
-    code: int
+    code: Status
     text: str
 
 class OtherCameraError(CameraError):
@@ -44,21 +76,31 @@ class _Info(TypedDict):
     serial: str
     version: str
 
+class _Label(TypedDict):
+    value: int
+    label: str
+
 class _Param(TypedDict):
     index: int
     key: str
     name: str
+    description: str
+    area: str
+    read_area: int
+    write_area: int
+    address: int
+    default: int
     min: int
     max: int
-    default: int
     readable: bool
-    written_by_write_all: bool
-    labels: dict[int, str]
+    write_all: bool
+    labels: list[_Label]
     unit: Optional[str]
 
 class _SerialPort(TypedDict):
     device: str
     by_id: list[str]
+    console: bool
 
 class _CameraLinkPort(TypedDict):
     library: str
@@ -86,7 +128,9 @@ class _ScanRecord(TypedDict):
     serial: Optional[str]
     version: Optional[str]
     in_use_by: Optional[_Holder]
-    status: Literal["camera", "no camera", "not a camera", "in use"]
+    status: Literal["camera", "no camera", "not a camera", "in use", "not opened"]
+    reason: Optional[str]
+    by_id: Optional[str]
 
 class Camera:
     @property
@@ -94,7 +138,7 @@ class Camera:
     @property
     def port(self) -> str: ...
     @property
-    def status(self) -> int: ...
+    def status(self) -> Status: ...
     @property
     def on_trace(self) -> _Trace: ...
     @on_trace.setter
@@ -162,6 +206,8 @@ def open(
     cl_port: Optional[int] = None,
     simulated: bool = False,
     serial: Optional[str] = None,
+    exclude: Iterable[str] = (),
+    include_ttys: bool = False,
 ) -> Camera: ...
 def ports() -> _Ports: ...
 def scan(
@@ -174,5 +220,8 @@ def scan(
     all: bool = False,
 ) -> list[_ScanRecord]: ...
 def load(path: _Path) -> dict[str, int]: ...
-def save(path: _Path, values: dict[_Key, _Value]) -> None: ...
+def save(
+    path: _Path,
+    values: Union[Mapping[str, _Value], Mapping[int, _Value], Mapping[_Key, _Value]],
+) -> None: ...
 def params() -> list[_Param]: ...

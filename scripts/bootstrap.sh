@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian packages), then
-# configures and builds. Sourced by run.sh and test.sh.
+# Installs what the build needs (Debian packages), then configures and
+# builds. Sourced by run.sh and test.sh.
+#
+# ZR_BOOTSTRAP=run (run.sh): only what building and running the programs
+# needs, in build-run/ with the tests and the Python module off, and only the
+# desktop program, zrctl, zrsim and the simulated camera's library built.
+# Otherwise (test.sh): everything the test suite needs, in build/.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+ZR_BOOTSTRAP="${ZR_BOOTSTRAP:-test}"
 
-PACKAGES=(
+RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libssl-dev
-  pybind11-dev python3-dev python3-pytest
-  xvfb xauth fonts-dejavu-core fonts-ipafont-gothic xdotool imagemagick
+  libcli11-dev nlohmann-json3-dev libssl-dev
+  fonts-dejavu-core fonts-ipafont-gothic
 )
-if [ -f "$ROOT/scripts/packages-extra.txt" ]; then
-  mapfile -t EXTRA < <(grep -v '^#' "$ROOT/scripts/packages-extra.txt" | tr -s ' \t' '\n' | grep -v '^$')
-  PACKAGES+=("${EXTRA[@]}")
+if [ "$ZR_BOOTSTRAP" = run ]; then
+  BUILD_DIR="${BUILD_DIR:-$ROOT/build-run}"
+  PACKAGES=("${RUN_PACKAGES[@]}")
+else
+  BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+  PACKAGES=(
+    "${RUN_PACKAGES[@]}"
+    libgtest-dev libgmock-dev
+    pybind11-dev python3-dev python3-pytest
+    xvfb xauth xdotool imagemagick
+  )
+  if [ -f "$ROOT/scripts/packages-extra.txt" ]; then
+    mapfile -t EXTRA < <(grep -v '^#' "$ROOT/scripts/packages-extra.txt" | tr -s ' \t' '\n' | grep -v '^$')
+    PACKAGES+=("${EXTRA[@]}")
+  fi
 fi
 
 missing=()
@@ -37,6 +53,12 @@ fi
 # Debug information as line tables only (-g1): backtraces and sanitizer
 # reports keep their files and lines, at the compile time of no -g (full -g
 # costs about 40 % more). A debugger session wants -DCMAKE_BUILD_TYPE=Debug.
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+CONFIGURE=(-S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+if [ "$ZR_BOOTSTRAP" = run ]; then
+  cmake "${CONFIGURE[@]}" -DZR_BUILD_TESTS=OFF -DZR_BUILD_PYTHON=OFF
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target zr-vt300dlc zrctl zrsim clsersim
+else
+  cmake "${CONFIGURE[@]}"
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+fi

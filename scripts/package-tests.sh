@@ -85,6 +85,62 @@ with zrcam.open(simulated=True) as cam:
 ' || fail "the unpacked zrcam module does not import or run with /usr/bin/python3"
 fi
 
+# The types, as a stub-only package mypy finds beside the module: the Python
+# guide's examples pass mypy --strict against the unpacked tree.
+pycontents=$(dpkg-deb --contents "$pydeb" | awk '{ print $6 }')
+grep -qxF ./usr/lib/python3/dist-packages/zrcam-stubs/__init__.pyi <<<"$pycontents" ||
+    fail "python3-zrcam lacks zrcam-stubs/__init__.pyi"
+examples=$(mktemp -d)
+/usr/bin/python3 - "$ROOT/docs/python.md" "$examples" <<'PY'
+import pathlib, re, sys
+text = pathlib.Path(sys.argv[1]).read_text(encoding="utf-8")
+for n, block in enumerate(re.findall(r"^```python\n(.*?)^```", text, re.S | re.M)):
+    pathlib.Path(sys.argv[2], f"example{n}.py").write_text(block)
+PY
+if ! (cd "$examples" && PYTHONPATH="$unpacked/usr/lib/python3/dist-packages" MYPY_CACHE_DIR="$examples/.cache" \
+        /usr/bin/python3 -m mypy --strict --no-error-summary example*.py); then
+    fail "mypy --strict does not pass the Python guide's examples with the installed stubs"
+fi
+rm -rf "$examples"
+
+# zrcam as a wheel and an sdist, built by the system's Python (the first
+# python3 on a PATH may be another build); the wheel, installed into a fresh
+# venv without the system's site packages, drives the simulated camera.
+version=$(sed -nE 's/^project\([^ ]+ VERSION ([0-9.]+).*/\1/p' "$ROOT/CMakeLists.txt")
+dist=$(mktemp -d)
+if (cd "$ROOT" && /usr/bin/python3 -m build --sdist --wheel --no-isolation --outdir "$dist") \
+        >"$BUILD_DIR/wheel.log" 2>&1; then
+    python_tag=$(/usr/bin/python3 -c 'import sys; print("cp%d%d" % sys.version_info[:2])')
+    wheel=$(ls "$dist"/zrcam-"$version"-"$python_tag"-"$python_tag"-linux_*.whl 2>/dev/null || true)
+    [ -f "$dist/zrcam-$version.tar.gz" ] || fail "no sdist zrcam-$version.tar.gz"
+    # Listed whole before searching: grep -q's early exit could end the lister with SIGPIPE.
+    sdist_files=$(tar -tzf "$dist/zrcam-$version.tar.gz")
+    grep -qx "zrcam-$version/python/zrcam.cpp" <<<"$sdist_files" ||
+        fail "the sdist lacks python/zrcam.cpp"
+    if [ -z "$wheel" ]; then
+        fail "no wheel zrcam-$version-$python_tag-...: $(ls "$dist")"
+    else
+        wheel_files=$(/usr/bin/python3 -m zipfile -l "$wheel")
+        grep -q 'zrcam-stubs/__init__.pyi' <<<"$wheel_files" ||
+            fail "the wheel lacks zrcam-stubs/__init__.pyi"
+        /usr/bin/python3 -m venv "$dist/venv"
+        "$dist/venv/bin/python" -m pip install --quiet --no-index "$wheel" ||
+            fail "the wheel does not install into a venv"
+        (cd "$dist" && ZRCAM_VERSION="$version" PYTHONDONTWRITEBYTECODE=1 "$dist/venv/bin/python" -c '
+import importlib.metadata, os, sys, zrcam
+assert sys.prefix != sys.base_prefix and "dist-packages" not in zrcam.__file__, zrcam.__file__
+assert importlib.metadata.version("zrcam") == os.environ["ZRCAM_VERSION"]
+with zrcam.open(simulated=True) as cam:
+    cam["black_level"] = 64
+    assert cam.read_all()["black_level"] == 64
+') || fail "zrcam from the wheel does not run in the venv"
+    fi
+else
+    cat "$BUILD_DIR/wheel.log"
+    fail "python3 -m build --wheel --no-isolation failed"
+fi
+rm -rf "$dist"
+
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$unpacked/usr/share/metainfo/zr-vt300dlc.metainfo.xml" >/dev/null ||
         fail "AppStream metainfo does not validate"

@@ -108,12 +108,18 @@ std::vector<std::string> LockFileNames(const std::string& device) {
 // Calls found(path, pid, alive) for each lock file of the device.
 void ForEachLockFile(const DeviceHolderSources& sources, const std::string& device,
                      const std::function<void(const std::string&, int, bool)>& found) {
+    std::vector<std::string> seen; // each file once, however many linked folders reach it
     for (const std::string& dir : sources.lockDirs) {
         for (const std::string& name : LockFileNames(device)) {
             const std::string path = dir + "/" + name;
             std::ifstream in(path, std::ios::binary);
             if (!in)
                 continue;
+            char resolved[PATH_MAX];
+            const std::string real = realpath(path.c_str(), resolved) ? resolved : path;
+            if (std::find(seen.begin(), seen.end(), real) != seen.end())
+                continue;
+            seen.push_back(real);
             std::string content((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
             std::optional<int> pid = ParsePid(content);

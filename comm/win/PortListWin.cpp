@@ -28,6 +28,10 @@ unsigned ComNumber(const std::string& name) {
 
 } // namespace
 
+std::vector<SerialPortEntry> ListSerialPorts(const std::string&, const std::string&) {
+    return ListSerialPorts();
+}
+
 std::vector<SerialPortEntry> ListSerialPorts() {
     std::vector<SerialPortEntry> ports;
     HKEY key = nullptr;

@@ -1,5 +1,10 @@
 #include "platform/Conventions.h"
 
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zr::platform {
@@ -16,6 +21,36 @@ std::string NativePath(std::string path) {
 // for it.
 LibraryFileTypes LibraryFiles() {
     return {"shared library (*.so)", "*.so", "so", "all file (*.*)", "*"};
+}
+
+std::optional<DeviceNumber> CharacterDeviceNumber(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return std::nullopt;
+    return DeviceNumber{major(st.st_rdev), minor(st.st_rdev)};
+}
+
+// The kernel files a registered character device under its class
+// (/sys/dev/char/4:64/subsystem leads to /sys/class/tty); the
+// pseudo-terminals of devpts have no entry there, but majors of their own.
+bool IsTerminalDevice(const std::string& path) {
+    const std::optional<DeviceNumber> number = CharacterDeviceNumber(path);
+    if (!number)
+        return false;
+    constexpr unsigned kFirstPtyMajor = 136, kLastPtyMajor = 143;
+    if (number->major >= kFirstPtyMajor && number->major <= kLastPtyMajor)
+        return true;
+    const std::string subsystem = "/sys/dev/char/" + std::to_string(number->major) + ":" +
+                                  std::to_string(number->minor) + "/subsystem";
+    char resolved[PATH_MAX];
+    if (!realpath(subsystem.c_str(), resolved))
+        return false;
+    const std::string_view classDir(resolved);
+    return classDir.ends_with("/tty");
+}
+
+bool SlashQuestionAsksHelp() {
+    return false;
 }
 
 } // namespace zr::platform

@@ -19,6 +19,19 @@ LibraryFileTypes LibraryFiles() {
     return {"dll file (*.dll)", "*.dll", "dll", "all file (*.*)", "*.*"};
 }
 
+// COM ports have no device files, and no number to tell them apart by.
+std::optional<DeviceNumber> CharacterDeviceNumber(const std::string&) {
+    return std::nullopt;
+}
+
+bool IsTerminalDevice(const std::string&) {
+    return false;
+}
+
+bool SlashQuestionAsksHelp() {
+    return true;
+}
+
 } // namespace zr::platform
 
 namespace zr::platform {

@@ -86,7 +86,7 @@ TEST(ParamKeys, ErrorsNameTheKey) {
     } cases[] = {
         {"black_level=abc", "black_level: bad number \"abc\""},
         {"8=0x", "black_level: bad number \"0x\""},
-        {"flip=UP", "flip: bad number \"UP\""},
+        {"flip=UP", "flip: no value is called \"UP\"; one of OFF, H, V, HV"},
         {"reserved=0", "reserved is not a camera setting and cannot be set"},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,7 @@ std::string Help(const std::string& program) {
 // The long options ("--name") and the sub-commands a CLI11 help text lists.
 std::vector<std::string> OptionsAndCommands(const std::string& help) {
     std::vector<std::string> words;
-    std::regex option(R"(--[a-z][a-z-]*)");
+    std::regex option(R"(--[a-z][a-zA-Z-]*)");
     for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
         words.push_back(it->str());
     auto subcommands = help.find("Subcommands:\n");

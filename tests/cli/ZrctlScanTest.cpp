@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "OwnPortLocks.h"
@@ -38,11 +39,12 @@ protected:
     std::string Device(const std::string& name) const { return (m_dir / "dev" / name).string(); }
 
     // The test's own devices, and no Camera Link board but those named.
-    RunResult Zrctl(const Args& args) const {
+    RunResult Zrctl(const Args& args, const std::string& excludeEnvironment = {}) const {
         RunOptions options;
         options.env = {{"ZR_DEV_DIR", (m_dir / "dev").string()},
                        {"CLSERIALPATH", (m_dir / "no-boards").string()},
-                       {"ZRSIM_READ_WAIT", "0"}};
+                       {"ZRSIM_READ_WAIT", "0"},
+                       {"ZRCTL_EXCLUDE", excludeEnvironment}};
         return clitest::Run(ZRCTL_PATH, args, options);
     }
 
@@ -67,7 +69,9 @@ TEST_F(ZrctlScan, JsonListsEveryCameraWithItsChannelAndIdentity) {
                            {"serial", "1000002"},
                            {"version", "1.0.0.0"},
                            {"in_use_by", nullptr},
-                           {"status", "camera"}};
+                           {"status", "camera"},
+                           {"reason", nullptr},
+                           {"by_id", nullptr}};
     EXPECT_EQ(records[0], expected); // keys in this order, and no others
     EXPECT_EQ(records[1]["serial"], "1000001");
 
@@ -153,6 +157,82 @@ TEST_F(ZrctlScan, SerialPicksTheOneCameraThatHasIt) {
     const Json records = Json::parse(r.out);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["device"], Device("ttyUSB0"));
+}
+
+// The rules a scan keeps also hold for a device named with -p, and the
+// channels not opened are listed with why.
+TEST_F(ZrctlScan, NamedDevicesKeepTheScansRules) {
+    ZrsimProcess arduino(Device("ttyACM0"), {"--serial", "1000001"});
+    ZrsimProcess camera(Device("ttyUSB0"), {"--serial", "1000002"});
+    const fs::path byId = m_dir / "dev" / "serial" / "by-id";
+    fs::create_directories(byId);
+    fs::create_symlink("../../ttyACM0", byId / "usb-Maker_Arduino_Uno-if00");
+    fs::create_symlink("../../ttyUSB0", byId / "usb-FTDI_Cam_A-if00-port0");
+    fs::create_symlink("/dev/console", byId / "usb-Console-if00");
+    fs::create_symlink("/dev/console", Device("ttyACM9"));
+
+    // --serial with --exclude and ZRCTL_EXCLUDE: the excluded device is never asked.
+    RunResult r = Zrctl({"--serial", "1000001", "--exclude", "nothing", "info"}, "x  *Arduino*");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("no camera with serial number 1000001 was found (1 camera answered)"),
+              std::string::npos)
+        << r.err;
+
+    // scan lists a device by its by-id name, the kernel's in brackets, and
+    // with --all --json the channels not opened, with why.
+    r = Zrctl({"scan", "--exclude", "*Arduino*"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind((byId / "usb-FTDI_Cam_A-if00-port0").string() + " (" + Device("ttyUSB0") +
+                              "): camera, 9600 baud",
+                          0),
+              0u)
+        << r.out;
+    r = Zrctl({"--json", "scan", "--all"}, "*Arduino*");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::map<std::string, Json> byDevice;
+    for (const Json& record : Json::parse(r.out))
+        byDevice[fs::path(record["device"].get<std::string>()).filename().string()] = record;
+    EXPECT_EQ(byDevice["ttyACM0"]["status"], "not opened");
+    EXPECT_EQ(byDevice["ttyACM0"]["reason"], "excluded by *Arduino*");
+    EXPECT_EQ(byDevice["ttyACM9"]["reason"], "the console");
+    EXPECT_EQ(byDevice["console"]["reason"], "the console");
+    EXPECT_EQ(byDevice["ttyUSB0"]["by_id"], (byId / "usb-FTDI_Cam_A-if00-port0").string());
+
+    // ports marks the console, and the completion, which reads ports, leaves it out.
+    r = Zrctl({"ports"});
+    EXPECT_NE(r.out.find("/dev/console " + (byId / "usb-Console-if00").string() + " (console)\n"),
+              std::string::npos)
+        << r.out;
+
+    // -p: the console and an excluded device (also through its by-id link)
+    // are refused; a held one is named with its holder unless --force-open.
+    const int held = open(Device("ttyUSB0").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    struct Case {
+        Args args;
+        std::string excludeEnvironment;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-p", Device("ttyACM9"), "info"}, "", 1, "is the console, which zrctl never opens"},
+        {{"-p", Device("ttyACM0"), "info"},
+         "*Uno*",
+         2,
+         Device("ttyACM0") + " is excluded by *Uno*"},
+        {{"-p", Device("ttyUSB0"), "info"},
+         "",
+         1,
+         "(process " + std::to_string(getpid()) + "). --force-open opens it anyway\n"},
+        {{"-p", Device("ttyUSB0"), "--force-open", "info"}, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        r = Zrctl(c.args, c.excludeEnvironment);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    close(held);
 }
 
 TEST_F(ZrctlScan, CameraLinkPortsCarryTheirLibraryAndPort) {

@@ -34,6 +34,8 @@ CASES = [
     ("zrctl --pro", "\t", "zrctl --progress "),
     ("zrctl -b 1", "\t", "zrctl -b 115200 "),
     ("zrctl -p /dev/nul", "\t", "zrctl -p /dev/null "),
+    # The ports zrctl lists, but not the console (here by its by-id link).
+    ("zrctl -p dev/", "\t", "zrctl -p dev/ttyUSB3 "),
     ("zrctl --sim get info_en", "\t", "zrctl --sim get info_enable "),
     ("zrctl -p /dev/null get info_2", "\t\t", "zrctl -p /dev/null get info_2"),
     # A value completes after its "=", the key stays once.
@@ -78,6 +80,10 @@ class BashCompletion(unittest.TestCase):
         with open(os.path.join(cls.home, "golden.zr"), "wb") as f:
             f.write(b"\0" * 196)
         os.mkdir(os.path.join(cls.home, "logs"))
+        os.makedirs(os.path.join(cls.home, "dev", "serial", "by-id"))
+        open(os.path.join(cls.home, "dev", "ttyUSB3"), "w").close()
+        os.symlink("/dev/console",
+                   os.path.join(cls.home, "dev", "serial", "by-id", "usb-Console-if00"))
         with open(os.path.join(cls.home, "line.ini"), "w") as f:
             f.write("# line 2\n[st1]\nport = /dev/ttyUSB0\n [st2.b]\nport = /dev/ttyUSB1\n")
         bin_dirs = {os.path.dirname(cls.zrctl), os.path.dirname(cls.zrsim)}
@@ -88,6 +94,7 @@ class BashCompletion(unittest.TestCase):
             "TERM": "dumb",
             "PS1": PROMPT,
             "LC_ALL": "C.UTF-8",
+            "ZR_DEV_DIR": "dev",  # zrctl ports lists the devices of the folder above
         }
         cls.bash = pexpect.spawn(
             "/bin/bash", ["--norc", "--noprofile", "-i"], cwd=cls.home, env=env,

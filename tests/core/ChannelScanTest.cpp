@@ -5,6 +5,7 @@
 
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,19 +148,33 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
     Link("ttyUSB7", excluded.Path());
     Link("ttyS0", ttyS.Path());
     Link("ttyUSB8", noise.Path());
+    // The console by its number, whatever the name: the system console, the
+    // controlling terminal, and the device the kernel's console/active names.
+    Link("ttyACM8", "/dev/console");
+    Link("ttyACM9", "/dev/tty");
     fs::create_directories(Sys() / "ttyS0");
     std::ofstream(Sys() / "ttyS0" / "type") << "4\n"; // a UART behind it
-    std::ofstream(Sys() / "console" / "active") << "tty0 ttyACM0\n";
+    std::ofstream(Sys() / "console" / "active") << "tty0 ttyCONS\n";
+    fs::create_directories(Sys() / "ttyCONS");
+    struct stat consoleDevice {};
+    ASSERT_EQ(stat(console.Path().c_str(), &consoleDevice), 0);
+    std::ofstream(Sys() / "ttyCONS" / "dev")
+        << major(consoleDevice.st_rdev) << ':' << minor(consoleDevice.st_rdev) << '\n';
+    // Excluded through its by-id link, which a linked lock folder must not double.
+    fs::create_directories(Dev() / "serial" / "by-id");
+    fs::create_symlink("../../ttyUSB7", Dev() / "serial" / "by-id" / "usb-Maker_Arduino-if00");
+    fs::create_symlink(Locks(), m_root.Path() / "lock-link");
+    request.holders.lockDirs.push_back((m_root.Path() / "lock-link").string());
     Holder holder(held.Path());
     ASSERT_TRUE(WaitUntilHeld(holder.Pid(), held.Path()));
     std::ofstream(Locks() / "LCK..ttyUSB5") << "      " << holder.Pid() << "\n";
     const fs::path staleLock = Locks() / "LCK..ttyUSB6";
     std::ofstream(staleLock) << "      " << EndedPid() << "\n";
-    request.exclude = {"*USB7"};
+    request.exclude = {"*Arduino*"};
 
     const std::vector<ScanRecord> records = zr::ScanChannels(request);
     std::map<std::string, ScanRecord> found = ByName(records);
-    ASSERT_EQ(found.size(), 11u);
+    ASSERT_EQ(found.size(), 13u);
 
     struct Expected {
         const char* name;
@@ -174,6 +189,8 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
         {"ttyUSB3", ScanRecord::Status::NotACamera, 9600, ""},
         {"ttyUSB4", ScanRecord::Status::InUse, 0, ""},
         {"ttyACM0", ScanRecord::Status::Skipped, 0, ""},
+        {"ttyACM8", ScanRecord::Status::Skipped, 0, ""},
+        {"ttyACM9", ScanRecord::Status::Skipped, 0, ""},
         {"ttyUSB5", ScanRecord::Status::InUse, 0, ""},
         {"ttyUSB6", ScanRecord::Status::NoCamera, 0, ""},
         {"ttyUSB7", ScanRecord::Status::Skipped, 0, ""},
@@ -198,7 +215,11 @@ TEST_F(ChannelScan, FindsTheCamerasAndOpensNothingItMustNot) {
     EXPECT_EQ(found["ttyUSB5"].inUseBy->pid, holder.Pid());
     EXPECT_EQ(found["ttyUSB6"].staleLocks, std::vector<std::string>{staleLock.string()});
     EXPECT_TRUE(fs::exists(staleLock));
-    EXPECT_NE(found["ttyACM0"].note.find("console"), std::string::npos);
+    for (const char* console : {"ttyACM0", "ttyACM8", "ttyACM9"})
+        EXPECT_EQ(found[console].refusal, ScanRecord::Refusal::Console) << console;
+    EXPECT_EQ(found["ttyUSB7"].note, "excluded by *Arduino*");
+    EXPECT_EQ(found["ttyUSB7"].byId,
+              (Dev() / "serial" / "by-id" / "usb-Maker_Arduino-if00").string());
 
     // One ENQ at each rate; after an ACK one read request, and nothing more.
     const Bytes enq{zrtest::kENQ};

@@ -1,10 +1,13 @@
 # The zrcam module against the simulated camera: in process (simulated=True),
 # as a zrsim process on a pseudo-terminal, and through the simulated Camera
 # Link library.
+import json
 import os
 import signal
+import subprocess
 import threading
 import time
+import types
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -37,11 +40,30 @@ def test_params_give_keys_ranges_defaults_and_labels():
     for key, low, high, default in [("black_level", 0, 255, 128), ("variable_shutter", 0, 65535, 2044),
                                     ("v_start", 1, 1024, 1), ("h_width", 1, 1280, 1280)]:
         assert (by_key[key]["min"], by_key[key]["max"], by_key[key]["default"]) == (low, high, default), key
-    assert by_key["trigger_mode"]["labels"][1] == "FIXED"
-    assert by_key["black_level"]["unit"] == "1/1023"
+    assert by_key["trigger_mode"]["labels"][1] == {"value": 1, "label": "FIXED"}
+    assert by_key["black_level"]["unit"] == "1/1023" and by_key["v_start"]["unit"] is None
     assert not by_key["reserved"]["readable"]
-    assert by_key["adjust_gain"]["readable"] and not by_key["adjust_gain"]["written_by_write_all"]
-    assert by_key["analog_gain"]["name"] != by_key["digital_gain"]["name"]
+    assert by_key["adjust_gain"]["readable"] and not by_key["adjust_gain"]["write_all"]
+    assert by_key["analog_gain"]["description"] != by_key["digital_gain"]["description"]
+    # One schema: zrctl --json params gives the same rows, keys and values.
+    zrctl = subprocess.run([os.environ["ZRCTL"], "--json", "params"], capture_output=True,
+                           text=True, check=True)
+    assert json.loads(zrctl.stdout) == rows
+
+
+@pytest.mark.parametrize("key, value, choices", [
+    ("flip", "DIAG", "; one of OFF, H, V, HV"),
+    ("black_level", "dark", "; it takes a number"),
+])
+def test_a_caption_that_names_no_value_lists_the_choices(zrsim, key, value, choices):
+    message = f'{key}: no value is called "{value}"{choices}'
+    with zrcam.open(zrsim()) as camera, pytest.raises(ValueError) as raised:
+        camera[key] = value
+    assert str(raised.value) == message
+    if choices.startswith("; one of"):  # zrctl says it from the same routine
+        run = subprocess.run([os.environ["ZRCTL"], "--sim", "set", f"{key}={value}"],
+                             capture_output=True, text=True)
+        assert (run.returncode, run.stderr) == (2, f"zrctl: {message}\n")
 
 
 def test_save_and_load_a_settings_file(tmp_path):
@@ -54,6 +76,11 @@ def test_save_and_load_a_settings_file(tmp_path):
     assert (values["black_level"], values["trigger_mode"], values["v_width"]) == (64, 1, 512)
     # Rows not given keep their defaults.
     assert (values["variable_shutter"], values["h_width"], values["reserved"]) == (2044, 1280, 0)
+    # Any mapping, such as a read-only view of load()'s values; not a list of pairs.
+    zrcam.save(path, types.MappingProxyType({**values, "black_level": 65}))
+    assert zrcam.load(path)["black_level"] == 65
+    with pytest.raises(TypeError, match="a mapping"):
+        zrcam.save(path, [("black_level", 1)])
 
 
 @pytest.mark.parametrize("content, message", [
@@ -460,11 +487,11 @@ def test_a_failed_exchange_carries_the_status_and_its_text(zrsim):
     with zrcam.open(zrsim("--corrupt-replies", "20")) as cam:
         with pytest.raises(zrcam.CameraError) as caught:
             cam["black_level"]
-        assert caught.value.code == 25
+        assert caught.value.code is zrcam.Status.CHECKSUM
         assert caught.value.text == "ERROR - Check sum code mismatched in received data from camera unit."
         assert "black_level" in str(caught.value)
         assert cam["black_level"] == 128
-        assert cam.status == 25  # a success stores nothing
+        assert cam.status is zrcam.Status.CHECKSUM  # a success stores nothing
 
 
 # --- several cameras --------------------------------------------------------------

@@ -9,7 +9,7 @@ import pytest
 import zrcam
 
 KEYS = ["channel", "device", "library", "cl_port", "baud", "vendor", "model", "serial",
-        "version", "in_use_by", "status"]
+        "version", "in_use_by", "status", "reason", "by_id"]
 
 
 @pytest.fixture
@@ -33,10 +33,15 @@ def test_ports_and_scan_find_the_cameras_of_the_device_folder(zrsim, dev):
     assert records[1] == {
         "channel": str(dev / "ttyUSB1"), "device": str(dev / "ttyUSB1"), "library": None,
         "cl_port": None, "baud": 9600, "vendor": "MORVALE", "model": "LINE-B",
-        "serial": "1000002", "version": "1.0.0.0", "in_use_by": None, "status": "camera"}
+        "serial": "1000002", "version": "1.0.0.0", "in_use_by": None, "status": "camera",
+        "reason": None, "by_id": None}
     # Only the devices given, and never one excluded.
     assert [r["serial"] for r in zrcam.scan(dev / "ttyUSB1")] == ["1000002"]
     assert [r["serial"] for r in zrcam.scan(exclude=["*USB0"])] == ["1000002"]
+    # With all=True the channel not opened too, and why.
+    excluded = zrcam.scan(exclude=["*USB0"], all=True)[0]
+    assert (excluded["device"], excluded["status"], excluded["reason"]) == (
+        str(dev / "ttyUSB0"), "not opened", "excluded by *USB0")
 
 
 def test_open_by_serial_finds_the_one_camera_that_has_it(zrsim, dev):
@@ -51,6 +56,21 @@ def test_open_by_serial_finds_the_one_camera_that_has_it(zrsim, dev):
         zrcam.open(serial="1000009")
     with pytest.raises(zrcam.Error, match="2 cameras have serial number 1000002"):
         zrcam.open(serial="1000002")
+    # The scan behind serial=... never opens what exclude names.
+    with zrcam.open(serial="1000002", exclude=["ttyUSB2"]) as camera:
+        assert camera.port == str(dev / "ttyUSB1")
+    with pytest.raises(ValueError, match="narrow the scan of serial="):
+        zrcam.open("/dev/null", exclude=["ttyUSB2"])
+
+
+def test_the_console_is_never_opened(tmp_path):
+    # /dev/tty, the controlling terminal, is one of the console's devices; a
+    # link to it is the same device.
+    link = tmp_path / "ttyUSB7"
+    link.symlink_to("/dev/tty")
+    for port in ("/dev/tty", link):
+        with pytest.raises(zrcam.Error, match="is the console, which zrcam never opens"):
+            zrcam.open(port)
 
 
 @pytest.mark.parametrize("arguments", [
