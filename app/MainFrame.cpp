@@ -151,3 +151,12 @@ void CMainFrame::OnActivate() {
     if (m_onActivate)
         m_onActivate();
 }
+
+std::string CMainFrame::OnQueryEndSession(bool mayRefuse) {
+    return m_querySessionEnd ? m_querySessionEnd(mayRefuse) : std::string();
+}
+
+void CMainFrame::OnEndSession() {
+    if (m_onSessionEnd)
+        m_onSessionEnd();
+}

@@ -73,6 +73,11 @@ public:
 
     // The window became the active one.
     void SetActivateHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
+    // The session's end: asked (the reason it may not, or empty) and told.
+    void SetSessionHandlers(std::function<std::string(bool)> query, std::function<void()> ends) {
+        m_querySessionEnd = std::move(query);
+        m_onSessionEnd = std::move(ends);
+    }
 
     // zr::ui::IFrameEvents
     void OnCommand(int id) override;
@@ -80,6 +85,8 @@ public:
     void OnDropFiles(const std::vector<std::string>& paths) override;
     bool OnQueryClose() override;
     void OnActivate() override;
+    std::string OnQueryEndSession(bool mayRefuse) override;
+    void OnEndSession() override;
 
 private:
     void RemoveDeveloperItems();
@@ -91,5 +98,7 @@ private:
     std::function<bool()> m_closeGuard;
     std::function<void(const std::string&)> m_onDrop;
     std::function<void()> m_onActivate;
+    std::function<std::string(bool)> m_querySessionEnd;
+    std::function<void()> m_onSessionEnd;
     std::string m_strCameraLinkLibrary;
 };

@@ -161,8 +161,12 @@ void CZRQ40App::OpenChosenChannel(const CSelectCommDlg& dialog) {
 void CZRQ40App::OnConnect() {
     CSelectCommDlg dialog(m_shell);
     dialog.PresetChoice(m_chosen.portSel, m_chosen.baudSel, m_chosen.dllPath);
-    dialog.DoModal();
-    if (!dialog.m_bOpen)
+    {
+        // A close request while the dialog is up goes on before the read.
+        zr::TransferScope connecting(m_ui.CloseRule());
+        dialog.DoModal();
+    }
+    if (CloseIfWaiting() || !dialog.m_bOpen)
         return;
     theCamera.Close();
     OpenChosenChannel(dialog);
@@ -193,13 +197,23 @@ void CZRQ40App::CreateDocumentWindow() {
     m_pMainFrame->FitToFormView();
     m_pDocument->SetRecentFileList(&m_recentFiles, [this] { OnRecentFilesChanged(); });
     m_pMainFrame->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
-    // A program that agreed to close takes no more files.
-    m_pMainFrame->SetCloseGuard([this] {
-        if (!m_pDocument->SaveModified())
+    // A close request during a transfer waits for its end; a program that
+    // agreed to close takes no more files. A session that is ending asks
+    // nothing.
+    zr::TransferCloseRule& rule = m_ui.CloseRule();
+    m_pMainFrame->SetCloseGuard([this, &rule] {
+        if (!rule.MayCloseNow())
+            return false;
+        if (!rule.SessionEnding() && !m_pDocument->SaveModified())
             return false;
         m_presence->SetClosing();
         return true;
     });
+    m_pMainFrame->SetSessionHandlers(
+        [&rule](bool mayRefuse) { return rule.QuerySessionEnd(mayRefuse); },
+        [&rule] { rule.SessionEnds(); });
+    rule.SetSessionEndAllowedListener([this] { m_pMainFrame->Frame().AllowSessionEnd(); });
+    m_pDocument->SetWaitingCloseRunner([this] { return CloseIfWaiting(); });
     m_pMainFrame->SetActivateHandler([this] { m_presence->Activated(); });
     m_pDocument->SetChannelStateListener([this] { m_pMainFrame->OnUpdateComPort(); });
     m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
@@ -232,8 +246,16 @@ void CZRQ40App::OnRecentFilesChanged() {
         m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
 }
 
+// A close request that came during a transfer goes on now, with the save
+// prompt; true when the program is closing.
+bool CZRQ40App::CloseIfWaiting() {
+    if (m_ui.CloseRule().TakeWaitingClose())
+        m_pMainFrame->Frame().Close();
+    return m_presence->State().closing;
+}
+
 void CZRQ40App::OnIdle() {
-    if (!m_pMainFrame)
+    if (!m_pMainFrame || CloseIfWaiting())
         return;
     const std::string ready = zr::FormatStringRes(IDS_READY, {""});
     if (m_pMainFrame->StatusText() != ready)

@@ -93,6 +93,7 @@ private:
     void RegisterCommands();
     void OnRecentFilesChanged();
     void TakeHandedOverFile(const zr::CHandOverQueue::Item& item);
+    bool CloseIfWaiting();
 
     zr::ui::IShell& m_shell;
     std::vector<std::string> m_arguments;

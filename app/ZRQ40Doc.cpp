@@ -242,6 +242,8 @@ void CZRQ40Doc::OnManualCommand() {
         return;
     if (m_parts.runManualCommand)
         m_parts.runManualCommand(m_shell);
+    if (m_closeIfWaiting && m_closeIfWaiting())
+        return;
     OnReadFromCamera();
 }
 

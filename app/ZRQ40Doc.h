@@ -55,6 +55,12 @@ public:
     // than the one read before makes the document lose its file name.
     int UploadAllFromNewChannel();
 
+    // Runs a close request that waited for a transfer, before the next one
+    // starts; true when the program is closing.
+    void SetWaitingCloseRunner(std::function<bool()> runner) {
+        m_closeIfWaiting = std::move(runner);
+    }
+
     void AddView(zr::IDocumentView* view) { m_views.push_back(view); }
     void InitialUpdateViews();
 
@@ -139,4 +145,5 @@ private:
     std::unique_ptr<zr::IToolWindow> m_pCmdMenuDlg; // modeless, created on first use
     zr::ChannelWatch m_watch;
     std::function<void()> m_channelStateChanged;
+    std::function<bool()> m_closeIfWaiting;
 };

@@ -36,6 +36,12 @@ public:
     virtual bool OnQueryClose() { return true; }
     // The window became the active one (a click, the task bar, a raise).
     virtual void OnActivate() {}
+    // The user's session is about to end (log off, shut down): why it may
+    // not, or empty when it may. Without `mayRefuse` the session manager
+    // takes no refusal, and the session ends whatever the answer.
+    virtual std::string OnQueryEndSession(bool /*mayRefuse*/) { return {}; }
+    // The session ends now: nothing may be asked any more.
+    virtual void OnEndSession() {}
 };
 
 struct MenuItemState {
@@ -111,6 +117,9 @@ public:
     virtual bool IsVisible() const = 0;
     // Asks OnQueryClose, and closes when it agrees; closing ends the loop.
     virtual void Close() = 0;
+    // The reason OnQueryEndSession gave no longer holds: the system may end
+    // the session (a toolkit whose session manager asks again needs nothing).
+    virtual void AllowSessionEnd() {}
 };
 
 } // namespace zr::ui

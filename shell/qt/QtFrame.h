@@ -7,6 +7,7 @@
 
 class QLabel;
 class QMenu;
+class QSessionManager;
 
 namespace zr::qt {
 
@@ -61,6 +62,7 @@ private:
     void BuildStatusBar();
     QAction* AddCommandAction(QMenu* menu, const QString& text, int id);
     bool TranslateAccelerator(QObject* watched, QEvent* event);
+    void OnCommitDataRequest(QSessionManager& manager);
 
     ui::IFrameEvents& m_events;
     QLabel* m_messagePane = nullptr;

@@ -161,6 +161,13 @@ public:
     void Show() override { m_visible = true; }
     bool IsVisible() const override { return m_visible && !m_closed; }
     void Close() override;
+    void AllowSessionEnd() override { ++m_sessionEndAllowances; }
+
+    // The session manager's part: it asks whether the session may end, then
+    // ends it.
+    std::string QueryEndSession(bool mayRefuse) { return m_events.OnQueryEndSession(mayRefuse); }
+    void EndSession() { m_events.OnEndSession(); }
+    int SessionEndAllowances() const { return m_sessionEndAllowances; }
 
     // The user's part: a menu item chosen (only an enabled item that is
     // there), an accelerator's command, dropped files, the close box.
@@ -196,6 +203,7 @@ private:
     int m_height = 0;
     bool m_visible = false;
     bool m_closed = false;
+    int m_sessionEndAllowances = 0;
 };
 
 class FakeLogWindow : public ILogWindow {
