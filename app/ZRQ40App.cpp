@@ -172,7 +172,7 @@ void CZRQ40App::OnConnect() {
     OpenChosenChannel(dialog);
     CZRQ40Doc& doc = *m_pDocument;
     doc.Watch().Opened(m_opened);
-    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary);
+    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary, m_opened.channel.serialIndex);
     if (m_opened.Opened())
         doc.UploadAllFromNewChannel();
     else
@@ -185,7 +185,7 @@ void CZRQ40App::CreateDocumentWindow() {
     m_pDocument->SetPromptFolders(&m_promptFolders);
     m_pMainFrame =
         std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
-    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary);
+    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary, m_opened.channel.serialIndex);
     if (m_parts.addCommunicationLog)
         m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands(),
                                     m_pMainFrame->IsDeveloperMode());
@@ -273,9 +273,10 @@ void CZRQ40App::HandOverFile(std::string path, bool ask) {
 // The same road as File > Open, after the question when there is one.
 void CZRQ40App::TakeHandedOverFile(const zr::CHandOverQueue::Item& item) {
     if (item.ask) {
-        const std::string question =
-            zr::SendSettingsQuestion(item.path, CMainFrame::ChannelText(m_strCameraLinkLibrary),
-                                     zr::IdentityOf(theCamera).serial);
+        const std::string question = zr::SendSettingsQuestion(
+            item.path,
+            CMainFrame::ChannelText(m_strCameraLinkLibrary, m_opened.channel.serialIndex),
+            zr::IdentityOf(theCamera).serial);
         if (m_shell.ShowMessageBox({question, std::string(zr::LoadStringRes(IDS_APP_TITLE)),
                                     zr::MessageIcon::Exclamation, zr::ui::MessageButtons::YesNo,
                                     1}) != zr::ui::MessageAnswer::Yes)

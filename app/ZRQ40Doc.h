@@ -113,7 +113,9 @@ private:
     int UploadAll(bool& bChanged);
     // Writes every setting, then reads them back and names those the camera
     // did not take.
-    void SendAllAndReadBack();
+    // `file`: the file whose settings are sent (File > Open); empty for
+    // Write To Camera.
+    void SendAllAndReadBack(const std::string& file = {});
     // The Save As prompt, offering `initialName`; empty when the user cancelled.
     std::string PromptSaveAsName(const std::string& initialName) const;
     bool WriteValues(const std::string& path, const zr::ZrValues& values) const;

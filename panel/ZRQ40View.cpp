@@ -10,6 +10,7 @@
 #include "CameraText.h"
 #include "FactorySet.h"
 #include "FactorySetBackup.h"
+#include "HeldMessages.h"
 #include "PanelBindings.h"
 #include "PanelTemplate.h"
 #include "ParamDescriptor.h"
@@ -236,11 +237,15 @@ void CZRQ40View::CheckShutterRadio() {
         m_pForm->Check(IDC_SHUTTER_OFF + value, true);
 }
 
-// The caption says so while the values shown are not the camera's.
+// The caption says so while the values shown are not the camera's. Its name
+// is the model name of the last whole read: one cut off inside the
+// model-name rows leaves part of a name in the kept values.
 void CZRQ40View::UpdateCaption() {
     if (!m_pFrame)
         return;
-    const std::string name = m_strModelName.empty() ? AppTitle() : m_strModelName;
+    if (m_document.IsConnected())
+        m_strCaptionName = m_strModelName;
+    const std::string name = m_strCaptionName.empty() ? AppTitle() : m_strCaptionName;
     m_pFrame->SetCaption(m_document.IsConnected() ? name : name + kNotConnectedSuffix);
 }
 
@@ -459,6 +464,9 @@ void CZRQ40View::OnFactorySet() {
         [this] { return m_document.UploadAllFromCamera(); },
         [this](int param) { return m_document.GetParamValue(param); },
     };
+    // A communication error is the reason of the factory set's own message:
+    // one box says both.
+    zr::HeldMessages held;
     const zr::FactorySetResult result = zr::RunFactorySet(steps);
     // A camera that never reported the end has been read back all the same.
     if (result == zr::FactorySetResult::Done || result == zr::FactorySetResult::StillBusy)
@@ -468,8 +476,11 @@ void CZRQ40View::OnFactorySet() {
     if (result == zr::FactorySetResult::Stopped || result == zr::FactorySetResult::PollFailed)
         m_document.SetConnected(false);
     const std::string failure = zr::FactorySetFailureText(result);
-    if (!failure.empty())
-        m_shell.ShowMessageBox({failure, AppTitle(), zr::MessageIcon::Exclamation});
+    if (failure.empty())
+        held.ShowKept();
+    else
+        m_shell.ShowMessageBox(
+            {held.WithReason(failure), AppTitle(), zr::MessageIcon::Exclamation});
 }
 
 void CZRQ40View::ShowPanelMessage(const zr::UserMessage& message) {

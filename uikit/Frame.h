@@ -80,6 +80,9 @@ public:
     virtual std::string StatusText(int pane) const = 0;
     // The text pane 1 is sized by ("COM8"), set before the frame is shown.
     virtual void SetPaneSizingText(int pane, std::string_view utf8) = 0;
+    // What the pane's tooltip says in full (empty: none). Where no pane
+    // text is ever shortened, a toolkit needs none.
+    virtual void SetPaneToolTip(int /*pane*/, std::string_view /*utf8*/) {}
 
     // Menu items by command id, wherever they stand.
     virtual void EnableMenuItem(int id, bool enable) = 0;

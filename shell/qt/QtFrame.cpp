@@ -113,6 +113,11 @@ std::string QtFrame::StatusText(int pane) const {
     return Pane(pane)->text().toStdString();
 }
 
+void QtFrame::SetPaneToolTip(int pane, std::string_view utf8) {
+    if (QLabel* label = Pane(pane))
+        label->setToolTip(FromUtf8(utf8));
+}
+
 void QtFrame::SetPaneSizingText(int pane, std::string_view utf8) {
     QLabel* label = Pane(pane);
     const int margin = 2 * label->frameWidth() + 6;

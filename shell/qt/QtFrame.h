@@ -24,6 +24,7 @@ public:
     void SetStatusText(int pane, std::string_view utf8) override;
     std::string StatusText(int pane) const override;
     void SetPaneSizingText(int pane, std::string_view utf8) override;
+    void SetPaneToolTip(int pane, std::string_view utf8) override;
     void EnableMenuItem(int id, bool enable) override;
     void CheckMenuItem(int id, bool check) override;
     void DeleteMenuItem(int id) override;

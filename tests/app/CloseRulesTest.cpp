@@ -11,6 +11,7 @@
 #include "CommandIds.h"
 #include "PanelIds.h"
 #include "ProgressTemplate.h"
+#include "ReadBack.h"
 #include "SelectCommTemplate.h"
 #include "StringIds.h"
 
@@ -48,6 +49,7 @@ std::string TempZr(const char* name) {
 // asked and nothing ends until the transfer has run to its end; then the
 // close goes on once, with the save prompt when the document is modified.
 TEST(CloseDuringTransfer, WaitsForEachKindOfTransfer) {
+    const std::size_t kReadBack = zr::ComparedRows().size();
     const struct {
         const char* name;
         bool realParts;
@@ -58,18 +60,18 @@ TEST(CloseDuringTransfer, WaitsForEachKindOfTransfer) {
         bool prompt;
     } cases[] = {
         {"write, modified", false, true,
-         [](AppOnFake& f, const std::string&) { f.Frame().Command(ID_WRITE_TO_CAMERA_ACCEL); },
-         18, 18, true},
+         [](AppOnFake& f, const std::string&) { f.Frame().Command(ID_WRITE_TO_CAMERA_ACCEL); }, 18,
+         kReadBack, true},
         {"write, unmodified", false, false,
-         [](AppOnFake& f, const std::string&) { f.Frame().Command(ID_WRITE_TO_CAMERA_ACCEL); },
-         18, 18, false},
+         [](AppOnFake& f, const std::string&) { f.Frame().Command(ID_WRITE_TO_CAMERA_ACCEL); }, 18,
+         kReadBack, false},
         // A whole read makes the document the camera's values: modified.
         {"read", false, false,
-         [](AppOnFake& f, const std::string&) { f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA); },
-         0, 42, true},
+         [](AppOnFake& f, const std::string&) { f.Frame().ChooseMenuItem(ID_READ_FROM_CAMERA); }, 0,
+         42, true},
         {"file open", false, false,
-         [](AppOnFake& f, const std::string& file) { f.app->OpenDocumentFile(file); }, 18, 18,
-         false},
+         [](AppOnFake& f, const std::string& file) { f.app->OpenDocumentFile(file); }, 18,
+         kReadBack, false},
         {"connect", false, false,
          [](AppOnFake& f, const std::string&) { f.Frame().ChooseMenuItem(ID_CONNECT); }, 0, 42,
          false},
@@ -111,11 +113,11 @@ TEST(CloseDuringTransfer, WaitsForEachKindOfTransfer) {
         f.shell.RunIdle();
         EXPECT_TRUE(f.Frame().IsClosed());
         const std::vector<std::string> texts = f.MessageTexts();
-        const auto prompts = std::count(texts.begin() + static_cast<long>(boxesAtClose),
-                                        texts.end(), "Save changes to Untitled?") +
-                             std::count(texts.begin() + static_cast<long>(boxesAtClose),
-                                        texts.end(), "Save changes to " + zr::FileNameOf(file) +
-                                                         "?");
+        const auto prompts =
+            std::count(texts.begin() + static_cast<long>(boxesAtClose), texts.end(),
+                       "Save changes to Untitled?") +
+            std::count(texts.begin() + static_cast<long>(boxesAtClose), texts.end(),
+                       "Save changes to " + zr::FileNameOf(file) + "?");
         EXPECT_EQ(prompts, c.prompt ? 1 : 0);
         EXPECT_EQ(texts.size(), boxesAtClose + (c.prompt ? 1U : 0U));
         f.shell.RunIdle(); // remembered once: nothing more
@@ -169,7 +171,8 @@ TEST(CloseDuringTransfer, SessionEnd) {
         const char* name;
         std::function<void(FakeFrame&)> end;
     } stops[] = {
-        {"no refusal allowed", [](FakeFrame& frame) { EXPECT_EQ(frame.QueryEndSession(false), ""); }},
+        {"no refusal allowed",
+         [](FakeFrame& frame) { EXPECT_EQ(frame.QueryEndSession(false), ""); }},
         {"the session ends", [](FakeFrame& frame) { frame.EndSession(); }},
     };
     for (const auto& s : stops) {

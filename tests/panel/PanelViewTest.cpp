@@ -559,6 +559,26 @@ TEST_F(PanelRig, CaptionSaysWhenTheValuesAreNotTheCameras) {
     EXPECT_EQ(frame->Caption(), "ZR-TEST");
 }
 
+// A read cut off inside the model-name rows keeps the last whole name in the
+// caption, or the program's name when there was none.
+TEST_F(PanelRig, CutOffModelNameKeepsTheLastWholeName) {
+    for (const bool readBefore : {true, false}) {
+        SCOPED_TRACE(readBefore ? "a whole name read before" : "none read before");
+        SetCameraText(camera, 0x08, 8, "ZR-TEST");
+        document.connected = readBefore;
+        Start();
+        theCamera.SetValue(PI_MODEL_FIRST, 0x5858, false); // "XX" of another name
+        document.connected = false;
+        document.UpdateAllViews();
+        EXPECT_NE(view->ModelName(), "ZR-TEST");
+        EXPECT_EQ(frame->Caption(),
+                  std::string(readBefore ? "ZR-TEST" : "ZR-VT300DLC") + " - not connected");
+        view.reset();
+        frame.reset();
+        theCamera.Close();
+    }
+}
+
 TEST(PanelDigits, DigitCountFollowsTheCamera) {
     const struct {
         const char* serial;

@@ -145,6 +145,11 @@ public:
     void SetStatusText(int pane, std::string_view utf8) override;
     std::string StatusText(int pane) const override;
     void SetPaneSizingText(int pane, std::string_view utf8) override;
+    void SetPaneToolTip(int pane, std::string_view utf8) override { m_paneToolTips[pane] = utf8; }
+    std::string PaneToolTip(int pane) const {
+        const auto tip = m_paneToolTips.find(pane);
+        return tip == m_paneToolTips.end() ? std::string() : tip->second;
+    }
     void EnableMenuItem(int id, bool enable) override;
     void CheckMenuItem(int id, bool check) override;
     void DeleteMenuItem(int id) override;
@@ -196,6 +201,7 @@ private:
     std::string m_caption;
     std::map<int, std::string> m_panes;
     std::map<int, std::string> m_sizingTexts;
+    std::map<int, std::string> m_paneToolTips;
     std::vector<std::string> m_statusHistory;
     std::vector<std::vector<MenuItemState>> m_popups;
     FakeDialog* m_formView = nullptr;

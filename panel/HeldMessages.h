@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "UserInterface.h"
+
+namespace zr {
+
+// Installed while an operation runs whose failure its caller tells in one
+// box of its own: the messages the core would show meanwhile (a
+// communication error) are kept, in order, to be that box's reason. Progress,
+// stop requests and long operations go to the interface installed before.
+class HeldMessages : public IUserInterface {
+public:
+    HeldMessages() : m_previous(InstalledUserInterface()) { InstallUserInterface(this); }
+    ~HeldMessages() override { InstallUserInterface(m_previous); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override {
+        m_messages.push_back({text, caption, icon});
+    }
+    bool HasProgressDisplay() const override { return zr::HasProgressDisplay(m_previous); }
+    void SetStatusText(const std::string& text) override { ShowStatusText(m_previous, text); }
+    void ReportProgress(const Progress& progress) override {
+        zr::ReportProgress(m_previous, progress);
+    }
+    bool StopRequested() const override { return zr::StopRequested(m_previous); }
+    void BeginLongOperation(const std::string& title) override {
+        if (m_previous)
+            m_previous->BeginLongOperation(title);
+    }
+    void EndLongOperation() override {
+        if (m_previous)
+            m_previous->EndLongOperation();
+    }
+
+    // The kept texts, one a line; empty when there were none.
+    std::string Text() const {
+        std::string text;
+        for (const Message& m : m_messages)
+            text += (text.empty() ? "" : "\n") + m.text;
+        return text;
+    }
+    // Shows what was kept as it would have been shown (the caller has no
+    // box of its own for this outcome).
+    void ShowKept() {
+        for (const Message& m : m_messages)
+            ShowUserMessage(m_previous, m.text, m.caption, m.icon);
+        m_messages.clear();
+    }
+    // `message`, with what was kept as its reason on the lines after it.
+    std::string WithReason(const std::string& message) const {
+        const std::string reason = Text();
+        return reason.empty() ? message : message + "\n" + reason;
+    }
+
+private:
+    struct Message {
+        std::string text;
+        std::string caption;
+        MessageIcon icon;
+    };
+    IUserInterface* m_previous;
+    std::vector<Message> m_messages;
+};
+
+} // namespace zr
