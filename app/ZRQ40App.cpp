@@ -160,7 +160,7 @@ void CZRQ40App::OpenChosenChannel(const CSelectCommDlg& dialog) {
 // program not connected.
 void CZRQ40App::OnConnect() {
     CSelectCommDlg dialog(m_shell);
-    dialog.PresetChoice(m_chosen.portSel, m_chosen.baudSel, m_chosen.dllPath);
+    dialog.PresetChoice(ComButtonInUse(), m_chosen.baudSel, m_chosen.dllPath);
     {
         // A close request while the dialog is up goes on before the read.
         zr::TransferScope connecting(m_ui.CloseRule());
@@ -178,6 +178,24 @@ void CZRQ40App::OnConnect() {
     else
         doc.SetConnected(false);
     m_pMainFrame->OnUpdateComPort();
+}
+
+// The COM button of the serial device in use. After a re-plug the channel
+// runs on the adapter's by-id link, and the button chosen at the start may
+// open another adapter now: the button mapped to the link is offered, or else
+// the chosen one opens the link for the rest of the run.
+int CZRQ40App::ComButtonInUse() const {
+    const int chosen = m_chosen.portSel;
+    if (m_nCommType != 0 || !theCamera.IsPortOpen() || chosen < 0 || chosen >= kComPorts)
+        return chosen;
+    const std::string& inUse = theCamera.LastDevice();
+    if (CCommPort::PortDevice(static_cast<unsigned>(chosen + 1)) == inUse)
+        return chosen;
+    for (int port = 1; port <= kComPorts; ++port)
+        if (CCommPort::PortDevice(static_cast<unsigned>(port)) == inUse)
+            return port - 1;
+    CCommPort::SetPortDevice(static_cast<unsigned>(chosen + 1), inUse);
+    return chosen;
 }
 
 void CZRQ40App::CreateDocumentWindow() {

@@ -94,6 +94,7 @@ private:
     void OnRecentFilesChanged();
     void TakeHandedOverFile(const zr::CHandOverQueue::Item& item);
     bool CloseIfWaiting();
+    int ComButtonInUse() const;
 
     zr::ui::IShell& m_shell;
     std::vector<std::string> m_arguments;

@@ -85,16 +85,25 @@ void CZRQ40Doc::OnOtherCamera(const zr::ChannelCheck& check) {
     bool bChanged = false;
     UploadAll(bChanged);
     UpdateAllViews();
+    TellOtherCamera(check.before, check.now);
+}
+
+// The document's file was the other camera's: it loses its name, so that
+// Save cannot overwrite that file with this camera's settings. Through the
+// core's user interface, as the failures are: a control whose press started
+// this stops repeating before the box shows.
+void CZRQ40Doc::TellOtherCamera(const std::string& before, const std::string& now) {
+    const std::string dropped = m_strPathName.empty() ? "" : zr::FileNameOf(m_strPathName);
     DropFileName();
     SetModifiedFlag();
-    // Through the core's user interface, as the failures are: a control
-    // whose press started this stops repeating before the box shows.
-    zr::ShowUserMessage("Another camera is on " +
-                            CMainFrame::ChannelText(m_watch.CurrentChannel().library,
-                                                    m_watch.CurrentChannel().serialIndex) +
-                            " now: serial number " + check.now + " (before: " + check.before +
-                            "). The panel shows its settings; nothing was sent to it.",
-                        AppTitle(), zr::MessageIcon::Exclamation);
+    std::string text = "Another camera is on " +
+                       CMainFrame::ChannelText(m_watch.CurrentChannel().library,
+                                               m_watch.CurrentChannel().serialIndex) +
+                       " now: serial number " + now + " (before: " + before +
+                       "). The panel shows its settings; nothing was sent to it.";
+    if (!dropped.empty())
+        text += " " + dropped + " is left as it was: Save asks for a new name.";
+    zr::ShowUserMessage(text, AppTitle(), zr::MessageIcon::Exclamation);
 }
 
 void CZRQ40Doc::DropFileName() {
@@ -107,13 +116,14 @@ void CZRQ40Doc::DropFileName() {
 int CZRQ40Doc::UploadAllFromNewChannel() {
     bool bChanged = false;
     const bool wasModified = m_bModified;
+    const std::string before = m_watch.KnownSerial().value_or("");
     const int result = UploadAll(bChanged);
     if (result > 0 && m_bOtherCameraRead) {
-        DropFileName();
-        SetModifiedFlag();
-    } else {
-        SetModifiedFlag(wasModified || (result <= 0 && bChanged));
+        UpdateAllViews();
+        TellOtherCamera(before, m_watch.KnownSerial().value_or(""));
+        return result;
     }
+    SetModifiedFlag(wasModified || (result <= 0 && bChanged));
     UpdateAllViews();
     return result;
 }

@@ -131,6 +131,7 @@ private:
     // The document's file was another camera's: a later Save asks for a name.
     void DropFileName();
     void OnOtherCamera(const zr::ChannelCheck& check);
+    void TellOtherCamera(const std::string& before, const std::string& now);
 
     zr::ui::IShell& m_shell;
     const zr::WindowParts& m_parts;

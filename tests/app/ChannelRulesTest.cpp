@@ -151,7 +151,8 @@ TEST(ChannelRules, AnotherCameraIsShownAndNothingIsSentToIt) {
         const zr::ui::MessageRequest& told = f.shell.Messages().front();
         EXPECT_EQ(told.text, "Another camera is on " + f.camera.DevicePath() +
                                  " 9600 now: serial number 1000002 (before: 1000001). The "
-                                 "panel shows its settings; nothing was sent to it.");
+                                 "panel shows its settings; nothing was sent to it. "
+                                 "station3.zr is left as it was: Save asks for a new name.");
         EXPECT_EQ(told.caption, "ZR-VT300DLC");
         EXPECT_EQ(told.icon, zr::MessageIcon::Exclamation);
         EXPECT_EQ(f.Doc().GetPathName(), "");
@@ -197,7 +198,11 @@ TEST(ChannelRules, ConnectChoosesTheChannelAgain) {
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_CONNECT));
     EXPECT_EQ(f.Doc().GetPathName(), "");
     EXPECT_TRUE(f.Doc().IsModified());
-    EXPECT_TRUE(f.shell.Messages().empty());
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{"Another camera is on " + f.camera.DevicePath() +
+                                       " 115200 now: serial number 1000009 (before: 1234567). The "
+                                       "panel shows its settings; nothing was sent to it. "
+                                       "station3.zr is left as it was: Save asks for a new name."});
 }
 
 } // namespace
