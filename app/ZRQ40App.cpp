@@ -273,13 +273,13 @@ bool CZRQ40App::CloseIfWaiting() {
 }
 
 void CZRQ40App::OnIdle() {
-    if (!m_pMainFrame || CloseIfWaiting())
+    if (!m_pMainFrame)
         return;
     const std::string ready = zr::FormatStringRes(IDS_READY, {""});
     if (m_pMainFrame->StatusText() != ready)
         m_pMainFrame->SetStatusText(ready);
     m_pMainFrame->OnUpdateComPort();
-    if (!m_presence->State().closing)
+    if (!CloseIfWaiting())
         m_handOvers.TakeWaiting(
             [this](const zr::CHandOverQueue::Item& item) { TakeHandedOverFile(item); });
 }
