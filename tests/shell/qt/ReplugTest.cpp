@@ -10,12 +10,14 @@
 #include <sstream>
 
 #include "AppOnCamera.h"
+#include "StringIds.h"
 #include "PanelIds.h"
 #include "TempDir.h"
 #include "ZrsimChild.h"
 
 using namespace guitest;
 using namespace zr::ids::panel;
+using zr::ids::selectcomm::IDC_COM1;
 namespace fs = std::filesystem;
 
 namespace {
@@ -84,6 +86,41 @@ private slots:
         QVERIFY(!f.ComPortText().endsWith(QStringLiteral(" lost")));
         QVERIFY(!FileText(dev.Path() / "back.log").empty());
         QCOMPARE(FileText(dev.Path() / "other.log"), std::string());
+        // The pane names the link by its file name, the whole path in its tooltip.
+        QCOMPARE(f.ComPortText(), QStringLiteral("usb-ZR_Adapter_A10K3X2Q-if00-port0 9600"));
+        QCOMPARE(f.Frame().Pane(zr::ui::kChannelPane)->toolTip(),
+                 QString::fromStdString(adapter.string()));
+
+        // Connect... offers the channel in use: COM 1 opens the link now, and
+        // OPEN reads the same camera there.
+        const std::string file = (dev.Path() / "station.zr").string();
+        QVERIFY(f.Doc().DoSave(file));
+        QString offered;
+        WhenSelectComm([&](zr::qt::DialogWindow* dialog) {
+            QAbstractButton* com1 = ModalControls(dialog).Button(IDC_COM1);
+            offered = com1->isChecked() ? com1->toolTip() : QString();
+            ClickOpen(dialog);
+        });
+        f.Frame().MenuAction(zr::ids::ID_CONNECT)->trigger();
+        QCOMPARE(offered, QString::fromStdString(adapter.string()));
+        QVERIFY2(f.messages.Texts().isEmpty(), qPrintable(f.messages.Texts().join('\n')));
+        QCOMPARE(FileText(dev.Path() / "other.log"), std::string());
+        QCOMPARE(f.Doc().GetPathName(), zr::AbsolutePath(file));
+
+        // OPEN on another station's camera is a change of camera.
+        CCommPort::SetPortDevice(2, (dev.Path() / "ttyUSB0").string());
+        WhenSelectComm([&](zr::qt::DialogWindow* dialog) {
+            Click(ModalControls(dialog).Button(IDC_COM1 + 1));
+            ClickOpen(dialog);
+        });
+        f.Frame().MenuAction(zr::ids::ID_CONNECT)->trigger();
+        QCOMPARE(f.messages.Texts(),
+                 QStringList{QStringLiteral(
+                     "Another camera is on %1 9600 now: serial number 1000007 (before: 1000001). "
+                     "The panel shows its settings; nothing was sent to it. station.zr is left "
+                     "as it was: Save asks for a new name.")
+                                 .arg(QString::fromStdString((dev.Path() / "ttyUSB0").string()))});
+        QCOMPARE(f.Doc().GetPathName(), std::string());
         qunsetenv("ZR_DEV_DIR");
     }
 };
