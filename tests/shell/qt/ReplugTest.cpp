@@ -10,9 +10,10 @@
 #include <sstream>
 
 #include "AppOnCamera.h"
-#include "StringIds.h"
 #include "PanelIds.h"
+#include "StringIds.h"
 #include "TempDir.h"
+#include "ToolIds.h"
 #include "ZrsimChild.h"
 
 using namespace guitest;
@@ -114,13 +115,59 @@ private slots:
             ClickOpen(dialog);
         });
         f.Frame().MenuAction(zr::ids::ID_CONNECT)->trigger();
-        QCOMPARE(f.messages.Texts(),
-                 QStringList{QStringLiteral(
-                     "Another camera is on %1 9600 now: serial number 1000007 (before: 1000001). "
-                     "The panel shows its settings; nothing was sent to it. station.zr is left "
-                     "as it was: Save asks for a new name.")
-                                 .arg(QString::fromStdString((dev.Path() / "ttyUSB0").string()))});
+        QCOMPARE(
+            f.messages.Texts(),
+            QStringList{
+                QStringLiteral(
+                    "Another camera is on %1 9600 now: serial number 1000007 (before: 1000001). "
+                    "The panel shows its settings; nothing was sent to it. station.zr is left "
+                    "as it was: Save asks for a new name.")
+                    .arg(QString::fromStdString((dev.Path() / "ttyUSB0").string()))});
         QCOMPARE(f.Doc().GetPathName(), std::string());
+        qunsetenv("ZR_DEV_DIR");
+    }
+
+    // Manual Command stays open across a pull and a re-plug: Send fails
+    // while the adapter is gone, and the next Send reopens the channel
+    // through its by-id link, finds the same camera and goes to it.
+    void manualCommandReachesTheRepluggedCamera() {
+        zrtest::TempDir dev{"replug-test"};
+        qputenv("ZR_DEV_DIR", QByteArray::fromStdString(dev.Path().string()));
+        const fs::path byId = dev.Path() / "serial" / "by-id";
+        fs::create_directories(byId);
+        const fs::path adapter = byId / "usb-ZR_Adapter_B20K3X2Q-if00-port0";
+        auto first = StartZrsim(dev.Path() / "ttyUSB0", "1000001", dev.Path() / "first.log");
+        QVERIFY(first->Started());
+        fs::create_symlink("../../ttyUSB0", adapter);
+
+        AppOnCamera f;
+        ProgramSettings().setValue(QStringLiteral("Ports/COM1"),
+                                   QString::fromStdString((dev.Path() / "ttyUSB0").string()));
+        QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
+        std::unique_ptr<zrtest::ZrsimChild> replugged;
+        QStringList toldWhileGone;
+        QStringList toldAfter;
+        WhenModal<zr::qt::DialogWindow>([&](zr::qt::DialogWindow* dialog) {
+            dialog->Dialog().SetText(zr::ids::IDC_MANUAL_TRANSMIT, "01FF0117800000");
+            QAbstractButton* send = ModalControls(dialog).Button(zr::ids::IDC_MANUAL_SEND);
+            first.reset();
+            fs::remove(dev.Path() / "ttyUSB0");
+            fs::remove(adapter);
+            Click(send);
+            toldWhileGone = f.messages.Texts();
+            f.messages.Clear();
+            replugged = StartZrsim(dev.Path() / "ttyUSB1", "1000001", dev.Path() / "back.log");
+            QVERIFY(replugged->Started());
+            fs::create_symlink("../../ttyUSB1", adapter);
+            Click(send);
+            toldAfter = f.messages.Texts();
+            Click(ModalControls(dialog).Button(zr::ids::IDC_MANUAL_EXIT));
+        });
+        f.Frame().MenuAction(zr::ids::ID_MANUAL_COMMAND)->trigger();
+        QCOMPARE(toldWhileGone,
+                 QStringList{QStringLiteral("ERROR - Serial communication I/O error.")});
+        QVERIFY2(toldAfter.isEmpty(), qPrintable(toldAfter.join('\n')));
+        QVERIFY(FileText(dev.Path() / "back.log").find("01FF0117800000") != std::string::npos);
         qunsetenv("ZR_DEV_DIR");
     }
 };
