@@ -715,6 +715,19 @@ TEST_F(PanelRig, FactorySetRestoresCameraAndPanel) {
     EXPECT_EQ(MessageTexts(), Commands{zr::FactorySetBackup::kQuestion}); // answered No
 }
 
+// A factory set cut short by the camera gives one box: what it meant for
+// the factory set, with the communication error as its reason.
+TEST_F(PanelRig, InterruptedFactorySetGivesOneBox) {
+    Start();
+    camera.SetRefusing(true);
+    Form().Click(IDC_FACTORY_SET);
+    EXPECT_EQ(MessageTexts(),
+              (Commands{zr::FactorySetBackup::kQuestion,
+                        zr::FactorySetFailureText(zr::FactorySetResult::WriteFailed) + "\n" +
+                            theCamera.GetErrorText()}));
+    camera.SetRefusing(false);
+}
+
 struct BackupAnswer {
     const char* name;
     zr::ui::MessageAnswer answer;

@@ -8,8 +8,9 @@
 # started in its own folder, as the Start-menu shortcut starts it, by a user
 # of a profile of their own, the program writes the adjustment-data log of a
 # serial-number write into that user's Documents;
-# the close box ends the program,
-# which writes "COM Port". Before all that, --version and --help (and /?) print.
+# a close in the middle of Write To Camera waits for its last row, then
+# asks to save the changed settings; the program ends
+# and writes "COM Port". Before all that, --version and --help (and /?) print.
 # At 96 DPI, then in a second run at 144 DPI, the panel's controls lie inside
 # the frame, each with room for its text.
 #
@@ -169,11 +170,29 @@ for ((i = 0; i < 50; i++)); do [ -f "$documents/$adjust_log" ] && break; sleep 0
 echo "adjustment-data log: $(tail -n 1 "$documents/$adjust_log" | tr -d '\r')"
 rm -f "$documents/$adjust_log"
 
-# The close box ends the program; it writes the port it opened.
-xdotool windowfocus "$main"
-xdotool key --window "$main" alt+F4 || true
-# The two writes changed the settings: the program asks whether to save them.
+# A close in the middle of Write To Camera (WM_CLOSE, as another program
+# sends it: Wine drops a window manager's close for a disabled window) ends
+# nothing and asks nothing until the last row has reached the camera.
+rows_written() { grep 'host>cam <STX>' "$work/frames.log" | grep -cvE '<STX>0[01]FF[89A-F]'; }
+close_mid_write() {
+    local before last=-1 i
+    before=$(rows_written)
+    poke command "$model" 32775 >/dev/null || fail "no main window to write from"
+    for ((i = 0; i < 300; i++)); do [ "$(rows_written)" -ge $((before + 2)) ] && break; sleep 0.02; done
+    poke postclose "$model" >/dev/null
+    poke postclose "$model" >/dev/null
+    sleep 0.3
+    kill -0 "$program" 2>/dev/null || fail "the close ended the program during the write"
+    while [ "$(wc -l <"$work/frames.log")" != "$last" ]; do last=$(wc -l <"$work/frames.log"); sleep 0.5; done
+    [ "$(rows_written)" = $((before + 18)) ] ||
+        fail "the camera took $(($(rows_written) - before)) of the 18 rows"
+    echo "close during the write: 18 rows"
+}
+close_mid_write
+# The two writes changed the settings: the program asks whether to save
+# them; then it ends and writes the port it opened.
 ask=$(wait_window '^ZR-VT300DLC$' 20 "$main") || fail "closing with changed settings did not ask to save them"
+[ "$(poke message)" = "$model|Save changes to Untitled?" ] || fail "the box up is '$(poke message)'"
 xdotool windowfocus "$ask"
 sleep 0.3
 xdotool key --window "$ask" n
@@ -200,12 +219,9 @@ main=$(wait_window "^$model\$" 120) ||
     fail "no main window at 144 DPI; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'); box: $(poke message); zrsim saw: $(tail -3 "$work/frames.log")"
 sleep 1
 check_layout 144
-for ((i = 0; i < 10; i++)); do
-    xdotool windowfocus "$main" 2>/dev/null
-    sleep 0.3
-    xdotool key --window "$main" alt+F4 2>/dev/null
-    for ((j = 0; j < 10; j++)); do kill -0 "$program" 2>/dev/null || break 2; sleep 0.1; done
-done
-kill -0 "$program" 2>/dev/null && fail "the program did not end at 144 DPI"
+# Unmodified, the close goes on at once after the last row.
+close_mid_write
+for ((i = 0; i < 50; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program" 2>/dev/null && fail "the program did not end at 144 DPI after the write"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
 echo "ok"
