@@ -220,12 +220,15 @@ void CZRQ40App::CreateDocumentWindow() {
     // nothing.
     zr::TransferCloseRule& rule = m_ui.CloseRule();
     m_pMainFrame->SetCloseGuard([this, &rule] {
-        if (!rule.MayCloseNow())
+        // A second close while the save prompt is up is the same close.
+        if (m_bAskingToClose || !rule.MayCloseNow())
             return false;
-        if (!rule.SessionEnding() && !m_pDocument->SaveModified())
-            return false;
-        m_presence->SetClosing();
-        return true;
+        m_bAskingToClose = true;
+        const bool agreed = rule.SessionEnding() || m_pDocument->SaveModified();
+        m_bAskingToClose = false;
+        if (agreed)
+            m_presence->SetClosing();
+        return agreed;
     });
     m_pMainFrame->SetSessionHandlers(
         [&rule](bool mayRefuse) { return rule.QuerySessionEnd(mayRefuse); },

@@ -120,7 +120,8 @@ private:
     Choice m_chosen;
     zr::ChannelOpenResult m_opened; // the channel as it last opened
     std::string m_strCameraLinkLibrary;
-    bool m_bConnected = false; // the values held are the camera's
+    bool m_bConnected = false;     // the values held are the camera's
+    bool m_bAskingToClose = false; // the save prompt of a close is up
     int m_nExitCode = 0;
     std::shared_ptr<zr::ProgramPresence> m_presence = std::make_shared<zr::ProgramPresence>();
     zr::CHandOverQueue m_handOvers;

@@ -125,6 +125,20 @@ TEST(CloseDuringTransfer, WaitsForEachKindOfTransfer) {
     }
 }
 
+// A close request while the save prompt of a close is up asks nothing
+// more: the prompt's answer decides.
+TEST(CloseDuringTransfer, SecondCloseDuringThePromptIsTheSameClose) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    f.Doc().SetModifiedFlag(true);
+    f.shell.OnMessageBox([&](const zr::ui::MessageRequest&) { f.Frame().CloseBox(); });
+    f.shell.AnswerNextMessage(zr::ui::MessageAnswer::No);
+    f.Frame().CloseBox();
+    f.shell.OnMessageBox({});
+    EXPECT_EQ(f.MessageTexts(), std::vector<std::string>{"Save changes to Untitled?"});
+    EXPECT_TRUE(f.Frame().IsClosed());
+}
+
 // A close while Connect...'s dialog is up goes on before the camera is
 // read: the program ends without a read on the new channel.
 TEST(CloseDuringTransfer, ConnectDialogClosesBeforeItsRead) {

@@ -192,10 +192,9 @@ close_mid_write
 # The two writes changed the settings: the program asks whether to save
 # them; then it ends and writes the port it opened.
 ask=$(wait_window '^ZR-VT300DLC$' 20 "$main") || fail "closing with changed settings did not ask to save them"
-[ "$(poke message)" = "$model|Save changes to Untitled?" ] || fail "the box up is '$(poke message)'"
-xdotool windowfocus "$ask"
-sleep 0.3
-xdotool key --window "$ask" n
+for ((i = 0; i < 50; i++)); do [[ "$(poke message)" == *"|Save changes to Untitled?" ]] && break; sleep 0.1; done
+[[ "$(poke message)" == *"|Save changes to Untitled?" ]] || fail "the box up is '$(poke message)'"
+poke answer 7 >/dev/null || fail "no No in the save prompt"
 for ((i = 0; i < 100; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program" 2>/dev/null && fail "the program did not end"
 port=$(wine reg query "$settings\Settings" /v 'COM Port' 2>/dev/null | tr -d '\r' | awk '/COM Port/ {print $NF}')
