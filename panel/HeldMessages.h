@@ -7,21 +7,15 @@
 
 namespace zr {
 
-// Installed while an operation runs whose failure its caller tells in one
-// box of its own: the messages the core would show meanwhile (a
-// communication error) are kept, in order, to be that box's reason. Progress,
-// stop requests and long operations go to the interface installed before.
-class HeldMessages : public IUserInterface {
+// An interface installed over the one before it for a while: what it does
+// not take itself goes on to that one. Uninstalls itself at its end.
+class PassingUserInterface : public IUserInterface {
 public:
-    HeldMessages() : m_previous(InstalledUserInterface()) { InstallUserInterface(this); }
-    ~HeldMessages() override { InstallUserInterface(m_previous); }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
+    PassingUserInterface() : m_previous(InstalledUserInterface()) { InstallUserInterface(this); }
+    ~PassingUserInterface() override { InstallUserInterface(m_previous); }
+    PassingUserInterface(const PassingUserInterface&) = delete;
+    PassingUserInterface& operator=(const PassingUserInterface&) = delete;
 
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        m_messages.push_back({text, caption, icon});
-    }
     bool HasProgressDisplay() const override { return zr::HasProgressDisplay(m_previous); }
     void SetStatusText(const std::string& text) override { ShowStatusText(m_previous, text); }
     void ReportProgress(const Progress& progress) override {
@@ -37,6 +31,23 @@ public:
             m_previous->EndLongOperation();
     }
 
+protected:
+    IUserInterface* Previous() const { return m_previous; }
+
+private:
+    IUserInterface* m_previous;
+};
+
+// Installed while an operation runs whose failure its caller tells in one
+// box of its own: the messages the core would show meanwhile (a
+// communication error) are kept, in order, to be that box's reason.
+class HeldMessages : public PassingUserInterface {
+public:
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override {
+        m_messages.push_back({text, caption, icon});
+    }
+
     // The kept texts, one a line; empty when there were none.
     std::string Text() const {
         std::string text;
@@ -48,7 +59,7 @@ public:
     // box of its own for this outcome).
     void ShowKept() {
         for (const Message& m : m_messages)
-            ShowUserMessage(m_previous, m.text, m.caption, m.icon);
+            ShowUserMessage(Previous(), m.text, m.caption, m.icon);
         m_messages.clear();
     }
     // `message`, with what was kept as its reason on the lines after it.
@@ -63,7 +74,6 @@ private:
         std::string caption;
         MessageIcon icon;
     };
-    IUserInterface* m_previous;
     std::vector<Message> m_messages;
 };
 

@@ -77,39 +77,18 @@ std::string AppTitle() {
 // Installed while one control's writes are under way: a message about to be
 // shown (the camera's error, a refused value) first asks `before`, which
 // says whether it is shown; all else goes to the interface installed before.
-class BeforeMessage : public zr::IUserInterface {
+class BeforeMessage : public zr::PassingUserInterface {
 public:
-    explicit BeforeMessage(std::function<bool()> before)
-        : m_before(std::move(before)), m_previous(zr::InstalledUserInterface()) {
-        zr::InstallUserInterface(this);
-    }
-    ~BeforeMessage() override { zr::InstallUserInterface(m_previous); }
-    BeforeMessage(const BeforeMessage&) = delete;
-    BeforeMessage& operator=(const BeforeMessage&) = delete;
+    explicit BeforeMessage(std::function<bool()> before) : m_before(std::move(before)) {}
 
     void ShowMessage(const std::string& text, const std::string& caption,
                      zr::MessageIcon icon) override {
         if (m_before())
-            zr::ShowUserMessage(m_previous, text, caption, icon);
-    }
-    bool HasProgressDisplay() const override { return zr::HasProgressDisplay(m_previous); }
-    void SetStatusText(const std::string& text) override { zr::ShowStatusText(m_previous, text); }
-    void ReportProgress(const zr::Progress& progress) override {
-        zr::ReportProgress(m_previous, progress);
-    }
-    bool StopRequested() const override { return zr::StopRequested(m_previous); }
-    void BeginLongOperation(const std::string& title) override {
-        if (m_previous)
-            m_previous->BeginLongOperation(title);
-    }
-    void EndLongOperation() override {
-        if (m_previous)
-            m_previous->EndLongOperation();
+            zr::ShowUserMessage(Previous(), text, caption, icon);
     }
 
 private:
     std::function<bool()> m_before;
-    zr::IUserInterface* m_previous;
 };
 
 } // namespace

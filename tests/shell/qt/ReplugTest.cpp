@@ -38,6 +38,34 @@ std::string FileText(const fs::path& path) {
     return text.str();
 }
 
+// A device folder (ZR_DEV_DIR) with the camera behind ttyUSB0 and the
+// adapter's by-id link to it.
+struct AdapterFolder {
+    explicit AdapterFolder(const char* linkName) {
+        qputenv("ZR_DEV_DIR", QByteArray::fromStdString(dev.Path().string()));
+        fs::create_directories(adapter.parent_path());
+        adapter = adapter.parent_path() / linkName;
+        first = StartZrsim(dev.Path() / "ttyUSB0", "1000001", dev.Path() / "first.log");
+        fs::create_symlink("../../ttyUSB0", adapter);
+    }
+    ~AdapterFolder() { qunsetenv("ZR_DEV_DIR"); }
+    // After the program's settings were set up (AppOnCamera clears them).
+    void MapCom1() const {
+        ProgramSettings().setValue(QStringLiteral("Ports/COM1"),
+                                   QString::fromStdString((dev.Path() / "ttyUSB0").string()));
+    }
+    // The adapter is pulled: its camera goes, with its device and link.
+    void Pull() {
+        first.reset();
+        fs::remove(dev.Path() / "ttyUSB0");
+        fs::remove(adapter);
+    }
+
+    zrtest::TempDir dev{"replug-test"};
+    fs::path adapter = dev.Path() / "serial" / "by-id" / "link";
+    std::unique_ptr<zrtest::ZrsimChild> first;
+};
+
 } // namespace
 
 class ReplugTest : public QObject {
@@ -45,26 +73,18 @@ class ReplugTest : public QObject {
 
 private slots:
     void replugUnderAnotherNameReachesTheSameCameraOnly() {
-        zrtest::TempDir dev{"replug-test"};
-        qputenv("ZR_DEV_DIR", QByteArray::fromStdString(dev.Path().string()));
-        const fs::path byId = dev.Path() / "serial" / "by-id";
-        fs::create_directories(byId);
-        const fs::path adapter = byId / "usb-ZR_Adapter_A10K3X2Q-if00-port0";
-        auto first = StartZrsim(dev.Path() / "ttyUSB0", "1000001", dev.Path() / "first.log");
-        QVERIFY(first->Started());
-        fs::create_symlink("../../ttyUSB0", adapter);
-
+        AdapterFolder folder("usb-ZR_Adapter_A10K3X2Q-if00-port0");
+        const zrtest::TempDir& dev = folder.dev;
+        const fs::path& adapter = folder.adapter;
+        QVERIFY(folder.first->Started());
         AppOnCamera f;
-        ProgramSettings().setValue(QStringLiteral("Ports/COM1"),
-                                   QString::fromStdString((dev.Path() / "ttyUSB0").string()));
+        folder.MapCom1();
         QVERIFY(f.Start());
         QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
         QVERIFY(f.Button(IDC_BINNING_OFF)->isChecked());
 
         // Pulled: the click fails once, and the program says the channel is in doubt.
-        first.reset();
-        fs::remove(dev.Path() / "ttyUSB0");
-        fs::remove(adapter);
+        folder.Pull();
         Click(f.Button(IDC_BINNING_ON));
         QCOMPARE(f.messages.Texts(),
                  QStringList{QStringLiteral("ERROR - Serial communication I/O error.")});
@@ -124,25 +144,18 @@ private slots:
                     "as it was: Save asks for a new name.")
                     .arg(QString::fromStdString((dev.Path() / "ttyUSB0").string()))});
         QCOMPARE(f.Doc().GetPathName(), std::string());
-        qunsetenv("ZR_DEV_DIR");
     }
 
     // Manual Command stays open across a pull and a re-plug: Send fails
     // while the adapter is gone, and the next Send reopens the channel
     // through its by-id link, finds the same camera and goes to it.
     void manualCommandReachesTheRepluggedCamera() {
-        zrtest::TempDir dev{"replug-test"};
-        qputenv("ZR_DEV_DIR", QByteArray::fromStdString(dev.Path().string()));
-        const fs::path byId = dev.Path() / "serial" / "by-id";
-        fs::create_directories(byId);
-        const fs::path adapter = byId / "usb-ZR_Adapter_B20K3X2Q-if00-port0";
-        auto first = StartZrsim(dev.Path() / "ttyUSB0", "1000001", dev.Path() / "first.log");
-        QVERIFY(first->Started());
-        fs::create_symlink("../../ttyUSB0", adapter);
-
+        AdapterFolder folder("usb-ZR_Adapter_B20K3X2Q-if00-port0");
+        const zrtest::TempDir& dev = folder.dev;
+        const fs::path& adapter = folder.adapter;
+        QVERIFY(folder.first->Started());
         AppOnCamera f;
-        ProgramSettings().setValue(QStringLiteral("Ports/COM1"),
-                                   QString::fromStdString((dev.Path() / "ttyUSB0").string()));
+        folder.MapCom1();
         QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
         std::unique_ptr<zrtest::ZrsimChild> replugged;
         QStringList toldWhileGone;
@@ -150,9 +163,7 @@ private slots:
         WhenModal<zr::qt::DialogWindow>([&](zr::qt::DialogWindow* dialog) {
             dialog->Dialog().SetText(zr::ids::IDC_MANUAL_TRANSMIT, "01FF0117800000");
             QAbstractButton* send = ModalControls(dialog).Button(zr::ids::IDC_MANUAL_SEND);
-            first.reset();
-            fs::remove(dev.Path() / "ttyUSB0");
-            fs::remove(adapter);
+            folder.Pull();
             Click(send);
             toldWhileGone = f.messages.Texts();
             f.messages.Clear();
@@ -168,7 +179,6 @@ private slots:
                  QStringList{QStringLiteral("ERROR - Serial communication I/O error.")});
         QVERIFY2(toldAfter.isEmpty(), qPrintable(toldAfter.join('\n')));
         QVERIFY(FileText(dev.Path() / "back.log").find("01FF0117800000") != std::string::npos);
-        qunsetenv("ZR_DEV_DIR");
     }
 };
 
