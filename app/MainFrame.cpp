@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "CameraData.h"
+#include "Channel.h"
 #include "CommandIds.h"
 #include "PanelTemplate.h"
+#include "PortList.h"
 #include "RecentFileList.h"
 #include "StringIds.h"
 #include "StringTable.h"
@@ -90,9 +92,10 @@ std::string CMainFrame::StatusText() const {
     return m_pFrame->StatusText(zr::ui::kMessagePane);
 }
 
-std::string CMainFrame::ChannelText(const std::string& cameraLinkLibrary) {
+std::string CMainFrame::ChannelText(const std::string& cameraLinkLibrary, int serialIndex) {
     if (theCamera.IsCameraLinkOpen())
-        return zr::FileNameOf(cameraLinkLibrary);
+        return zr::ChannelName(
+            zr::Channel::CameraLink(zr::FileNameOf(cameraLinkLibrary), serialIndex));
     if (!theCamera.IsPortOpen())
         return " ?";
     const unsigned port = static_cast<unsigned>(theCamera.m_nPort);
@@ -109,12 +112,29 @@ void CMainFrame::AppendConnectItem() {
     m_pFrame->AppendMenuItem(kInterfacePopup, ID_CONNECT, "&Connect...");
 }
 
+bool CMainFrame::IsByIdLink(const std::string& device) {
+    if (device != m_checkedDevice) {
+        m_checkedDevice = device;
+        m_bCheckedDeviceById = !device.empty() && zr::StableSerialAlias(device) == device;
+    }
+    return m_bCheckedDeviceById;
+}
+
+// A by-id link's path is long, and says little beyond its file name.
 void CMainFrame::OnUpdateComPort() {
-    std::string text = ChannelText(m_strCameraLinkLibrary);
+    const std::string whole = ChannelText(m_strCameraLinkLibrary, m_nCameraLinkPort);
+    std::string text = whole;
+    std::string toolTip;
+    const std::string& device = theCamera.LastDevice();
+    if (theCamera.IsPortOpen() && IsByIdLink(device)) {
+        text = zr::FileNameOf(device) + whole.substr(device.size());
+        toolTip = device;
+    }
     if (theCamera.IsInDoubt() && (theCamera.IsPortOpen() || theCamera.IsCameraLinkOpen()))
         text += " lost";
     if (m_pFrame->StatusText(zr::ui::kChannelPane) == text)
         return;
+    m_pFrame->SetPaneToolTip(zr::ui::kChannelPane, toolTip);
     const std::string_view standard = zr::LoadStringRes(ID_INDICATOR_COMPORT);
     m_pFrame->SetPaneSizingText(zr::ui::kChannelPane,
                                 text.size() > standard.size() ? text : std::string(standard));
@@ -150,4 +170,13 @@ bool CMainFrame::OnQueryClose() {
 void CMainFrame::OnActivate() {
     if (m_onActivate)
         m_onActivate();
+}
+
+std::string CMainFrame::OnQueryEndSession(bool mayRefuse) {
+    return m_querySessionEnd ? m_querySessionEnd(mayRefuse) : std::string();
+}
+
+void CMainFrame::OnEndSession() {
+    if (m_onSessionEnd)
+        m_onSessionEnd();
 }

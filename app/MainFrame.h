@@ -39,14 +39,21 @@ public:
     std::string StatusText() const;
 
     // Second pane, the channel: "COM1 9600" while an RS-232C port is open
-    // ("/dev/ttyUSB0 9600" when COM n opens another device than its own),
-    // the Camera Link library's name while its serial port is open, else " ?";
-    // " lost" after it while the channel is in doubt.
+    // ("/dev/ttyUSB0 9600" when COM n opens another device than its own; a
+    // /dev/serial/by-id link by its file name, the whole path in the pane's
+    // tooltip), "LIBRARY:PORT" with the library's file name while a Camera
+    // Link board's serial port is open, else " ?"; " lost" after it while
+    // the channel is in doubt.
     void OnUpdateComPort();
     std::string ComPortText() const;
-    static std::string ChannelText(const std::string& cameraLinkLibrary);
-    // The library a Camera Link channel was opened with.
-    void SetCameraLinkLibrary(std::string library) { m_strCameraLinkLibrary = std::move(library); }
+    // The channel in use as messages name it: the whole device path, or the
+    // Camera Link board's LIBRARY:PORT.
+    static std::string ChannelText(const std::string& cameraLinkLibrary, int serialIndex = 0);
+    // The library and the board's port a Camera Link channel was opened with.
+    void SetCameraLinkLibrary(std::string library, int serialIndex = 0) {
+        m_strCameraLinkLibrary = std::move(library);
+        m_nCameraLinkPort = serialIndex;
+    }
 
     // Sizes the frame for its form view (the control panel) down to the
     // GAIN box's bottom and to the form's right edge: FittedSize. Before the
@@ -73,6 +80,11 @@ public:
 
     // The window became the active one.
     void SetActivateHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
+    // The session's end: asked (the reason it may not, or empty) and told.
+    void SetSessionHandlers(std::function<std::string(bool)> query, std::function<void()> ends) {
+        m_querySessionEnd = std::move(query);
+        m_onSessionEnd = std::move(ends);
+    }
 
     // zr::ui::IFrameEvents
     void OnCommand(int id) override;
@@ -80,9 +92,14 @@ public:
     void OnDropFiles(const std::vector<std::string>& paths) override;
     bool OnQueryClose() override;
     void OnActivate() override;
+    std::string OnQueryEndSession(bool mayRefuse) override;
+    void OnEndSession() override;
 
 private:
     void RemoveDeveloperItems();
+    // Whether the device is a /dev/serial/by-id link (asked of the system
+    // once per device).
+    bool IsByIdLink(const std::string& device);
 
     zr::ui::IShell& m_shell;
     bool m_bDeveloperMode;
@@ -91,5 +108,10 @@ private:
     std::function<bool()> m_closeGuard;
     std::function<void(const std::string&)> m_onDrop;
     std::function<void()> m_onActivate;
+    std::function<std::string(bool)> m_querySessionEnd;
+    std::function<void()> m_onSessionEnd;
     std::string m_strCameraLinkLibrary;
+    int m_nCameraLinkPort = 0;
+    std::string m_checkedDevice;
+    bool m_bCheckedDeviceById = false;
 };

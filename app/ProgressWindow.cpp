@@ -65,7 +65,12 @@ void ProgressWindow::End() {
 // The operation sees the request before its next exchange; the button says
 // it has been heard.
 void ProgressWindow::OnCommand(int id, ui::Notify notify) {
-    if (id != IDC_PROGRESS_CANCEL || notify != ui::Notify::Clicked || !m_dialog)
+    if (id == IDC_PROGRESS_CANCEL && notify == ui::Notify::Clicked)
+        RequestStop();
+}
+
+void ProgressWindow::RequestStop() {
+    if (!m_dialog)
         return;
     m_stopRequested = true;
     m_dialog->Enable(IDC_PROGRESS_CANCEL, false);

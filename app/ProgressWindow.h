@@ -35,6 +35,8 @@ public:
     // Cancel was pressed during the outermost operation under way (or the
     // last one); cleared when the next one begins.
     bool StopRequested() const { return m_stopRequested; }
+    // What Cancel does, asked by the program (the session ends).
+    void RequestStop();
 
     // "Black Level (9 of 40)"; a factory set's wait says it in its own words.
     static std::string StepText(const Progress& progress);

@@ -15,7 +15,8 @@ constexpr int kHelpPopup = 2;
 
 class CommandMenuWindow : public IToolWindow {
 public:
-    explicit CommandMenuWindow(ui::IShell& shell) : m_dialog(shell) {
+    CommandMenuWindow(ui::IShell& shell, std::function<bool()> checkChannel)
+        : m_dialog(shell, std::move(checkChannel)) {
         m_dialog.Create();
         m_dialog.ShowWindow(true);
     }
@@ -36,9 +37,12 @@ WindowParts RuleWindowParts() {
         view->OnCreate(*shell.MainFrame());
         return view;
     };
-    parts.runManualCommand = [](ui::IShell& shell) { CManualCmdDlg(shell).DoModal(); };
-    parts.createCommandMenu = [](ui::IShell& shell) -> std::unique_ptr<IToolWindow> {
-        return std::make_unique<CommandMenuWindow>(shell);
+    parts.runManualCommand = [](ui::IShell& shell, std::function<bool()> checkChannel) {
+        CManualCmdDlg(shell, std::move(checkChannel)).DoModal();
+    };
+    parts.createCommandMenu =
+        [](ui::IShell& shell, std::function<bool()> checkChannel) -> std::unique_ptr<IToolWindow> {
+        return std::make_unique<CommandMenuWindow>(shell, std::move(checkChannel));
     };
     parts.addCommunicationLog = [](ui::IShell& shell, CommandDispatcher& commands,
                                    bool developerMode) {

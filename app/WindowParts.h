@@ -23,10 +23,12 @@ public:
 struct WindowParts {
     // The control panel, as the form view of the shell's main frame.
     std::function<std::unique_ptr<IDocumentView>(IPanelDocument&, ui::IShell&)> createView;
-    // Manual Command, modal: returns when it has closed.
-    std::function<void(ui::IShell&)> runManualCommand;
-    // The register editor, built, opened and shown.
-    std::function<std::unique_ptr<IToolWindow>(ui::IShell&)> createCommandMenu;
+    // Manual Command, modal: returns when it has closed. Each exchange it
+    // starts runs the channel check first (false: nothing may be sent).
+    std::function<void(ui::IShell&, std::function<bool()> checkChannel)> runManualCommand;
+    // The register editor, built, opened and shown; each exchange as above.
+    std::function<std::unique_ptr<IToolWindow>(ui::IShell&, std::function<bool()> checkChannel)>
+        createCommandMenu;
     // "Communication Log": recording from now on, its item in the Help menu
     // (and in the developer mode's Interface menu) with its command among the
     // frame's. The flag is the developer mode.

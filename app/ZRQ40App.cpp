@@ -160,15 +160,19 @@ void CZRQ40App::OpenChosenChannel(const CSelectCommDlg& dialog) {
 // program not connected.
 void CZRQ40App::OnConnect() {
     CSelectCommDlg dialog(m_shell);
-    dialog.PresetChoice(m_chosen.portSel, m_chosen.baudSel, m_chosen.dllPath);
-    dialog.DoModal();
-    if (!dialog.m_bOpen)
+    dialog.PresetChoice(ComButtonInUse(), m_chosen.baudSel, m_chosen.dllPath);
+    {
+        // A close request while the dialog is up goes on before the read.
+        zr::TransferScope connecting(m_ui.CloseRule());
+        dialog.DoModal();
+    }
+    if (CloseIfWaiting() || !dialog.m_bOpen)
         return;
     theCamera.Close();
     OpenChosenChannel(dialog);
     CZRQ40Doc& doc = *m_pDocument;
     doc.Watch().Opened(m_opened);
-    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary);
+    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary, m_opened.channel.serialIndex);
     if (m_opened.Opened())
         doc.UploadAllFromNewChannel();
     else
@@ -176,12 +180,30 @@ void CZRQ40App::OnConnect() {
     m_pMainFrame->OnUpdateComPort();
 }
 
+// The COM button of the serial device in use. After a re-plug the channel
+// runs on the adapter's by-id link, and the button chosen at the start may
+// open another adapter now: the button mapped to the link is offered, or else
+// the chosen one opens the link for the rest of the run.
+int CZRQ40App::ComButtonInUse() const {
+    const int chosen = m_chosen.portSel;
+    if (m_nCommType != 0 || !theCamera.IsPortOpen() || chosen < 0 || chosen >= kComPorts)
+        return chosen;
+    const std::string& inUse = theCamera.LastDevice();
+    if (CCommPort::PortDevice(static_cast<unsigned>(chosen + 1)) == inUse)
+        return chosen;
+    for (int port = 1; port <= kComPorts; ++port)
+        if (CCommPort::PortDevice(static_cast<unsigned>(port)) == inUse)
+            return port - 1;
+    CCommPort::SetPortDevice(static_cast<unsigned>(chosen + 1), inUse);
+    return chosen;
+}
+
 void CZRQ40App::CreateDocumentWindow() {
     m_pDocument = std::make_unique<CZRQ40Doc>(m_shell, m_parts);
     m_pDocument->SetPromptFolders(&m_promptFolders);
     m_pMainFrame =
         std::make_unique<CMainFrame>(m_shell, zr::IsDeveloperProgramName(m_shell.ProgramPath()));
-    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary);
+    m_pMainFrame->SetCameraLinkLibrary(m_strCameraLinkLibrary, m_opened.channel.serialIndex);
     if (m_parts.addCommunicationLog)
         m_parts.addCommunicationLog(m_shell, m_pMainFrame->Commands(),
                                     m_pMainFrame->IsDeveloperMode());
@@ -193,13 +215,26 @@ void CZRQ40App::CreateDocumentWindow() {
     m_pMainFrame->FitToFormView();
     m_pDocument->SetRecentFileList(&m_recentFiles, [this] { OnRecentFilesChanged(); });
     m_pMainFrame->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
-    // A program that agreed to close takes no more files.
-    m_pMainFrame->SetCloseGuard([this] {
-        if (!m_pDocument->SaveModified())
+    // A close request during a transfer waits for its end; a program that
+    // agreed to close takes no more files. A session that is ending asks
+    // nothing.
+    zr::TransferCloseRule& rule = m_ui.CloseRule();
+    m_pMainFrame->SetCloseGuard([this, &rule] {
+        // A second close while the save prompt is up is the same close.
+        if (m_bAskingToClose || !rule.MayCloseNow())
             return false;
-        m_presence->SetClosing();
-        return true;
+        m_bAskingToClose = true;
+        const bool agreed = rule.SessionEnding() || m_pDocument->SaveModified();
+        m_bAskingToClose = false;
+        if (agreed)
+            m_presence->SetClosing();
+        return agreed;
     });
+    m_pMainFrame->SetSessionHandlers(
+        [&rule](bool mayRefuse) { return rule.QuerySessionEnd(mayRefuse); },
+        [&rule] { rule.SessionEnds(); });
+    rule.SetSessionEndAllowedListener([this] { m_pMainFrame->Frame().AllowSessionEnd(); });
+    m_pDocument->SetWaitingCloseRunner([this] { return CloseIfWaiting(); });
     m_pMainFrame->SetActivateHandler([this] { m_presence->Activated(); });
     m_pDocument->SetChannelStateListener([this] { m_pMainFrame->OnUpdateComPort(); });
     m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
@@ -232,6 +267,14 @@ void CZRQ40App::OnRecentFilesChanged() {
         m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
 }
 
+// A close request that came during a transfer goes on now, with the save
+// prompt; true when the program is closing.
+bool CZRQ40App::CloseIfWaiting() {
+    if (m_ui.CloseRule().TakeWaitingClose())
+        m_pMainFrame->Frame().Close();
+    return m_presence->State().closing;
+}
+
 void CZRQ40App::OnIdle() {
     if (!m_pMainFrame)
         return;
@@ -239,7 +282,7 @@ void CZRQ40App::OnIdle() {
     if (m_pMainFrame->StatusText() != ready)
         m_pMainFrame->SetStatusText(ready);
     m_pMainFrame->OnUpdateComPort();
-    if (!m_presence->State().closing)
+    if (!CloseIfWaiting())
         m_handOvers.TakeWaiting(
             [this](const zr::CHandOverQueue::Item& item) { TakeHandedOverFile(item); });
 }
@@ -251,9 +294,10 @@ void CZRQ40App::HandOverFile(std::string path, bool ask) {
 // The same road as File > Open, after the question when there is one.
 void CZRQ40App::TakeHandedOverFile(const zr::CHandOverQueue::Item& item) {
     if (item.ask) {
-        const std::string question =
-            zr::SendSettingsQuestion(item.path, CMainFrame::ChannelText(m_strCameraLinkLibrary),
-                                     zr::IdentityOf(theCamera).serial);
+        const std::string question = zr::SendSettingsQuestion(
+            item.path,
+            CMainFrame::ChannelText(m_strCameraLinkLibrary, m_opened.channel.serialIndex),
+            zr::IdentityOf(theCamera).serial);
         if (m_shell.ShowMessageBox({question, std::string(zr::LoadStringRes(IDS_APP_TITLE)),
                                     zr::MessageIcon::Exclamation, zr::ui::MessageButtons::YesNo,
                                     1}) != zr::ui::MessageAnswer::Yes)

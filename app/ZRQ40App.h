@@ -93,6 +93,8 @@ private:
     void RegisterCommands();
     void OnRecentFilesChanged();
     void TakeHandedOverFile(const zr::CHandOverQueue::Item& item);
+    bool CloseIfWaiting();
+    int ComButtonInUse() const;
 
     zr::ui::IShell& m_shell;
     std::vector<std::string> m_arguments;
@@ -118,7 +120,8 @@ private:
     Choice m_chosen;
     zr::ChannelOpenResult m_opened; // the channel as it last opened
     std::string m_strCameraLinkLibrary;
-    bool m_bConnected = false; // the values held are the camera's
+    bool m_bConnected = false;     // the values held are the camera's
+    bool m_bAskingToClose = false; // the save prompt of a close is up
     int m_nExitCode = 0;
     std::shared_ptr<zr::ProgramPresence> m_presence = std::make_shared<zr::ProgramPresence>();
     zr::CHandOverQueue m_handOvers;

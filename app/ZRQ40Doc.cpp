@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "CameraData.h"
+#include "HeldMessages.h"
 #include "MainFrame.h"
 #include "ReadCameraSettings.h"
 #include "RecentFileList.h"
@@ -31,6 +33,15 @@ std::string WriteStoppedText(const CCameraData::BulkWriteCount& count) {
     return "Write To Camera was cancelled: " + std::to_string(count.sent) + " of " +
            std::to_string(count.total) +
            " settings were sent; the camera may hold a mix of old and new settings.";
+}
+
+// A file's write that failed part-way: the camera holds some of the file.
+std::string FileWriteCutOffText(const std::string& path, const CCameraData::BulkWriteCount& count) {
+    return "Sending " + zr::FileNameOf(path) +
+           " to the camera was cut off: " + std::to_string(count.sent) + " of " +
+           std::to_string(count.total) +
+           " settings reached the camera. Its settings are a mix of the file's and its own "
+           "until the file is sent again.";
 }
 
 } // namespace
@@ -74,15 +85,25 @@ void CZRQ40Doc::OnOtherCamera(const zr::ChannelCheck& check) {
     bool bChanged = false;
     UploadAll(bChanged);
     UpdateAllViews();
+    TellOtherCamera(check.before, check.now);
+}
+
+// The document's file was the other camera's: it loses its name, so that
+// Save cannot overwrite that file with this camera's settings. Through the
+// core's user interface, as the failures are: a control whose press started
+// this stops repeating before the box shows.
+void CZRQ40Doc::TellOtherCamera(const std::string& before, const std::string& now) {
+    const std::string dropped = m_strPathName.empty() ? "" : zr::FileNameOf(m_strPathName);
     DropFileName();
     SetModifiedFlag();
-    // Through the core's user interface, as the failures are: a control
-    // whose press started this stops repeating before the box shows.
-    zr::ShowUserMessage("Another camera is on " +
-                            CMainFrame::ChannelText(m_watch.CurrentChannel().library) +
-                            " now: serial number " + check.now + " (before: " + check.before +
-                            "). The panel shows its settings; nothing was sent to it.",
-                        AppTitle(), zr::MessageIcon::Exclamation);
+    std::string text = "Another camera is on " +
+                       CMainFrame::ChannelText(m_watch.CurrentChannel().library,
+                                               m_watch.CurrentChannel().serialIndex) +
+                       " now: serial number " + now + " (before: " + before +
+                       "). The panel shows its settings; nothing was sent to it.";
+    if (!dropped.empty())
+        text += " " + dropped + " is left as it was: Save asks for a new name.";
+    zr::ShowUserMessage(text, AppTitle(), zr::MessageIcon::Exclamation);
 }
 
 void CZRQ40Doc::DropFileName() {
@@ -95,13 +116,14 @@ void CZRQ40Doc::DropFileName() {
 int CZRQ40Doc::UploadAllFromNewChannel() {
     bool bChanged = false;
     const bool wasModified = m_bModified;
+    const std::string before = m_watch.KnownSerial().value_or("");
     const int result = UploadAll(bChanged);
     if (result > 0 && m_bOtherCameraRead) {
-        DropFileName();
-        SetModifiedFlag();
-    } else {
-        SetModifiedFlag(wasModified || (result <= 0 && bChanged));
+        UpdateAllViews();
+        TellOtherCamera(before, m_watch.KnownSerial().value_or(""));
+        return result;
     }
+    SetModifiedFlag(wasModified || (result <= 0 && bChanged));
     UpdateAllViews();
     return result;
 }
@@ -172,16 +194,31 @@ int CZRQ40Doc::GetParamValue(int nIndex) const {
 
 // The write and its read-back share one progress window. A write the user
 // stopped is told once the window has gone; a stopped read-back says nothing.
-void CZRQ40Doc::SendAllAndReadBack() {
+// A file's write that failed after some rows says how far it got, in one
+// box with the communication error as its reason.
+void CZRQ40Doc::SendAllAndReadBack(const std::string& file) {
     int result = 0;
+    std::string cutOff;
     {
         zr::LongOperation operation(CCameraData::kWritingAllTitle);
+        std::optional<zr::HeldMessages> held;
+        if (!file.empty())
+            held.emplace();
         result = SendAllToCamera();
+        const CCameraData::BulkWriteCount count = theCamera.LastBulkWrite();
+        if (held && result < 0 && result != CCameraData::STOPPED &&
+            result != CCameraData::VALUE_REFUSED && count.sent > 0)
+            cutOff = held->WithReason(FileWriteCutOffText(file, count));
+        else if (held)
+            held->ShowKept();
         if (result >= 0)
             zr::WriteReadBack(m_shell, theCamera).Check(zr::CollectZrValues(theCamera));
     }
     if (result == CCameraData::STOPPED)
         ShowExclamation(WriteStoppedText(theCamera.LastBulkWrite()));
+    if (!cutOff.empty())
+        m_shell.ShowMessageBox(
+            {cutOff, AppTitle(), zr::MessageIcon::Error, zr::ui::MessageButtons::Ok});
 }
 
 // A copy of what the camera holds: the document keeps its name and values, so
@@ -241,7 +278,9 @@ void CZRQ40Doc::OnManualCommand() {
     if (!CheckChannel())
         return;
     if (m_parts.runManualCommand)
-        m_parts.runManualCommand(m_shell);
+        m_parts.runManualCommand(m_shell, [this] { return CheckChannel(); });
+    if (m_closeIfWaiting && m_closeIfWaiting())
+        return;
     OnReadFromCamera();
 }
 
@@ -258,7 +297,7 @@ void CZRQ40Doc::OnCommandMenu() {
         m_pCmdMenuDlg.reset();
     }
     if (m_parts.createCommandMenu)
-        m_pCmdMenuDlg = m_parts.createCommandMenu(m_shell);
+        m_pCmdMenuDlg = m_parts.createCommandMenu(m_shell, [this] { return CheckChannel(); });
 }
 
 void CZRQ40Doc::SetRecentFileList(zr::RecentFileList* list, std::function<void()> changed) {
@@ -335,7 +374,7 @@ bool CZRQ40Doc::OnOpenDocument(const std::string& path) {
         return false;
     }
     zr::ApplyZrValues(theCamera, parsed.values);
-    SendAllAndReadBack();
+    SendAllAndReadBack(path);
     SetModifiedFlag(false);
     return true;
 }

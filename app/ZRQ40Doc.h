@@ -55,6 +55,12 @@ public:
     // than the one read before makes the document lose its file name.
     int UploadAllFromNewChannel();
 
+    // Runs a close request that waited for a transfer, before the next one
+    // starts; true when the program is closing.
+    void SetWaitingCloseRunner(std::function<bool()> runner) {
+        m_closeIfWaiting = std::move(runner);
+    }
+
     void AddView(zr::IDocumentView* view) { m_views.push_back(view); }
     void InitialUpdateViews();
 
@@ -107,7 +113,9 @@ private:
     int UploadAll(bool& bChanged);
     // Writes every setting, then reads them back and names those the camera
     // did not take.
-    void SendAllAndReadBack();
+    // `file`: the file whose settings are sent (File > Open); empty for
+    // Write To Camera.
+    void SendAllAndReadBack(const std::string& file = {});
     // The Save As prompt, offering `initialName`; empty when the user cancelled.
     std::string PromptSaveAsName(const std::string& initialName) const;
     bool WriteValues(const std::string& path, const zr::ZrValues& values) const;
@@ -123,6 +131,7 @@ private:
     // The document's file was another camera's: a later Save asks for a name.
     void DropFileName();
     void OnOtherCamera(const zr::ChannelCheck& check);
+    void TellOtherCamera(const std::string& before, const std::string& now);
 
     zr::ui::IShell& m_shell;
     const zr::WindowParts& m_parts;
@@ -139,4 +148,5 @@ private:
     std::unique_ptr<zr::IToolWindow> m_pCmdMenuDlg; // modeless, created on first use
     zr::ChannelWatch m_watch;
     std::function<void()> m_channelStateChanged;
+    std::function<bool()> m_closeIfWaiting;
 };

@@ -10,6 +10,7 @@
 #include "CameraText.h"
 #include "FactorySet.h"
 #include "FactorySetBackup.h"
+#include "HeldMessages.h"
 #include "PanelBindings.h"
 #include "PanelTemplate.h"
 #include "ParamDescriptor.h"
@@ -76,39 +77,18 @@ std::string AppTitle() {
 // Installed while one control's writes are under way: a message about to be
 // shown (the camera's error, a refused value) first asks `before`, which
 // says whether it is shown; all else goes to the interface installed before.
-class BeforeMessage : public zr::IUserInterface {
+class BeforeMessage : public zr::PassingUserInterface {
 public:
-    explicit BeforeMessage(std::function<bool()> before)
-        : m_before(std::move(before)), m_previous(zr::InstalledUserInterface()) {
-        zr::InstallUserInterface(this);
-    }
-    ~BeforeMessage() override { zr::InstallUserInterface(m_previous); }
-    BeforeMessage(const BeforeMessage&) = delete;
-    BeforeMessage& operator=(const BeforeMessage&) = delete;
+    explicit BeforeMessage(std::function<bool()> before) : m_before(std::move(before)) {}
 
     void ShowMessage(const std::string& text, const std::string& caption,
                      zr::MessageIcon icon) override {
         if (m_before())
-            zr::ShowUserMessage(m_previous, text, caption, icon);
-    }
-    bool HasProgressDisplay() const override { return zr::HasProgressDisplay(m_previous); }
-    void SetStatusText(const std::string& text) override { zr::ShowStatusText(m_previous, text); }
-    void ReportProgress(const zr::Progress& progress) override {
-        zr::ReportProgress(m_previous, progress);
-    }
-    bool StopRequested() const override { return zr::StopRequested(m_previous); }
-    void BeginLongOperation(const std::string& title) override {
-        if (m_previous)
-            m_previous->BeginLongOperation(title);
-    }
-    void EndLongOperation() override {
-        if (m_previous)
-            m_previous->EndLongOperation();
+            zr::ShowUserMessage(Previous(), text, caption, icon);
     }
 
 private:
     std::function<bool()> m_before;
-    zr::IUserInterface* m_previous;
 };
 
 } // namespace
@@ -236,11 +216,15 @@ void CZRQ40View::CheckShutterRadio() {
         m_pForm->Check(IDC_SHUTTER_OFF + value, true);
 }
 
-// The caption says so while the values shown are not the camera's.
+// The caption says so while the values shown are not the camera's. Its name
+// is the model name of the last whole read: one cut off inside the
+// model-name rows leaves part of a name in the kept values.
 void CZRQ40View::UpdateCaption() {
     if (!m_pFrame)
         return;
-    const std::string name = m_strModelName.empty() ? AppTitle() : m_strModelName;
+    if (m_document.IsConnected())
+        m_strCaptionName = m_strModelName;
+    const std::string name = m_strCaptionName.empty() ? AppTitle() : m_strCaptionName;
     m_pFrame->SetCaption(m_document.IsConnected() ? name : name + kNotConnectedSuffix);
 }
 
@@ -459,6 +443,9 @@ void CZRQ40View::OnFactorySet() {
         [this] { return m_document.UploadAllFromCamera(); },
         [this](int param) { return m_document.GetParamValue(param); },
     };
+    // A communication error is the reason of the factory set's own message:
+    // one box says both.
+    zr::HeldMessages held;
     const zr::FactorySetResult result = zr::RunFactorySet(steps);
     // A camera that never reported the end has been read back all the same.
     if (result == zr::FactorySetResult::Done || result == zr::FactorySetResult::StillBusy)
@@ -468,8 +455,11 @@ void CZRQ40View::OnFactorySet() {
     if (result == zr::FactorySetResult::Stopped || result == zr::FactorySetResult::PollFailed)
         m_document.SetConnected(false);
     const std::string failure = zr::FactorySetFailureText(result);
-    if (!failure.empty())
-        m_shell.ShowMessageBox({failure, AppTitle(), zr::MessageIcon::Exclamation});
+    if (failure.empty())
+        held.ShowKept();
+    else
+        m_shell.ShowMessageBox(
+            {held.WithReason(failure), AppTitle(), zr::MessageIcon::Exclamation});
 }
 
 void CZRQ40View::ShowPanelMessage(const zr::UserMessage& message) {

@@ -93,6 +93,7 @@ private:
 
     // The camera's identification texts (UTF-8), decoded at each refresh.
     std::string m_strModelName;
+    std::string m_strCaptionName; // the model name of the last whole read
     std::string m_strSerialEdit;
     std::string m_strSerialText;
     std::string m_strVersion;

@@ -50,7 +50,8 @@ bool IsRowRead(int id) {
 
 } // namespace
 
-CCommandMenuDlg::CCommandMenuDlg(ui::IShell& shell) : m_shell(shell) {}
+CCommandMenuDlg::CCommandMenuDlg(ui::IShell& shell, std::function<bool()> checkChannel)
+    : m_shell(shell), m_checkChannel(std::move(checkChannel)) {}
 
 CCommandMenuDlg::~CCommandMenuDlg() = default;
 
@@ -163,6 +164,8 @@ bool CCommandMenuDlg::WriteRowChecked(int nAddressId, int nDataId) {
         Complain(kInvalidData);
         return false;
     }
+    if (!ChannelReady())
+        return false;
     if (SendCommand(zr::tools::BuildWriteText(CheckedMode(), area, address, data)) < 0) {
         theCamera.ShowCommError();
         return false;
@@ -177,6 +180,8 @@ bool CCommandMenuDlg::ReadRowChecked(int nAddressId, int nDataId) {
         Complain(kInvalidAddress);
         return false;
     }
+    if (!ChannelReady())
+        return false;
     char reply[kReplyBufferSize] = {};
     if (Transact(zr::tools::BuildReadText(CheckedMode(), area, address), reply) < 0) {
         theCamera.ShowCommError();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,10 @@
 // creator shows it; Enter, Esc and the close box only hide it.
 class CCommandMenuDlg : public zr::ui::IDialogEvents {
 public:
-    explicit CCommandMenuDlg(zr::ui::IShell& shell);
+    // `checkChannel` runs before each row's write or read: a channel in
+    // doubt after a failed exchange is reopened and its camera's serial
+    // number checked; false (the user has been told) sends nothing.
+    explicit CCommandMenuDlg(zr::ui::IShell& shell, std::function<bool()> checkChannel = {});
     ~CCommandMenuDlg() override;
 
     // Builds the window from template 138, sends the service-enable command
@@ -58,6 +62,9 @@ private:
     zr::tools::RegisterArea CheckedArea() const;
     int CheckedPage() const;
 
+    bool ChannelReady() const { return !m_checkChannel || m_checkChannel(); }
+
     zr::ui::IShell& m_shell;
+    std::function<bool()> m_checkChannel;
     std::unique_ptr<zr::ui::IDialog> m_pDialog;
 };

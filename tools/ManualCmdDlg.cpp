@@ -11,7 +11,8 @@ namespace {
 constexpr int kReplyBufferSize = 28;
 } // namespace
 
-CManualCmdDlg::CManualCmdDlg(ui::IShell& shell) : m_shell(shell) {}
+CManualCmdDlg::CManualCmdDlg(ui::IShell& shell, std::function<bool()> checkChannel)
+    : m_shell(shell), m_checkChannel(std::move(checkChannel)) {}
 
 CManualCmdDlg::~CManualCmdDlg() = default;
 
@@ -48,6 +49,8 @@ std::string CManualCmdDlg::TransmissionBytes() const {
 
 void CManualCmdDlg::OnSend() {
     m_pDialog->SetText(IDC_MANUAL_RECEIVED, "");
+    if (!ChannelReady())
+        return;
     const std::string text = TransmissionBytes();
     const int result = [&] {
         ui::ScopedInputBlock block(m_shell);
@@ -59,6 +62,8 @@ void CManualCmdDlg::OnSend() {
 
 void CManualCmdDlg::OnRead() {
     m_pDialog->SetText(IDC_MANUAL_RECEIVED, "");
+    if (!ChannelReady())
+        return;
     const std::string text = TransmissionBytes();
     char reply[kReplyBufferSize] = {};
     const int result = [&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "uikit/Shell.h"
@@ -9,7 +10,10 @@
 // ("Read"). Modal; the caller reads the whole camera again once it closes.
 class CManualCmdDlg : public zr::ui::IDialogEvents {
 public:
-    explicit CManualCmdDlg(zr::ui::IShell& shell);
+    // `checkChannel` runs before each Send and Read: a channel in doubt after
+    // a failed exchange is reopened and its camera's serial number checked;
+    // false (the user has been told) sends nothing.
+    explicit CManualCmdDlg(zr::ui::IShell& shell, std::function<bool()> checkChannel = {});
     ~CManualCmdDlg() override;
 
     // Builds the window from template 135 and runs it until "Exit", Enter,
@@ -27,6 +31,9 @@ public:
 private:
     std::string TransmissionBytes() const;
 
+    bool ChannelReady() const { return !m_checkChannel || m_checkChannel(); }
+
     zr::ui::IShell& m_shell;
+    std::function<bool()> m_checkChannel;
     std::unique_ptr<zr::ui::IDialog> m_pDialog;
 };

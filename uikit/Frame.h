@@ -36,6 +36,12 @@ public:
     virtual bool OnQueryClose() { return true; }
     // The window became the active one (a click, the task bar, a raise).
     virtual void OnActivate() {}
+    // The user's session is about to end (log off, shut down): why it may
+    // not, or empty when it may. Without `mayRefuse` the session manager
+    // takes no refusal, and the session ends whatever the answer.
+    virtual std::string OnQueryEndSession(bool /*mayRefuse*/) { return {}; }
+    // The session ends now: nothing may be asked any more.
+    virtual void OnEndSession() {}
 };
 
 struct MenuItemState {
@@ -74,6 +80,9 @@ public:
     virtual std::string StatusText(int pane) const = 0;
     // The text pane 1 is sized by ("COM8"), set before the frame is shown.
     virtual void SetPaneSizingText(int pane, std::string_view utf8) = 0;
+    // What the pane's tooltip says in full (empty: none). Where no pane
+    // text is ever shortened, a toolkit needs none.
+    virtual void SetPaneToolTip(int /*pane*/, std::string_view /*utf8*/) {}
 
     // Menu items by command id, wherever they stand.
     virtual void EnableMenuItem(int id, bool enable) = 0;
@@ -111,6 +120,9 @@ public:
     virtual bool IsVisible() const = 0;
     // Asks OnQueryClose, and closes when it agrees; closing ends the loop.
     virtual void Close() = 0;
+    // The reason OnQueryEndSession gave no longer holds: the system may end
+    // the session (a toolkit whose session manager asks again needs nothing).
+    virtual void AllowSessionEnd() {}
 };
 
 } // namespace zr::ui

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusBar>
 
 #include "DialogUnits.h"
@@ -29,6 +30,19 @@ QtFrame::QtFrame(ui::IFrameEvents& events) : m_events(events) {
     BuildMenu();
     BuildStatusBar();
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager& manager) { OnCommitDataRequest(manager); });
+}
+
+// The session manager asks before the session ends. A refusal cancels the
+// end while the user may still be asked; without that the rule has let the
+// session end, after the exchange in progress.
+void QtFrame::OnCommitDataRequest(QSessionManager& manager) {
+    const bool mayRefuse = manager.allowsInteraction();
+    if (!m_events.OnQueryEndSession(mayRefuse).empty())
+        manager.cancel();
+    if (mayRefuse)
+        manager.release();
 }
 
 QtFrame::~QtFrame() {
@@ -97,6 +111,11 @@ void QtFrame::SetStatusText(int pane, std::string_view utf8) {
 
 std::string QtFrame::StatusText(int pane) const {
     return Pane(pane)->text().toStdString();
+}
+
+void QtFrame::SetPaneToolTip(int pane, std::string_view utf8) {
+    if (QLabel* label = Pane(pane))
+        label->setToolTip(FromUtf8(utf8));
 }
 
 void QtFrame::SetPaneSizingText(int pane, std::string_view utf8) {

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QMenu;
+class QSessionManager;
 
 namespace zr::qt {
 
@@ -23,6 +24,7 @@ public:
     void SetStatusText(int pane, std::string_view utf8) override;
     std::string StatusText(int pane) const override;
     void SetPaneSizingText(int pane, std::string_view utf8) override;
+    void SetPaneToolTip(int pane, std::string_view utf8) override;
     void EnableMenuItem(int id, bool enable) override;
     void CheckMenuItem(int id, bool check) override;
     void DeleteMenuItem(int id) override;
@@ -61,6 +63,7 @@ private:
     void BuildStatusBar();
     QAction* AddCommandAction(QMenu* menu, const QString& text, int id);
     bool TranslateAccelerator(QObject* watched, QEvent* event);
+    void OnCommitDataRequest(QSessionManager& manager);
 
     ui::IFrameEvents& m_events;
     QLabel* m_messagePane = nullptr;

@@ -227,6 +227,10 @@ void Win32Frame::Close() {
     SendMessageW(m_hwnd, WM_CLOSE, 0, 0);
 }
 
+void Win32Frame::AllowSessionEnd() {
+    ShutdownBlockReasonDestroy(m_hwnd);
+}
+
 void Win32Frame::Layout() {
     m_statusBar.Resize();
     if (!m_formView)
@@ -298,6 +302,18 @@ LRESULT Win32Frame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // window manager to confirm the unmapping.
         if (m_events.OnQueryClose())
             PostQuitMessage(0);
+        return 0;
+    case WM_QUERYENDSESSION: {
+        // A refusal names its reason until the rule allows the end again.
+        const std::string reason = m_events.OnQueryEndSession(true);
+        if (reason.empty())
+            return TRUE;
+        ShutdownBlockReasonCreate(m_hwnd, Widen(reason).c_str());
+        return FALSE;
+    }
+    case WM_ENDSESSION:
+        if (wParam)
+            m_events.OnEndSession();
         return 0;
     case WM_DESTROY:
         m_formView = nullptr;

@@ -40,6 +40,7 @@ public:
     void Show() override;
     bool IsVisible() const override;
     void Close() override;
+    void AllowSessionEnd() override;
 
     HWND Handle() const { return m_hwnd; }
     HACCEL Accelerators() const { return m_accelerators; }

@@ -87,8 +87,11 @@ inline zr::WindowParts RecordingParts(PartsRecord& record) {
     parts.createView = [&record](zr::IPanelDocument&, zr::ui::IShell&) {
         return std::make_unique<RecordingView>(record);
     };
-    parts.runManualCommand = [&record](zr::ui::IShell&) { ++record.manualCommandRuns; };
-    parts.createCommandMenu = [&record](zr::ui::IShell&) -> std::unique_ptr<zr::IToolWindow> {
+    parts.runManualCommand = [&record](zr::ui::IShell&, std::function<bool()>) {
+        ++record.manualCommandRuns;
+    };
+    parts.createCommandMenu = [&record](zr::ui::IShell&,
+                                        std::function<bool()>) -> std::unique_ptr<zr::IToolWindow> {
         ++record.commandMenusBuilt;
         return std::make_unique<RecordingToolWindow>(record);
     };

@@ -11,6 +11,7 @@
 #include "SelectCommTemplate.h"
 #include "StringIds.h"
 #include "TempDir.h"
+#include "ToolIds.h"
 
 using namespace apptest;
 using namespace zr::ids;
@@ -150,7 +151,8 @@ TEST(ChannelRules, AnotherCameraIsShownAndNothingIsSentToIt) {
         const zr::ui::MessageRequest& told = f.shell.Messages().front();
         EXPECT_EQ(told.text, "Another camera is on " + f.camera.DevicePath() +
                                  " 9600 now: serial number 1000002 (before: 1000001). The "
-                                 "panel shows its settings; nothing was sent to it.");
+                                 "panel shows its settings; nothing was sent to it. "
+                                 "station3.zr is left as it was: Save asks for a new name.");
         EXPECT_EQ(told.caption, "ZR-VT300DLC");
         EXPECT_EQ(told.icon, zr::MessageIcon::Exclamation);
         EXPECT_EQ(f.Doc().GetPathName(), "");
@@ -196,7 +198,73 @@ TEST(ChannelRules, ConnectChoosesTheChannelAgain) {
     ASSERT_TRUE(f.Frame().ChooseMenuItem(ID_CONNECT));
     EXPECT_EQ(f.Doc().GetPathName(), "");
     EXPECT_TRUE(f.Doc().IsModified());
-    EXPECT_TRUE(f.shell.Messages().empty());
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{"Another camera is on " + f.camera.DevicePath() +
+                                       " 115200 now: serial number 1000009 (before: 1234567). The "
+                                       "panel shows its settings; nothing was sent to it. "
+                                       "station3.zr is left as it was: Save asks for a new name."});
 }
 
 } // namespace
+
+// Manual Command's Send and Read and the Command Menu's row write and read
+// each check a channel in doubt first: after a failed exchange in the open
+// tool, another camera behind the channel is read and told of, and gets
+// nothing; the next press goes to it as to the camera now in use.
+TEST(ChannelRules, EngineeringToolsCheckTheChannelBeforeEachExchange) {
+    using namespace zr::ids;
+    const struct {
+        const char* name;
+        bool manual;
+        int button;
+    } cases[] = {
+        {"Manual Command, Send", true, IDC_MANUAL_SEND},
+        {"Manual Command, Read", true, IDC_MANUAL_READ},
+        {"Command Menu, row write", false, IDC_ROW_WRITE_FIRST},
+        {"Command Menu, row read", false, IDC_ROW_READ_FIRST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppOnFake f;
+        f.realParts = true;
+        ASSERT_TRUE(f.Start({"ZRQ40 service access"}));
+        std::vector<std::string> sentAfterPull;
+        std::vector<std::string> told;
+        std::size_t sentNext = 0;
+        const auto press = [&](FakeDialog& d) {
+            if (c.manual)
+                d.Type(IDC_MANUAL_TRANSMIT, "00FF9005000000");
+            f.camera.SetRefusing(true);
+            d.Click(c.button);
+            f.camera.SetRefusing(false);
+            f.camera.WithModel(
+                [&](zrsim::CameraModel& m) { m.SetIdentity(WithSerial("4711000")); });
+            f.camera.Forget();
+            f.shell.ClearMessages();
+            d.Click(c.button);
+            sentAfterPull = f.camera.Commands();
+            told = f.MessageTexts();
+            f.camera.Forget();
+            d.Click(c.button);
+            sentNext = f.camera.Commands().size();
+        };
+        if (c.manual) {
+            f.shell.OnModal(IDD_MANUAL_COMMAND, [&](FakeDialog& d) {
+                press(d);
+                d.PressEscape();
+            });
+            f.Frame().ChooseMenuItem(ID_MANUAL_COMMAND);
+        } else {
+            f.Frame().ChooseMenuItem(ID_COMMAND_MENU);
+            FakeDialog* menu = f.shell.FindDialog(IDD_COMMAND_MENU);
+            ASSERT_NE(menu, nullptr);
+            press(*menu);
+        }
+        // The serial-number rows, then the other camera's whole read; no write.
+        EXPECT_EQ(ReadsOf(sentAfterPull).size(), 4u + 42u);
+        EXPECT_TRUE(WritesOf(sentAfterPull).empty());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front().rfind("Another camera is on ", 0), 0u) << told.front();
+        EXPECT_EQ(sentNext, 1u);
+    }
+}

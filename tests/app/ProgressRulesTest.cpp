@@ -420,3 +420,37 @@ TEST(Cancel, StopsTheFactorySetWait) {
 }
 
 } // namespace
+
+// A file's write cut off by the camera says, in one box, how many of its
+// settings reached the camera and that they are mixed until it is sent
+// again, with the communication error as the reason.
+TEST(ProgressWindow, FileWriteCutOffSaysHowFarItGot) {
+    AppOnFake f;
+    ASSERT_TRUE(f.Start());
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("zr-cut-" + std::to_string(::getpid()) + ".zr"))
+            .string();
+    ASSERT_TRUE(f.Doc().DoSave(file));
+    f.Doc().SetModifiedFlag(false);
+    f.shell.ClearMessages();
+    {
+        PaintRecorder paints(f.shell);
+        paints.then = [&](const std::vector<Seen>& seen) {
+            if (StepsSeen(seen) == 6)
+                f.camera.SetRefusing(true);
+        };
+        f.app->OpenDocumentFile(file);
+    }
+    f.camera.SetRefusing(false);
+    std::filesystem::remove(file);
+    const int sent = theCamera.LastBulkWrite().sent;
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, 18);
+    EXPECT_EQ(f.MessageTexts(),
+              std::vector<std::string>{
+                  "Sending " + zr::FileNameOf(file) +
+                  " to the camera was cut off: " + std::to_string(sent) +
+                  " of 18 settings reached the camera. Its settings are a mix of the file's and "
+                  "its own until the file is sent again.\n" +
+                  theCamera.GetErrorText()});
+}

@@ -559,6 +559,26 @@ TEST_F(PanelRig, CaptionSaysWhenTheValuesAreNotTheCameras) {
     EXPECT_EQ(frame->Caption(), "ZR-TEST");
 }
 
+// A read cut off inside the model-name rows keeps the last whole name in the
+// caption, or the program's name when there was none.
+TEST_F(PanelRig, CutOffModelNameKeepsTheLastWholeName) {
+    for (const bool readBefore : {true, false}) {
+        SCOPED_TRACE(readBefore ? "a whole name read before" : "none read before");
+        SetCameraText(camera, 0x08, 8, "ZR-TEST");
+        document.connected = readBefore;
+        Start();
+        theCamera.SetValue(PI_MODEL_FIRST, 0x5858, false); // "XX" of another name
+        document.connected = false;
+        document.UpdateAllViews();
+        EXPECT_NE(view->ModelName(), "ZR-TEST");
+        EXPECT_EQ(frame->Caption(),
+                  std::string(readBefore ? "ZR-TEST" : "ZR-VT300DLC") + " - not connected");
+        view.reset();
+        frame.reset();
+        theCamera.Close();
+    }
+}
+
 TEST(PanelDigits, DigitCountFollowsTheCamera) {
     const struct {
         const char* serial;
@@ -693,6 +713,19 @@ TEST_F(PanelRig, FactorySetRestoresCameraAndPanel) {
     EXPECT_TRUE(Form().IsChecked(IDC_SCAN_OFF));
     EXPECT_FALSE(Form().IsEnabled(IDC_H_START_BAR));
     EXPECT_EQ(MessageTexts(), Commands{zr::FactorySetBackup::kQuestion}); // answered No
+}
+
+// A factory set cut short by the camera gives one box: what it meant for
+// the factory set, with the communication error as its reason.
+TEST_F(PanelRig, InterruptedFactorySetGivesOneBox) {
+    Start();
+    camera.SetRefusing(true);
+    Form().Click(IDC_FACTORY_SET);
+    EXPECT_EQ(MessageTexts(),
+              (Commands{zr::FactorySetBackup::kQuestion,
+                        zr::FactorySetFailureText(zr::FactorySetResult::WriteFailed) + "\n" +
+                            theCamera.GetErrorText()}));
+    camera.SetRefusing(false);
 }
 
 struct BackupAnswer {

@@ -37,7 +37,11 @@ protected:
         zr::InstallUserInterface(m_previousUi);
     }
 
-    void SetUp() override { ASSERT_EQ(theCamera.OpenDevice(sim.DevicePath(), 9600, 8, 0, 0), 0); }
+    // A channel opened afresh is in no doubt, whatever an earlier test left.
+    void SetUp() override {
+        ASSERT_EQ(theCamera.OpenDevice(sim.DevicePath(), 9600, 8, 0, 0), 0);
+        theCamera.SetInDoubt(false);
+    }
 
     // The camera's errors are message boxes of the program.
     void ShowMessage(const std::string& text, const std::string& caption,

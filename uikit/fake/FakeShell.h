@@ -145,6 +145,11 @@ public:
     void SetStatusText(int pane, std::string_view utf8) override;
     std::string StatusText(int pane) const override;
     void SetPaneSizingText(int pane, std::string_view utf8) override;
+    void SetPaneToolTip(int pane, std::string_view utf8) override { m_paneToolTips[pane] = utf8; }
+    std::string PaneToolTip(int pane) const {
+        const auto tip = m_paneToolTips.find(pane);
+        return tip == m_paneToolTips.end() ? std::string() : tip->second;
+    }
     void EnableMenuItem(int id, bool enable) override;
     void CheckMenuItem(int id, bool check) override;
     void DeleteMenuItem(int id) override;
@@ -161,6 +166,13 @@ public:
     void Show() override { m_visible = true; }
     bool IsVisible() const override { return m_visible && !m_closed; }
     void Close() override;
+    void AllowSessionEnd() override { ++m_sessionEndAllowances; }
+
+    // The session manager's part: it asks whether the session may end, then
+    // ends it.
+    std::string QueryEndSession(bool mayRefuse) { return m_events.OnQueryEndSession(mayRefuse); }
+    void EndSession() { m_events.OnEndSession(); }
+    int SessionEndAllowances() const { return m_sessionEndAllowances; }
 
     // The user's part: a menu item chosen (only an enabled item that is
     // there), an accelerator's command, dropped files, the close box.
@@ -189,6 +201,7 @@ private:
     std::string m_caption;
     std::map<int, std::string> m_panes;
     std::map<int, std::string> m_sizingTexts;
+    std::map<int, std::string> m_paneToolTips;
     std::vector<std::string> m_statusHistory;
     std::vector<std::vector<MenuItemState>> m_popups;
     FakeDialog* m_formView = nullptr;
@@ -196,6 +209,7 @@ private:
     int m_height = 0;
     bool m_visible = false;
     bool m_closed = false;
+    int m_sessionEndAllowances = 0;
 };
 
 class FakeLogWindow : public ILogWindow {

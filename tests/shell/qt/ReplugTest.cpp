@@ -11,11 +11,14 @@
 
 #include "AppOnCamera.h"
 #include "PanelIds.h"
+#include "StringIds.h"
 #include "TempDir.h"
+#include "ToolIds.h"
 #include "ZrsimChild.h"
 
 using namespace guitest;
 using namespace zr::ids::panel;
+using zr::ids::selectcomm::IDC_COM1;
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,6 +38,34 @@ std::string FileText(const fs::path& path) {
     return text.str();
 }
 
+// A device folder (ZR_DEV_DIR) with the camera behind ttyUSB0 and the
+// adapter's by-id link to it.
+struct AdapterFolder {
+    explicit AdapterFolder(const char* linkName) {
+        qputenv("ZR_DEV_DIR", QByteArray::fromStdString(dev.Path().string()));
+        fs::create_directories(adapter.parent_path());
+        adapter = adapter.parent_path() / linkName;
+        first = StartZrsim(dev.Path() / "ttyUSB0", "1000001", dev.Path() / "first.log");
+        fs::create_symlink("../../ttyUSB0", adapter);
+    }
+    ~AdapterFolder() { qunsetenv("ZR_DEV_DIR"); }
+    // After the program's settings were set up (AppOnCamera clears them).
+    void MapCom1() const {
+        ProgramSettings().setValue(QStringLiteral("Ports/COM1"),
+                                   QString::fromStdString((dev.Path() / "ttyUSB0").string()));
+    }
+    // The adapter is pulled: its camera goes, with its device and link.
+    void Pull() {
+        first.reset();
+        fs::remove(dev.Path() / "ttyUSB0");
+        fs::remove(adapter);
+    }
+
+    zrtest::TempDir dev{"replug-test"};
+    fs::path adapter = dev.Path() / "serial" / "by-id" / "link";
+    std::unique_ptr<zrtest::ZrsimChild> first;
+};
+
 } // namespace
 
 class ReplugTest : public QObject {
@@ -42,26 +73,18 @@ class ReplugTest : public QObject {
 
 private slots:
     void replugUnderAnotherNameReachesTheSameCameraOnly() {
-        zrtest::TempDir dev{"replug-test"};
-        qputenv("ZR_DEV_DIR", QByteArray::fromStdString(dev.Path().string()));
-        const fs::path byId = dev.Path() / "serial" / "by-id";
-        fs::create_directories(byId);
-        const fs::path adapter = byId / "usb-ZR_Adapter_A10K3X2Q-if00-port0";
-        auto first = StartZrsim(dev.Path() / "ttyUSB0", "1000001", dev.Path() / "first.log");
-        QVERIFY(first->Started());
-        fs::create_symlink("../../ttyUSB0", adapter);
-
+        AdapterFolder folder("usb-ZR_Adapter_A10K3X2Q-if00-port0");
+        const zrtest::TempDir& dev = folder.dev;
+        const fs::path& adapter = folder.adapter;
+        QVERIFY(folder.first->Started());
         AppOnCamera f;
-        ProgramSettings().setValue(QStringLiteral("Ports/COM1"),
-                                   QString::fromStdString((dev.Path() / "ttyUSB0").string()));
+        folder.MapCom1();
         QVERIFY(f.Start());
         QCOMPARE(f.Frame().windowTitle(), QStringLiteral("ZR-VT300DLC"));
         QVERIFY(f.Button(IDC_BINNING_OFF)->isChecked());
 
         // Pulled: the click fails once, and the program says the channel is in doubt.
-        first.reset();
-        fs::remove(dev.Path() / "ttyUSB0");
-        fs::remove(adapter);
+        folder.Pull();
         Click(f.Button(IDC_BINNING_ON));
         QCOMPARE(f.messages.Texts(),
                  QStringList{QStringLiteral("ERROR - Serial communication I/O error.")});
@@ -84,7 +107,78 @@ private slots:
         QVERIFY(!f.ComPortText().endsWith(QStringLiteral(" lost")));
         QVERIFY(!FileText(dev.Path() / "back.log").empty());
         QCOMPARE(FileText(dev.Path() / "other.log"), std::string());
-        qunsetenv("ZR_DEV_DIR");
+        // The pane names the link by its file name, the whole path in its tooltip.
+        QCOMPARE(f.ComPortText(), QStringLiteral("usb-ZR_Adapter_A10K3X2Q-if00-port0 9600"));
+        QCOMPARE(f.Frame().Pane(zr::ui::kChannelPane)->toolTip(),
+                 QString::fromStdString(adapter.string()));
+
+        // Connect... offers the channel in use: COM 1 opens the link now, and
+        // OPEN reads the same camera there.
+        const std::string file = (dev.Path() / "station.zr").string();
+        QVERIFY(f.Doc().DoSave(file));
+        QString offered;
+        WhenSelectComm([&](zr::qt::DialogWindow* dialog) {
+            QAbstractButton* com1 = ModalControls(dialog).Button(IDC_COM1);
+            offered = com1->isChecked() ? com1->toolTip() : QString();
+            ClickOpen(dialog);
+        });
+        f.Frame().MenuAction(zr::ids::ID_CONNECT)->trigger();
+        QCOMPARE(offered, QString::fromStdString(adapter.string()));
+        QVERIFY2(f.messages.Texts().isEmpty(), qPrintable(f.messages.Texts().join('\n')));
+        QCOMPARE(FileText(dev.Path() / "other.log"), std::string());
+        QCOMPARE(f.Doc().GetPathName(), zr::AbsolutePath(file));
+
+        // OPEN on another station's camera is a change of camera.
+        CCommPort::SetPortDevice(2, (dev.Path() / "ttyUSB0").string());
+        WhenSelectComm([&](zr::qt::DialogWindow* dialog) {
+            Click(ModalControls(dialog).Button(IDC_COM1 + 1));
+            ClickOpen(dialog);
+        });
+        f.Frame().MenuAction(zr::ids::ID_CONNECT)->trigger();
+        QCOMPARE(
+            f.messages.Texts(),
+            QStringList{
+                QStringLiteral(
+                    "Another camera is on %1 9600 now: serial number 1000007 (before: 1000001). "
+                    "The panel shows its settings; nothing was sent to it. station.zr is left "
+                    "as it was: Save asks for a new name.")
+                    .arg(QString::fromStdString((dev.Path() / "ttyUSB0").string()))});
+        QCOMPARE(f.Doc().GetPathName(), std::string());
+    }
+
+    // Manual Command stays open across a pull and a re-plug: Send fails
+    // while the adapter is gone, and the next Send reopens the channel
+    // through its by-id link, finds the same camera and goes to it.
+    void manualCommandReachesTheRepluggedCamera() {
+        AdapterFolder folder("usb-ZR_Adapter_B20K3X2Q-if00-port0");
+        const zrtest::TempDir& dev = folder.dev;
+        const fs::path& adapter = folder.adapter;
+        QVERIFY(folder.first->Started());
+        AppOnCamera f;
+        folder.MapCom1();
+        QVERIFY(f.Start({QStringLiteral("ZRQ40 service access")}));
+        std::unique_ptr<zrtest::ZrsimChild> replugged;
+        QStringList toldWhileGone;
+        QStringList toldAfter;
+        WhenModal<zr::qt::DialogWindow>([&](zr::qt::DialogWindow* dialog) {
+            dialog->Dialog().SetText(zr::ids::IDC_MANUAL_TRANSMIT, "01FF0117800000");
+            QAbstractButton* send = ModalControls(dialog).Button(zr::ids::IDC_MANUAL_SEND);
+            folder.Pull();
+            Click(send);
+            toldWhileGone = f.messages.Texts();
+            f.messages.Clear();
+            replugged = StartZrsim(dev.Path() / "ttyUSB1", "1000001", dev.Path() / "back.log");
+            QVERIFY(replugged->Started());
+            fs::create_symlink("../../ttyUSB1", adapter);
+            Click(send);
+            toldAfter = f.messages.Texts();
+            Click(ModalControls(dialog).Button(zr::ids::IDC_MANUAL_EXIT));
+        });
+        f.Frame().MenuAction(zr::ids::ID_MANUAL_COMMAND)->trigger();
+        QCOMPARE(toldWhileGone,
+                 QStringList{QStringLiteral("ERROR - Serial communication I/O error.")});
+        QVERIFY2(toldAfter.isEmpty(), qPrintable(toldAfter.join('\n')));
+        QVERIFY(FileText(dev.Path() / "back.log").find("01FF0117800000") != std::string::npos);
     }
 };
 

@@ -5,7 +5,8 @@
 # leads to its own camera); a .zr opened while both run goes to the one
 # activated last, which asks before sending it (Return answers No and
 # nothing is sent; Yes sends it to that camera alone); and a start right
-# after a close opens the closed program's camera.
+# after a close opens the closed program's camera. A close in the middle of
+# Write To Camera waits for its last row, then asks or ends.
 #
 #   programs-e2e.sh PROGRAM ZRSIM X11_CLOSE
 set -uo pipefail
@@ -148,4 +149,48 @@ press "$dialog" Return
 wait_window "$d" '^CAM-A$' 60 >/dev/null || fail "a start right after a close did not open CAM-A"
 [ -z "$(window_of "$d" '^ZR-VT300DLC')" ] || fail "a start right after a close showed a message"
 kill -0 "$a" 2>/dev/null && fail "A did not end"
+
+# A window manager's close in the middle of Write To Camera ends nothing and
+# asks nothing until every row has reached the camera; then the close goes
+# on: at once when the document is unmodified, else after the save prompt
+# (n: No).
+frames() { grep -c 'host>cam' "$work/$1.log" 2>/dev/null; }
+rows_written() { grep 'host>cam <STX>' "$work/$1.log" 2>/dev/null | grep -cvE '<STX>0[01]FF[89A-F]'; }
+close_mid_write() { # pid frame
+    local before i
+    before=$(rows_written CAM-A)
+    press "$2" ctrl+w
+    for ((i = 0; i < 300; i++)); do
+        [ "$(rows_written CAM-A)" -ge $((before + 2)) ] && break
+        sleep 0.02
+    done
+    "$close" "$2"
+    "$close" "$2"
+    sleep 0.3
+    kill -0 "$1" 2>/dev/null || fail "the close ended the program during the write"
+    [ -z "$(window_of "$1" '^Save changes')" ] || fail "a box during the write"
+    local last=-1
+    while [ "$(frames CAM-A)" != "$last" ]; do last=$(frames CAM-A); sleep 0.5; done
+    [ "$(rows_written CAM-A)" = $((before + 18)) ] ||
+        fail "the camera took $(($(rows_written CAM-A) - before)) of the 18 rows"
+}
+close_mid_write "$d" "$(wait_window "$d" '^CAM-A$' 5)"
+for ((i = 0; i < 50; i++)); do kill -0 "$d" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$d" 2>/dev/null && fail "an unmodified document did not close after the write"
+echo "close during the write, unmodified: 18 rows, then the end"
+
+start E CAM-A
+e=$started
+dialog=$(wait_window "$e" '^Select Communication System$' 30) || fail "E: no selection dialog"
+press "$dialog" Return
+frame_e=$(wait_window "$e" '^CAM-A$' 60) || fail "E: no main window on CAM-A"
+press "$frame_e" ctrl+r # a whole read: the document holds the camera's values, modified
+sleep 2
+close_mid_write "$e" "$frame_e"
+prompt=$(wait_window "$e" '^ZR-VT300DLC$' 10) || fail "no save prompt after the write"
+[ "${ZR_E2E_SHOTS:-}" ] && import -window root "$ZR_E2E_SHOTS/close-after-write.png"
+press "$prompt" n
+wait "$e"
+[ $? = 0 ] || fail "the program did not end with 0 after No"
+echo "close during the write, modified: 18 rows, then the prompt and its No"
 echo "ok"

@@ -20,6 +20,12 @@
 //                                front, as the task bar does
 //   win32_poke close CAPTION     what Alt+F4 does to the window CAPTION
 //                                (WM_SYSCOMMAND SC_CLOSE)
+//   win32_poke postclose CAPTION WM_CLOSE posted to the window CAPTION, as
+//                                a program that closes another one does (Wine
+//                                drops the window manager's close for a
+//                                window that is disabled)
+//   win32_poke command CAPTION ID  the menu command ID posted to the window
+//                                CAPTION (WM_COMMAND): returns at once
 //   win32_poke answer ID         BM_CLICK on the message box's button ID
 //                                (6 Yes, 7 No)
 //   win32_poke post CAPTION ID   BM_CLICK on control ID of the window CAPTION,
@@ -349,6 +355,18 @@ int PickRow(HWND list, const char* row) {
     return 1;
 }
 
+// A message posted to the top-level window captioned `utf8Caption`.
+int PostToWindow(const char* utf8Caption, UINT message, WPARAM wParam) {
+    wchar_t caption[256] = {};
+    MultiByteToWideChar(CP_UTF8, 0, utf8Caption, -1, caption, 255);
+    HWND window = FindWindowW(nullptr, caption);
+    if (!window) {
+        std::fprintf(stderr, "win32_poke: no window %s\n", utf8Caption);
+        return 1;
+    }
+    return PostMessageW(window, message, wParam, 0) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -426,6 +444,10 @@ int main(int argc, char** argv) {
             return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
         return SetForegroundWindow(window) ? 0 : 1;
     }
+    if (argc >= 3 && std::strcmp(argv[1], "postclose") == 0)
+        return PostToWindow(argv[2], WM_CLOSE, 0);
+    if (argc >= 4 && std::strcmp(argv[1], "command") == 0)
+        return PostToWindow(argv[2], WM_COMMAND, MAKEWPARAM(std::atoi(argv[3]), 0));
     if (argc >= 3 && std::strcmp(argv[1], "answer") == 0) {
         HWND box = nullptr;
         EnumWindows(MatchMessageBox, reinterpret_cast<LPARAM>(&box));
@@ -456,6 +478,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: win32_poke click ID | settext ID TEXT | hscroll ID CODE | "
                          "progress | boxes | press ID | layout | message | selectclick ID | "
                          "selectpost ID | answer ID | activate CAPTION | close CAPTION | "
+                         "postclose CAPTION | command CAPTION ID | "
                          "post CAPTION ID | pick CAPTION ID ROW | text CAPTION ID\n");
     return 2;
 }

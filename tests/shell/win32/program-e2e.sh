@@ -9,7 +9,9 @@
 # of a profile of their own, the program writes the adjustment-data log of a
 # serial-number write into that user's Documents;
 # the close box ends the program,
-# which writes "COM Port". Before all that, --version and --help (and /?) print.
+# which writes "COM Port". At 144 DPI the session's end is refused during a
+# write, and a close in its middle (WM_CLOSE) ends the unmodified program
+# after its last row. Before all that, --version and --help (and /?) print.
 # At 96 DPI, then in a second run at 144 DPI, the panel's controls lie inside
 # the frame, each with room for its text.
 #
@@ -169,11 +171,28 @@ for ((i = 0; i < 50; i++)); do [ -f "$documents/$adjust_log" ] && break; sleep 0
 echo "adjustment-data log: $(tail -n 1 "$documents/$adjust_log" | tr -d '\r')"
 rm -f "$documents/$adjust_log"
 
+# A close in the middle of Write To Camera (WM_CLOSE, as another program
+# sends it: Wine drops a window manager's close for a disabled window) ends
+# nothing and asks nothing until the last row has reached the camera.
+rows_written() { grep 'host>cam <STX>' "$work/frames.log" | grep -cvE '<STX>0[01]FF[89A-F]'; }
+close_mid_write() {
+    local before last=-1 i
+    before=$(rows_written)
+    poke command "$model" 32775 >/dev/null || fail "no main window to write from"
+    for ((i = 0; i < 300; i++)); do [ "$(rows_written)" -ge $((before + 2)) ] && break; sleep 0.02; done
+    poke postclose "$model" >/dev/null
+    sleep 0.3
+    kill -0 "$program" 2>/dev/null || fail "the close ended the program during the write"
+    while [ "$(wc -l <"$work/frames.log")" != "$last" ]; do last=$(wc -l <"$work/frames.log"); sleep 0.5; done
+    [ "$(rows_written)" = $((before + 18)) ] ||
+        fail "the camera took $(($(rows_written) - before)) of the 18 rows"
+    echo "close during the write: 18 rows"
+}
 # The close box ends the program; it writes the port it opened.
 xdotool windowfocus "$main"
 xdotool key --window "$main" alt+F4 || true
 # The two writes changed the settings: the program asks whether to save them.
-ask=$(wait_window '^ZR-VT300DLC$' 20 "$main") || fail "closing with changed settings did not ask to save them"
+ask=$(wait_window '^ZR-VT300DLC$' 20 "$main") || fail "closing with changed settings did not ask to save them: $(poke message); windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr "\n" "|")"
 xdotool windowfocus "$ask"
 sleep 0.3
 xdotool key --window "$ask" n
@@ -200,12 +219,23 @@ main=$(wait_window "^$model\$" 120) ||
     fail "no main window at 144 DPI; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'); box: $(poke message); zrsim saw: $(tail -3 "$work/frames.log")"
 sleep 1
 check_layout 144
-for ((i = 0; i < 10; i++)); do
-    xdotool windowfocus "$main" 2>/dev/null
-    sleep 0.3
-    xdotool key --window "$main" alt+F4 2>/dev/null
-    for ((j = 0; j < 10; j++)); do kill -0 "$program" 2>/dev/null || break 2; sleep 0.1; done
-done
-kill -0 "$program" 2>/dev/null && fail "the program did not end at 144 DPI"
+# The session may not end during a write: wineboot --end-session is refused
+# (it ends with 1) and the write goes on to its last row.
+before=$(rows_written)
+poke command "$model" 32775 >/dev/null || fail "no main window to write from at 144 DPI"
+for ((i = 0; i < 300; i++)); do [ "$(rows_written)" -ge $((before + 2)) ] && break; sleep 0.02; done
+timeout 30 wineboot --end-session </dev/null >/dev/null 2>&1
+ended=$?
+kill -0 "$program" 2>/dev/null || fail "the session's end ended the program during the write"
+[ "$ended" = 1 ] || fail "wineboot --end-session ended with $ended during the write, not 1 (refused)"
+last=-1
+while [ "$(wc -l <"$work/frames.log")" != "$last" ]; do last=$(wc -l <"$work/frames.log"); sleep 0.5; done
+[ "$(rows_written)" = $((before + 18)) ] ||
+    fail "the camera took $(($(rows_written) - before)) of the 18 rows with the session ending"
+echo "session's end during the write: refused, 18 rows"
+# Unmodified, the close goes on at once after the last row.
+close_mid_write
+for ((i = 0; i < 50; i++)); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program" 2>/dev/null && fail "the program did not end at 144 DPI after the write: $(poke message); windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr "\n" "|")"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
 echo "ok"
