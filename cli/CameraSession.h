@@ -8,6 +8,10 @@
 #include "CameraIdentity.h"
 #include "Channel.h"
 
+namespace zr {
+class SimulatedCamera;
+}
+
 namespace zrctl {
 
 // How to reach the camera, as given on the command line.
@@ -49,11 +53,13 @@ public:
     const zr::IdentityReading& Identity();
 
 private:
+    // The channel to open; the simulated camera is started for it here.
+    zr::Channel ChannelOf(const ConnectionOptions& options);
     void Open(const ConnectionOptions& options);
     void CheckSerial(const std::string& expected);
 
     CCameraData& m_camera;
-    std::shared_ptr<zr::SimulatedCamera> m_simulated;
+    std::unique_ptr<zr::SimulatedCamera> m_simulated;
     std::optional<zr::IdentityReading> m_identity;
 };
 
