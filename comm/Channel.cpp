@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "CommPort.h"
-#include "DeviceAdvice.h"
+#include "DeviceOpenAdvice.h"
 #include "PortList.h"
 
 namespace zr {

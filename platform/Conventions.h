@@ -25,4 +25,13 @@ struct LibraryFileTypes {
 };
 LibraryFileTypes LibraryFiles();
 
+// True where "/?" asks a program for help (Windows, where no file's name can
+// hold a '?').
+bool SlashQuestionAsksForHelp();
+
+// True when `name` is the file name of a loadable library whose name starts
+// with `prefix`, as this system names them: "PREFIX*.dll" in any letter case
+// on Windows, "PREFIX*.so" or "libPREFIX*.so" elsewhere.
+bool IsLibraryFileOf(const std::string& name, const std::string& prefix);
+
 } // namespace zr::platform

@@ -16,4 +16,12 @@ LibraryFileTypes LibraryFiles() {
     return {"shared library (*.so)", "*.so", "so", "all file (*.*)", "*"};
 }
 
+bool SlashQuestionAsksForHelp() {
+    return false;
+}
+
+bool IsLibraryFileOf(const std::string& name, const std::string& prefix) {
+    return (name.starts_with(prefix) || name.starts_with("lib" + prefix)) && name.ends_with(".so");
+}
+
 } // namespace zr::platform
