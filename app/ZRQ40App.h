@@ -10,8 +10,8 @@
 #include "CommandLineInfo.h"
 #include "ProgramInstances.h"
 #include "RecentFileList.h"
-#include "UserFolders.h"
 #include "WindowParts.h"
+#include "WorkingFolders.h"
 #include "uikit/Shell.h"
 
 class CMainFrame;
@@ -92,7 +92,7 @@ private:
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
-    void TakeHandedOverFile(const zr::CHandOverQueue::Item& item);
+    void TakeHandedOverFile(const zr::HandOverQueue::Item& item);
 
     zr::ui::IShell& m_shell;
     std::vector<std::string> m_arguments;
@@ -121,5 +121,5 @@ private:
     bool m_bConnected = false; // the values held are the camera's
     int m_nExitCode = 0;
     std::shared_ptr<zr::ProgramPresence> m_presence = std::make_shared<zr::ProgramPresence>();
-    zr::CHandOverQueue m_handOvers;
+    zr::HandOverQueue m_handOvers;
 };

@@ -11,7 +11,7 @@
 #include "PanelIds.h"
 #include "PanelRig.h"
 #include "ScanAreaGeometry.h"
-#include "TempDir.h"
+#include "TempCurrentDir.h"
 
 using namespace zr::ids::panel;
 using zr::ScrollCode;
