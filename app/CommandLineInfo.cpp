@@ -39,7 +39,7 @@ std::string EarlyAnswer(const std::vector<std::string>& arguments) {
                                "  --simulate  use the simulated camera\n"
                                "  --version   print the version and the platform, then exit\n"
                                "  -h, --help  print this help, then exit\n") +
-                   (kSlashQuestionIsHelp ? "  /?          the same\n" : "");
+                   (platform::SlashQuestionAsksForHelp() ? "  /?          the same\n" : "");
     }
     return {};
 }
