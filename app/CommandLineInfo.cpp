@@ -1,6 +1,7 @@
 #include "CommandLineInfo.h"
 
 #include "ZrVersion.h"
+#include "platform/Conventions.h"
 
 namespace zr {
 
@@ -20,16 +21,9 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
 
 namespace {
 
-#ifdef _WIN32
-// "/?" is how Windows programs are asked for help; no file's name there can
-// hold a "?".
-constexpr bool kSlashQuestionIsHelp = true;
-#else
-constexpr bool kSlashQuestionIsHelp = false;
-#endif
-
 bool AsksForHelp(const std::string& argument) {
-    return argument == "--help" || argument == "-h" || (kSlashQuestionIsHelp && argument == "/?");
+    return argument == "--help" || argument == "-h" ||
+           (platform::SlashQuestionAsksForHelp() && argument == "/?");
 }
 
 } // namespace
@@ -45,7 +39,7 @@ std::string EarlyAnswer(const std::vector<std::string>& arguments) {
                                "  --simulate  use the simulated camera\n"
                                "  --version   print the version and the platform, then exit\n"
                                "  -h, --help  print this help, then exit\n") +
-                   (kSlashQuestionIsHelp ? "  /?          the same\n" : "");
+                   (platform::SlashQuestionAsksForHelp() ? "  /?          the same\n" : "");
     }
     return {};
 }

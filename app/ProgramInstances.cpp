@@ -54,7 +54,7 @@ StartDecision ArbitrateStart(IProgramDirectory& programs, const std::string& fil
     return StartDecision::RunHere;
 }
 
-void CHandOverQueue::TakeWaiting(const std::function<void(const Item&)>& take) {
+void HandOverQueue::TakeWaiting(const std::function<void(const Item&)>& take) {
     if (m_taking)
         return;
     m_taking = true;

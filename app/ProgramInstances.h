@@ -100,7 +100,7 @@ StartDecision ArbitrateStart(IProgramDirectory& programs, const std::string& fil
 // came, each to its end (its questions answered, its file loaded), and only
 // while the program is idle: a file that comes while a box or a prompt is
 // open waits for it to close.
-class CHandOverQueue {
+class HandOverQueue {
 public:
     struct Item {
         std::string path;

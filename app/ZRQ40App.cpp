@@ -284,7 +284,7 @@ void CZRQ40App::OnIdle() {
     m_pMainFrame->OnUpdateComPort();
     if (!CloseIfWaiting())
         m_handOvers.TakeWaiting(
-            [this](const zr::CHandOverQueue::Item& item) { TakeHandedOverFile(item); });
+            [this](const zr::HandOverQueue::Item& item) { TakeHandedOverFile(item); });
 }
 
 void CZRQ40App::HandOverFile(std::string path, bool ask) {
@@ -292,7 +292,7 @@ void CZRQ40App::HandOverFile(std::string path, bool ask) {
 }
 
 // The same road as File > Open, after the question when there is one.
-void CZRQ40App::TakeHandedOverFile(const zr::CHandOverQueue::Item& item) {
+void CZRQ40App::TakeHandedOverFile(const zr::HandOverQueue::Item& item) {
     if (item.ask) {
         const std::string question = zr::SendSettingsQuestion(
             item.path,

@@ -10,8 +10,8 @@
 #include "CommandLineInfo.h"
 #include "ProgramInstances.h"
 #include "RecentFileList.h"
-#include "UserFolders.h"
 #include "WindowParts.h"
+#include "WorkingFolders.h"
 #include "uikit/Shell.h"
 
 class CMainFrame;
@@ -92,7 +92,7 @@ private:
     void CreateDocumentWindow();
     void RegisterCommands();
     void OnRecentFilesChanged();
-    void TakeHandedOverFile(const zr::CHandOverQueue::Item& item);
+    void TakeHandedOverFile(const zr::HandOverQueue::Item& item);
     bool CloseIfWaiting();
     int ComButtonInUse() const;
 
@@ -124,5 +124,5 @@ private:
     bool m_bAskingToClose = false; // the save prompt of a close is up
     int m_nExitCode = 0;
     std::shared_ptr<zr::ProgramPresence> m_presence = std::make_shared<zr::ProgramPresence>();
-    zr::CHandOverQueue m_handOvers;
+    zr::HandOverQueue m_handOvers;
 };

@@ -1,5 +1,6 @@
 #include "CameraData.h"
 
+#include "Channel.h"
 #include "StringIds.h"
 #include "StringTable.h"
 #include "UserInterface.h"
@@ -136,18 +137,27 @@ int ShowIfFailed(const CCameraData& camera, int result) {
         camera.ShowCommError();
     return result;
 }
+
+// The channel's one open routine; a failure of the device or the library
+// shows the error text, a board that did not open has shown its own.
+int Connect(CCameraData& camera, const zr::Channel& channel) {
+    const zr::ChannelOpenResult result = zr::OpenChannel(camera, channel);
+    if (result.outcome != zr::ChannelOpenResult::Outcome::PortFailed)
+        return 0;
+    return ShowIfFailed(camera, -result.status);
+}
 } // namespace
 
 int CCameraData::ConnectSerial(unsigned int nPort, int nBaudRate) {
-    return ShowIfFailed(*this, OpenSerial(nPort, nBaudRate));
+    return Connect(*this, zr::Channel::ComPort(nPort, nBaudRate));
 }
 
 int CCameraData::ConnectDevice(const std::string& strDevice, int nBaudRate) {
-    return ShowIfFailed(*this, OpenDevice(strDevice, nBaudRate, 8, zr::ONESTOPBIT, zr::NOPARITY));
+    return Connect(*this, zr::Channel::Serial(strDevice, nBaudRate));
 }
 
 int CCameraData::ConnectCameraLink(const std::string& strLibrary) {
-    return ShowIfFailed(*this, OpenCameraLink(strLibrary));
+    return Connect(*this, zr::Channel::CameraLink(strLibrary));
 }
 
 int CCameraData::SendParam(int nIndex, int nValue) {

@@ -15,12 +15,6 @@ void ChannelWatch::Opened(const ChannelOpenResult& opened) {
     m_channel = opened.channel;
     m_openedDevice =
         opened.channel.kind == Channel::Kind::CameraLink ? std::string() : opened.where;
-    if (m_channel.kind == Channel::Kind::Simulated) {
-        const Channel reach = m_channel;
-        m_channel = reach.library.empty() ? Channel::Serial(reach.device, reach.baud)
-                                          : Channel::CameraLink(reach.library, reach.serialIndex);
-        m_channel.stableAlias = reach.stableAlias;
-    }
 }
 
 ChannelWatch::SerialRows ChannelWatch::KeptSerialRows() const {

@@ -1,5 +1,6 @@
 #include "ParamDescriptor.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -39,54 +40,78 @@ constexpr ParamDescriptor Shown(std::string_view key, std::string_view name, Val
     return {key, name, format, {}};
 }
 
-// Row for row with g_ParamDefs.
-constexpr ParamDescriptor kDescriptors[] = {
-    Buttons("trigger_mode", "Trigger mode", kTriggerMode),
-    Buttons("shutter_speed", "Shutter speed", kShutterSpeed),
-    Buttons("analog_gain", "Analog gain", kAnalogGain),
-    Shown("digital_gain", "Digital gain", ValueFormat::GainFactor),
-    Buttons("trigger_polarity", "Trigger polarity", kPolarity),
-    Shown("variable_shutter", "Variable shutter", ValueFormat::ShutterTime),
-    Buttons("binning", "Binning", kOffOn),
-    Buttons("data_bit", "Data bit", kDataBit),
-    Shown("black_level", "Black level", ValueFormat::BlackOffset),
-    Plain("adjust_gain", "Adjust gain"),
-    Buttons("scan_area", "Scan area", kScanArea),
-    Plain("v_start", "Vertical start"),
-    Plain("v_width", "Vertical width"),
-    Plain("h_start", "Horizontal start"),
-    Plain("h_width", "Horizontal width"),
-    Plain("factory_set", "Factory set"),
-    Buttons("defect_correction", "Defect correction", kOffOn),
-    Buttons("test_pattern", "Test pattern", kDirections),
-    Buttons("flip", "Flip", kDirections),
-    // Two characters of an identification text a row.
-    Plain("info_00", "Vendor name"),
-    Plain("info_01", "Vendor name"),
-    Plain("info_02", "Vendor name"),
-    Plain("info_03", "Vendor name"),
-    Plain("info_04", "Vendor name"),
-    Plain("info_05", "Vendor name"),
-    Plain("info_06", "Vendor name"),
-    Plain("info_07", "Vendor name"),
-    Plain("info_08", "Model name"),
-    Plain("info_09", "Model name"),
-    Plain("info_10", "Model name"),
-    Plain("info_11", "Model name"),
-    Plain("info_12", "Model name"),
-    Plain("info_13", "Model name"),
-    Plain("info_14", "Model name"),
-    Plain("info_15", "Model name"),
-    Plain("info_16", "Serial number"),
-    Plain("info_17", "Serial number"),
-    Plain("info_18", "Serial number"),
-    Plain("info_19", "Serial number"),
-    Plain("info_20", "Version"),
-    Plain("info_21", "Version"),
-    Plain("info_enable", "Information write enable"),
-    Plain("reserved", "Reserved"),
+// Each descriptor names the row of g_ParamDefs it describes.
+struct RowDescriptor {
+    int row;
+    ParamDescriptor descriptor;
 };
-static_assert(std::size(kDescriptors) == PARAM_COUNT, "one descriptor for each table row");
+
+constexpr RowDescriptor kRows[] = {
+    {PI_TRIGGER_MODE, Buttons("trigger_mode", "Trigger mode", kTriggerMode)},
+    {PI_SHUTTER_SPEED, Buttons("shutter_speed", "Shutter speed", kShutterSpeed)},
+    {PI_ANALOG_GAIN, Buttons("analog_gain", "Analog gain", kAnalogGain)},
+    {PI_DIGITAL_GAIN, Shown("digital_gain", "Digital gain", ValueFormat::GainFactor)},
+    {PI_TRIGGER_POLARITY, Buttons("trigger_polarity", "Trigger polarity", kPolarity)},
+    {PI_VARIABLE_SHUTTER, Shown("variable_shutter", "Variable shutter", ValueFormat::ShutterTime)},
+    {PI_BINNING, Buttons("binning", "Binning", kOffOn)},
+    {PI_DATA_BIT, Buttons("data_bit", "Data bit", kDataBit)},
+    {PI_BLACK_LEVEL, Shown("black_level", "Black level", ValueFormat::BlackOffset)},
+    {PI_ADJUST_GAIN, Plain("adjust_gain", "Adjust gain")},
+    {PI_SCAN_AREA, Buttons("scan_area", "Scan area", kScanArea)},
+    {PI_V_START, Plain("v_start", "Vertical start")},
+    {PI_V_WIDTH, Plain("v_width", "Vertical width")},
+    {PI_H_START, Plain("h_start", "Horizontal start")},
+    {PI_H_WIDTH, Plain("h_width", "Horizontal width")},
+    {PI_FACTORY_SET, Plain("factory_set", "Factory set")},
+    {PI_DEFECT_CORRECTION, Buttons("defect_correction", "Defect correction", kOffOn)},
+    {PI_TEST_PATTERN, Buttons("test_pattern", "Test pattern", kDirections)},
+    {PI_FLIP, Buttons("flip", "Flip", kDirections)},
+    // Two characters of an identification text a row.
+    {PI_INFO_FIRST + 0, Plain("info_00", "Vendor name")},
+    {PI_INFO_FIRST + 1, Plain("info_01", "Vendor name")},
+    {PI_INFO_FIRST + 2, Plain("info_02", "Vendor name")},
+    {PI_INFO_FIRST + 3, Plain("info_03", "Vendor name")},
+    {PI_INFO_FIRST + 4, Plain("info_04", "Vendor name")},
+    {PI_INFO_FIRST + 5, Plain("info_05", "Vendor name")},
+    {PI_INFO_FIRST + 6, Plain("info_06", "Vendor name")},
+    {PI_INFO_FIRST + 7, Plain("info_07", "Vendor name")},
+    {PI_INFO_FIRST + 8, Plain("info_08", "Model name")},
+    {PI_INFO_FIRST + 9, Plain("info_09", "Model name")},
+    {PI_INFO_FIRST + 10, Plain("info_10", "Model name")},
+    {PI_INFO_FIRST + 11, Plain("info_11", "Model name")},
+    {PI_INFO_FIRST + 12, Plain("info_12", "Model name")},
+    {PI_INFO_FIRST + 13, Plain("info_13", "Model name")},
+    {PI_INFO_FIRST + 14, Plain("info_14", "Model name")},
+    {PI_INFO_FIRST + 15, Plain("info_15", "Model name")},
+    {PI_INFO_FIRST + 16, Plain("info_16", "Serial number")},
+    {PI_INFO_FIRST + 17, Plain("info_17", "Serial number")},
+    {PI_INFO_FIRST + 18, Plain("info_18", "Serial number")},
+    {PI_INFO_FIRST + 19, Plain("info_19", "Serial number")},
+    {PI_INFO_FIRST + 20, Plain("info_20", "Version")},
+    {PI_INFO_FIRST + 21, Plain("info_21", "Version")},
+    {PI_INFO_ENABLE, Plain("info_enable", "Information write enable")},
+    {PI_RESERVED, Plain("reserved", "Reserved")},
+};
+
+// The descriptors by row, and whether every row of the table has exactly one.
+struct DescriptorsByRow {
+    std::array<const ParamDescriptor*, PARAM_COUNT> of{};
+    bool complete = false;
+};
+
+constexpr DescriptorsByRow JoinRows() {
+    DescriptorsByRow joined;
+    for (const RowDescriptor& r : kRows) {
+        if (r.row < 0 || r.row >= PARAM_COUNT || joined.of[static_cast<std::size_t>(r.row)])
+            return joined;
+        joined.of[static_cast<std::size_t>(r.row)] = &r.descriptor;
+    }
+    joined.complete = std::size(kRows) == static_cast<std::size_t>(PARAM_COUNT);
+    return joined;
+}
+
+constexpr DescriptorsByRow kByRow = JoinRows();
+static_assert(kByRow.complete, "every row of g_ParamDefs has exactly one descriptor");
 
 std::string Folded(std::string_view text) {
     std::string folded;
@@ -139,12 +164,12 @@ std::string_view ParamDescriptor::Unit() const {
 }
 
 const ParamDescriptor& DescriptorOf(int index) {
-    return kDescriptors[index];
+    return *kByRow.of[static_cast<std::size_t>(index)];
 }
 
 std::optional<int> FindParamKey(std::string_view key) {
     for (int i = 0; i < PARAM_COUNT; ++i)
-        if (kDescriptors[i].key == key)
+        if (DescriptorOf(i).key == key)
             return i;
     return std::nullopt;
 }

@@ -14,8 +14,9 @@
 // What each row of the parameter table means to people and to scripts: the
 // key zrctl, the Python module and zrsim name it by, the name a person reads,
 // how its values are shown, and the captions of the control panel's buttons
-// that write it. One descriptor per row of g_ParamDefs, in the same order;
-// the register facts stay in g_ParamDefs.
+// that write it. Each descriptor names its row of g_ParamDefs, and the build
+// fails unless every row has exactly one; the register facts stay in
+// g_ParamDefs.
 namespace zr {
 
 // How a value of a row is shown.

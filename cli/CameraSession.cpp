@@ -6,6 +6,7 @@
 #include "Message.h"
 #include "ParamTable.h"
 #include "RunRecord.h"
+#include "SimulatedCamera.h"
 #include "UserInterface.h"
 #include "WireTrace.h"
 
@@ -69,15 +70,23 @@ CameraSession::~CameraSession() {
     m_simulated.reset(); // after the camera let go of the device
 }
 
+zr::Channel CameraSession::ChannelOf(const ConnectionOptions& options) {
+    if (options.simulated) {
+        try {
+            m_simulated = zr::StartSimulatedCamera();
+        } catch (const zr::SimulatedCameraError& e) {
+            throw CameraError(zr::NotStartedReason(e));
+        }
+        return m_simulated->Reach(options.baud);
+    }
+    if (!options.library.empty())
+        return zr::Channel::CameraLink(zr::FindCameraLinkLibrary(options.library), options.clPort);
+    return zr::Channel::Serial(options.device, options.baud);
+}
+
 void CameraSession::Open(const ConnectionOptions& options) {
-    const zr::Channel channel =
-        options.simulated ? zr::Channel::Simulated(options.baud)
-        : !options.library.empty()
-            ? zr::Channel::CameraLink(zr::FindCameraLinkLibrary(options.library), options.clPort)
-            : zr::Channel::Serial(options.device, options.baud);
-    zr::ChannelOpenResult result =
-        zr::OpenChannel(m_camera, channel, {"zrctl ports lists the serial devices"});
-    m_simulated = std::move(result.simulated);
+    const zr::ChannelOpenResult result =
+        zr::OpenChannel(m_camera, ChannelOf(options), {"zrctl ports lists the serial devices"});
     // The board's own failure has been shown as "Board Open Error"; going on
     // would only fail every exchange with "Communication port not opened.".
     if (result.outcome == zr::ChannelOpenResult::Outcome::PortFailed)

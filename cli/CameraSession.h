@@ -7,28 +7,13 @@
 #include "CameraData.h"
 #include "CameraIdentity.h"
 #include "Channel.h"
+#include "ConnectionOptions.h"
+
+namespace zr {
+class SimulatedCamera;
+}
 
 namespace zrctl {
-
-// How to reach the camera, as given on the command line.
-struct ConnectionOptions {
-    std::string device;                   // -p: a serial device
-    std::string library;                  // -L: a Camera Link serial library
-    int clPort = 0;                       // --cl-port: the board's serial port (serial index)
-    bool listSimulatedCameraLink = false; // --sim-cl: list the simulated camera's library too
-    bool simulated = false;               // --sim
-    int baud = 9600;
-    std::string serial;     // --serial: the camera with this serial number, found by a scan
-    bool trace = false;     // the byte trace on stderr
-    std::string logPath;    // --log: what happened, every byte with it, appended to this file
-    std::string reportPath; // --report: one JSON line of the run appended to this file
-    std::string station;
-    // The serial number the camera must have: read right after the channel
-    // opens, before the command sends anything else; another is a failure.
-    std::string expectedSerial;
-
-    bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
-};
 
 // An open channel to the camera on a camera object, closed again (and the
 // simulated camera stopped) when the session ends. With a record of the run
@@ -49,11 +34,13 @@ public:
     const zr::IdentityReading& Identity();
 
 private:
+    // The channel to open; the simulated camera is started for it here.
+    zr::Channel ChannelOf(const ConnectionOptions& options);
     void Open(const ConnectionOptions& options);
     void CheckSerial(const std::string& expected);
 
     CCameraData& m_camera;
-    std::shared_ptr<zr::SimulatedCamera> m_simulated;
+    std::unique_ptr<zr::SimulatedCamera> m_simulated;
     std::optional<zr::IdentityReading> m_identity;
 };
 

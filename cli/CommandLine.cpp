@@ -473,7 +473,7 @@ void ApplyEnvironment(const GlobalOptions& given, ConnectionOptions& connection)
 // help (Windows), it is --help; other arguments that begin with "/" stay
 // paths.
 std::vector<std::string> HelpArguments(int argc, char** argv) {
-    const bool slashHelp = zr::platform::SlashQuestionAsksHelp();
+    const bool slashHelp = zr::platform::SlashQuestionAsksForHelp();
     std::vector<std::string> arguments;
     for (int i = argc - 1; i > 0; --i) {
         const std::string argument = argv[i];

@@ -102,10 +102,11 @@ std::string ResultText(int code) {
 std::string ChannelText(const ConnectionOptions& connection) {
     if (!connection.library.empty())
         return zr::ChannelName(zr::Channel::CameraLink(connection.library, connection.clPort));
-    const zr::Channel channel = connection.simulated
-                                    ? zr::Channel::Simulated(connection.baud)
-                                    : zr::Channel::Serial(connection.device, connection.baud);
-    return zr::ChannelName(channel) + "@" + std::to_string(connection.baud);
+    const std::string name =
+        connection.simulated
+            ? "sim"
+            : zr::ChannelName(zr::Channel::Serial(connection.device, connection.baud));
+    return name + "@" + std::to_string(connection.baud);
 }
 
 RunRecord* CurrentRecord() {

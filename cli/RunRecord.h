@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CameraIdentity.h"
-#include "CameraSession.h"
 #include "CliError.h"
 #include "CommPort.h"
+#include "ConnectionOptions.h"
 
 namespace zr::platform {
 class AppendFile;

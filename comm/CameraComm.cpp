@@ -15,9 +15,9 @@ constexpr int kFrameAckTimeoutMs = 3000;
 constexpr int kWriteTimeoutMs = 1000;
 constexpr int kFirstReplyByteMs = 4000;
 constexpr int kReplyByteMs = 1000;
-constexpr int kBitsPerByte = 10;      // start bit, 8 data bits, stop bit
-constexpr int kCameraLinkBaud = 9600; // the Camera Link serial default
-constexpr int kTurnaroundMs = 50;     // allowance for the camera to start answering
+constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
+constexpr int kDefaultBaud = 9600; // the rate of a line that was set to none
+constexpr int kTurnaroundMs = 50;  // allowance for the camera to start answering
 
 bool IsHexDigit(uint8_t c) {
     return std::isxdigit(c) != 0;
@@ -174,7 +174,7 @@ CCameraComm::ReplyWait CCameraComm::WaitForReplyStart() {
 // at the line's rate plus the camera's turnaround, never longer than the
 // per-byte time-out.
 void CCameraComm::DrainAnswers() {
-    int baud = IsCameraLinkOpen() || m_nBaudRate <= 0 ? kCameraLinkBaud : m_nBaudRate;
+    int baud = LineBaudRate() > 0 ? LineBaudRate() : kDefaultBaud;
     int replyMs = (REPLY_LENGTH * kBitsPerByte * 1000 + baud - 1) / baud;
     Drain(std::min(replyMs + kTurnaroundMs, kReplyByteMs), kFirstReplyByteMs);
 }

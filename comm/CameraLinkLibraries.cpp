@@ -11,6 +11,7 @@
 #include <set>
 
 #include "SerialLine.h"
+#include "platform/Conventions.h"
 
 namespace zr {
 
@@ -62,14 +63,7 @@ template <typename Call> std::string LibraryText(Call call) {
 }
 
 bool HasLibraryName(const std::string& name) {
-#ifdef _WIN32
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.starts_with("clser") && lower.ends_with(".dll");
-#else
-    return (name.starts_with("clser") || name.starts_with("libclser")) && name.ends_with(".so");
-#endif
+    return platform::IsLibraryFileOf(name, "clser");
 }
 
 void SerialPorts(void* module, CameraLinkPort entry, std::vector<CameraLinkPort>& ports) {

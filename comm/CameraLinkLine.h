@@ -51,6 +51,8 @@ public:
     // The clock the deadlines are read against.
     void SetClock(const IClock& clock) { m_clock = &clock; }
 
+    LineRules Rules() const override { return LineRules::BoardLibrary(); }
+
     // Takes the library's entry points and opens the board's serial port
     // `serialIndex` (0: the first). False when the board did not open. A
     // reference held before stays held (clSerialInit may keep it) until Close.
@@ -79,6 +81,30 @@ private:
     CameraLinkLibrary m_library;
     void* m_serialRef = nullptr;
     int m_initResult = 0;
+};
+
+// Another line driven as a board's library is (a program or a test that
+// plays the board itself): everything is passed on to it, and the port
+// drives it by the board's rules.
+class BoardDrivenLine : public ILine {
+public:
+    explicit BoardDrivenLine(ILine& line) : m_line(line) {}
+
+    LineRules Rules() const override { return LineRules::BoardLibrary(); }
+    bool IsOpen() const override { return m_line.IsOpen(); }
+    SerialIoResult Write(const uint8_t* bytes, std::size_t count,
+                         Clock::time_point deadline) override {
+        return m_line.Write(bytes, count, deadline);
+    }
+    SerialIoResult Read(uint8_t* buffer, std::size_t count, Clock::time_point deadline) override {
+        return m_line.Read(buffer, count, deadline);
+    }
+    bool Purge(unsigned flags) override { return m_line.Purge(flags); }
+    void ResetLineErrors() override { m_line.ResetLineErrors(); }
+    uint32_t TakeLineErrors() override { return m_line.TakeLineErrors(); }
+
+private:
+    ILine& m_line;
 };
 
 } // namespace zr

@@ -3,9 +3,8 @@
 #include <utility>
 
 #include "CommPort.h"
-#include "DeviceAdvice.h"
+#include "DeviceOpenAdvice.h"
 #include "PortList.h"
-#include "SimulatedCamera.h"
 
 namespace zr {
 
@@ -33,19 +32,10 @@ Channel Channel::CameraLink(std::string library, int serialIndex) {
     return c;
 }
 
-Channel Channel::Simulated(int baud) {
-    Channel c;
-    c.kind = Kind::Simulated;
-    c.baud = baud;
-    return c;
-}
-
 std::string ChannelName(const Channel& channel) {
     switch (channel.kind) {
     case Channel::Kind::CameraLink:
         return channel.library + ":" + std::to_string(channel.serialIndex);
-    case Channel::Kind::Simulated:
-        return "sim";
     case Channel::Kind::Serial:
         break;
     }
@@ -140,26 +130,6 @@ ChannelOpenResult OpenChannel(CCommPort& port, const Channel& channel,
                               const ChannelOpenOptions& options) {
     ChannelOpenResult result;
     result.channel = channel;
-    if (channel.kind == Channel::Kind::Simulated) {
-        try {
-            result.simulated = StartSimulatedCamera();
-        } catch (const SimulatedCameraError& e) {
-            result.outcome = ChannelOpenResult::Outcome::SimulatorFailed;
-            result.status = COMM_CANNOT_OPEN;
-            result.statusText = CCommStatus::FormatErrorText(COMM_CANNOT_OPEN);
-            result.reason =
-                std::string("the simulated camera could not be started: ") + e.what() + ".";
-            return result;
-        }
-        const Channel reach = result.simulated->Reach(channel.baud);
-        result.channel.device = reach.device;
-        result.channel.library = reach.library;
-        if (reach.kind == Channel::Kind::CameraLink)
-            OpenCameraLink(result, port);
-        else
-            OpenSerial(result, port, options);
-        return result;
-    }
     if (channel.kind == Channel::Kind::CameraLink)
         OpenCameraLink(result, port);
     else

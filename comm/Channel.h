@@ -1,18 +1,15 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 class CCommPort;
 
 namespace zr {
 
-class SimulatedCamera;
-
-// Where a camera is reached: a serial device, the serial port of a Camera
-// Link board through the board maker's library, or the simulated camera.
+// Where a camera is reached: a serial device, or the serial port of a Camera
+// Link board through the board maker's library.
 struct Channel {
-    enum class Kind { Serial, CameraLink, Simulated };
+    enum class Kind { Serial, CameraLink };
 
     Kind kind = Kind::Serial;
 
@@ -34,12 +31,10 @@ struct Channel {
     static Channel Serial(std::string device, int baud);
     static Channel ComPort(unsigned port, int baud);
     static Channel CameraLink(std::string library, int serialIndex = 0);
-    // The simulated camera: a serial device at `baud`, or its library.
-    static Channel Simulated(int baud = 9600);
 };
 
-// How people and scripts name a channel: the device, "LIBRARY:PORT" for a
-// Camera Link board's port, "sim" for the simulated camera.
+// How people and scripts name a channel: the device, or "LIBRARY:PORT" for a
+// Camera Link board's port.
 std::string ChannelName(const Channel& channel);
 
 struct ChannelOpenOptions {
@@ -57,12 +52,11 @@ struct ChannelOpenOptions {
 struct ChannelOpenResult {
     enum class Outcome {
         Opened,
-        PortFailed,      // the device or library did not open; `status` is stored on the port
-        BoardFailed,     // the library loaded, but the board's serial port did not open
-                         // ("Board Open Error" has been shown through the port's user
-                         // interface, with `reason` when the port is in use); every
-                         // exchange fails with `status`
-        SimulatorFailed, // the simulated camera could not be started; nothing was opened
+        PortFailed,  // the device or library did not open; `status` is stored on the port
+        BoardFailed, // the library loaded, but the board's serial port did not open
+                     // ("Board Open Error" has been shown through the port's user
+                     // interface, with `reason` when the port is in use); every
+                     // exchange fails with `status`
     };
 
     Outcome outcome = Outcome::Opened;
@@ -71,8 +65,6 @@ struct ChannelOpenResult {
     int status = 0;         // the status code that stands for the failure
     std::string statusText; // its text, "ERROR - ..."
     std::string reason;
-    // The simulated camera the channel reaches; it stops when this goes.
-    std::shared_ptr<SimulatedCamera> simulated;
 
     bool Opened() const { return outcome == Outcome::Opened; }
     // The status text and the reason on the line after it.

@@ -30,23 +30,37 @@ zr::Clock::time_point CCommPort::DeadlineAfter(long long ms) const {
     return m_pClock->Now() + std::chrono::milliseconds(ms);
 }
 
-// On the RS-232C port the time-out is per byte: a transfer of n bytes may
-// take n x the time-out. The library is handed the time-out once per call.
 zr::Clock::time_point CCommPort::TransferDeadline(int nCount, int nTimeoutMs) const {
-    if (IsCameraLinkOpen())
+    if (m_pLine->Rules().deadline == zr::LineRules::Deadline::PerCall)
         return DeadlineAfter(nTimeoutMs);
     return DeadlineAfter(static_cast<long long>(nCount) * nTimeoutMs);
 }
 
-void CCommPort::AttachLine(zr::ILine* pLine) {
+int CCommPort::LineBaudRate() const {
+    const int fixed = m_pLine->Rules().baud;
+    return fixed > 0 ? fixed : m_nBaudRate;
+}
+
+void CCommPort::LetGoOfLines() {
     m_hComm.Close();
-    m_pLine = pLine ? pLine : &m_hComm;
+    m_cameraLink.Close();
+    m_pLine = &m_hComm;
+    m_attachedBoard.reset();
+}
+
+void CCommPort::AttachLine(zr::ILine* pLine) {
+    LetGoOfLines();
+    if (pLine)
+        m_pLine = pLine;
     m_bDeviceLost = false;
 }
 
 void CCommPort::AttachCameraLinkLine(zr::ILine* pLine) {
-    m_cameraLink.Close();
-    m_pCameraLinkLine = pLine ? pLine : &m_cameraLink;
+    LetGoOfLines();
+    if (pLine)
+        m_pLine = &m_attachedBoard.emplace(*pLine);
+    else
+        m_pLine = &m_cameraLink;
     m_bDeviceLost = false;
 }
 
@@ -114,7 +128,10 @@ int CCommPort::OpenCameraLink(const std::string& strLibrary, unsigned nSerialInd
     std::optional<zr::CameraLinkLibrary> library = zr::CameraLinkLibrary::Load(strLibrary);
     if (!library)
         return SetStatus(COMM_CANNOT_OPEN);
-    m_pCameraLinkLine = &m_cameraLink; // the RS-232C side is not touched
+    if (m_pLine != &m_cameraLink) {
+        Close();
+        m_pLine = &m_cameraLink;
+    }
     if (!m_cameraLink.Open(*library, nSerialIndex)) {
         const std::string detail =
             zr::BoardOpenDetail(strLibrary, nSerialIndex, m_cameraLink.InitResult());
@@ -127,17 +144,9 @@ int CCommPort::OpenCameraLink(const std::string& strLibrary, unsigned nSerialInd
 }
 
 int CCommPort::Close() {
-    if (m_pLine != &m_hComm) {
-        if (m_pLine->IsOpen())
-            m_pLine->Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
-        m_pLine = &m_hComm; // the attached line is not ours to close
-    }
-    if (m_hComm.IsOpen()) {
-        m_hComm.Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
-        m_hComm.Close();
-    }
-    m_pCameraLinkLine = &m_cameraLink; // an attached one is not ours to close
-    m_cameraLink.Close();
+    if (m_pLine->IsOpen() && m_pLine->Rules().purged)
+        m_pLine->Purge(zr::PURGE_TXCLEAR | zr::PURGE_RXCLEAR);
+    LetGoOfLines(); // an attached line is not ours to close
     return 0;
 }
 
@@ -152,9 +161,11 @@ int CCommPort::DeviceLost() {
     return SetStatus(COMM_IO_ERROR);
 }
 
-// The RS-232C port's checks before a transfer: 0 to go on, else the failure.
-// The library is handed any count.
+// The checks before a transfer: 0 to go on, else the failure. A line whose
+// count is the whole result is handed any count once it is open.
 int CCommPort::RefusedTransfer(int nCount) {
+    if (m_pLine->IsOpen() && m_pLine->Rules().outcome == zr::LineRules::Outcome::Count)
+        return 0;
     if (nCount <= 0)
         return SetStatus(COMM_BAD_SIZE);
     if (!m_pLine->IsOpen())
@@ -165,16 +176,13 @@ int CCommPort::RefusedTransfer(int nCount) {
 }
 
 int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
-    const bool library = IsCameraLinkOpen();
-    if (!library)
-        if (int refused = RefusedTransfer(nCount))
-            return refused;
+    if (int refused = RefusedTransfer(nCount))
+        return refused;
     zr::SerialIoResult r =
-        LineInUse().Write(static_cast<const uint8_t*>(pBytes), static_cast<std::size_t>(nCount),
-                          TransferDeadline(nCount, nTimeoutMs));
+        m_pLine->Write(static_cast<const uint8_t*>(pBytes), static_cast<std::size_t>(nCount),
+                       TransferDeadline(nCount, nTimeoutMs));
     Observe(zr::WireDirection::ToCamera, pBytes, static_cast<int>(r.count));
-    // The library's count is the whole result: no status is stored.
-    if (library)
+    if (m_pLine->Rules().outcome == zr::LineRules::Outcome::Count)
         return static_cast<int>(r.count);
     if (r.deviceLost)
         return DeviceLost();
@@ -193,28 +201,26 @@ int CCommPort::Write(const void* pBytes, int nCount, int nTimeoutMs) {
 }
 
 int CCommPort::Read(void* pBuffer, int nCount, int nTimeoutMs) {
-    const bool library = IsCameraLinkOpen();
-    if (!library) {
-        if (int refused = RefusedTransfer(nCount))
-            return refused;
+    if (int refused = RefusedTransfer(nCount))
+        return refused;
+    const zr::LineRules rules = m_pLine->Rules();
+    const bool statusStored = rules.outcome == zr::LineRules::Outcome::StoredStatus;
+    if (statusStored)
         m_pLine->ResetLineErrors();
-    }
     zr::SerialIoResult r =
-        LineInUse().Read(static_cast<uint8_t*>(pBuffer), static_cast<std::size_t>(nCount),
-                         TransferDeadline(nCount, nTimeoutMs));
+        m_pLine->Read(static_cast<uint8_t*>(pBuffer), static_cast<std::size_t>(nCount),
+                      TransferDeadline(nCount, nTimeoutMs));
     Observe(zr::WireDirection::FromCamera, pBuffer, static_cast<int>(r.count));
     if (r.deviceLost)
         return DeviceLost();
-    // Every byte came (or the library was handed no count to fill).
+    // Every byte came (or the line was handed no count to fill).
     if (nCount <= 0 || r.count == static_cast<std::size_t>(nCount))
         return static_cast<int>(r.count);
     // Deadline passed: bytes already received stay in the buffer but are not
-    // reported. For the library that is a time-out whatever its own result
-    // says; it has no queue to purge and no line errors to read.
-    if (library)
-        return SetStatus(COMM_TIMEOUT);
-    m_pLine->Purge(zr::PURGE_RXCLEAR);
-    uint32_t errors = m_pLine->TakeLineErrors() | r.errors;
+    // reported.
+    if (rules.purged)
+        m_pLine->Purge(zr::PURGE_RXCLEAR);
+    const uint32_t errors = statusStored ? m_pLine->TakeLineErrors() | r.errors : 0;
     return SetStatus(errors ? CommErrorToStatus(errors) : COMM_TIMEOUT);
 }
 
@@ -223,7 +229,7 @@ int CCommPort::Drain(int nQuietMs, int nLimitMs) {
     int discarded = 0;
     for (;;) {
         zr::Clock::time_point now = m_pClock->Now();
-        zr::ILine& line = LineInUse();
+        zr::ILine& line = *m_pLine;
         if (now >= limit || !line.IsOpen() || m_bDeviceLost)
             break;
         uint8_t byte = 0;
@@ -242,7 +248,7 @@ int CCommPort::Drain(int nQuietMs, int nLimitMs) {
 }
 
 int CCommPort::Purge(unsigned int nFlags) {
-    if (!m_pLine->IsOpen())
+    if (!m_pLine->IsOpen() || !m_pLine->Rules().purged)
         return SetStatus(COMM_NOT_OPEN);
     if (!m_pLine->Purge(nFlags))
         return SetStatus(COMM_PURGE_FAILED);

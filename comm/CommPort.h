@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "CameraLinkLine.h"
@@ -22,14 +23,10 @@ using WireObserver =
 
 } // namespace zr
 
-// Byte transport to the camera over one of two lines: an RS-232C port, or
+// Byte transport to the camera over one line at a time: an RS-232C port, or
 // the serial channel of a Camera Link frame grabber through the board maker's
-// library. While a Camera Link serial reference is held, reads and writes go
-// to the library's line. The two differ in how the port drives them: the
-// RS-232C port's time-out is per byte and the port refuses empty transfers,
-// purges its queues and reads its line errors; the library is handed one
-// time-out per call and any count, its count is the result, and it is never
-// purged (Purge concerns the RS-232C port only).
+// library. The line says how the port drives it (zr::LineRules); a line that
+// is not open is refused as no port at all.
 // Each object has its own channel, so one process may drive several cameras,
 // each from its own thread.
 class CCommPort : public virtual CCommStatus {
@@ -60,21 +57,23 @@ public:
     int Drain(int nQuietMs, int nLimitMs);
 
     // Talks over pLine instead of a device of its own until the next Open,
-    // OpenDevice or Close (nullptr: back to the own device). The port neither
-    // owns nor closes the line, which must outlive its use here.
+    // OpenDevice, OpenCameraLink or Close (nullptr: back to the own device).
+    // The port neither owns nor closes the line, which must outlive its use
+    // here.
     void AttachLine(zr::ILine* pLine);
-    // The same for the Camera Link side: pLine is driven as the board's
-    // library is, and stands for a held serial reference while it is open,
-    // until the next OpenCameraLink or Close.
+    // The same, with pLine driven as a board's library is; it stands for a
+    // held serial reference while it is open.
     void AttachCameraLinkLine(zr::ILine* pLine);
     // Takes every deadline from pClock (nullptr: the system's steady clock).
     void SetClock(const zr::IClock* pClock);
     const zr::IClock& GetClock() const { return *m_pClock; }
 
     // True while an RS-232C port is open (the open-port test of the callers).
-    bool IsPortOpen() const { return m_pLine->IsOpen(); }
+    bool IsPortOpen() const { return m_pLine->IsOpen() && !IsBoardLine(); }
     // True while this object holds a Camera Link serial reference.
-    bool IsCameraLinkOpen() const { return m_pCameraLinkLine->IsOpen(); }
+    bool IsCameraLinkOpen() const { return m_pLine->IsOpen() && IsBoardLine(); }
+    // The rate the line runs at (0: none set).
+    int LineBaudRate() const;
     // What clSerialInit returned at the last OpenCameraLink.
     int CameraLinkInitResult() const { return m_cameraLink.InitResult(); }
     // True after the device went away; every exchange then fails at once.
@@ -115,8 +114,9 @@ private:
     int RefusedTransfer(int nCount);
     zr::Clock::time_point DeadlineAfter(long long ms) const;
     zr::Clock::time_point TransferDeadline(int nCount, int nTimeoutMs) const;
-    // The line reads and writes go to: the library's while it holds a reference.
-    zr::ILine& LineInUse() const { return IsCameraLinkOpen() ? *m_pCameraLinkLine : *m_pLine; }
+    bool IsBoardLine() const { return m_pLine->Rules() == zr::LineRules::BoardLibrary(); }
+    // Closes the own lines and lets go of an attached one.
+    void LetGoOfLines();
 
     std::string m_strDevice;
     bool m_bDeviceLost = false;
@@ -126,7 +126,9 @@ private:
     // boards, or one board library that serves several references) can be
     // driven from one process.
     zr::CameraLinkLine m_cameraLink;
+    // An attached line driven as a board's library (AttachCameraLinkLine).
+    std::optional<zr::BoardDrivenLine> m_attachedBoard;
+    // The line in use: m_hComm, m_cameraLink or an attached one.
     zr::ILine* m_pLine = &m_hComm;
-    zr::ILine* m_pCameraLinkLine = &m_cameraLink;
     const zr::IClock* m_pClock = &zr::IClock::System();
 };

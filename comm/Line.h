@@ -21,9 +21,35 @@ struct SerialIoResult {
     uint32_t errors = 0;     // CE_* bits that describe that failure
 };
 
+// How the port drives a line. An RS-232C port (the rules a line has unless
+// it says otherwise): the time-out is per byte, so a transfer of n bytes may
+// take n x the time-out; empty transfers are refused and a transfer that
+// falls short stores a status, with the line errors it saw; purges reach its
+// queues. A Camera Link board's library: one time-out per call, any count is
+// handed on, a write's count is its whole result and a short read is a
+// time-out whatever the library says; it has no queue to purge, and it runs
+// at the Camera Link serial rate.
+struct LineRules {
+    enum class Deadline { PerByte, PerCall };
+    enum class Outcome { StoredStatus, Count };
+
+    Deadline deadline = Deadline::PerByte;
+    Outcome outcome = Outcome::StoredStatus;
+    bool purged = true;
+    int baud = 0; // the rate the line runs at whatever the port was set to (0: the port's)
+
+    static constexpr LineRules SerialPort() { return {}; }
+    static constexpr LineRules BoardLibrary() {
+        return {Deadline::PerCall, Outcome::Count, false, 9600};
+    }
+    bool operator==(const LineRules&) const = default;
+};
+
 class ILine {
 public:
     virtual ~ILine() = default;
+
+    virtual LineRules Rules() const { return LineRules::SerialPort(); }
 
     virtual bool IsOpen() const = 0;
 

@@ -35,8 +35,9 @@ std::string StableSerialAlias(const std::string& device, const std::string& byId
 // name may be another adapter.
 bool IsEnumeratedDeviceName(const std::string& device);
 
-// ListSerialPorts on the given roots, so that a test can hand in a tree of
-// its own; Windows has no such tree, and lists its COM ports.
+// ListSerialPorts on the given roots (the device folder and the kernel's
+// tty folder), so that a test can hand in a tree of its own. Windows lists
+// its registered COM ports, which have no such folders, and takes no roots.
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir,
                                              const std::string& sysTtyDir);
 

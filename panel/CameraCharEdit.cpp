@@ -22,15 +22,15 @@ std::vector<unsigned int> CameraBytes(char32_t c) {
 
 } // namespace
 
-bool CameraCharFilter::s_bAfterLeadByte = false;
+bool CameraCharFilter::s_afterLeadByte = false;
 
 CameraCharFilter::Verdict CameraCharFilter::Filter(unsigned int byte) {
-    if (s_bAfterLeadByte) {
-        s_bAfterLeadByte = false;
+    if (s_afterLeadByte) {
+        s_afterLeadByte = false;
         return Verdict::Refuse;
     }
     if (IsLeadByte(byte)) {
-        s_bAfterLeadByte = true;
+        s_afterLeadByte = true;
         return Verdict::Drop;
     }
     if ((CCameraParams::IsCameraChar(byte) && byte != '~') || byte == kBackspace)
@@ -38,7 +38,7 @@ CameraCharFilter::Verdict CameraCharFilter::Filter(unsigned int byte) {
     return Verdict::Refuse;
 }
 
-bool CCameraCharEdit::OnChar(char32_t c) {
+bool CameraCharEdit::OnChar(char32_t c) {
     bool pass = true;
     for (unsigned int byte : CameraBytes(c)) {
         switch (CameraCharFilter::Filter(byte)) {
@@ -55,8 +55,8 @@ bool CCameraCharEdit::OnChar(char32_t c) {
     return pass;
 }
 
-void CCameraCharEdit::Refuse() {
-    const int answer = m_refusal ? m_refusal(m_nId, kRefusedNotification) : 0;
+void CameraCharEdit::Refuse() {
+    const int answer = m_refusal ? m_refusal(m_id, kRefusedNotification) : 0;
     if (answer != -1 && m_beep)
         m_beep();
 }

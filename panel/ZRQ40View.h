@@ -108,5 +108,5 @@ private:
 
     // Built with the view but attached to no control: the serial-number edit
     // takes any text, and the checks of OnWriteSerial decide.
-    zr::CCameraCharEdit m_cameraCharEdit;
+    zr::CameraCharEdit m_cameraCharEdit;
 };

@@ -41,10 +41,6 @@ std::string FilelessPortName(const std::string& port);
 // This process's id, as the system's tools show it.
 long ProcessId();
 
-} // namespace zr::platform
-
-namespace zr::platform {
-
 // A character device's number (major, minor), which names the device
 // whatever node or link reaches it.
 struct DeviceNumber {
@@ -63,8 +59,13 @@ std::optional<DeviceNumber> CharacterDeviceNumber(const std::string& path);
 // file, or where there are no device files.
 bool IsTerminalDevice(const std::string& path);
 
-// Whether a lone "/?" asks a program for its help, as --help does (where no
-// file's name can hold a "?"); elsewhere it is a path.
-bool SlashQuestionAsksHelp();
+// True where "/?" asks a program for help (Windows, where no file's name can
+// hold a '?').
+bool SlashQuestionAsksForHelp();
+
+// True when `name` is the file name of a loadable library whose name starts
+// with `prefix`, as this system names them: "PREFIX*.dll" in any letter case
+// on Windows, "PREFIX*.so" or "libPREFIX*.so" elsewhere.
+bool IsLibraryFileOf(const std::string& name, const std::string& prefix);
 
 } // namespace zr::platform

@@ -6,6 +6,7 @@
 #include "FactorySet.h"
 #include "ParamDescriptor.h"
 #include "ReadBack.h"
+#include "SimulatedCamera.h"
 #include "UserInterface.h"
 #include "ZrLoadSave.h"
 
@@ -182,16 +183,25 @@ std::unique_ptr<ScriptCamera> ScriptCamera::OpenLibrary(const std::string& libra
 }
 
 std::unique_ptr<ScriptCamera> ScriptCamera::OpenSimulated() {
-    return Open(zr::Channel::Simulated());
+    std::unique_ptr<zr::SimulatedCamera> simulated;
+    try {
+        simulated = zr::StartSimulatedCamera();
+    } catch (const zr::SimulatedCameraError& e) {
+        throw CameraFailure(zr::NotStartedReason(e), COMM_CANNOT_OPEN,
+                            CCommStatus::FormatErrorText(COMM_CANNOT_OPEN));
+    }
+    const zr::Channel reach = simulated->Reach();
+    return Open(reach, std::move(simulated));
 }
 
 // A failure is raised with the reason and, where the port stored one, the
 // status text after it; the board's own message, which the camera object's
 // interface kept instead of showing it, is added in brackets.
-std::unique_ptr<ScriptCamera> ScriptCamera::Open(const zr::Channel& channel) {
+std::unique_ptr<ScriptCamera> ScriptCamera::Open(const zr::Channel& channel,
+                                                 std::unique_ptr<zr::SimulatedCamera> simulated) {
     std::unique_ptr<ScriptCamera> camera(new ScriptCamera());
-    zr::ChannelOpenResult result = zr::OpenChannel(camera->m_camera, channel);
-    camera->m_simulated = std::move(result.simulated);
+    camera->m_simulated = std::move(simulated);
+    const zr::ChannelOpenResult result = zr::OpenChannel(camera->m_camera, channel);
     camera->m_where = result.where;
     camera->PublishStatus();
     if (!result.Opened())
@@ -215,8 +225,6 @@ void ScriptCamera::ThrowOpenFailure(const zr::ChannelOpenResult& result) {
         throw CameraFailure(result.reason + (board.empty() ? "" : " (" + board + ")"),
                             result.status, result.statusText);
     }
-    case zr::ChannelOpenResult::Outcome::SimulatorFailed:
-        break;
     }
     throw CameraFailure(result.reason, result.status, result.statusText);
 }

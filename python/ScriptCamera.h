@@ -25,6 +25,10 @@
 #include "ZrCompare.h"
 #include "ZrFile.h"
 
+namespace zr {
+class SimulatedCamera;
+}
+
 namespace zrcam {
 
 // The camera or the channel to it failed: the camera object's status code
@@ -191,7 +195,10 @@ public:
 private:
     class Interface;
     ScriptCamera();
-    static std::unique_ptr<ScriptCamera> Open(const zr::Channel& channel);
+    // Opens the channel; a simulated camera that it reaches is kept running
+    // until the camera is closed.
+    static std::unique_ptr<ScriptCamera> Open(const zr::Channel& channel,
+                                              std::unique_ptr<zr::SimulatedCamera> simulated = {});
 
     // The current operation's progress and stop functions, for the camera
     // object's user interface; cleared when the operation ends.
@@ -228,7 +235,7 @@ private:
     std::condition_variable m_released;
     std::atomic<int> m_status{0};
     std::unique_ptr<Interface> m_interface;
-    std::shared_ptr<zr::SimulatedCamera> m_simulated;
+    std::unique_ptr<zr::SimulatedCamera> m_simulated;
     CCameraData m_camera;
     zr::ChannelWatch m_watch{m_camera};
     std::string m_where;

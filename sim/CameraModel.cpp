@@ -101,7 +101,7 @@ CameraModel::CameraModel(const Identity& identity, int factoryPolls) {
     for (const CommonRegister& d : kCommonDefaults) {
         common[d.addr] = Encode(CommonWidth(d.addr), d.value);
     }
-    factory_ = {banks_[0], banks_[1], banks_[2]};
+    m_factory = {m_banks[0], m_banks[1], m_banks[2]};
     SetIdentity(identity);
     SetFactoryPolls(factoryPolls);
 }
@@ -150,9 +150,9 @@ std::optional<RegBytes> CameraModel::Execute(const Command& cmd) {
 }
 
 RegBytes CameraModel::Read(Area area, std::uint8_t addr) {
-    if (area == Area::Common && addr == kFactorySetAddr && pollsLeft_ >= 0) {
-        if (pollsLeft_ > 0) {
-            --pollsLeft_;
+    if (area == Area::Common && addr == kFactorySetAddr && m_pollsLeft >= 0) {
+        if (m_pollsLeft > 0) {
+            --m_pollsLeft;
             return RegBytes{1, 0, 0};
         }
         FactoryReset();
@@ -169,12 +169,12 @@ void CameraModel::Write(Area area, std::uint8_t addr, const RegBytes& bytes) {
         return;
     }
     if (bytes == RegBytes{1, 0, 0}) {
-        pollsLeft_ = factoryPolls_;
-        if (pollsLeft_ == 0) {
+        m_pollsLeft = m_factoryPolls;
+        if (m_pollsLeft == 0) {
             FactoryReset();
         }
     } else {
-        pollsLeft_ = -1;
+        m_pollsLeft = -1;
     }
 }
 
@@ -195,11 +195,11 @@ void CameraModel::SetValue(Area area, std::uint8_t addr, std::int32_t value) {
 }
 
 void CameraModel::SetStuck(Area area, std::uint8_t addr, bool stuck) {
-    stuck_[Index(area)][addr] = stuck;
+    m_stuck[Index(area)][addr] = stuck;
 }
 
 bool CameraModel::IsStuck(Area area, std::uint8_t addr) const {
-    return stuck_[Index(area)][addr];
+    return m_stuck[Index(area)][addr];
 }
 
 void CameraModel::PutText(std::uint8_t firstAddr, std::size_t regs, std::string_view text) {
@@ -246,14 +246,14 @@ void CameraModel::SetIdentity(const Identity& identity) {
 }
 
 void CameraModel::SetFactoryPolls(int polls) {
-    factoryPolls_ = polls < 0 ? 0 : polls;
+    m_factoryPolls = polls < 0 ? 0 : polls;
 }
 
 void CameraModel::FactoryReset() {
-    for (std::size_t i = 0; i < factory_.size(); ++i) {
-        banks_[i] = factory_[i];
+    for (std::size_t i = 0; i < m_factory.size(); ++i) {
+        m_banks[i] = m_factory[i];
     }
-    pollsLeft_ = -1;
+    m_pollsLeft = -1;
 }
 
 } // namespace zrsim

@@ -91,7 +91,7 @@ public:
     void SetVersion(std::string_view text);
     void SetIdentity(const Identity& identity);
 
-    int FactoryPolls() const { return factoryPolls_; }
+    int FactoryPolls() const { return m_factoryPolls; }
     void SetFactoryPolls(int polls); // negative counts as 0
 
     // Common, TG and CMOS back to their factory contents at once; ends a pending factory set.
@@ -101,17 +101,17 @@ private:
     using Bank = std::array<RegBytes, 256>;
 
     static std::size_t Index(Area area);
-    Bank& BankOf(Area area) { return banks_[Index(area)]; }
-    const Bank& BankOf(Area area) const { return banks_[Index(area)]; }
+    Bank& BankOf(Area area) { return m_banks[Index(area)]; }
+    const Bank& BankOf(Area area) const { return m_banks[Index(area)]; }
     void PutText(std::uint8_t firstAddr, std::size_t regs, std::string_view text);
     RegBytes Read(Area area, std::uint8_t addr);
     void Write(Area area, std::uint8_t addr, const RegBytes& bytes);
 
-    std::array<Bank, 4> banks_{};   // Common, TG, CMOS, INFO
-    std::array<Bank, 3> factory_{}; // Common, TG, CMOS as shipped
-    std::array<std::bitset<256>, 4> stuck_{};
-    int factoryPolls_ = kDefaultFactoryPolls;
-    int pollsLeft_ = -1; // reads of 0x45 still answered with 1; -1: no factory set running
+    std::array<Bank, 4> m_banks{};   // Common, TG, CMOS, INFO
+    std::array<Bank, 3> m_factory{}; // Common, TG, CMOS as shipped
+    std::array<std::bitset<256>, 4> m_stuck{};
+    int m_factoryPolls = kDefaultFactoryPolls;
+    int m_pollsLeft = -1; // reads of 0x45 still answered with 1; -1: no factory set running
 };
 
 } // namespace zrsim

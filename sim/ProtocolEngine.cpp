@@ -64,7 +64,7 @@ std::optional<Command> ParseCommand(std::span<const std::uint8_t> text) {
 } // namespace
 
 ProtocolEngine::ProtocolEngine(CameraModel& model, const Faults& faults)
-    : model_(model), faults_(faults) {}
+    : m_model(model), m_faults(faults) {}
 
 std::vector<std::uint8_t> ProtocolEngine::Feed(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out;
@@ -81,15 +81,15 @@ std::vector<std::uint8_t> ProtocolEngine::Feed(std::uint8_t byte) {
         OnEnq(out);
         return out;
     }
-    switch (state_) {
+    switch (m_state) {
     case State::Idle:
         Ignore(byte);
         break;
     case State::WaitStx:
         if (byte == STX) {
             FlushIgnored();
-            frame_.assign(1, STX);
-            state_ = State::Text;
+            m_frame.assign(1, STX);
+            m_state = State::Text;
         } else {
             Ignore(byte);
         }
@@ -97,14 +97,14 @@ std::vector<std::uint8_t> ProtocolEngine::Feed(std::uint8_t byte) {
     case State::Text:
         if (byte == STX) {
             DropFrame("incomplete");
-            frame_.assign(1, STX);
-            state_ = State::Text;
+            m_frame.assign(1, STX);
+            m_state = State::Text;
         } else if (byte == ETX) {
-            frame_.push_back(byte);
-            state_ = State::Sum1;
+            m_frame.push_back(byte);
+            m_state = State::Sum1;
         } else {
-            frame_.push_back(byte);
-            if (frame_.size() - 1 > kMaxText) {
+            m_frame.push_back(byte);
+            if (m_frame.size() - 1 > kMaxText) {
                 DropFrame("text too long");
             }
         }
@@ -113,13 +113,13 @@ std::vector<std::uint8_t> ProtocolEngine::Feed(std::uint8_t byte) {
     case State::Sum2:
         if (byte == STX) {
             DropFrame("incomplete");
-            frame_.assign(1, STX);
-            state_ = State::Text;
-        } else if (state_ == State::Sum1) {
-            frame_.push_back(byte);
-            state_ = State::Sum2;
+            m_frame.assign(1, STX);
+            m_state = State::Text;
+        } else if (m_state == State::Sum1) {
+            m_frame.push_back(byte);
+            m_state = State::Sum2;
         } else {
-            frame_.push_back(byte);
+            m_frame.push_back(byte);
             OnFrame(out);
         }
         break;
@@ -127,8 +127,8 @@ std::vector<std::uint8_t> ProtocolEngine::Feed(std::uint8_t byte) {
         if (byte == ACK) {
             FlushIgnored();
             Log(Direction::HostToCamera, std::span(&byte, 1));
-            reply_.clear();
-            state_ = State::Idle;
+            m_reply.clear();
+            m_state = State::Idle;
         } else if (byte == NAK) {
             FlushIgnored();
             Log(Direction::HostToCamera, std::span(&byte, 1));
@@ -144,70 +144,70 @@ std::vector<std::uint8_t> ProtocolEngine::Feed(std::uint8_t byte) {
 void ProtocolEngine::OnEnq(std::vector<std::uint8_t>& out) {
     FlushIgnored();
     const std::uint8_t enq = ENQ;
-    if (faults_.ignoreEnq > 0) {
-        --faults_.ignoreEnq;
+    if (m_faults.ignoreEnq > 0) {
+        --m_faults.ignoreEnq;
         Log(Direction::HostToCamera, std::span(&enq, 1), "not answered");
         return;
     }
-    if (state_ == State::Text || state_ == State::Sum1 || state_ == State::Sum2) {
+    if (m_state == State::Text || m_state == State::Sum1 || m_state == State::Sum2) {
         DropFrame("incomplete");
     }
     Log(Direction::HostToCamera, std::span(&enq, 1));
-    reply_.clear();
-    state_ = State::WaitStx;
+    m_reply.clear();
+    m_state = State::WaitStx;
     out.push_back(ACK);
     Log(Direction::CameraToHost, std::span(&out.back(), 1));
 }
 
 void ProtocolEngine::OnFrame(std::vector<std::uint8_t>& out) {
-    const std::size_t n = frame_.size(); // STX, text, ETX, two checksum characters
-    const std::span<const std::uint8_t> summed(frame_.data(), n - 2);
-    const auto sent = HexPair(frame_[n - 2], frame_[n - 1]);
+    const std::size_t n = m_frame.size(); // STX, text, ETX, two checksum characters
+    const std::span<const std::uint8_t> summed(m_frame.data(), n - 2);
+    const auto sent = HexPair(m_frame[n - 2], m_frame[n - 1]);
     if (!sent || *sent != FrameSum(summed)) {
         DropFrame("bad checksum");
         return;
     }
-    if (faults_.dropFrames > 0) {
-        --faults_.dropFrames;
+    if (m_faults.dropFrames > 0) {
+        --m_faults.dropFrames;
         DropFrame("not acknowledged");
         return;
     }
-    const std::optional<Command> cmd = ParseCommand(std::span(frame_.data() + 1, n - 4));
-    Log(Direction::HostToCamera, frame_, cmd ? nullptr : "not a command");
-    frame_.clear();
+    const std::optional<Command> cmd = ParseCommand(std::span(m_frame.data() + 1, n - 4));
+    Log(Direction::HostToCamera, m_frame, cmd ? nullptr : "not a command");
+    m_frame.clear();
     out.push_back(ACK);
     Log(Direction::CameraToHost, std::span(&out.back(), 1));
-    state_ = State::Idle;
+    m_state = State::Idle;
     if (!cmd) {
         return;
     }
-    const std::optional<RegBytes> data = model_.Execute(*cmd);
+    const std::optional<RegBytes> data = m_model.Execute(*cmd);
     if (!data) {
         return;
     }
-    reply_.assign(1, STX);
+    m_reply.assign(1, STX);
     for (std::uint8_t b : *data) {
-        PutHex(reply_, b);
+        PutHex(m_reply, b);
     }
-    reply_.push_back(ETX);
-    PutHex(reply_, FrameSum(reply_));
-    state_ = State::AwaitReplyAck;
+    m_reply.push_back(ETX);
+    PutHex(m_reply, FrameSum(m_reply));
+    m_state = State::AwaitReplyAck;
     SendReply(out);
 }
 
 void ProtocolEngine::SendReply(std::vector<std::uint8_t>& out) {
-    if (faults_.noiseBytes > 0) {
+    if (m_faults.noiseBytes > 0) {
         const std::size_t from = out.size();
-        for (unsigned i = 0; i < faults_.noiseBytes; ++i) {
+        for (unsigned i = 0; i < m_faults.noiseBytes; ++i) {
             out.push_back(NextNoise());
         }
         Log(Direction::CameraToHost, std::span(out).subspan(from), "noise");
     }
     const std::size_t from = out.size();
-    out.insert(out.end(), reply_.begin(), reply_.end());
+    out.insert(out.end(), m_reply.begin(), m_reply.end());
     const char* note = nullptr;
-    if (faults_.corruptReplies > 0) {
-        --faults_.corruptReplies;
+    if (m_faults.corruptReplies > 0) {
+        --m_faults.corruptReplies;
         const std::size_t n = out.size();
         const auto good = HexPair(out[n - 2], out[n - 1]);
         out.resize(n - 2);
@@ -218,34 +218,34 @@ void ProtocolEngine::SendReply(std::vector<std::uint8_t>& out) {
 }
 
 void ProtocolEngine::Ignore(std::uint8_t byte) {
-    ignored_.push_back(byte);
-    if (ignored_.size() >= kIgnoredLogChunk) {
+    m_ignored.push_back(byte);
+    if (m_ignored.size() >= kIgnoredLogChunk) {
         FlushIgnored();
     }
 }
 
 void ProtocolEngine::FlushIgnored() {
-    if (!ignored_.empty()) {
-        Log(Direction::HostToCamera, ignored_, "ignored");
-        ignored_.clear();
+    if (!m_ignored.empty()) {
+        Log(Direction::HostToCamera, m_ignored, "ignored");
+        m_ignored.clear();
     }
 }
 
 void ProtocolEngine::DropFrame(const char* why) {
-    Log(Direction::HostToCamera, frame_, why);
-    frame_.clear();
-    state_ = State::WaitStx;
+    Log(Direction::HostToCamera, m_frame, why);
+    m_frame.clear();
+    m_state = State::WaitStx;
 }
 
 void ProtocolEngine::Reset() {
-    state_ = State::Idle;
-    frame_.clear();
-    ignored_.clear();
-    reply_.clear();
+    m_state = State::Idle;
+    m_frame.clear();
+    m_ignored.clear();
+    m_reply.clear();
 }
 
 void ProtocolEngine::Log(Direction dir, std::span<const std::uint8_t> bytes, const char* note) {
-    if (!logger_) {
+    if (!m_logger) {
         return;
     }
     std::string line = zr::WireText(bytes);
@@ -254,16 +254,16 @@ void ProtocolEngine::Log(Direction dir, std::span<const std::uint8_t> bytes, con
         line += note;
         line += ')';
     }
-    logger_(dir, line);
+    m_logger(dir, line);
 }
 
 // Line noise from a fixed xorshift sequence, so runs are repeatable. STX would start
 // a reply early and XON/XOFF could stall a terminal, so those are replaced by 0x7F.
 std::uint8_t ProtocolEngine::NextNoise() {
-    noiseState_ ^= noiseState_ << 13;
-    noiseState_ ^= noiseState_ >> 17;
-    noiseState_ ^= noiseState_ << 5;
-    const auto b = static_cast<std::uint8_t>(noiseState_ >> 24);
+    m_noiseState ^= m_noiseState << 13;
+    m_noiseState ^= m_noiseState >> 17;
+    m_noiseState ^= m_noiseState << 5;
+    const auto b = static_cast<std::uint8_t>(m_noiseState >> 24);
     return (b == STX || b == 0x11 || b == 0x13) ? std::uint8_t{0x7F} : b;
 }
 

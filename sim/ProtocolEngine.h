@@ -60,16 +60,16 @@ public:
     // Several bytes; the answers are concatenated.
     std::vector<std::uint8_t> Feed(std::span<const std::uint8_t> bytes);
 
-    Faults& faults() { return faults_; }
-    const Faults& faults() const { return faults_; }
+    Faults& faults() { return m_faults; }
+    const Faults& faults() const { return m_faults; }
 
-    void SetLogger(FrameLogger logger) { logger_ = std::move(logger); }
+    void SetLogger(FrameLogger logger) { m_logger = std::move(logger); }
 
     // Back to waiting for an ENQ, forgetting any frame or reply in progress.
     void Reset();
 
     // A reply went out and the host's ACK (or NAK) for it has not come yet.
-    bool AwaitingReplyAck() const { return state_ == State::AwaitReplyAck; }
+    bool AwaitingReplyAck() const { return m_state == State::AwaitReplyAck; }
 
 private:
     enum class State { Idle, WaitStx, Text, Sum1, Sum2, AwaitReplyAck };
@@ -83,14 +83,14 @@ private:
     void Log(Direction dir, std::span<const std::uint8_t> bytes, const char* note = nullptr);
     std::uint8_t NextNoise();
 
-    CameraModel& model_;
-    Faults faults_;
-    FrameLogger logger_;
-    State state_ = State::Idle;
-    std::vector<std::uint8_t> frame_;   // STX, text, ETX, checksum characters so far
-    std::vector<std::uint8_t> ignored_; // ignored bytes not yet logged
-    std::vector<std::uint8_t> reply_;   // last reply frame, for a resend after NAK
-    std::uint32_t noiseState_ = 0x2545F491u;
+    CameraModel& m_model;
+    Faults m_faults;
+    FrameLogger m_logger;
+    State m_state = State::Idle;
+    std::vector<std::uint8_t> m_frame;   // STX, text, ETX, checksum characters so far
+    std::vector<std::uint8_t> m_ignored; // ignored bytes not yet logged
+    std::vector<std::uint8_t> m_reply;   // last reply frame, for a resend after NAK
+    std::uint32_t m_noiseState = 0x2545F491u;
 };
 
 } // namespace zrsim

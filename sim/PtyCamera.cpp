@@ -13,25 +13,25 @@ namespace zrsim {
 
 PtyCamera::PtyCamera(const Identity& identity, int factoryPolls)
     : SerialCamera(identity, factoryPolls) {
-    stop_ = ::eventfd(0, EFD_CLOEXEC);
-    if (stop_ < 0) {
+    m_stop = ::eventfd(0, EFD_CLOEXEC);
+    if (m_stop < 0) {
         throw std::system_error(errno, std::generic_category(), "eventfd");
     }
-    thread_ = std::thread([this] { Serve(); });
+    m_thread = std::thread([this] { Serve(); });
 }
 
 PtyCamera::~PtyCamera() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(stop_, &one, sizeof one);
-    thread_.join();
-    ::close(stop_);
+    [[maybe_unused]] const ssize_t n = ::write(m_stop, &one, sizeof one);
+    m_thread.join();
+    ::close(m_stop);
 }
 
 void PtyCamera::Serve() {
-    const int master = pty_.Master();
+    const int master = m_pty.Master();
     std::uint8_t buffer[256];
     for (;;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {stop_, POLLIN, 0}};
+        pollfd fds[2] = {{master, POLLIN, 0}, {m_stop, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -44,7 +44,7 @@ void PtyCamera::Serve() {
         if (!(fds[0].revents & POLLIN)) {
             // A hang-up would wake poll at once forever; then only wait to be stopped.
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                pollfd stop{stop_, POLLIN, 0};
+                pollfd stop{m_stop, POLLIN, 0};
                 while (::poll(&stop, 1, -1) < 0 && errno == EINTR) {
                 }
                 return;
@@ -65,7 +65,7 @@ void PtyCamera::Serve() {
 
 // False when asked to stop while the host's queue was full.
 bool PtyCamera::SendToHost(const std::uint8_t* bytes, std::size_t count) {
-    const int master = pty_.Master();
+    const int master = m_pty.Master();
     while (count > 0) {
         const ssize_t n = ::write(master, bytes, count);
         if (n > 0) {
@@ -79,7 +79,7 @@ bool PtyCamera::SendToHost(const std::uint8_t* bytes, std::size_t count) {
         if (n < 0 && errno != EAGAIN) {
             return true; // the host side is gone; the bytes are lost as on a cut line
         }
-        pollfd fds[2] = {{master, POLLOUT, 0}, {stop_, POLLIN, 0}};
+        pollfd fds[2] = {{master, POLLOUT, 0}, {m_stop, POLLIN, 0}};
         if (::poll(fds, 2, -1) > 0 && fds[1].revents != 0) {
             return false;
         }

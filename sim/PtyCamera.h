@@ -28,15 +28,15 @@ public:
     PtyCamera(const PtyCamera&) = delete;
     PtyCamera& operator=(const PtyCamera&) = delete;
 
-    const std::string& DevicePath() const { return pty_.SlavePath(); }
+    const std::string& DevicePath() const { return m_pty.SlavePath(); }
 
 private:
     void Serve();
     bool SendToHost(const std::uint8_t* bytes, std::size_t count);
 
-    PtyPair pty_;
-    int stop_ = -1; // eventfd that ends the thread
-    std::thread thread_;
+    PtyPair m_pty;
+    int m_stop = -1; // eventfd that ends the thread
+    std::thread m_thread;
 };
 
 } // namespace zrsim

@@ -18,47 +18,47 @@ namespace {
 } // namespace
 
 PtyPair::PtyPair() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ < 0) {
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_master < 0) {
         Fail("pseudo-terminal");
     }
     try {
         char name[128];
-        if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-            ::ptsname_r(master_, name, sizeof name) != 0) {
+        if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
+            ::ptsname_r(m_master, name, sizeof name) != 0) {
             Fail("pseudo-terminal slave");
         }
-        slavePath_ = name;
-        keeper_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (keeper_ < 0) {
-            Fail("open " + slavePath_);
+        m_slavePath = name;
+        m_keeper = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_keeper < 0) {
+            Fail("open " + m_slavePath);
         }
         termios tio{};
-        if (::tcgetattr(keeper_, &tio) != 0) {
-            Fail("tcgetattr " + slavePath_);
+        if (::tcgetattr(m_keeper, &tio) != 0) {
+            Fail("tcgetattr " + m_slavePath);
         }
         ::cfmakeraw(&tio);
-        if (::tcsetattr(keeper_, TCSANOW, &tio) != 0) {
-            Fail("tcsetattr " + slavePath_);
+        if (::tcsetattr(m_keeper, TCSANOW, &tio) != 0) {
+            Fail("tcsetattr " + m_slavePath);
         }
     } catch (...) {
-        if (keeper_ >= 0) {
-            ::close(keeper_);
+        if (m_keeper >= 0) {
+            ::close(m_keeper);
         }
-        ::close(master_);
+        ::close(m_master);
         throw;
     }
 }
 
 PtyPair::~PtyPair() {
     CloseMaster();
-    ::close(keeper_);
+    ::close(m_keeper);
 }
 
 void PtyPair::CloseMaster() {
-    if (master_ >= 0) {
-        ::close(master_);
-        master_ = -1;
+    if (m_master >= 0) {
+        ::close(m_master);
+        m_master = -1;
     }
 }
 

@@ -20,19 +20,19 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     // The far end; non-blocking, closed on exec. -1 once CloseMaster() has run.
-    int Master() const { return master_; }
+    int Master() const { return m_master; }
     // The pair's own descriptor of the slave; non-blocking, closed on exec.
-    int Keeper() const { return keeper_; }
+    int Keeper() const { return m_keeper; }
     // What the program under test opens, e.g. /dev/pts/5.
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return m_slavePath; }
 
     // The device goes away for whoever has the slave open.
     void CloseMaster();
 
 private:
-    int master_ = -1;
-    int keeper_ = -1;
-    std::string slavePath_;
+    int m_master = -1;
+    int m_keeper = -1;
+    std::string m_slavePath;
 };
 
 } // namespace zrsim

@@ -31,28 +31,29 @@ class SerialCamera {
 public:
     explicit SerialCamera(const Identity& identity = Identity{},
                           int factoryPolls = CameraModel::kDefaultFactoryPolls)
-        : model_(identity, factoryPolls), engine_(model_) {
-        engine_.SetLogger([this](Direction dir, const std::string& event) { OnEvent(dir, event); });
+        : m_model(identity, factoryPolls), m_engine(m_model) {
+        m_engine.SetLogger(
+            [this](Direction dir, const std::string& event) { OnEvent(dir, event); });
     }
     SerialCamera(const SerialCamera&) = delete;
     SerialCamera& operator=(const SerialCamera&) = delete;
 
     // What the camera sends in answer to bytes from the host (often nothing).
     std::vector<std::uint8_t> Answer(std::span<const std::uint8_t> fromHost) {
-        std::lock_guard lock(mutex_);
-        received_ += fromHost.size();
-        fed_.notify_all();
+        std::lock_guard lock(m_mutex);
+        m_received += fromHost.size();
+        m_fed.notify_all();
         std::vector<std::uint8_t> answer;
-        if (silent_) {
+        if (m_silent) {
             return answer;
         }
         for (std::uint8_t byte : fromHost) {
-            if (refusing_ && byte == ENQ) {
-                engine_.Reset();
+            if (m_refusing && byte == ENQ) {
+                m_engine.Reset();
                 answer.push_back(NAK);
                 continue;
             }
-            const std::vector<std::uint8_t> more = engine_.Feed(byte);
+            const std::vector<std::uint8_t> more = m_engine.Feed(byte);
             answer.insert(answer.end(), more.begin(), more.end());
         }
         return answer;
@@ -60,35 +61,35 @@ public:
 
     // Back to waiting for an ENQ, forgetting any frame or reply in progress.
     void Reset() {
-        std::lock_guard lock(mutex_);
-        engine_.Reset();
+        std::lock_guard lock(m_mutex);
+        m_engine.Reset();
     }
 
     // Runs fn(CameraModel&) while the camera is not handling a byte; returns what fn returns.
     template <typename Fn> auto WithModel(Fn&& fn) {
-        std::lock_guard lock(mutex_);
-        return std::forward<Fn>(fn)(model_);
+        std::lock_guard lock(m_mutex);
+        return std::forward<Fn>(fn)(m_model);
     }
     void SetRegister(Area area, std::uint8_t address, const RegBytes& bytes) {
         WithModel([&](CameraModel& model) { model.Set(area, address, bytes); });
     }
     // Replaces the faults still to come (see Faults).
     void SetFaults(const Faults& faults) {
-        std::lock_guard lock(mutex_);
-        engine_.faults() = faults;
+        std::lock_guard lock(m_mutex);
+        m_engine.faults() = faults;
     }
 
     // While set, every ENQ is answered with NAK, so each exchange fails at once;
     // other bytes reach the protocol engine as usual.
     void SetRefusing(bool refusing) {
-        std::lock_guard lock(mutex_);
-        refusing_ = refusing;
+        std::lock_guard lock(m_mutex);
+        m_refusing = refusing;
     }
     // While set, the camera answers nothing at all, not even an ENQ, as if it
     // were switched off. It still counts what the host sends. Wins over refusing.
     void SetSilent(bool silent) {
-        std::lock_guard lock(mutex_);
-        silent_ = silent;
+        std::lock_guard lock(m_mutex);
+        m_silent = silent;
     }
 
     // The text of every frame the host sent ("<STX>text<ETX>sum" gives "text"),
@@ -98,25 +99,25 @@ public:
     std::vector<std::string> Commands() const { return Texts(true); }
     // Every byte the host sent, answered or not.
     std::size_t BytesReceived() const {
-        std::lock_guard lock(mutex_);
-        return received_;
+        std::lock_guard lock(m_mutex);
+        return m_received;
     }
     // Starts the record of frames and bytes afresh. The host's ACK that ends a
     // read may still be on its way when the host's call has returned; it belongs
     // to the exchange before, so it is waited for (a while) and forgotten too.
     void Forget() {
-        std::unique_lock lock(mutex_);
-        fed_.wait_for(lock, std::chrono::seconds(1),
-                      [this] { return !engine_.AwaitingReplyAck(); });
-        frames_.clear();
-        received_ = 0;
+        std::unique_lock lock(m_mutex);
+        m_fed.wait_for(lock, std::chrono::seconds(1),
+                       [this] { return !m_engine.AwaitingReplyAck(); });
+        m_frames.clear();
+        m_received = 0;
     }
 
     // Sees every event on the line as the protocol engine logs it. Called on the
     // thread that answers, with the camera locked: it must not call back into it.
     void SetLogger(FrameLogger logger) {
-        std::lock_guard lock(mutex_);
-        logger_ = std::move(logger);
+        std::lock_guard lock(m_mutex);
+        m_logger = std::move(logger);
     }
 
 private:
@@ -125,25 +126,25 @@ private:
         bool ran = false; // acknowledged, and its text was a command
     };
 
-    // Runs inside engine_.Feed, under mutex_. A frame the camera refused or did
+    // Runs inside m_engine.Feed, under m_mutex. A frame the camera refused or did
     // not run carries a note in parentheses after its checksum characters.
     void OnEvent(Direction dir, const std::string& event) {
         static constexpr std::string_view kStx = "<STX>", kEtx = "<ETX>";
         if (dir == Direction::HostToCamera && event.starts_with(kStx)) {
             const std::size_t etx = event.find(kEtx);
             const std::size_t end = etx == std::string::npos ? event.size() : etx;
-            frames_.push_back({event.substr(kStx.size(), end - kStx.size()),
-                               etx != std::string::npos && event.size() == etx + kEtx.size() + 2});
+            m_frames.push_back({event.substr(kStx.size(), end - kStx.size()),
+                                etx != std::string::npos && event.size() == etx + kEtx.size() + 2});
         }
-        if (logger_) {
-            logger_(dir, event);
+        if (m_logger) {
+            m_logger(dir, event);
         }
     }
 
     std::vector<std::string> Texts(bool ranOnly) const {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         std::vector<std::string> texts;
-        for (const Frame& frame : frames_) {
+        for (const Frame& frame : m_frames) {
             if (frame.ran || !ranOnly) {
                 texts.push_back(frame.text);
             }
@@ -151,15 +152,15 @@ private:
         return texts;
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable fed_; // bytes from the host were taken in
-    CameraModel model_;
-    ProtocolEngine engine_;
-    FrameLogger logger_;
-    std::vector<Frame> frames_;
-    std::size_t received_ = 0;
-    bool refusing_ = false;
-    bool silent_ = false;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_fed; // bytes from the host were taken in
+    CameraModel m_model;
+    ProtocolEngine m_engine;
+    FrameLogger m_logger;
+    std::vector<Frame> m_frames;
+    std::size_t m_received = 0;
+    bool m_refusing = false;
+    bool m_silent = false;
 };
 
 } // namespace zrsim

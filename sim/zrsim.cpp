@@ -95,12 +95,12 @@ timespec Until(const timespec& t) {
 class FrameLog {
 public:
     bool Open(const std::string& path) {
-        file_ = std::fopen(path.c_str(), "a");
-        return file_ != nullptr;
+        m_file = std::fopen(path.c_str(), "a");
+        return m_file != nullptr;
     }
     ~FrameLog() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
+        if (m_file != nullptr) {
+            std::fclose(m_file);
         }
     }
     // The camera's answers are held back until they have gone out on the line, so that
@@ -108,30 +108,30 @@ public:
     // logged when the camera has received them.
     void Add(zrsim::Direction dir, const std::string& text) {
         if (dir == zrsim::Direction::CameraToHost) {
-            answer_.push_back(text);
+            m_answer.push_back(text);
         } else {
             Write(dir, text);
         }
     }
     // What was added since the last call is one answer, now queued for the line.
     void Queued() {
-        held_.push_back(std::move(answer_));
-        answer_.clear();
+        m_held.push_back(std::move(m_answer));
+        m_answer.clear();
     }
     // The oldest queued answer has gone out.
     void Sent() {
-        if (held_.empty()) {
+        if (m_held.empty()) {
             return;
         }
-        for (const std::string& text : held_.front()) {
+        for (const std::string& text : m_held.front()) {
             Write(zrsim::Direction::CameraToHost, text);
         }
-        held_.pop_front();
+        m_held.pop_front();
     }
 
 private:
     void Write(zrsim::Direction dir, const std::string& text) {
-        if (file_ == nullptr) {
+        if (m_file == nullptr) {
             return;
         }
         timespec ts{};
@@ -140,14 +140,14 @@ private:
         localtime_r(&ts.tv_sec, &local);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-        std::fprintf(file_, "%s.%03ld %s %s\n", stamp, ts.tv_nsec / 1000000,
+        std::fprintf(m_file, "%s.%03ld %s %s\n", stamp, ts.tv_nsec / 1000000,
                      dir == zrsim::Direction::HostToCamera ? "host>cam" : "cam>host", text.c_str());
-        std::fflush(file_);
+        std::fflush(m_file);
     }
 
-    std::FILE* file_ = nullptr;
-    std::vector<std::string> answer_;
-    std::deque<std::vector<std::string>> held_;
+    std::FILE* m_file = nullptr;
+    std::vector<std::string> m_answer;
+    std::deque<std::vector<std::string>> m_held;
 };
 
 // One direction of the serial line. At a baud rate, a byte takes 10 bit times (start,
@@ -156,17 +156,17 @@ private:
 // Without a baud rate a byte takes no time.
 class Wire {
 public:
-    explicit Wire(unsigned baud) : byteNs_(baud > 0 ? 10LL * kNsPerSec / baud : 0) {}
+    explicit Wire(unsigned baud) : m_byteNs(baud > 0 ? 10LL * kNsPerSec / baud : 0) {}
 
     // When a byte that is ready at `ready` has been carried to the other end.
     timespec Carry(const timespec& ready) {
-        free_ = AddNs(Before(ready, free_) ? free_ : ready, byteNs_);
-        return free_;
+        m_free = AddNs(Before(ready, m_free) ? m_free : ready, m_byteNs);
+        return m_free;
     }
 
 private:
-    long long byteNs_;
-    timespec free_{};
+    long long m_byteNs;
+    timespec m_free{};
 };
 
 // A byte on its way, due at the other end at `due`.
@@ -186,13 +186,13 @@ public:
     // device is set to `baud`: at another rate the camera's UART makes out
     // nothing it could answer.
     Port(int fd, unsigned delayMs, unsigned baud, bool strictBaud)
-        : fd_(fd), delayNs_(static_cast<long long>(delayMs) * 1000000), in_(baud), out_(baud),
-          strictSpeed_(strictBaud ? SpeedOf(baud) : std::nullopt) {}
+        : m_fd(fd), m_delayNs(static_cast<long long>(delayMs) * 1000000), m_in(baud), m_out(baud),
+          m_strictSpeed(strictBaud ? SpeedOf(baud) : std::nullopt) {}
 
     // Reads what the host has written; false when the pty has failed.
     bool Receive() {
         std::uint8_t buf[256];
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return true;
         }
@@ -200,16 +200,16 @@ public:
             std::perror("zrsim: read");
             return false;
         }
-        if (strictSpeed_) {
+        if (m_strictSpeed) {
             // The master's settings are the slave's, which the host set.
             termios tio{};
-            if (::tcgetattr(fd_, &tio) == 0 && cfgetospeed(&tio) != *strictSpeed_) {
+            if (::tcgetattr(m_fd, &tio) == 0 && cfgetospeed(&tio) != *m_strictSpeed) {
                 return true;
             }
         }
         const timespec now = Now();
         for (ssize_t i = 0; i < n; ++i) {
-            incoming_.push_back({in_.Carry(now), buf[i]});
+            m_incoming.push_back({m_in.Carry(now), buf[i]});
         }
         return true;
     }
@@ -226,12 +226,12 @@ public:
     void Run(zrsim::ProtocolEngine& engine, FrameLog& log) {
         for (const InFlight* next = Next(); next != nullptr && !Before(Now(), next->due);
              next = Next()) {
-            if (!incoming_.empty() && next == &incoming_.front()) {
-                const InFlight in = incoming_.front();
-                incoming_.pop_front();
+            if (!m_incoming.empty() && next == &m_incoming.front()) {
+                const InFlight in = m_incoming.front();
+                m_incoming.pop_front();
                 const std::vector<std::uint8_t> answer = engine.Feed(in.byte);
                 if (!answer.empty()) {
-                    Queue(answer, AddNs(in.due, delayNs_));
+                    Queue(answer, AddNs(in.due, m_delayNs));
                     log.Queued();
                 }
             } else {
@@ -242,34 +242,35 @@ public:
 
 private:
     const InFlight* Next() const {
-        if (outgoing_.empty()) {
-            return incoming_.empty() ? nullptr : &incoming_.front();
+        if (m_outgoing.empty()) {
+            return m_incoming.empty() ? nullptr : &m_incoming.front();
         }
-        if (incoming_.empty() || !Before(incoming_.front().due, outgoing_.front().due)) {
-            return &outgoing_.front();
+        if (m_incoming.empty() || !Before(m_incoming.front().due, m_outgoing.front().due)) {
+            return &m_outgoing.front();
         }
-        return &incoming_.front();
+        return &m_incoming.front();
     }
 
     void Queue(const std::vector<std::uint8_t>& answer, const timespec& ready) {
         for (std::uint8_t b : answer) {
-            outgoing_.push_back({out_.Carry(ready), b});
+            m_outgoing.push_back({m_out.Carry(ready), b});
         }
-        outgoing_.back().endsAnswer = true;
+        m_outgoing.back().endsAnswer = true;
     }
 
     // The camera's bytes that are due, up to the next byte from the host, in one write;
     // late ones are not held back further.
     void WriteDue(FrameLog& log) {
         const timespec now = Now();
-        const timespec until =
-            incoming_.empty() || Before(now, incoming_.front().due) ? now : incoming_.front().due;
+        const timespec until = m_incoming.empty() || Before(now, m_incoming.front().due)
+                                   ? now
+                                   : m_incoming.front().due;
         std::vector<std::uint8_t> bytes;
         int answersDone = 0;
-        while (!outgoing_.empty() && !Before(until, outgoing_.front().due)) {
-            bytes.push_back(outgoing_.front().byte);
-            answersDone += outgoing_.front().endsAnswer ? 1 : 0;
-            outgoing_.pop_front();
+        while (!m_outgoing.empty() && !Before(until, m_outgoing.front().due)) {
+            bytes.push_back(m_outgoing.front().byte);
+            answersDone += m_outgoing.front().endsAnswer ? 1 : 0;
+            m_outgoing.pop_front();
         }
         Write(bytes.data(), bytes.size());
         for (; answersDone > 0; --answersDone) {
@@ -281,7 +282,7 @@ private:
     // the bytes are lost, as they would be on a real line with nobody listening.
     void Write(const std::uint8_t* data, std::size_t size) {
         while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
+            const ssize_t n = ::write(m_fd, data, size);
             if (n > 0) {
                 data += n;
                 size -= static_cast<std::size_t>(n);
@@ -291,7 +292,7 @@ private:
                 continue;
             }
             if (n < 0 && errno == EAGAIN) {
-                pollfd p{fd_, POLLOUT, 0};
+                pollfd p{m_fd, POLLOUT, 0};
                 if (::poll(&p, 1, 100) > 0) {
                     continue;
                 }
@@ -310,13 +311,13 @@ private:
         return ::cfgetospeed(&tio);
     }
 
-    int fd_;
-    long long delayNs_;
-    Wire in_;
-    Wire out_;
-    std::optional<speed_t> strictSpeed_;
-    std::deque<InFlight> incoming_; // from the host, not yet handed to the engine
-    std::deque<InFlight> outgoing_; // to the host, not yet written
+    int m_fd;
+    long long m_delayNs;
+    Wire m_in;
+    Wire m_out;
+    std::optional<speed_t> m_strictSpeed;
+    std::deque<InFlight> m_incoming; // from the host, not yet handed to the engine
+    std::deque<InFlight> m_outgoing; // to the host, not yet written
 };
 
 // Replaces an existing symbolic link, but never another kind of file.

@@ -2,7 +2,7 @@
 #include "SerialLine.h"
 
 #include "CameraLinkLibraries.h"
-#include "DeviceAdvice.h"
+#include "platform/DeviceAdvice.h"
 
 // After SerialLine.h: <windows.h> (which SerialLineCalls.h brings in)
 // defines ONESTOPBIT, PURGE_*, CE_* and the like as macros with the same
@@ -372,7 +372,7 @@ std::string DynamicLibrary::LastError() {
     t_libraryAdvice.clear();
     if (!error)
         return {};
-    return advice.empty() ? SystemErrorText(static_cast<int>(error)) : advice;
+    return advice.empty() ? platform::SystemErrorText(static_cast<int>(error)) : advice;
 }
 
 } // namespace zr

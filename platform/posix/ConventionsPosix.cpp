@@ -49,14 +49,6 @@ bool IsTerminalDevice(const std::string& path) {
     return classDir.ends_with("/tty");
 }
 
-bool SlashQuestionAsksHelp() {
-    return false;
-}
-
-} // namespace zr::platform
-
-namespace zr::platform {
-
 bool IsAbsolutePath(const std::string& path) {
     return path.starts_with('/');
 }
@@ -71,6 +63,14 @@ std::string FilelessPortName(const std::string&) {
 
 long ProcessId() {
     return static_cast<long>(::getpid());
+}
+
+bool SlashQuestionAsksForHelp() {
+    return false;
+}
+
+bool IsLibraryFileOf(const std::string& name, const std::string& prefix) {
+    return (name.starts_with(prefix) || name.starts_with("lib" + prefix)) && name.ends_with(".so");
 }
 
 } // namespace zr::platform

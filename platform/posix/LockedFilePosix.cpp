@@ -1,6 +1,6 @@
 #include "platform/LockedFile.h"
 
-#include "DeviceAdvice.h"
+#include "platform/DeviceAdvice.h"
 
 #include <cerrno>
 #include <fcntl.h>

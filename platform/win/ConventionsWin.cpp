@@ -1,5 +1,8 @@
 #include "platform/Conventions.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <windows.h>
 
 namespace zr::platform {
@@ -28,14 +31,6 @@ bool IsTerminalDevice(const std::string&) {
     return false;
 }
 
-bool SlashQuestionAsksHelp() {
-    return true;
-}
-
-} // namespace zr::platform
-
-namespace zr::platform {
-
 bool IsAbsolutePath(const std::string& path) {
     return (path.size() >= 2 && path[1] == ':') || path.starts_with('\\') || path.starts_with('/');
 }
@@ -54,6 +49,17 @@ std::string FilelessPortName(const std::string& port) {
 
 long ProcessId() {
     return static_cast<long>(GetCurrentProcessId());
+}
+
+bool SlashQuestionAsksForHelp() {
+    return true;
+}
+
+bool IsLibraryFileOf(const std::string& name, const std::string& prefix) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.starts_with(prefix) && lower.ends_with(".dll");
 }
 
 } // namespace zr::platform

@@ -1,7 +1,7 @@
 #include "platform/LockedFile.h"
 
 // Before <windows.h>, whose macros share names with the serial line's.
-#include "DeviceAdvice.h"
+#include "platform/DeviceAdvice.h"
 
 #include <windows.h>
 

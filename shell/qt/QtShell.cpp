@@ -8,10 +8,10 @@
 #include <QWindow>
 
 #include "FileNamePrompt.h"
-#include "MessageBox.h"
 #include "QtDialog.h"
 #include "QtFrame.h"
 #include "QtLogWindow.h"
+#include "QtMessageBox.h"
 #include "StringIds.h"
 #include "StringTable.h"
 

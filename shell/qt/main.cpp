@@ -14,7 +14,7 @@
 #include "QtProgram.h"
 #include "QtShell.h"
 #include "RuleWindowParts.h"
-#include "UserFolders.h"
+#include "WorkingFolders.h"
 #include "ZRQ40App.h"
 
 int main(int argc, char** argv) {

@@ -14,10 +14,10 @@
 #include "ProgramWindows.h"
 #include "Prompts.h"
 #include "RuleWindowParts.h"
-#include "UserFolders.h"
 #include "Utf.h"
 #include "Win32Frame.h"
 #include "Win32Shell.h"
+#include "WorkingFolders.h"
 #include "ZRQ40App.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "CameraData.h"
 #include "MainFrame.h"
-#include "PtyCamera.h"
 #include "RuleWindowParts.h"
 #include "SelectCommTemplate.h"
+#include "SerialLineCamera.h"
 #include "ZRQ40App.h"
 #include "ZRQ40Doc.h"
 #include "uikit/fake/FakeShell.h"
@@ -140,7 +140,7 @@ public:
         return texts;
     }
 
-    zrsim::PtyCamera camera;
+    zrtest::SerialLineCamera camera;
     FakeShell shell;
     PartsRecord parts;
     bool realParts = false; // the program's own panel and tools instead of stand-ins

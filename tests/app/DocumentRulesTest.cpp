@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteThenReadBack, testing::Values(true, false)
 // the program's own interface.
 class CameraFailsOnReadBack : public zr::IUserInterface {
 public:
-    explicit CameraFailsOnReadBack(zrsim::PtyCamera& camera)
+    explicit CameraFailsOnReadBack(zrtest::SerialLineCamera& camera)
         : m_camera(camera), m_program(zr::InstalledUserInterface()) {
         zr::InstallUserInterface(this);
     }
@@ -382,7 +382,7 @@ public:
     }
 
 private:
-    zrsim::PtyCamera& m_camera;
+    zrtest::SerialLineCamera& m_camera;
     zr::IUserInterface* m_program;
 };
 

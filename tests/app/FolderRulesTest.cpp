@@ -9,7 +9,7 @@
 
 #include "AppOnFake.h"
 #include "CommandIds.h"
-#include "UserFolders.h"
+#include "WorkingFolders.h"
 
 using namespace apptest;
 using namespace zr::ids;

@@ -11,7 +11,7 @@
 
 #include "CameraData.h"
 #include "CameraInfo.h"
-#include "PtyPeer.h"
+#include "PeerNames.h"
 #include "RecordingUi.h"
 #include "SimPeer.h"
 #include "WireValue.h"
@@ -19,18 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-using zrtest::Bytes;
-using zrtest::Concat;
-using zrtest::FrameOf;
-using zrtest::HostEvent;
-using zrtest::kACK;
-using zrtest::kENQ;
-using zrtest::kNAK;
-using zrtest::Printable;
-using zrtest::PtyPeer;
-using zrtest::ScriptHandler;
-using Kind = zrtest::HostEvent::Kind;
 
 // The command texts of the frames the host sent, in order.
 std::vector<std::string> FrameTexts(const Bytes& bytes) {

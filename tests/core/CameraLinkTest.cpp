@@ -15,7 +15,7 @@
 #include "CameraData.h"
 #include "CameraInfo.h"
 #include "OwnPortLocks.h"
-#include "PtyPeer.h"
+#include "PeerNames.h"
 #include "RecordingUi.h"
 #include "SimPeer.h"
 #include "WireLog.h"
@@ -28,14 +28,6 @@
 #endif
 
 namespace {
-
-using zrtest::Bytes;
-using zrtest::Concat;
-using zrtest::FrameOf;
-using zrtest::kACK;
-using zrtest::kENQ;
-using zrtest::kNAK;
-using zrtest::Printable;
 
 // Sets ZRSIM_* variables for the library's clSerialInit; restores them.
 class SimEnvironment {

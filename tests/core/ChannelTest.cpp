@@ -199,17 +199,18 @@ TEST(Channel, CameraLinkOpens) {
     EXPECT_GE(camera.ReadParam(PI_BLACK_LEVEL), 0);
 }
 
-// The simulated camera runs as long as the result holds it; two are two
-// cameras.
+// The simulated camera runs as long as its starter's object lives and is
+// reached over the channel it hands out; two are two cameras.
 TEST(Channel, SimulatedCameraIsStartedAndReached) {
+    std::unique_ptr<zr::SimulatedCamera> one = zr::StartSimulatedCamera();
+    std::unique_ptr<zr::SimulatedCamera> two = zr::StartSimulatedCamera();
     CCameraData first, second;
-    zr::ChannelOpenResult a = zr::OpenChannel(first, zr::Channel::Simulated());
-    zr::ChannelOpenResult b = zr::OpenChannel(second, zr::Channel::Simulated(115200));
+    zr::ChannelOpenResult a = zr::OpenChannel(first, one->Reach());
+    zr::ChannelOpenResult b = zr::OpenChannel(second, two->Reach(115200));
     ASSERT_TRUE(a.Opened()) << a.Message();
     ASSERT_TRUE(b.Opened()) << b.Message();
-    ASSERT_TRUE(a.simulated && b.simulated);
-    EXPECT_EQ(a.channel.kind, zr::Channel::Kind::Simulated);
-    EXPECT_EQ(a.where, a.simulated->Reach().device);
+    EXPECT_EQ(a.channel.kind, zr::Channel::Kind::Serial);
+    EXPECT_EQ(a.where, one->Reach().device);
     EXPECT_NE(a.where, b.where);
     EXPECT_EQ(second.m_nBaudRate, 115200);
     EXPECT_EQ(first.WriteParam(PI_BLACK_LEVEL, 10), 1);
@@ -217,7 +218,7 @@ TEST(Channel, SimulatedCameraIsStartedAndReached) {
     EXPECT_EQ(second.GetValue(PI_BLACK_LEVEL, false), 128);
     // One stopping leaves the other running.
     first.Close();
-    a.simulated.reset();
+    one.reset();
     EXPECT_GE(second.ReadParam(PI_BLACK_LEVEL), 0);
 }
 

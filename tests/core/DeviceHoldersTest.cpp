@@ -17,8 +17,8 @@
 #include <fstream>
 
 #include "CameraComm.h"
-#include "DeviceAdvice.h"
 #include "DeviceHolders.h"
+#include "DeviceOpenAdvice.h"
 #include "TempDir.h"
 
 namespace zr {

@@ -5,29 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "CameraComm.h"
 #include "CameraData.h"
-#include "PtyPeer.h"
+#include "PeerNames.h"
 #include "WireLog.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-using zrtest::Bytes;
-using zrtest::Concat;
-using zrtest::FrameOf;
-using zrtest::HostEvent;
-using zrtest::kACK;
-using zrtest::kENQ;
-using zrtest::kNAK;
-using zrtest::Printable;
-using zrtest::PtyPeer;
-using zrtest::ScriptHandler;
-using zrtest::ToBytes;
-using Kind = zrtest::HostEvent::Kind;
 
 using zrtest::WireLog;
 
@@ -356,48 +344,46 @@ TEST_F(Exchange, SixteenBadRepliesFailTheRead) {
     EXPECT_EQ(value, 0x7F);
 }
 
-// An answer other than ACK to the frame: one ENQ, four frames, status 20.
-TEST_F(Exchange, FrameAnsweredWithoutAckIsSentFourTimes) {
-    PtyPeer peer(ScriptHandler([](const HostEvent& e) -> Bytes {
-        if (e.kind == Kind::Enq)
-            return {kACK};
-        if (e.kind == Kind::Frame)
-            return {kNAK};
-        return {};
-    }));
-    Open(peer);
-    EXPECT_EQ(cam.WriteCommand(0x01, 0xFF, 0x01, 0x17, 0, 255, 128), -20);
-    EXPECT_EQ(cam.GetStatus(), 20);
-    Bytes f = FrameOf("01FF0117800000");
-    ExpectHostWrote(peer, Concat({{kENQ}, f, f, f, f}));
-}
-
-// An answer other than ACK to the ENQ: four ENQs, no frame, status 20.
-TEST_F(Exchange, EnqAnsweredWithoutAckIsTriedFourTimes) {
-    PtyPeer peer(ScriptHandler(
-        [](const HostEvent& e) -> Bytes { return e.kind == Kind::Enq ? Bytes{'?'} : Bytes{}; }));
-    Open(peer);
-    EXPECT_EQ(cam.SendCommand("01FF0117800000"), -20);
-    EXPECT_EQ(cam.GetStatus(), 20);
-    ExpectHostWrote(peer, Bytes{kENQ, kENQ, kENQ, kENQ});
-}
-
-// The handshake is not repeated for the frame attempts; a late success
-// after three refused frames is a success.
-TEST_F(Exchange, FrameAcceptedAtTheFourthAttempt) {
-    int frames = 0;
-    PtyPeer peer(ScriptHandler([frames](const HostEvent& e) mutable -> Bytes {
-        if (e.kind == Kind::Enq)
-            return {kACK};
-        if (e.kind == Kind::Frame)
-            return {++frames < 4 ? kNAK : kACK};
-        return {};
-    }));
-    Open(peer);
-    EXPECT_EQ(cam.SendCommand("01FF0117800000"), 0);
-    EXPECT_EQ(cam.GetStatus(), 20); // stored by the refused attempts, kept
-    Bytes f = FrameOf("01FF0117800000");
-    ExpectHostWrote(peer, Concat({{kENQ}, f, f, f, f}));
+// An answer other than ACK to the ENQ: four ENQs, no frame, status 20. To
+// the frame: one ENQ and four frames, the handshake not repeated; a late
+// ACK is a success that keeps the 20 the refusals stored.
+TEST_F(Exchange, HandshakeAndFrameAreEachTriedFourTimes) {
+    const Bytes f = FrameOf("01FF0117800000");
+    const struct {
+        const char* name;
+        std::function<Bytes(const HostEvent& e, int frame)> camera; // frame counts from 1
+        int result;
+        Bytes wire;
+    } cases[] = {
+        {"ENQ answered without ACK",
+         [](const HostEvent& e, int) { return e.kind == Kind::Enq ? Bytes{'?'} : Bytes{}; }, -20,
+         Bytes{kENQ, kENQ, kENQ, kENQ}},
+        {"frame answered without ACK",
+         [](const HostEvent& e, int) { return Bytes{e.kind == Kind::Enq ? kACK : kNAK}; }, -20,
+         Concat({{kENQ}, f, f, f, f})},
+        {"frame accepted at the fourth attempt",
+         [](const HostEvent& e, int frame) {
+             return Bytes{e.kind == Kind::Enq || frame == 4 ? kACK : kNAK};
+         },
+         0, Concat({{kENQ}, f, f, f, f})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int frames = 0;
+        PtyPeer peer(ScriptHandler([&](const HostEvent& e) -> Bytes {
+            if (e.kind == Kind::Frame)
+                ++frames;
+            if (e.kind != Kind::Enq && e.kind != Kind::Frame)
+                return {};
+            return c.camera(e, frames);
+        }));
+        Open(peer);
+        cam.SetStatus(0);
+        EXPECT_EQ(cam.SendCommand("01FF0117800000"), c.result);
+        EXPECT_EQ(cam.GetStatus(), 20);
+        ExpectHostWrote(peer, c.wire);
+        cam.Close();
+    }
 }
 
 TEST_F(Exchange, WithoutAnOpenPortEveryExchangeFailsWithStatus3) {

@@ -11,23 +11,12 @@
 
 #include "CameraComm.h"
 #include "CameraData.h"
-#include "PtyPeer.h"
+#include "PeerNames.h"
 #include "RecordingUi.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-using zrtest::Bytes;
-using zrtest::Concat;
-using zrtest::FrameOf;
-using zrtest::HostEvent;
-using zrtest::kACK;
-using zrtest::kENQ;
-using zrtest::Printable;
-using zrtest::PtyPeer;
-using zrtest::ScriptHandler;
-using Kind = zrtest::HostEvent::Kind;
 
 PtyPeer::Handler Silent() {
     return [](uint8_t) { return Bytes{}; };

@@ -12,27 +12,16 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include "CameraComm.h"
-#include "PtyPeer.h"
+#include "PeerNames.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-using zrtest::Bytes;
-using zrtest::Concat;
-using zrtest::FrameOf;
-using zrtest::HostEvent;
-using zrtest::kACK;
-using zrtest::kENQ;
-using zrtest::Printable;
-using zrtest::PtyPeer;
-using zrtest::ScriptHandler;
-using zrtest::ToBytes;
-using Kind = zrtest::HostEvent::Kind;
 
 int CountOf(const Bytes& bytes, const Bytes& what) {
     int n = 0;
@@ -42,41 +31,56 @@ int CountOf(const Bytes& bytes, const Bytes& what) {
     return n;
 }
 
-// About 4 s: four ENQs, each waited on for 1 s; the frame is never sent.
-TEST(SlowRetries, CameraThatNeverAnswersGetsFourEnqs) {
-    PtyPeer peer([](uint8_t) { return Bytes{}; });
+// A camera that answers nothing is asked four times, each time waited on
+// for the step's time-out; one that acknowledges only the ENQ gets the frame
+// four times. Each case is its own ctest entry.
+struct Unanswered {
+    const char* name;
+    bool acknowledgesEnq;
+    double seconds; // 4 x 1 s for an ENQ, 4 x 3 s for a frame
+    Bytes (*wire)();
+};
+
+void PrintTo(const Unanswered& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SlowRetriesUnanswered : public ::testing::TestWithParam<Unanswered> {};
+
+TEST_P(SlowRetriesUnanswered, IsAskedFourTimesThenATimeOut) {
+    const Unanswered& c = GetParam();
+    PtyPeer peer(ScriptHandler([&c](const HostEvent& e) {
+        return c.acknowledgesEnq && e.kind == Kind::Enq ? Bytes{kACK} : Bytes{};
+    }));
     CCameraComm comm;
     ASSERT_EQ(comm.OpenDevice(peer.Path(), 9600, 8, 0, 0), 0);
     zrtest::Stopwatch clock;
     EXPECT_EQ(comm.SendCommand("01FF0117800000"), -5);
     double s = clock.Seconds();
     EXPECT_EQ(comm.GetStatus(), 5);
-    EXPECT_GE(s, 3.9);
-    EXPECT_LT(s, 5.5);
+    EXPECT_GE(s, c.seconds - 0.1);
+    EXPECT_LT(s, c.seconds + 2.0);
     peer.WaitForQuiet(50ms);
-    EXPECT_EQ(Printable(peer.Received()), "<ENQ><ENQ><ENQ><ENQ>");
+    EXPECT_EQ(Printable(peer.Received()), Printable(c.wire()));
 }
 
-// About 12 s: one ENQ, then four frames, each waited on for 3 s.
-TEST(SlowRetries, CameraThatNeverAcknowledgesTheFrameGetsFourFrames) {
-    PtyPeer peer(ScriptHandler(
-        [](const HostEvent& e) { return e.kind == Kind::Enq ? Bytes{kACK} : Bytes{}; }));
-    CCameraComm comm;
-    ASSERT_EQ(comm.OpenDevice(peer.Path(), 9600, 8, 0, 0), 0);
-    zrtest::Stopwatch clock;
-    EXPECT_EQ(comm.SendCommand("01FF0117800000"), -5);
-    double s = clock.Seconds();
-    EXPECT_EQ(comm.GetStatus(), 5);
-    EXPECT_GE(s, 11.9);
-    EXPECT_LT(s, 14.0);
-    peer.WaitForQuiet(50ms);
-    Bytes f = FrameOf("01FF0117800000");
-    EXPECT_EQ(Printable(peer.Received()), Printable(Concat({{kENQ}, f, f, f, f})));
-}
+INSTANTIATE_TEST_SUITE_P(SlowRetries, SlowRetriesUnanswered,
+                         ::testing::Values(Unanswered{"Enq", false, 4.0,
+                                                      [] {
+                                                          return Bytes{kENQ, kENQ, kENQ, kENQ};
+                                                      }},
+                                           Unanswered{"Frame", true, 12.0,
+                                                      [] {
+                                                          const Bytes f = FrameOf("01FF0117800000");
+                                                          return Concat({{kENQ}, f, f, f, f});
+                                                      }}),
+                         [](const ::testing::TestParamInfo<Unanswered>& info) {
+                             return std::string(info.param.name);
+                         });
 
-// About 4 s. The mend of Transact step 3: a device that keeps
-// sending bytes other than STX is waited on for 4000 ms in total, then the
-// request is sent again as after a time-out.
+// About 4 s: a device that keeps sending bytes other than STX while the
+// reply is awaited is waited on for 4000 ms in total, then the request is
+// sent again as after a time-out.
 TEST(SlowRetries, NonStxChatterEndsTheReplyWaitAfterFourSeconds) {
     struct State {
         int frames = 0;
@@ -164,10 +168,12 @@ void FillTowardsMaster(int slaveFd) {
     ASSERT_EQ(fullInARow, 5) << "the pseudo-terminal never filled";
 }
 
-// About 4 s each. The mend: a write that completes short (the
-// device takes no bytes) is reported as a time-out, 5, never as success
-// and not as some older code.
-TEST(SlowRetries, ShortWriteIsATimeOut) {
+// About 4 s each: a write that completes short (the device takes no bytes)
+// is a time-out, 5, never a success, whatever status an earlier exchange
+// left.
+class SlowRetriesShortWrite : public ::testing::TestWithParam<int> {};
+
+TEST_P(SlowRetriesShortWrite, IsATimeOut) {
     zrtest::PtyPair pty; // nobody reads the master
     CCameraComm comm;
     ASSERT_EQ(comm.OpenDevice(pty.SlavePath(), 9600, 8, 0, 0), 0);
@@ -177,32 +183,22 @@ TEST(SlowRetries, ShortWriteIsATimeOut) {
         if (d == zr::WireDirection::ToCamera)
             written += n;
     });
-    ASSERT_EQ(comm.GetStatus(), 0);
+    comm.SetStatus(GetParam());
     zrtest::Stopwatch clock;
-    int r = comm.SendCommand("01FF0117800000");
+    EXPECT_EQ(comm.SendCommand("01FF0117800000"), -5);
     double s = clock.Seconds();
-    EXPECT_EQ(r, -5);
     EXPECT_EQ(comm.GetStatus(), 5);
     EXPECT_EQ(written, 0u); // not one ENQ got through: all four writes ended short
     EXPECT_GE(s, 3.9);
     EXPECT_LT(s, 5.5);
 }
 
-TEST(SlowRetries, ShortWriteAfterAnotherFailureIsStillATimeOut) {
-    zrtest::PtyPair pty;
-    CCameraComm comm;
-    ASSERT_EQ(comm.OpenDevice(pty.SlavePath(), 9600, 8, 0, 0), 0);
-    FillTowardsMaster(pty.Keeper());
-    std::size_t written = 0;
-    comm.SetWireObserver([&](zr::WireDirection d, const uint8_t*, std::size_t n, auto) {
-        if (d == zr::WireDirection::ToCamera)
-            written += n;
-    });
-    comm.SetStatus(20); // an earlier exchange met an unexpected character
-    EXPECT_EQ(comm.SendCommand("01FF0117800000"), -5);
-    EXPECT_EQ(comm.GetStatus(), 5);
-    EXPECT_EQ(written, 0u);
-}
+// No status before; 20, an unexpected character met by an earlier exchange.
+INSTANTIATE_TEST_SUITE_P(SlowRetries, SlowRetriesShortWrite, ::testing::Values(0, 20),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param ? "AfterStatus" + std::to_string(info.param)
+                                               : std::string("AfterNoFailure");
+                         });
 #endif
 
 } // namespace

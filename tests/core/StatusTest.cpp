@@ -34,7 +34,7 @@ TEST(Status, CodeOneKeepsTheStoredCode) {
     EXPECT_EQ(s.GetStatus(), 20);
 }
 
-// The mend: a failure is never reported as success.
+// Code 1 with nothing stored before is still a failure, -1, never a success.
 TEST(Status, CodeOneWithNothingStoredIsStillAFailure) {
     Store s;
     int r = s.SetStatus(1);

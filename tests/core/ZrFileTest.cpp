@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -233,43 +234,61 @@ TEST(ZrFile, EmptyFileIsNotAnError) {
     EXPECT_EQ(zr::DecodeZr(Bytes{}).status, zr::ZrParseStatus::Empty);
 }
 
-TEST(ZrFile, HeaderWithSixteenBitLength) {
-    Bytes file{0xFF};
-    PutU16(file, 23);
-    PutText(file, kHeader);
-    Bytes values = ValueBytes(SampleValues());
-    file.insert(file.end(), values.begin(), values.end());
-    zr::ZrParseResult r = zr::DecodeZr(file);
-    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
-    EXPECT_EQ(r.values, SampleValues());
-}
-
-TEST(ZrFile, HeaderWithThirtyTwoBitLength) {
-    Bytes file{0xFF};
-    PutU16(file, 0xFFFF);
-    PutU32(file, 23);
-    PutText(file, kHeader);
-    Bytes values = ValueBytes(SampleValues());
-    file.insert(file.end(), values.begin(), values.end());
-    zr::ZrParseResult r = zr::DecodeZr(file);
-    ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);
-    EXPECT_EQ(r.values, SampleValues());
-}
-
-TEST(ZrFile, HeaderOfSixteenBitCharacters) {
-    for (bool longForm : {false, true}) {
-        SCOPED_TRACE(longForm);
-        Bytes file{0xFF};
-        PutU16(file, 0xFFFE);
-        if (longForm) { // the second length in its 0xFF + u16 form
-            file.push_back(0xFF);
-            PutU16(file, 23);
-        } else {
-            file.push_back(23);
-        }
+// The header's length in each of its forms: a byte; 0xFF and a 16-bit
+// length; 0xFF, 0xFFFF and a 32-bit length; and 16-bit characters (0xFF,
+// 0xFFFE) with their count as a byte or as 0xFF and a 16-bit count.
+// The header's length in each of its forms: a byte; 0xFF and a 16-bit
+// length; 0xFF, 0xFFFF and a 32-bit length; and 16-bit characters (0xFF,
+// 0xFFFE) counted by a byte or by 0xFF and a 16-bit count.
+TEST(ZrFile, EveryLengthFormOfTheHeaderIsRead) {
+    auto text = [](Bytes& b) { PutText(b, kHeader); };
+    auto sixteenBitText = [](Bytes& b) {
         for (char c : kHeader)
-            PutU16(file, static_cast<uint8_t>(c));
-        Bytes values = ValueBytes(SampleValues());
+            PutU16(b, static_cast<uint8_t>(c));
+    };
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> lengthAndText;
+    } cases[] = {
+        {"byte",
+         [&](Bytes& b) {
+             b.push_back(23);
+             text(b);
+         }},
+        {"16-bit",
+         [&](Bytes& b) {
+             b.push_back(0xFF);
+             PutU16(b, 23);
+             text(b);
+         }},
+        {"32-bit",
+         [&](Bytes& b) {
+             b.push_back(0xFF);
+             PutU16(b, 0xFFFF);
+             PutU32(b, 23);
+             text(b);
+         }},
+        {"16-bit characters, byte count",
+         [&](Bytes& b) {
+             b.push_back(0xFF);
+             PutU16(b, 0xFFFE);
+             b.push_back(23);
+             sixteenBitText(b);
+         }},
+        {"16-bit characters, 16-bit count",
+         [&](Bytes& b) {
+             b.push_back(0xFF);
+             PutU16(b, 0xFFFE);
+             b.push_back(0xFF);
+             PutU16(b, 23);
+             sixteenBitText(b);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file;
+        c.lengthAndText(file);
+        const Bytes values = ValueBytes(SampleValues());
         file.insert(file.end(), values.begin(), values.end());
         zr::ZrParseResult r = zr::DecodeZr(file);
         ASSERT_EQ(r.status, zr::ZrParseStatus::Ok);

@@ -17,7 +17,7 @@
 
 #include "AdjustLog.h"
 #include "ParamTable.h"
-#include "TempDir.h"
+#include "TempCurrentDir.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ protected:
         return taken;
     }
 
-    zr::CCameraCharEdit edit;
+    zr::CameraCharEdit edit;
     std::vector<std::pair<int, int>> refusals;
     int answer = -1; // no beep
     int beeps = 0;

@@ -11,7 +11,7 @@
 
 #include "CameraData.h"
 #include "PanelDocument.h"
-#include "PtyCamera.h"
+#include "SerialLineCamera.h"
 #include "UserInterface.h"
 #include "ZRQ40View.h"
 #include "uikit/fake/FakeShell.h"
@@ -148,7 +148,7 @@ protected:
         return texts;
     }
 
-    zrsim::PtyCamera camera;
+    zrtest::SerialLineCamera camera;
     zr::ui::fake::FakeShell shell;
     NoFrameEvents frameEvents;
     std::unique_ptr<zr::ui::IFrame> frame;

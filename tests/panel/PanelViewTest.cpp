@@ -11,7 +11,7 @@
 #include "PanelIds.h"
 #include "PanelRig.h"
 #include "ScanAreaGeometry.h"
-#include "TempDir.h"
+#include "TempCurrentDir.h"
 
 using namespace zr::ids::panel;
 using zr::ScrollCode;
@@ -38,7 +38,7 @@ Commands Only(const std::string& command) {
 
 // Puts a text into the INFO registers the way the camera keeps it: two
 // characters per register, the first in d1.
-void SetCameraText(zrsim::PtyCamera& camera, uint8_t firstAddress, int registers,
+void SetCameraText(zrtest::SerialLineCamera& camera, uint8_t firstAddress, int registers,
                    const std::string& text) {
     for (int k = 0; k < registers; ++k) {
         auto at = [&](std::size_t i) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CameraData.h"
-#include "PtyCamera.h"
+#include "SerialLineCamera.h"
 #include "UserInterface.h"
 #include "uikit/fake/FakeShell.h"
 
@@ -72,7 +72,7 @@ protected:
     }
 
     ToolShell shell;
-    zrsim::PtyCamera sim;
+    zrtest::SerialLineCamera sim;
 
 private:
     zr::IUserInterface* m_previousUi = nullptr;

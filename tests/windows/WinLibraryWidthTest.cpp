@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CameraData.h"
+#include "Channel.h"
 #include "SerialLine.h"
 
 namespace {
@@ -31,8 +32,10 @@ TEST(WinLibraryWidth, TheOtherWidthNamesTheBuildThatLoadsIt) {
 
 TEST(WinLibraryWidth, TheCameraDoesNotOpenOnIt) {
     CCameraData camera;
-    EXPECT_LT(camera.ConnectCameraLink(ZR_OTHER_WIDTH_CLSERSIM), 0);
-    EXPECT_THAT(zr::DynamicLibrary::LastError(), HasSubstr(ZR_OTHER_WIDTH_BUILD " build"));
+    const zr::ChannelOpenResult result =
+        zr::OpenChannel(camera, zr::Channel::CameraLink(ZR_OTHER_WIDTH_CLSERSIM));
+    EXPECT_EQ(result.outcome, zr::ChannelOpenResult::Outcome::PortFailed);
+    EXPECT_THAT(result.reason, HasSubstr(ZR_OTHER_WIDTH_BUILD " build"));
 }
 
 // Files that fail to load for other reasons keep the system's own message.

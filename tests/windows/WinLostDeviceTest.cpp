@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ComPort.h"
-#include "PtyCamera.h"
+#include "SerialLineCamera.h"
 #include "WatchedCamera.h"
 
 // Last: it brings in <windows.h>, whose macros would meet the names above.
@@ -21,7 +21,7 @@ using Outcome = zr::ChannelCheck::Outcome;
 
 // The simulated camera on the cable and a camera object on the other end.
 struct Station {
-    zrsim::PtyCamera sim{zrtest::WithSerial("1000001")};
+    zrtest::SerialLineCamera sim{zrtest::WithSerial("1000001")};
     zrtest::WatchedCamera watched{sim.DevicePath()};
     CCameraData& camera = watched.camera;
 };

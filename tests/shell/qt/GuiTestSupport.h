@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "MessageBox.h"
+#include "QtMessageBox.h"
 
 namespace guitest {
 

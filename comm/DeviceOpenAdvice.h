@@ -15,10 +15,4 @@ namespace zr {
 std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, int errnoValue,
                              const std::string& notFoundHint = {});
 
-// The platform's parts (posix/, win/): what to do about a permission
-// failure, and the text of an error code of the device open (errno on
-// Linux, a system error code on Windows).
-std::string PermissionAdvice(const std::string& device);
-std::string SystemErrorText(int code);
-
 } // namespace zr

@@ -1,4 +1,4 @@
-#include "UserFolders.h"
+#include "WorkingFolders.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "Channel.h"
 
@@ -24,7 +25,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The one way every program starts the simulated camera.
+// The one way every program starts the simulated camera; the program opens
+// the channel it reaches (Reach) and stops it after closing that channel.
 std::unique_ptr<SimulatedCamera> StartSimulatedCamera();
+
+// "the simulated camera could not be started: WHY.", as zrctl and the Python
+// module say it.
+std::string NotStartedReason(const SimulatedCameraError& error);
 
 } // namespace zr

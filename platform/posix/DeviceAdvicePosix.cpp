@@ -1,6 +1,6 @@
-// What the user can do about a serial device that failed to open, on Linux:
-// the device's group and whether this session is in it.
-#include "DeviceAdvice.h"
+// The system's words on Linux: strerror, and what the user can do about a
+// device they may not open: its group and whether this session is in it.
+#include "platform/DeviceAdvice.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zr {
+namespace zr::platform {
 namespace {
 
 std::string GroupName(gid_t gid) {
@@ -58,4 +58,4 @@ std::string SystemErrorText(int errnoValue) {
     return std::strerror(errnoValue);
 }
 
-} // namespace zr
+} // namespace zr::platform

@@ -1,13 +1,14 @@
-// What the user can do about a serial port that failed to open, on Windows.
+// The system's words on Windows: FormatMessage, and what the user can do
+// about a serial port they may not open.
 // A port that another program holds is reported as busy by the port layer,
 // so a permission failure is rare here and has nothing to add.
-#include "DeviceAdvice.h"
+#include "platform/DeviceAdvice.h"
 
 #include <windows.h>
 
 #include <cctype>
 
-namespace zr {
+namespace zr::platform {
 
 std::string PermissionAdvice(const std::string& device) {
     return "no permission to open " + device + ".";
@@ -26,4 +27,4 @@ std::string SystemErrorText(int code) {
     return message;
 }
 
-} // namespace zr
+} // namespace zr::platform

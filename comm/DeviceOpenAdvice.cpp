@@ -1,6 +1,7 @@
-#include "DeviceAdvice.h"
+#include "DeviceOpenAdvice.h"
 
 #include "DeviceHolders.h"
+#include "platform/DeviceAdvice.h"
 
 namespace zr {
 
@@ -10,7 +11,7 @@ std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, i
     case SerialOpenError::None:
         return {};
     case SerialOpenError::PermissionDenied:
-        return PermissionAdvice(device);
+        return platform::PermissionAdvice(device);
     case SerialOpenError::NotFound:
         return device + " does not exist" +
                (notFoundHint.empty() ? "" : " (" + notFoundHint + ")") + ".";
@@ -21,7 +22,7 @@ std::string DeviceOpenAdvice(const std::string& device, SerialOpenError error, i
     case SerialOpenError::Other:
         break;
     }
-    return device + ": " + SystemErrorText(errnoValue);
+    return device + ": " + platform::SystemErrorText(errnoValue);
 }
 
 } // namespace zr

@@ -1,10 +1,10 @@
 // The simulated camera (sim/SerialCamera.h) on the far end of a null-modem
 // cable between two Wine COM ports, for the window rules' tests in the
 // Windows build. It stands in for sim/PtyCamera.h, the camera on a
-// pseudo-terminal, under the same name and with the same interface, so the
-// rules' tests are one source on both systems: DevicePath() is the port the
-// program under test opens ("\\.\COMn"), and a thread of this process answers
-// on the other end (ZR_TEST_NULL_MODEM names the pair).
+// pseudo-terminal, with the same interface (SerialLineCamera.h picks one), so
+// the rules' tests are one source on both systems: DevicePath() is the port
+// the program under test opens ("\\.\COMn"), and a thread of this process
+// answers on the other end (ZR_TEST_NULL_MODEM names the pair).
 #pragma once
 
 #include <atomic>
@@ -20,21 +20,21 @@
 
 namespace zrsim {
 
-class PtyCamera : public SerialCamera {
+class ComPortCamera : public SerialCamera {
 public:
-    explicit PtyCamera(const Identity& identity = Identity{},
-                       int factoryPolls = CameraModel::kDefaultFactoryPolls)
+    explicit ComPortCamera(const Identity& identity = Identity{},
+                           int factoryPolls = CameraModel::kDefaultFactoryPolls)
         : SerialCamera(identity, factoryPolls), m_pair(zrtest::NullModemPair::FromEnvironment()),
           m_device(zrtest::ComDevice(m_pair.hostPort)),
           m_port(Prepare(m_device, zrtest::ComDevice(m_pair.peerPort)),
                  std::chrono::milliseconds(10), std::chrono::seconds(2)),
           m_thread([this] { Serve(); }) {}
-    ~PtyCamera() {
+    ~ComPortCamera() {
         m_stop = true;
         m_thread.join();
     }
-    PtyCamera(const PtyCamera&) = delete;
-    PtyCamera& operator=(const PtyCamera&) = delete;
+    ComPortCamera(const ComPortCamera&) = delete;
+    ComPortCamera& operator=(const ComPortCamera&) = delete;
 
     const std::string& DevicePath() const { return m_device; }
 
