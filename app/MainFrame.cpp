@@ -5,6 +5,7 @@
 #include "CameraData.h"
 #include "CommandIds.h"
 #include "PanelTemplate.h"
+#include "PortList.h"
 #include "RecentFileList.h"
 #include "StringIds.h"
 #include "StringTable.h"
@@ -99,7 +100,7 @@ std::string CMainFrame::ChannelText(const std::string& cameraLinkLibrary) {
     const std::string& device = theCamera.LastDevice();
     const std::string name = port > 0 && device == zr::SerialLine::DefaultDevice(port)
                                  ? "COM" + std::to_string(port)
-                                 : device;
+                                 : zr::PortDisplayName(device);
     return name + " " + std::to_string(theCamera.m_nBaudRate);
 }
 

@@ -106,6 +106,7 @@ TEST(WinResources, EveryShippedFileCarriesTheProjectsVersion) {
         EXPECT_EQ(info.String("FileVersion"), ZR_FILE_VERSION);
         EXPECT_EQ(info.String("ProductVersion"), ZR_VERSION);
         EXPECT_EQ(info.String("CompanyName"), "Morvale Ltd.");
+        EXPECT_EQ(info.String("LegalCopyright"), "Copyright \u00A9 2026 Morvale Ltd.");
         EXPECT_EQ(info.String("ProductName"), "ZR-VT300DLC");
         EXPECT_EQ(info.String("OriginalFilename"), file);
         const std::string description = info.String("FileDescription");
