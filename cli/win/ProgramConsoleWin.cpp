@@ -38,7 +38,8 @@ std::size_t UnfinishedTail(const std::string& text) {
     return 0;
 }
 
-// A console gets UTF-16 through WriteConsoleW; a file or a pipe the bytes.
+// A console gets UTF-16 through WriteConsoleW; a file or a pipe the UTF-8
+// bytes.
 class ConsoleBuffer : public std::streambuf {
 public:
     explicit ConsoleBuffer(DWORD which) : m_handle(GetStdHandle(which)) {
@@ -72,9 +73,17 @@ private:
         if (out.empty())
             return true;
         DWORD written = 0;
-        if (!m_console)
-            return WriteFile(m_handle, out.data(), static_cast<DWORD>(out.size()), &written,
+        if (!m_console) {
+            // Lines end in CR LF, as the C library's text mode wrote them.
+            std::string bytes;
+            for (char c : out) {
+                if (c == '\n')
+                    bytes += '\r';
+                bytes += c;
+            }
+            return WriteFile(m_handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                              nullptr) != 0;
+        }
         const std::wstring wide = zr::win32::Widen(out);
         return WriteConsoleW(m_handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
                              nullptr) != 0;

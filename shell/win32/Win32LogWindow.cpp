@@ -52,6 +52,13 @@ Win32LogWindow::Win32LogWindow(ui::ILogWindowEvents& events, HWND owner) : m_eve
                  FALSE);
     // The lines are put in by EM_REPLACESEL, which keeps to the edit's limit.
     SendMessageW(m_edit, EM_SETLIMITTEXT, 0, 0);
+    TEXTMETRICW tm{};
+    HDC dc = GetDC(m_edit);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(m_edit, dc);
+    m_lineHeight = tm.tmHeight;
     m_clear = Child(L"BUTTON", L"Clear", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kClearId);
     m_save = Child(L"BUTTON", L"Save...", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kSaveId);
     for (HWND child : {m_edit, m_clear, m_save})
@@ -220,13 +227,7 @@ void Win32LogWindow::KeepingView(int removedAbove, const std::function<void()>& 
     const int first = static_cast<int>(SendMessageW(m_edit, EM_GETFIRSTVISIBLELINE, 0, 0));
     RECT r;
     GetClientRect(m_edit, &r);
-    TEXTMETRICW tm{};
-    HDC dc = GetDC(m_edit);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_edit, WM_GETFONT, 0, 0)));
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(m_edit, dc);
-    const int visible = tm.tmHeight > 0 ? r.bottom / tm.tmHeight : 1;
+    const int visible = m_lineHeight > 0 ? r.bottom / m_lineHeight : 1;
     const bool atEnd = first + visible >= lines - 1;
     change();
     if (atEnd) {

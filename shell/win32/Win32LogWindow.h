@@ -47,6 +47,7 @@ private:
     HWND m_save = nullptr;
     std::vector<std::string> m_lines;
     bool m_stale = false; // the edit lacks changes made while hidden
+    int m_lineHeight = 0;
 };
 
 } // namespace zr::win32
