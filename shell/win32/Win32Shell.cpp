@@ -36,8 +36,12 @@ void DropQueuedInput() {
     }
 }
 
+// Hidden windows (dialogs kept for their owners, the closed log, the
+// system's own) have nothing to paint; asking each of them costs a trip to
+// the window server under Wine between every two exchanges.
 BOOL CALLBACK UpdateThreadWindow(HWND hwnd, LPARAM) {
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (IsWindowVisible(hwnd))
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     return TRUE;
 }
 
