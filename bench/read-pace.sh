@@ -29,7 +29,7 @@ root="$here/.."
 source "$here/desktop-programs.sh"
 
 # Milliseconds since midnight of each frame-log line (local time stamps).
-stamps() { awk '{ split($2, t, ":"); printf "%d\n", (t[1] * 3600 + t[2] * 60 + t[3]) * 1000 }' "$@"; }
+stamps() { awk '{ split($2, t, ":"); printf "%d\n", (t[1] * 3600 + t[2] * 60 + t[3]) * 1000 }'; }
 
 # The time from the first to the last of the frame log's lines after line $2.
 span_after() { # LOG SKIP
