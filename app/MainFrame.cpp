@@ -102,7 +102,7 @@ std::string CMainFrame::ChannelText(const std::string& cameraLinkLibrary, int se
     const std::string& device = theCamera.LastDevice();
     const std::string name = port > 0 && device == zr::SerialLine::DefaultDevice(port)
                                  ? "COM" + std::to_string(port)
-                                 : device;
+                                 : zr::PortDisplayName(device);
     return name + " " + std::to_string(theCamera.m_nBaudRate);
 }
 

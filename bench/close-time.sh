@@ -8,58 +8,60 @@
 #   tests run it, and with managed ones (Wine's default) and no window
 #   manager, where each window taken down waits up to 2 s for one.
 # The time runs from the close request to the end of the process (the
-# parent's wait). Target: gone within 0.3 s.
+# parent's wait). Each program is measured alone and after a second start
+# that was cancelled at its selection dialog (another process that looked at
+# the program's window and ended), and the Windows one also beside a second
+# start still at its dialog, as a user meets them on a PC running two.
+# Target: gone within 0.3 s in every case.
 #
 #   bench/close-time.sh BUILD_DIR [WINDOWS_BUILD_DIR] [ROUNDS]
+#
+# CLOSE_ONLY=wine leaves the Qt program out.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 self="$here/$(basename "${BASH_SOURCE[0]}")"
 root="$here/.."
+# shellcheck source=desktop-programs.sh
+source "$here/desktop-programs.sh"
+
+# A second start beside the running program, cancelled at its selection
+# dialog; returns when it has ended.
+second_start() { # qt|wine BUILD WORK [keep]
+    local kind=$1 build=$2 work=$3 keep=${4:-} second dialog
+    start_desktop_program "$kind" "$build" "$work"
+    second=$!
+    dialog=$(visible_window '^Select Communication System$')
+    sleep 0.5
+    if [ -n "$keep" ]; then
+        kept_second=$second
+        return
+    fi
+    answer_selection "$kind" "$build" "$dialog" 1112
+    for ((i = 0; i < 100; i++)); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+    kill "$second" 2>/dev/null
+    wait "$second" 2>/dev/null
+}
 
 # One program, ROUNDS times: start, OPEN on COM1, wait for the main
-# window, close, wait for the process. Prints one line per round in ms.
+# window, (with SECOND=1: a second start, cancelled at its dialog; with
+# SECOND=2: one left at its dialog until the first has ended), close, wait
+# for the process. Prints one line per round in ms.
 measure() { # qt|wine BUILD ROUNDS [PORTS_DIR]
     local kind=$1 build=$2 rounds=$3 ports=${4:-}
     local work; work=$(mktemp -d)
-    local zrsim="$root/build/sim/zrsim"
-    [ -x "$zrsim" ] || zrsim="$build/sim/zrsim"
-    local link="$work/camera"
-    [ "$kind" = wine ] && link="$ports/COM1" && rm -f "$link"
-    "$zrsim" --link "$link" --exit-with-parent --baud 9600 --model BENCH >/dev/null 2>&1 </dev/null &
-    local sim=$!
-    for ((i = 0; i < 200; i++)); do [ -L "$link" ] && break; sleep 0.025; done
-    if [ "$kind" = qt ]; then
-        mkdir -p "$work/config/Morvale Ltd."
-        printf '[Ports]\nCOM1=%s\n' "$link" >"$work/config/Morvale Ltd./ZR-VT300DLC.conf"
-    fi
+    start_bench_camera "$kind" "$work" "$ports"
+    local sim=$bench_sim
     for ((round = 0; round < rounds; round++)); do
-        if [ "$kind" = qt ]; then
-            XDG_CONFIG_HOME=$work/config ZR_INSTANCE_DIR=$work/programs QT_QPA_PLATFORM=xcb \
-                "$build/app/zr-vt300dlc" >/dev/null 2>&1 </dev/null &
-        else
-            wine "$build/bin/zr-vt300dlc.exe" >/dev/null 2>&1 </dev/null &
-        fi
-        local program=$! dialog="" frame=""
-        for ((i = 0; i < 600; i++)); do
-            dialog=$(xdotool search --onlyvisible --name '^Select Communication System$' 2>/dev/null | head -1)
-            [ -n "$dialog" ] && break
-            sleep 0.1
-        done
-        if [ "$kind" = qt ]; then
-            xdotool windowfocus "$dialog"
-            sleep 0.3
-            xdotool key Return
-        else
-            wine "$build/bin/win32_poke.exe" selectclick 1111 >/dev/null 2>&1
-        fi
-        for ((i = 0; i < 1200; i++)); do
-            frame=$(xdotool search --onlyvisible --name '^BENCH$' 2>/dev/null | head -1)
-            [ -n "$frame" ] && break
-            sleep 0.1
-        done
+        start_desktop_program "$kind" "$build" "$work"
+        local program=$! dialog frame
+        dialog=$(visible_window '^Select Communication System$')
+        answer_selection "$kind" "$build" "$dialog" 1111
+        frame=$(visible_window '^BENCH$' 1200)
         [ -n "$frame" ] || { echo "close-time: $kind: no main window" >&2; kill "$program"; break; }
         sleep 1
+        [ "${SECOND:-0}" = 1 ] && second_start "$kind" "$build" "$work"
+        [ "${SECOND:-0}" = 2 ] && second_start "$kind" "$build" "$work" keep
         if [ "$kind" = qt ]; then
             local start; start=$(date +%s%N)
             "$root/build/tests/support/x11-close" "$frame"
@@ -72,6 +74,11 @@ measure() { # qt|wine BUILD ROUNDS [PORTS_DIR]
         fi
         wait "$program"
         echo $((($(date +%s%N) - start) / 1000000))
+        if [ -n "${kept_second:-}" ]; then
+            kill "$kept_second" 2>/dev/null
+            wait "$kept_second" 2>/dev/null
+            kept_second=""
+        fi
     done
     kill "$sim" 2>/dev/null
     wait "$sim" 2>/dev/null
@@ -82,11 +89,15 @@ if [ "${1:-}" = --inside ]; then # run on a display: --inside KIND BUILD ROUNDS 
     shift
     if [ "$1" = wine ]; then
         measure "$@" | sed 's/^/unmanaged /'
+        SECOND=1 measure "$@" | sed 's/^/unmanaged-second /'
+        SECOND=2 measure "$@" | sed 's/^/unmanaged-beside /'
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 </dev/null
         measure "$@" | sed 's/^/managed /'
+        SECOND=1 measure "$@" | sed 's/^/managed-second /'
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
     else
-        measure "$@"
+        measure "$@" | sed 's/^/alone /'
+        SECOND=1 measure "$@" | sed 's/^/second /'
     fi
     exit
 fi
@@ -100,14 +111,18 @@ report() { # label times...
     shift
     [ $# -gt 0 ] || { echo "$label: no measurement"; return; }
     local median; median=$(printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p")
-    printf '%-44s %6d ms (rounds: %s)  <= 300 ms %s\n' "$label" "$median" "$*" \
+    printf '%-56s %6d ms (rounds: %s)  <= 300 ms %s\n' "$label" "$median" "$*" \
         "$([ "$median" -le 300 ] && echo met || echo MISSED)"
 }
 
-qt=$(xvfb-run -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
-    "$self" --inside qt "$build" "$rounds")
-# shellcheck disable=SC2086
-report "Qt program, close to process end (median)" $qt
+if [ "${CLOSE_ONLY:-}" != wine ]; then
+    qt=$(xvfb-run -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
+        "$self" --inside qt "$build" "$rounds")
+    # shellcheck disable=SC2086
+    report "Qt program, close to process end (median)" $(sed -n 's/^alone //p' <<<"$qt")
+    # shellcheck disable=SC2086
+    report "Qt program, after a second start" $(sed -n 's/^second //p' <<<"$qt")
+fi
 if [ -n "$windows" ]; then
     windows=$(cd "$windows" && pwd)
     wine_times=$(cd "$windows/bin" &&
@@ -116,5 +131,11 @@ if [ -n "$windows" ]; then
     # shellcheck disable=SC2086
     report "Windows program, Wine, unmanaged windows" $(sed -n 's/^unmanaged //p' <<<"$wine_times")
     # shellcheck disable=SC2086
+    report "Windows program, Wine, unmanaged, after a second start" $(sed -n 's/^unmanaged-second //p' <<<"$wine_times")
+    # shellcheck disable=SC2086
+    report "Windows program, Wine, unmanaged, beside a second one" $(sed -n 's/^unmanaged-beside //p' <<<"$wine_times")
+    # shellcheck disable=SC2086
     report "Windows program, Wine, managed, no WM" $(sed -n 's/^managed //p' <<<"$wine_times")
+    # shellcheck disable=SC2086
+    report "Windows program, Wine, managed, after a second start" $(sed -n 's/^managed-second //p' <<<"$wine_times")
 fi

@@ -20,6 +20,7 @@
 #include "Interrupt.h"
 #include "Message.h"
 #include "ParamTable.h"
+#include "PlatformHelp.h"
 #include "Progress.h"
 #include "RunRecord.h"
 #include "ScanCommand.h"
@@ -35,15 +36,13 @@ namespace {
 const char* const kDescription =
     "Reads and writes the settings of a ZR-VT300DLC camera over its serial line.";
 
-const char* const kFooter =
+const char* const kFooterChannel =
     "The camera is the one given by -p, -L, --serial or --sim; without any of\n"
     "them, the environment's ZRCTL_PORT (a serial device) at ZRCTL_BAUD (9600 or\n"
     "115200; -b still wins). Options come first, then the environment.\n"
-    "\n"
-    "A scan (scan, --serial) opens every ttyUSB and ttyACM device that is not in\n"
-    "use, excluded or the console; opening one pulses its DTR line, which resets\n"
-    "some controllers: --exclude those (or list them in ZRCTL_EXCLUDE).\n"
-    "\n"
+    "\n";
+
+const char* const kFooterExit =
     "Exit status: 0 success (verify, diff: the settings are equal),\n"
     "1 camera or communication failure, 2 usage error, 3 file error,\n"
     "4 verify, diff: the settings differ; write-all --verify, set --verify: a row\n"
@@ -119,9 +118,9 @@ public:
 
     void Declare() {
         Add("ports",
-            "the serial devices present (/dev/serial/by-id names and the devices they point to),\n"
-            "then each serial port of the Camera Link boards installed: cl LIBRARY PORT MAKER "
-            "NAME",
+            std::string(help::kPortsCommand) +
+                "then each serial port of the Camera Link boards installed: cl LIBRARY PORT MAKER "
+                "NAME",
             kLocal, [](const CommandContext& c, const Arguments&) { return RunPorts(c); });
         CLI::App* scan =
             Add("scan",
@@ -351,9 +350,7 @@ struct GlobalOptions {
 };
 
 GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
-    auto* port = app.add_option(
-        "-p,--port", args.scan.ports,
-        "serial port: a device such as /dev/ttyUSB0, or COM3 on Windows (scan: repeatable)");
+    auto* port = app.add_option("-p,--port", args.scan.ports, help::kPortOption);
     const std::string simulatedLibrary = zr::SimulatedCameraLinkLibrary();
     auto* lib = app.add_option(
         "-L,--cl-lib", args.connection.library,
@@ -373,11 +370,7 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
                                   "scan finds it\n(in place of -p and -L)")
                        ->type_name("SERIAL");
     serial->excludes(port)->excludes(lib);
-    app.add_option("--exclude", args.scan.exclude,
-                   "scan, --serial: never open a device whose path, name or by-id link matches\n"
-                   "GLOB (repeatable; more from ZRCTL_EXCLUDE, separated by white space); -p:\n"
-                   "refuse such a device")
-        ->type_name("GLOB");
+    app.add_option("--exclude", args.scan.exclude, help::kExcludeOption)->type_name("GLOB");
     app.add_flag("--include-ttyS", args.scan.includeTtyS,
                  "scan, --serial: probe the ttyS devices too (without it only those named with "
                  "-p)");
@@ -514,7 +507,7 @@ CliError Interrupted() {
 
 int RunCommandLine(int argc, char** argv, std::ostream& out) {
     CLI::App app{kDescription, "zrctl"};
-    app.footer(kFooter);
+    app.footer(std::string(kFooterChannel) + help::kScanFooter + "\n" + kFooterExit);
     app.fallthrough();                      // global options may also follow the command
     app.allow_windows_style_options(false); // on Windows too: /path is a file, not an option
     app.require_subcommand(1);

@@ -25,6 +25,10 @@ std::string DeviceDir();
 // is the device.
 std::string PortDevicePath(const std::string& port);
 
+// How a device is shown to people: on Windows \\.\COM12 is COM12, as the
+// system's own dialogs name the port; elsewhere the device as it is.
+std::string PortDisplayName(const std::string& device);
+
 // The link in byIdDir (empty: DeviceDir()/serial/by-id) that points to the
 // device now, or the device itself when it is such a link; empty when there
 // is none (always on Windows, whose COM names stay with the port).

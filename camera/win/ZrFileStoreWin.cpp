@@ -19,6 +19,12 @@ std::string WindowsErrorText(DWORD error) {
     return std::system_category().message(static_cast<int>(error));
 }
 
+// The program's paths are UTF-8; a path made from a plain string would take
+// the bytes in the C library's code page.
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 } // namespace
 
 ZrFileError ReadRegularFileStart(const std::string& path, std::size_t limit,
@@ -26,7 +32,7 @@ ZrFileError ReadRegularFileStart(const std::string& path, std::size_t limit,
     namespace fs = std::filesystem;
     bytes.clear();
     std::error_code ec;
-    fs::file_status status = fs::status(fs::path(path), ec);
+    fs::file_status status = fs::status(PathOf(path), ec);
     if (ec || !fs::exists(status)) {
         why = ec ? ec.message() : "No such file or directory";
         return ZrFileError::CannotRead;
@@ -36,8 +42,8 @@ ZrFileError ReadRegularFileStart(const std::string& path, std::size_t limit,
         return ZrFileError::NotRegularFile;
     }
     HANDLE file =
-        CreateFileW(fs::path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(PathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         why = WindowsErrorText(GetLastError());
         return ZrFileError::CannotRead;
@@ -76,7 +82,7 @@ namespace {
 std::filesystem::path SaveTargetOf(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path p(path);
+    fs::path p = PathOf(path);
     if (fs::is_symlink(p, ec)) {
         fs::path resolved = fs::weakly_canonical(p, ec);
         if (!ec)
@@ -112,13 +118,24 @@ ZrFileError CheckSaveTarget(const std::string& path, std::string& why) {
         why = "the folder does not exist";
         return ZrFileError::CannotWrite;
     }
-    // The folder must take a new file: make one and remove it again.
-    wchar_t probe[MAX_PATH + 1];
-    if (GetTempFileNameW(folder.c_str(), L"zr~", 0, probe) == 0) {
+    // The folder must take a new file: make one, see it there and remove it
+    // again (Wine's GetTempFileNameW gives a number even when it could not
+    // make its file).
+    const fs::path probe = folder / (L".zr~probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                     std::to_wstring(GetTickCount64()));
+    HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         why = WindowsErrorText(GetLastError());
         return ZrFileError::CannotWrite;
     }
-    DeleteFileW(probe);
+    const bool there = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
+    CloseHandle(file);
+    DeleteFileW(probe.c_str());
+    if (!there) {
+        why = WindowsErrorText(ERROR_ACCESS_DENIED);
+        return ZrFileError::CannotWrite;
+    }
     return ZrFileError::None;
 }
 

@@ -7,6 +7,8 @@ enable_language(RC)
 
 set(ZR_COMPANY "Morvale Ltd.")
 set(ZR_PRODUCT "ZR-VT300DLC")
+# As packaging/copyright has it.
+set(ZR_COPYRIGHT "Copyright © 2026 Morvale Ltd.")
 string(REPLACE "." "," ZR_FILE_VERSION_COMMAS "${ZR_FILE_VERSION}")
 
 function(zr_version_resource target description)

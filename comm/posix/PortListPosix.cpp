@@ -81,6 +81,10 @@ std::string PortDevicePath(const std::string& port) {
     return port;
 }
 
+std::string PortDisplayName(const std::string& device) {
+    return device;
+}
+
 std::string StableSerialAlias(const std::string& device, const std::string& byIdDir) {
     std::error_code ec;
     const fs::path byId =

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace zr {
 namespace {
@@ -68,6 +69,16 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string&, const std::stri
 
 std::string PortDevicePath(const std::string& port) {
     return ComNumber(port) != 0 ? "\\\\.\\" + port : port;
+}
+
+std::string PortDisplayName(const std::string& device) {
+    constexpr std::string_view kDevicePrefix = "\\\\.\\";
+    if (device.starts_with(kDevicePrefix)) {
+        std::string port = device.substr(kDevicePrefix.size());
+        if (ComNumber(port) != 0)
+            return port;
+    }
+    return device;
 }
 
 std::string DeviceDir() {

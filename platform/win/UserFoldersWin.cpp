@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <filesystem>
+#include <string>
 
 #include "Utf.h"
 
@@ -27,14 +28,29 @@ std::string DocumentsFolder() {
     return documents;
 }
 
+// A file of a name of its own is made there and must then be there: Wine's
+// GetTempFileNameW gives a number even when it could not make its file.
 bool CanWriteIn(const std::string& folder) {
     const std::wstring wide = win32::Widen(folder);
-    wchar_t name[MAX_PATH + 1] = {};
-    // GetTempFileNameW makes a file of a name of its own there: the test.
-    if (wide.empty() || !GetTempFileNameW(wide.c_str(), L"zr", 0, name))
+    if (wide.empty())
         return false;
-    DeleteFileW(name);
-    return true;
+    const std::wstring stem = wide + L"\\.zr-write-test-" + std::to_wstring(GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(GetTickCount64()) + L"-";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::wstring name = stem + std::to_wstring(attempt);
+        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return false;
+        }
+        const bool there = GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+        CloseHandle(file);
+        DeleteFileW(name.c_str());
+        return there;
+    }
+    return false;
 }
 
 } // namespace zr::platform

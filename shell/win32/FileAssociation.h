@@ -25,4 +25,13 @@ bool IsRegisteredForMachine(const FileType& type);
 // removed.
 bool RegisterForUser(const FileType& type, const std::wstring& programPath);
 
+// What Windows runs once for each user at their next logon after an install
+// (the installer's Active Setup entry): the user's entries that an earlier
+// copy of the program left, which would stand before the machine's, go. The
+// extension's key only when it names our type; our type's key only when its
+// open command names a file that is missing or another copy of this program
+// (a file of the same name elsewhere); the rest is the user's own choice.
+// Returns false when a key that should go could not be removed.
+bool ForgetUserRegistration(const FileType& type, const std::wstring& programPath);
+
 } // namespace zr::win32

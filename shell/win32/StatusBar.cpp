@@ -37,7 +37,12 @@ void StatusBar::Resize() {
     SendMessageW(m_hwnd, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
 }
 
+// A text the pane shows already is not painted again: a long operation
+// says the same at each of its steps, and each paint under Wine is a trip
+// to the X server, which a busy PC makes wait.
 void StatusBar::SetText(int pane, const std::string& utf8) {
+    if (Text(pane) == utf8)
+        return;
     SendMessageW(m_hwnd, SB_SETTEXTW, static_cast<WPARAM>(pane),
                  reinterpret_cast<LPARAM>(Widen(utf8).c_str()));
     RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

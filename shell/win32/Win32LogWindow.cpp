@@ -50,6 +50,15 @@ Win32LogWindow::Win32LogWindow(ui::ILogWindowEvents& events, HWND owner) : m_eve
                    m_hwnd, 100);
     SendMessageW(m_edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)),
                  FALSE);
+    // The lines are put in by EM_REPLACESEL, which keeps to the edit's limit.
+    SendMessageW(m_edit, EM_SETLIMITTEXT, 0, 0);
+    TEXTMETRICW tm{};
+    HDC dc = GetDC(m_edit);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(m_edit, dc);
+    m_lineHeight = tm.tmHeight;
     m_clear = Child(L"BUTTON", L"Clear", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kClearId);
     m_save = Child(L"BUTTON", L"Save...", WS_TABSTOP | BS_PUSHBUTTON, m_hwnd, kSaveId);
     for (HWND child : {m_edit, m_clear, m_save})
@@ -96,29 +105,54 @@ void Win32LogWindow::FitWidthTo(std::string_view utf8) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The edit follows the lines one change at a time: setting its whole text
+// again made it measure every line anew, so each exchange of a long session
+// cost more than the one before (tens of milliseconds of processor time a
+// row under Wine, which a busy PC turned into a long wait at each turn of
+// the line). While the window is hidden the lines are only kept; the edit
+// gets them when it is shown.
 void Win32LogWindow::AppendLine(std::string_view utf8) {
     m_lines.emplace_back(utf8);
-    Refresh();
+    if (!InStep())
+        return;
+    KeepingView(0, [&] {
+        const int length = GetWindowTextLengthW(m_edit);
+        ReplaceRange(length, length, Widen(utf8) + L"\r\n");
+    });
 }
 
 void Win32LogWindow::ReplaceLastLine(std::string_view utf8) {
-    if (m_lines.empty())
-        m_lines.emplace_back(utf8);
-    else
-        m_lines.back() = utf8;
-    Refresh();
+    if (m_lines.empty()) {
+        AppendLine(utf8);
+        return;
+    }
+    m_lines.back() = utf8;
+    if (!InStep())
+        return;
+    const auto last = static_cast<WPARAM>(m_lines.size() - 1);
+    KeepingView(0, [&] {
+        const int start = static_cast<int>(SendMessageW(m_edit, EM_LINEINDEX, last, 0));
+        const int next = static_cast<int>(SendMessageW(m_edit, EM_LINEINDEX, last + 1, 0));
+        ReplaceRange(start, next, Widen(utf8) + L"\r\n");
+    });
 }
 
 void Win32LogWindow::RemoveFirstLines(int count) {
     const auto n =
         std::min<std::size_t>(m_lines.size(), static_cast<std::size_t>(std::max(count, 0)));
     m_lines.erase(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(n));
-    Refresh();
+    if (n == 0 || !InStep())
+        return;
+    KeepingView(static_cast<int>(n), [&] {
+        const int end = static_cast<int>(SendMessageW(m_edit, EM_LINEINDEX, n, 0));
+        ReplaceRange(0, end, L"");
+    });
 }
 
 void Win32LogWindow::Clear() {
     m_lines.clear();
-    Refresh();
+    m_stale = false;
+    SetWindowTextW(m_edit, L"");
 }
 
 std::string Win32LogWindow::Text() const {
@@ -128,7 +162,17 @@ std::string Win32LogWindow::Text() const {
     return text;
 }
 
+std::string Win32LogWindow::ShownText() const {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(m_edit)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(m_edit, text.data(), static_cast<int>(text.size()))));
+    std::erase(text, L'\r');
+    return Narrow(text);
+}
+
 void Win32LogWindow::ShowWindow(bool show) {
+    if (show)
+        CatchUp();
     ::ShowWindow(m_hwnd, show ? SW_SHOW : SW_HIDE);
 }
 
@@ -137,37 +181,63 @@ bool Win32LogWindow::IsWindowVisible() const {
 }
 
 void Win32LogWindow::Activate() {
+    CatchUp();
     ::ShowWindow(m_hwnd, SW_SHOW);
     SetForegroundWindow(m_hwnd);
     SetFocus(m_edit);
 }
 
-void Win32LogWindow::Refresh() {
-    // Stays at the last line when it was there.
-    const int lines = static_cast<int>(SendMessageW(m_edit, EM_GETLINECOUNT, 0, 0));
-    const int first = static_cast<int>(SendMessageW(m_edit, EM_GETFIRSTVISIBLELINE, 0, 0));
-    RECT r;
-    GetClientRect(m_edit, &r);
-    TEXTMETRICW tm{};
-    HDC dc = GetDC(m_edit);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_edit, WM_GETFONT, 0, 0)));
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(m_edit, dc);
-    const int visible = tm.tmHeight > 0 ? r.bottom / tm.tmHeight : 1;
-    const bool atEnd = first + visible >= lines - 1;
+// True when the edit is to take the change now: it is shown and has every
+// earlier line. A hidden window's edit falls behind until it is shown.
+bool Win32LogWindow::InStep() {
+    if (!IsWindowVisible()) {
+        m_stale = true;
+        return false;
+    }
+    if (m_stale) {
+        CatchUp();
+        return false;
+    }
+    return true;
+}
 
+// The whole text at once, scrolled to its last line.
+void Win32LogWindow::CatchUp() {
+    if (!m_stale)
+        return;
+    m_stale = false;
     std::wstring text;
     for (const std::string& line : m_lines)
         text += Widen(line) + L"\r\n";
     SetWindowTextW(m_edit, text.c_str());
+    const int length = GetWindowTextLengthW(m_edit);
+    SendMessageW(m_edit, EM_SETSEL, length, length);
+    SendMessageW(m_edit, EM_SCROLLCARET, 0, 0);
+}
+
+void Win32LogWindow::ReplaceRange(int start, int end, const std::wstring& text) {
+    SendMessageW(m_edit, EM_SETSEL, static_cast<WPARAM>(start), end);
+    SendMessageW(m_edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The view stays at the last line when it was there, else on the lines it
+// showed (`removedAbove` lines above them gone).
+void Win32LogWindow::KeepingView(int removedAbove, const std::function<void()>& change) {
+    const int lines = static_cast<int>(SendMessageW(m_edit, EM_GETLINECOUNT, 0, 0));
+    const int first = static_cast<int>(SendMessageW(m_edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    RECT r;
+    GetClientRect(m_edit, &r);
+    const int visible = m_lineHeight > 0 ? r.bottom / m_lineHeight : 1;
+    const bool atEnd = first + visible >= lines - 1;
+    change();
     if (atEnd) {
         const int length = GetWindowTextLengthW(m_edit);
         SendMessageW(m_edit, EM_SETSEL, length, length);
         SendMessageW(m_edit, EM_SCROLLCARET, 0, 0);
-    } else {
-        SendMessageW(m_edit, EM_LINESCROLL, 0, first);
+        return;
     }
+    const int now = static_cast<int>(SendMessageW(m_edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(m_edit, EM_LINESCROLL, 0, std::max(0, first - removedAbove) - now);
 }
 
 void Win32LogWindow::Layout() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,15 @@ public:
     bool IsWindowVisible() const override;
     void Activate() override;
 
+    // What the edit shows, '\n' after each line.
+    std::string ShownText() const;
+
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void Refresh();
+    bool InStep();
+    void CatchUp();
+    void ReplaceRange(int start, int end, const std::wstring& text);
+    void KeepingView(int removedAbove, const std::function<void()>& change);
     void Layout();
 
     ui::ILogWindowEvents& m_events;
@@ -39,6 +46,8 @@ private:
     HWND m_clear = nullptr;
     HWND m_save = nullptr;
     std::vector<std::string> m_lines;
+    bool m_stale = false; // the edit lacks changes made while hidden
+    int m_lineHeight = 0;
 };
 
 } // namespace zr::win32

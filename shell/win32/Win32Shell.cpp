@@ -31,8 +31,12 @@ void DropQueuedInput() {
     }
 }
 
+// Hidden windows (dialogs kept for their owners, the closed log, the
+// system's own) have nothing to paint; asking each of them costs a trip to
+// the window server under Wine between every two exchanges.
 BOOL CALLBACK UpdateThreadWindow(HWND hwnd, LPARAM) {
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (IsWindowVisible(hwnd))
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     return TRUE;
 }
 
@@ -184,8 +188,17 @@ void Win32Shell::Quit(int exitCode) {
 
 // While blocked, the input of the one dialog let through is taken in and
 // dispatched; the rest of the queued input goes.
+//
+// Between the exchanges of a transfer (input blocked) the windows are painted
+// at most every kTransferPaintMs: each paint under Wine is a trip to the
+// window server and the X server, which on a busy PC waits for a processor
+// at every row; a person sees no difference at this pace.
 void Win32Shell::PaintNow() {
-    EnumThreadWindows(GetCurrentThreadId(), UpdateThreadWindow, 0);
+    const ULONGLONG now = GetTickCount64();
+    if (m_inputBlocks == 0 || now - m_lastTransferPaint >= kTransferPaintMs) {
+        EnumThreadWindows(GetCurrentThreadId(), UpdateThreadWindow, 0);
+        m_lastTransferPaint = now;
+    }
     if (m_inputBlocks > 0 && m_inputThrough)
         DispatchInputThrough();
 }

@@ -91,6 +91,8 @@ private:
     std::function<void()> m_idle;
     int m_inputBlocks = 0;
     HWND m_inputThrough = nullptr;
+    static constexpr ULONGLONG kTransferPaintMs = 100;
+    ULONGLONG m_lastTransferPaint = 0;
 };
 
 } // namespace zr::win32

@@ -193,10 +193,13 @@ void Win32UiDialog::SetToolTip(int id, std::string_view utf8) {
 }
 
 void Win32UiDialog::SetScrollRange(int id, int minimum, int maximum) {
-    if (IsProgressBar(id))
-        SendMessageW(m_dialog.Control(id), PBM_SETRANGE32, static_cast<WPARAM>(minimum),
-                     std::max(minimum, maximum));
-    else if (IsUpDown(id))
+    if (IsProgressBar(id)) {
+        // It repaints at every range it is given, the same one too.
+        const ui::ScrollRange range{minimum, std::max(minimum, maximum)};
+        if (GetScrollRange(id) != range)
+            SendMessageW(m_dialog.Control(id), PBM_SETRANGE32, static_cast<WPARAM>(range.minimum),
+                         range.maximum);
+    } else if (IsUpDown(id))
         SendMessageW(m_dialog.Control(id), UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
     else
         m_dialog.SetScrollRange(id, minimum, maximum);

@@ -96,6 +96,13 @@ private:
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::vector<std::string> arguments = Arguments();
+    const win32::FileType fileType{".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"};
+    // Run by Windows at a user's logon after an install (Active Setup): no
+    // window, only the clean-up.
+    if (arguments.size() == 2 && arguments[1] == "--forget-user-registration") {
+        win32::ForgetUserRegistration(fileType, ModulePath());
+        return 0;
+    }
     if (const std::string answer = EarlyAnswer(arguments); !answer.empty()) {
         PrintEarlyAnswer(answer);
         return 0;
@@ -119,7 +126,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The adjustment-data log goes to the working folder, which must be one
     // the user can write.
     LeaveUnusableWorkingFolder(*SystemFolders(), arguments);
-    win32::RegisterForUser({".zr", "ZR-VT300DLC.Document", "ZR-VT300DLC Document"}, ModulePath());
+    win32::RegisterForUser(fileType, ModulePath());
 
     win32::Win32Shell shell(frameClass);
     CZRQ40App app(shell, arguments, RuleWindowParts());

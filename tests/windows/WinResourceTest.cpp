@@ -20,9 +20,12 @@ std::wstring Wide(const std::string& text) {
 }
 
 std::string Narrow(const wchar_t* text) {
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
+    std::string out(static_cast<std::size_t>(
+                        WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)),
+                    '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), static_cast<int>(out.size()), nullptr,
+                        nullptr);
+    out.resize(out.empty() ? 0 : out.size() - 1);
     return out;
 }
 
@@ -106,11 +109,31 @@ TEST(WinResources, EveryShippedFileCarriesTheProjectsVersion) {
         EXPECT_EQ(info.String("FileVersion"), ZR_FILE_VERSION);
         EXPECT_EQ(info.String("ProductVersion"), ZR_VERSION);
         EXPECT_EQ(info.String("CompanyName"), "Morvale Ltd.");
+        EXPECT_EQ(info.String("LegalCopyright"), "Copyright \u00A9 2026 Morvale Ltd.");
         EXPECT_EQ(info.String("ProductName"), "ZR-VT300DLC");
         EXPECT_EQ(info.String("OriginalFilename"), file);
         const std::string description = info.String("FileDescription");
         EXPECT_TRUE(description.starts_with("ZR-VT300DLC ")) << description;
     }
+}
+
+// zrctl.exe runs with the user's own rights, as itself on every Windows it
+// names, and with UTF-8 as its ANSI code page where Windows has that.
+TEST(WinResources, ZrctlsManifestAsksForTheUsersRightsAndUtf8) {
+    HMODULE module = LoadLibraryExW(L"zrctl.exe", nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr) << "error " << GetLastError();
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const std::string manifest =
+        found ? std::string(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                            SizeofResource(module, found))
+              : std::string();
+    FreeLibrary(module);
+    ASSERT_FALSE(manifest.empty()) << "no manifest";
+    for (const char* part :
+         {"level=\"asInvoker\"", "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+          ">UTF-8</activeCodePage>", "version=\"" ZR_FILE_VERSION "\""})
+        EXPECT_NE(manifest.find(part), std::string::npos) << part << " in\n" << manifest;
 }
 
 // The program's file as data: its resources without running it.

@@ -11,7 +11,11 @@
 #   - the program's own per-user ".zr" registration, written by a start from
 #     the build before the install, is gone after a start of the installed
 #     program, which leaves the installer's alone;
-#   - msiexec /x removes all of it, with no association left in HKLM or HKCU.
+#   - the Active Setup entry runs the program's --forget-user-registration
+#     at each user's logon: run by hand as its StubPath says, it removes a
+#     planted stale per-user ".zr" entry and leaves another program's alone;
+#   - msiexec /x removes all of it, with no association left in HKLM or HKCU
+#     and no Active Setup entry.
 # Given the other width's installer of this version (ZR_MSI_OTHER_WIDTH) and
 # this width's of the next version (ZR_MSI_NEXT):
 #   - the other width, then this one at the same version: one product is
@@ -179,6 +183,52 @@ not_for_the_user_alone() { ! has_association "$(registry_files | cut -d' ' -f2)"
 [ -n "$program" ] && start_program "$win_install_dir\\$program"
 check "for every user, not in HKCU" not_for_the_user_alone
 check "the installed zrctl.exe reaches the installed simulated camera" installed_zrctl_uses_installed_camera
+
+# Active Setup: the machine's entry, whose StubPath Windows runs once for
+# each user at logon (the 32-bit build's in the 32-bit view).
+active_setup='HKLM\Software\Microsoft\Active Setup\Installed Components\{78FAEB35-C018-4357-8C0D-8F5886C82CC0}'
+view=/reg:64
+[ "$arch" = x86 ] && view=/reg:32
+active_setup_value() {  # NAME
+    "$wine" reg query "$active_setup" /v "$1" $view </dev/null 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+user_key_exists() { "$wine" reg query "$1" </dev/null >/dev/null 2>&1; }
+user_key_gone() { ! user_key_exists "$1"; }
+plant() {  # EXTENSION_TYPE COMMAND
+    "$wine" reg add 'HKCU\Software\Classes\.zr' /ve /d "$1" /f </dev/null >/dev/null 2>&1
+    "$wine" reg add 'HKCU\Software\Classes\ZR-VT300DLC.Document\shell\open\command' /ve /d "$2" /f \
+        </dev/null >/dev/null 2>&1
+}
+# The StubPath as Windows runs it: "PROGRAM" ARGUMENTS.
+run_stub() {
+    local stub program
+    stub=$(active_setup_value StubPath)
+    program=${stub#\"}
+    program=${program%%\"*}
+    # shellcheck disable=SC2086
+    "$wine" "$program" ${stub##*\" } </dev/null >/dev/null 2>&1
+}
+if [ -n "$program" ]; then
+    check "Active Setup runs the clean-up at each user's logon" \
+        test "$(active_setup_value StubPath)" = "\"$win_install_dir\\$program\" --forget-user-registration"
+    check "with this version" test "$(active_setup_value Version)" = "${version//./,}"
+    # An earlier copy's entry, naming a program since deleted.
+    plant ZR-VT300DLC.Document '"C:\Old Copy\zr-vt300dlc.exe" "%1"'
+    check "the StubPath ends with 0" run_stub
+    check "and removes the stale .zr entry" user_key_gone 'HKCU\Software\Classes\.zr'
+    check "and the stale file type" user_key_gone 'HKCU\Software\Classes\ZR-VT300DLC.Document'
+    # Another program's claim on .zr is the user's choice; a file type that
+    # opens this very program is no leftover.
+    plant Other.Viewer "\"$win_install_dir\\$program\" \"%1\""
+    run_stub
+    check "another program's .zr entry stays" \
+        test "$(reg_default 'HKCU\Software\Classes\.zr')" = "Other.Viewer"
+    check "and a file type naming the installed program stays" \
+        user_key_exists 'HKCU\Software\Classes\ZR-VT300DLC.Document'
+    "$wine" reg delete 'HKCU\Software\Classes\.zr' /f </dev/null >/dev/null 2>&1
+    "$wine" reg delete 'HKCU\Software\Classes\ZR-VT300DLC.Document' /f </dev/null >/dev/null 2>&1
+fi
 [ -n "$program" ] && check "Add/Remove Programs shows the program's icon" product_icon_is_the_programs
 check "Add/Remove Programs names the install folder" \
     test "$(uninstall_value InstallLocation)" = "$win_install_dir\\"
@@ -190,6 +240,7 @@ check "no file is left" test ! -e "$install_dir"
 check "no shortcut is left" no_shortcut
 check "no uninstall entry is left" versions_are ""
 check "no association is left in HKLM or HKCU" no_association_anywhere
+[ -n "$program" ] && check "no Active Setup entry is left" test -z "$(active_setup_value StubPath)"
 
 # The other width at this version replaces this one as a newer version
 # would, and a downgrade to it is refused.

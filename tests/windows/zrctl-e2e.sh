@@ -101,6 +101,17 @@ check "a read-only file is refused" 3 '' 'zrctl: .*golden\.zr is read-only' -- -
     passed=$((passed + 1)) && echo "ok: the read-only file is as it was" ||
     { failed=$((failed + 1)); echo "FAILED: the read-only file was changed"; }
 check "show reads the file back" 0 '^black_level=64  # -64/1023$' '' -- show "$(winpath "$saved")"
+# A path beyond ASCII and the ANSI code page, as typed in a UTF-8 terminal:
+# read from the wide command line, saved and opened under that name, and
+# named in the error's UTF-8 bytes when stderr is a file.
+export LC_ALL=C.UTF-8
+named="$work/Prüfstand-設定.zr"
+check "read-all saves to a non-ASCII path" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 read-all -o "$(winpath "$named")"
+[ "$(stat -c %s "$named" 2>/dev/null)" = 196 ] && passed=$((passed + 1)) && echo "ok: the file has its non-ASCII name" ||
+    { failed=$((failed + 1)); echo "FAILED: no 196-byte $named; the folder holds: $(ls "$work")"; }
+check "show opens the non-ASCII path" 0 '^black_level=64  # -64/1023$' '' -- show "$(winpath "$named")"
+check "an error names the non-ASCII path in UTF-8" 3 '' 'Prüfstand-設定-gone\.zr' -- show "$(winpath "$work/Prüfstand-設定-gone.zr")"
+unset LC_ALL
 check "the camera is changed" 0 '^black_level=16  # -112/1023$' '' -- -p COM2 set black_level=0x10
 check "write-all restores the file's values" 0 '' '' -- -p COM2 write-all "$(winpath "$saved")"
 check "and they read back" 0 '^black_level=64  # -64/1023$' '' -- -p COM2 get black_level
@@ -146,6 +157,15 @@ for args in "" "get"; do
         diff "$work/help" "$out" | head -10
     fi
 done
+
+# The Windows help names no Linux device paths.
+(cd "$bin" && "$wine" zrctl.exe --help) </dev/null 2>/dev/null | tr -d '\r' >"$work/help"
+if grep -E 'by-id|/dev/|ttyUSB|ttyACM' "$work/help"; then
+    failed=$((failed + 1))
+    echo "FAILED: zrctl.exe --help names Linux devices (above)"
+else
+    passed=$((passed + 1))
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -37,6 +37,8 @@
 //                                there is no such row
 //   win32_poke text CAPTION ID   prints the text of control ID of the window
 //                                CAPTION
+//   win32_poke status PANE       prints the text of the main window's status
+//                                bar pane PANE (0: messages, 1: the channel)
 //   win32_poke layout            checks the main window's form view: every
 //                                visible control lies inside the frame's
 //                                client area above the status bar, and no
@@ -367,9 +369,41 @@ int PostToWindow(const char* utf8Caption, UINT message, WPARAM wParam) {
     return PostMessageW(window, message, wParam, 0) ? 0 : 1;
 }
 
+// SB_GETTEXTW writes into the caller's buffer, which the system does not
+// carry across processes: the buffer is made in the program's own memory.
+int PrintStatusPane(int pane) {
+    HWND frame = FindWindowW(L"ZR-VT300DLC.MainFrame", nullptr);
+    HWND bar = frame ? FindWindowExW(frame, nullptr, STATUSCLASSNAMEW, nullptr) : nullptr;
+    if (!bar) {
+        std::fprintf(stderr, "win32_poke: no status bar\n");
+        return 1;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(bar, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, processId);
+    if (!process)
+        return 1;
+    wchar_t text[256] = {};
+    void* remote = VirtualAllocEx(process, nullptr, sizeof text, MEM_COMMIT, PAGE_READWRITE);
+    const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, pane, 0));
+    const bool read =
+        remote && length < 256 &&
+        SendMessageW(bar, SB_GETTEXTW, pane, reinterpret_cast<LPARAM>(remote)) >= 0 &&
+        ReadProcessMemory(process, remote, text, sizeof text - sizeof(wchar_t), nullptr);
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!read)
+        return 1;
+    std::printf("%s\n", Narrow(text).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "status") == 0)
+        return PrintStatusPane(std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "post") == 0) {
         HWND control = WindowControl(argv[2], std::atoi(argv[3]));
         return control && PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;

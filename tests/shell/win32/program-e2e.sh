@@ -132,6 +132,9 @@ echo "main window $main; reads the camera answered: $reads"
 [ "$reads" = 42 ] || fail "$reads reads instead of the 42 readable parameters"
 sleep 1
 [ -n "$shot" ] && import -window "$main" "$shot"
+# The channel pane names the port as Windows does, whatever path opened it.
+pane=$(wine "$bin/win32_poke.exe" status 1 2>/dev/null | tr -d '\r')
+[ "$pane" = "COM12 9600" ] || fail "the channel pane shows '$pane', not 'COM12 9600'"
 # The panel's controls lie inside the frame above the status bar, each with
 # room for its text.
 check_layout() {  # the DPI

@@ -104,13 +104,18 @@ echo "Yes: CAM-A took $(($(writes CAM-A) - before_a)) writes, CAM-B $(($(writes 
 [ "$(writes CAM-A)" -ge $((before_a + 18)) ] || fail "Yes did not send the file to CAM-A"
 [ "$(writes CAM-B)" = "$before_b" ] || fail "the file went to CAM-B too"
 
-# Alt+F4 on A once its write and read-back are over (its window carries the
-# camera's model again); a start right away opens A's camera without a word.
-wait_window '^CAM-A$' 60 >/dev/null || fail "no A to close"
+# Alt+F4 on A once its write and read-back are over (the progress window has
+# gone), by the caption its window has then (the panel shows the file's
+# settings, model name rows included); a start right away opens A's camera
+# without a word.
+for ((i = 0; i < 600; i++)); do poke progress >/dev/null || break; sleep 0.1; done
+caption_a=$(xdotool getwindowname "$frame_a" 2>/dev/null)
+[ -n "$caption_a" ] || fail "no A to close"
+echo "A after the write: $caption_a"
 for ((i = 0; i < 100; i++)); do poke message >/dev/null || break; sleep 0.1; done
 sleep 1
 pressed=$(date +%s%N)
-poke close CAM-A >/dev/null || fail "no A to close"
+poke close "$caption_a" >/dev/null || fail "no A to close"
 start D
 d=$started
 while kill -0 "$a" 2>/dev/null && (($(date +%s%N) - pressed < 10000000000)); do sleep 0.01; done
