@@ -7,7 +7,8 @@
 //   serial = 1000003
 //   golden = line2.zr
 //
-// Keys: port, baud, cl-lib, cl-port, serial, golden, scan-exclude. Lines
+// Keys: port, baud, cl-lib, cl-port, serial, golden, on-new-camera,
+// on-drift, scan-exclude. Lines
 // starting with # or ; are comments. The file is UTF-8.
 #pragma once
 
@@ -16,6 +17,12 @@
 #include <vector>
 
 namespace zr {
+
+// What the keeper does with a camera that is not the station's (refuse: not
+// one byte is written to it; apply: it gets the golden settings), and with
+// settings that drifted from the golden file (restore them, or only report).
+enum class OnNewCamera { Refuse, Apply };
+enum class OnDrift { Restore, Report };
 
 struct Station {
     std::string name;
@@ -26,6 +33,8 @@ struct Station {
     int clPort = 0;
     std::string serial; // the serial number its camera must have; empty: any
     std::string golden; // its .zr, relative to the file's folder already resolved
+    OnNewCamera onNewCamera = OnNewCamera::Refuse;
+    OnDrift onDrift = OnDrift::Restore;
     bool HasChannel() const { return !port.empty() || !clLibrary.empty(); }
 };
 

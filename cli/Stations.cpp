@@ -30,8 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-const std::vector<std::string> kStationCommands{
-    "get", "set", "read-all", "write-all", "verify", "info", "factory-reset", "send", "query"};
+const std::vector<std::string> kStationCommands{"get",    "set",   "read-all", "write-all",
+                                                "verify", "apply", "info",     "factory-reset",
+                                                "send",   "query", "keep"};
 
 // One lock for every line any station writes: a line goes out whole.
 std::mutex g_lineLock;

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace zr::platform {
+
+// This process's id, as the system's tools show it.
+long ProcessId();
+
+} // namespace zr::platform
