@@ -155,7 +155,8 @@ public:
                 try {
                     CameraSession session(*camera, c);
                     outcome = zr::KeepRoundOnCamera(*camera, station, golden, expected, elsewhere);
-                } catch (const CliError&) {
+                } catch (const CliError& e) {
+                    outcome.message = FirstLine(e.what()); // why the port did not open
                     if (InterruptSignal() != 0)
                         return ExitCode::CameraFailure; // stopped before a result
                     const zr::SerialOpenError error = camera->LastOpenError();

@@ -70,6 +70,19 @@ public:
                 return false;
         }
     }
+    // Where stderr has got to, for WaitSince.
+    std::size_t Mark() const { return m_text.size(); }
+    // Reads stderr until `text` appears after `mark`, whatever came between.
+    bool WaitSince(std::size_t mark, const std::string& text, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (m_text.find(text, mark) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count())))
+                return false;
+        }
+        return true;
+    }
     // What stderr said after the last text waited for, read for `quiet`.
     std::string Unconsumed(std::chrono::milliseconds quiet) {
         const auto deadline = std::chrono::steady_clock::now() + quiet;
