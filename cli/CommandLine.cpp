@@ -104,28 +104,6 @@ public:
         : m_app(app), m_args(args), m_stations(stations) {}
 
     void Declare() {
-        m_keep = m_app.add_subcommand(
-            "keep",
-            "with --stations: hold every station's camera at its golden settings until stopped\n"
-            "(SIGINT, SIGTERM; SIGHUP reads the stations file again); a line on stderr and in\n"
-            "--report when a station's result changes");
-        m_keep
-            ->add_option("--every", m_args.keep.every,
-                         "ask a present camera and a Camera Link port this often (s, m, h; at "
-                         "least 1s; default 10m)")
-            ->type_name("DURATION");
-        m_keep
-            ->add_option("--state", m_args.keep.stateDir,
-                         "keep DIR/state.json (each station's camera and last result), locked "
-                         "by DIR/.lock")
-            ->type_name("DIR");
-        m_keep
-            ->add_option("--metrics", m_args.keep.metricsPath,
-                         "write the stations' cameras to FILE.prom after every round, for "
-                         "node_exporter's textfile\ncollector")
-            ->type_name("FILE");
-        m_keep->add_flag("--status", m_args.keep.status,
-                         "print --state DIR's state and exit (--json: the file's own form)");
         Add("ports",
             "the serial devices present (/dev/serial/by-id names and the devices they point to),\n"
             "then each serial port of the Camera Link boards installed: cl LIBRARY PORT MAKER "
@@ -251,6 +229,28 @@ public:
             ->required()
             ->check(CommandTextLength());
         query->add_flag("--raw", m_args.raw, kRawHelp);
+        m_keep = m_app.add_subcommand(
+            "keep",
+            "with --stations: hold every station's camera at its golden settings until stopped\n"
+            "(SIGINT, SIGTERM; SIGHUP reads the stations file again); a line on stderr and in\n"
+            "--report when a station's result changes");
+        m_keep
+            ->add_option("--every", m_args.keep.every,
+                         "ask a present camera and a Camera Link port this often (s, m, h; at "
+                         "least 1s; default 10m)")
+            ->type_name("DURATION");
+        m_keep
+            ->add_option("--state", m_args.keep.stateDir,
+                         "keep DIR/state.json (each station's camera and last result), locked "
+                         "by DIR/.lock")
+            ->type_name("DIR");
+        m_keep
+            ->add_option("--metrics", m_args.keep.metricsPath,
+                         "write the stations' cameras to FILE.prom after every round, for "
+                         "node_exporter's textfile\ncollector")
+            ->type_name("FILE");
+        m_keep->add_flag("--status", m_args.keep.status,
+                         "print --state DIR's state and exit (--json: the file's own form)");
     }
 
     bool KeepChosen() const { return m_keep->parsed(); }
