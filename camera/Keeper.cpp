@@ -4,7 +4,6 @@
 #include <ctime>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <tuple>
 
 #include "CameraData.h"
@@ -13,7 +12,8 @@
 #include "KeeperState.h"
 #include "ParamDescriptor.h"
 #include "PortList.h"
-#include "StationChannels.h"
+#include "StationPlan.h"
+#include "TurnRunner.h"
 #include "UserInterface.h"
 #include "ZrLoadSave.h"
 #include "platform/DeviceWatch.h"
@@ -323,34 +323,34 @@ private:
     // Camera Link library one after another.
     void RunRounds(const std::vector<std::size_t>& due, int round,
                    const std::function<bool()>& stop) {
-        std::vector<Station> stations;
+        std::vector<std::string> turns;
         for (std::size_t i : due)
-            stations.push_back(m_kept[i].station);
+            turns.push_back(StationTurnKey(m_kept[i].station));
         std::vector<RoundOutcome> outcomes(due.size());
-        std::vector<bool> ran(due.size(), false);
-        std::vector<std::thread> threads;
-        for (const std::vector<std::size_t>& unit : StationTurns(stations))
-            threads.emplace_back([&, unit] {
-                for (std::size_t j : unit) {
-                    if (stop())
-                        return;
-                    Kept& k = m_kept[due[j]];
-                    if (k.serialDevice && !k.node.present) {
-                        outcomes[j].result = KeepResult::Lost;
-                    } else {
-                        const std::string name = k.station.name;
-                        outcomes[j] = m_hooks.round(
-                            k.station, k.golden, Expected(k),
-                            [this, name](const std::string& serial) {
-                                return ExpectedElsewhere(name, serial);
-                            },
-                            round);
-                    }
-                    ran[j] = true;
+        TurnOptions options;
+        options.stop = stop;
+        const std::vector<bool> ran = RunInTurns(
+            turns,
+            [&](std::size_t j) {
+                const Kept& k = m_kept[due[j]];
+                if (k.serialDevice && !k.node.present) {
+                    outcomes[j].result = KeepResult::Lost;
+                    return;
                 }
-            });
-        for (std::thread& t : threads)
-            t.join();
+                const std::string name = k.station.name;
+                try {
+                    outcomes[j] = m_hooks.round(
+                        k.station, k.golden, Expected(k),
+                        [this, name](const std::string& serial) {
+                            return ExpectedElsewhere(name, serial);
+                        },
+                        round);
+                } catch (const std::exception& e) {
+                    outcomes[j].result = KeepResult::CameraFailure;
+                    outcomes[j].message = e.what();
+                }
+            },
+            options);
         const Clock::time_point now = Clock::now();
         for (std::size_t j = 0; j < due.size(); ++j) {
             if (!ran[j] || !outcomes[j].result)

@@ -7,8 +7,8 @@
 
 #include "AtomicFile.h"
 #include "platform/AppendFile.h"
+#include "platform/Conventions.h"
 #include "platform/LockedFile.h"
-#include "platform/ProcessId.h"
 
 namespace zr {
 namespace {

@@ -20,11 +20,11 @@
 #include "PortList.h"
 #include "RunRecord.h"
 #include "ServiceGlue.h"
-#include "Stations.h"
+#include "StationPlan.h"
 #include "UserInterface.h"
 #include "ZrVersion.h"
 #include "platform/AppendFile.h"
-#include "platform/ProcessId.h"
+#include "platform/Conventions.h"
 
 namespace zrctl {
 namespace {
@@ -74,30 +74,32 @@ int PrintStatus(const KeepRequest& request, std::ostream& out) {
     return 0;
 }
 
-// The plan of the keeper: the stations file's stations as a writing command
-// takes them, each on its own port or Camera Link port, each with its
-// golden file.
+// The plan of the keeper: the core's plan of a command that writes, with
+// every station's golden file, and each station on its own port or Camera
+// Link port (one found by a scan would have every port opened, and its DTR
+// pulsed, at each round). No device is opened.
 std::vector<zr::Station> KeeperPlan(const KeepRequest& request) {
-    zr::StationsFile file;
     try {
-        file = zr::LoadStationsFile(request.stationsFile);
+        const zr::StationsFile file =
+            zr::LoadStationsFile(request.stationsFile, request.relativeTo);
+        zr::StationPlanRequest plan;
+        plan.only = request.only;
+        plan.command = "keep";
+        plan.writes = true;
+        plan.usesGolden = true;
+        plan.locate = false;
+        plan.rules.push_back([](const zr::Station& s) -> std::string {
+            if (s.HasChannel())
+                return {};
+            return "has only a serial: keep would scan every port (and pulse its DTR) at each "
+                   "round; give its port or cl-lib";
+        });
+        return zr::PlanStations(file, plan);
     } catch (const zr::StationsFileError& e) {
         throw UsageError(e.what());
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
     }
-    for (const zr::Station& s : file.stations)
-        if (!s.HasChannel() &&
-            (request.only.empty() ||
-             std::find(request.only.begin(), request.only.end(), s.name) != request.only.end()))
-            throw UsageError(file.path + ":" + std::to_string(s.line) + ": station " + s.name +
-                             " has only a serial: keep would scan every port (and pulse its DTR) "
-                             "at each round; give its port or cl-lib");
-    StationsRequest plan;
-    plan.file = request.stationsFile;
-    plan.only = request.only;
-    plan.command = "keep";
-    plan.writes = true;
-    plan.takesFile = true;
-    return PlanStations(file, plan);
 }
 
 // Checks that a file can take lines (the report) or be made beside (the

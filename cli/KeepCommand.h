@@ -13,6 +13,7 @@ namespace zrctl {
 // zrctl --stations FILE keep ..., and keep --state DIR --status.
 struct KeepRequest {
     std::string stationsFile;
+    std::string relativeTo;        // --relative-to: the folder of relative golden files
     std::vector<std::string> only; // --station
     std::string every = "10m";
     std::string stateDir;

@@ -63,14 +63,17 @@ public:
     void Told(const std::string& text);
 
     // The keeper's: the report's result is this word (kept, restored, ...)
-    // with the exit status it stands for; the run tag ("[PID:ROUND]") goes
-    // into the log's header and the report; the report line is kept back for
-    // the caller (TakeReportLine) instead of being written.
+    // with the exit status it stands for; the run tag ("[PID:ROUND]", after
+    // the station's name) marks the log's lines and goes into the report; the report line is kept
+    // back for the caller (TakeReportLine) instead of being written.
     void SetResult(std::string word, int exit) {
         m_resultWord = std::move(word);
         m_resultExit = exit;
     }
-    void SetRunTag(std::string tag) { m_runTag = std::move(tag); }
+    void SetRunTag(std::string tag) {
+        m_tag = m_connection.station + tag;
+        m_runTag = std::move(tag);
+    }
     void KeepReportBack() { m_keepReportBack = true; }
     std::string TakeReportLine() { return std::move(m_reportLine); }
 
@@ -86,6 +89,9 @@ private:
     void Failed(const std::string& path, const std::string& why);
 
     ConnectionOptions m_connection;
+    // Begins every log line of the run: the station's name, if any, and
+    // [PID], so that runs sharing one log can be told apart.
+    std::string m_tag;
     std::string m_start;
     std::unique_ptr<zr::platform::AppendFile> m_log;
     std::unique_ptr<zr::platform::AppendFile> m_report;

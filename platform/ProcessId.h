@@ -1,8 +1,0 @@
-#pragma once
-
-namespace zr::platform {
-
-// This process's id, as the system's tools show it.
-long ProcessId();
-
-} // namespace zr::platform
