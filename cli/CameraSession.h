@@ -29,6 +29,8 @@ struct ConnectionOptions {
     // A serial device another zrctl holds is waited for a little before it
     // is said to be in use (not by the keeper, whose round just ends busy).
     bool waitForZrctl = true;
+    // The whole identity is read first thing (for the metrics of a run).
+    bool identify = false;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
 };
