@@ -7,6 +7,7 @@
 #include "CameraData.h"
 #include "CameraIdentity.h"
 #include "Channel.h"
+#include "StationsFile.h"
 
 namespace zrctl {
 
@@ -33,6 +34,17 @@ struct ConnectionOptions {
     bool identify = false;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
+
+    // These options (--trace, --log, ...) on a station's channel.
+    ConnectionOptions ForStation(const zr::Station& s) const {
+        ConnectionOptions c = *this;
+        c.station = s.name;
+        c.device = s.port;
+        c.library = s.clLibrary;
+        c.clPort = s.clPort;
+        c.baud = s.baud;
+        return c;
+    }
 };
 
 // An open channel to the camera on a camera object, closed again (and the

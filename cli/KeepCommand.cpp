@@ -122,12 +122,7 @@ public:
     zr::RoundOutcome Round(const zr::Station& station, const zr::SettingsTarget& golden,
                            const std::string& expected,
                            const std::function<bool(const std::string&)>& elsewhere, int round) {
-        ConnectionOptions c = m_request.connection;
-        c.station = station.name;
-        c.device = station.port;
-        c.library = station.clLibrary;
-        c.clPort = station.clPort;
-        c.baud = station.baud;
+        ConnectionOptions c = m_request.connection.ForStation(station);
         c.waitForZrctl = false; // a port in use is busy for this round, at once
         RoundUserInterface ui;
         auto camera = std::make_unique<CCameraData>();
@@ -184,12 +179,7 @@ public:
         if (m_request.connection.reportPath.empty())
             return;
         // Each line opens the report anew, so a rotated file needs no signal.
-        ConnectionOptions c = m_request.connection;
-        c.station = station.name;
-        c.device = station.port;
-        c.library = station.clLibrary;
-        c.clPort = station.clPort;
-        c.baud = station.baud;
+        ConnectionOptions c = m_request.connection.ForStation(station);
         c.logPath.clear();
         RunRecord record(c);
         record.SetRunTag(RunTag(round));

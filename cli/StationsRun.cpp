@@ -100,12 +100,7 @@ StationOutcome RunOne(const StationsRequest& request, const StationCommand& run,
     auto camera = std::make_unique<CCameraData>();
     camera->SetUserInterface(&ui);
 
-    ConnectionOptions connection = request.connection;
-    connection.station = station.name;
-    connection.device = station.port;
-    connection.library = station.clLibrary;
-    connection.clPort = station.clPort;
-    connection.baud = station.baud;
+    ConnectionOptions connection = request.connection.ForStation(station);
     connection.expectedSerial = station.serial;
     connection.identify = !request.metricsPath.empty();
     ResultWriter results(request.json ? static_cast<std::ostream&>(jsonOut) : stationOut,
