@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct KeepRequest {
     bool status = false;
     bool json = false;
     ConnectionOptions connection; // --log, --report, --trace
+    // A service's own stop and reload (the Windows service's stop and
+    // paramchange), besides SIGINT, SIGTERM and SIGHUP; null: none.
+    const std::atomic<bool>* stop = nullptr;
+    std::atomic<bool>* reload = nullptr;
 };
 
 // Checks the plan, the state lock and the targets (exit 2, 1, 3), tells the
