@@ -38,12 +38,16 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
         m_camera.SetWireObserver(trace);
     try {
         Open(options);
-        if (record && record->IsOpen()) {
+        if ((record && record->IsOpen()) || options.identify) {
             if (!Identity().Ok())
                 throw CameraError("");
-            record->Identified(m_identity->identity);
-            if (RunOutcome* outcome = CurrentOutcome())
+            if (record && record->IsOpen())
+                record->Identified(m_identity->identity);
+            if (RunOutcome* outcome = CurrentOutcome()) {
                 outcome->cameraSerial = m_identity->identity.serial;
+                outcome->cameraModel = m_identity->identity.model;
+                outcome->cameraVersion = m_identity->identity.version;
+            }
         }
         if (!options.expectedSerial.empty())
             CheckSerial(options.expectedSerial);
@@ -85,8 +89,10 @@ zr::Channel CameraSession::ChannelOf(const ConnectionOptions& options) {
 }
 
 void CameraSession::Open(const ConnectionOptions& options) {
-    const zr::ChannelOpenResult result =
-        zr::OpenChannel(m_camera, ChannelOf(options), {"zrctl ports lists the serial devices"});
+    zr::ChannelOpenOptions open{"zrctl ports lists the serial devices"};
+    if (!options.waitForZrctl)
+        open.waitForZrctl = std::chrono::milliseconds(0);
+    const zr::ChannelOpenResult result = zr::OpenChannel(m_camera, ChannelOf(options), open);
     // The board's own failure has been shown as "Board Open Error"; going on
     // would only fail every exchange with "Communication port not opened.".
     if (result.outcome == zr::ChannelOpenResult::Outcome::PortFailed)

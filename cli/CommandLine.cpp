@@ -18,6 +18,7 @@
 #include "CameraLinkLibraries.h"
 #include "Commands.h"
 #include "Interrupt.h"
+#include "KeepCommand.h"
 #include "Message.h"
 #include "ParamTable.h"
 #include "PlatformHelp.h"
@@ -67,6 +68,10 @@ struct Arguments {
     bool verify = false;
     bool raw = false;
     bool force = false;
+    bool check = false;
+    std::vector<std::string> applyWords; // apply's FILE and KEY=VALUE pairs, split before it runs
+    KeepRequest keep;
+    std::string verifyMetrics; // verify --metrics, with --stations
     std::optional<std::string> backup;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
@@ -167,17 +172,39 @@ public:
         writeAll->add_flag("--force", m_args.force,
                            "send values outside their rows' ranges as the file holds them; "
                            "without it such a file\nis refused (exit 3) before anything is sent");
+        CLI::App* apply = Add(
+            "apply",
+            "hold the camera at a .zr file's settings (KEY=VALUE pairs override its rows; without "
+            "a file\nonly the pairs): read them, write only the rows that differ, read those back",
+            kWritesFile, [](const CommandContext& c, const Arguments& a) {
+                return RunApply(c, a.file, a.assignments, a.check, a.force);
+            });
+        apply->add_option("WORDS", m_args.applyWords,
+                          "[FILE] [KEY=VALUE]...: a .zr file (with --stations: each station's "
+                          "golden file when left out),\nthen bulk-write settings");
+        apply->add_flag("--check", m_args.check,
+                        "write nothing; exit 4 when rows differ, as verify");
+        apply->add_flag("--force", m_args.force,
+                        "send a file's values outside their rows' ranges (without it the file is "
+                        "refused, exit 3)");
         Add("show", "print the " + std::to_string(PARAM_COUNT) + " values of a .zr file; no camera",
             kLocal, [](const CommandContext& c, const Arguments& a) { return RunShow(c, a.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
             ->required();
-        Add("verify", "read the camera and compare it with a .zr file; exit 4 when they differ",
-            kReadsFile,
-            [](const CommandContext& c, const Arguments& a) { return RunVerify(c, a.file); })
+        CLI::App* verify =
+            Add("verify", "read the camera and compare it with a .zr file; exit 4 when they differ",
+                kReadsFile,
+                [](const CommandContext& c, const Arguments& a) { return RunVerify(c, a.file); });
+        verify
             ->add_option("FILE", m_args.file,
                          "the .zr file the camera should match (with --stations: each station's "
                          "golden file when left out)")
             ->required(!m_stations);
+        verify
+            ->add_option("--metrics", m_args.verifyMetrics,
+                         "with --stations: write the stations' cameras to FILE.prom for "
+                         "node_exporter's textfile\ncollector, as the keeper does")
+            ->type_name("FILE");
         CLI::App* diff = Add("diff", "compare two .zr files; exit 4 when they differ; no camera",
                              kLocal, [](const CommandContext& c, const Arguments& a) {
                                  return RunDiff(c, a.file, a.otherFile);
@@ -230,12 +257,50 @@ public:
             kLocal, [](const CommandContext&, const Arguments&) -> ExitCode {
                 throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
             });
+        m_keep = m_app.add_subcommand(
+            "keep",
+            "with --stations: hold every station's camera at its golden settings until stopped\n"
+            "(SIGINT, SIGTERM; SIGHUP reads the stations file again); a line on stderr and in\n"
+            "--report when a station's result changes");
+        m_keep
+            ->add_option("--every", m_args.keep.every,
+                         "ask a present camera and a Camera Link port this often (s, m, h; at "
+                         "least 1s; default 10m)")
+            ->type_name("DURATION");
+        m_keep
+            ->add_option("--state", m_args.keep.stateDir,
+                         "keep DIR/state.json (each station's camera and last result), locked "
+                         "by DIR/.lock")
+            ->type_name("DIR");
+        m_keep
+            ->add_option("--metrics", m_args.keep.metricsPath,
+                         "write the stations' cameras to FILE.prom after every round, for "
+                         "node_exporter's textfile\ncollector")
+            ->type_name("FILE");
+        m_keep->add_flag("--status", m_args.keep.status,
+                         "print --state DIR's state and exit (--json: the file's own form)");
+    }
+
+    bool KeepChosen() const { return m_keep->parsed(); }
+
+    int RunKeepCommand(std::ostream& out) {
+        KeepRequest request = m_args.keep;
+        request.stationsFile = m_args.stationsFile;
+        request.relativeTo = m_args.relativeTo;
+        request.only = m_args.stationNames;
+        request.json = m_args.json;
+        request.connection = m_args.connection;
+        return RunKeep(request, out);
     }
 
     ExitCode RunChosen(ResultWriter& results) {
         for (const Command& command : m_commands) {
             if (!command.sub->parsed())
                 continue;
+            SplitApplyWords(command.sub->get_name());
+            if (!m_args.verifyMetrics.empty())
+                throw UsageError("verify --metrics is for stations: zrctl --stations FILE verify "
+                                 "--metrics FILE.prom");
             CheckChannels(command);
             CheckNamedDevice(command);
             CommandContext ctx{command.sub->get_name(), m_args.connection, results, m_args.quiet};
@@ -245,10 +310,11 @@ public:
     }
 
     // The chosen command on each station of the stations file.
-    int RunOnStations(std::ostream& out) const {
+    int RunOnStations(std::ostream& out) {
         for (const Command& command : m_commands) {
             if (!command.sub->parsed())
                 continue;
+            SplitApplyWords(command.sub->get_name());
             StationsRequest request;
             request.file = m_args.stationsFile;
             request.relativeTo = m_args.relativeTo;
@@ -268,6 +334,9 @@ public:
                 request.outputPaths.emplace_back("--backup", *m_args.backup);
             request.fileGiven = m_args.file;
             request.connection = m_args.connection;
+            request.metricsPath = m_args.verifyMetrics;
+            if (!request.metricsPath.empty())
+                CheckMetricsTarget(request.metricsPath);
             const Runner& run = command.run;
             const bool takesFile = command.traits.takesFile;
             return RunStations(
@@ -288,6 +357,14 @@ public:
     }
 
 private:
+    void SplitApplyWords(const std::string& command) {
+        if (command != "apply")
+            return;
+        ApplyWords words = zrctl::SplitApplyWords(m_args.applyWords);
+        m_args.file = words.file;
+        m_args.assignments = words.assignments;
+    }
+
     // Only scan takes several -p; --serial stands for a camera command's -p
     // or -L (and narrows scan to that camera). Found, its channel is the one
     // the command uses.
@@ -336,6 +413,7 @@ private:
     CLI::App& m_app;
     Arguments& m_args;
     bool m_stations;
+    CLI::App* m_keep = nullptr;
     std::vector<Command> m_commands;
 };
 
@@ -579,6 +657,10 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
             args.connection.device = args.scan.ports.front();
         args.scan.clPortGiven = given.clPort->count() > 0;
         ApplyExcludeEnvironment(args.scan.exclude);
+        if (commands.KeepChosen()) {
+            Progress::SetShown(false);
+            return commands.RunKeepCommand(out);
+        }
         if (given.stations->count()) {
             Progress::SetShown(false); // stations' lines would run into a rewritten line
             return commands.RunOnStations(out);

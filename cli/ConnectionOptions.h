@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "StationsFile.h"
+
 namespace zrctl {
 
 // How to reach the camera, as given on the command line.
@@ -20,8 +22,24 @@ struct ConnectionOptions {
     // The serial number the camera must have: read right after the channel
     // opens, before the command sends anything else; another is a failure.
     std::string expectedSerial;
+    // A serial device another zrctl holds is waited for a little before it
+    // is said to be in use (not by the keeper, whose round just ends busy).
+    bool waitForZrctl = true;
+    // The whole identity is read first thing (for the metrics of a run).
+    bool identify = false;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
+
+    // These options (--trace, --log, ...) on a station's channel.
+    ConnectionOptions ForStation(const zr::Station& s) const {
+        ConnectionOptions c = *this;
+        c.station = s.name;
+        c.device = s.port;
+        c.library = s.clLibrary;
+        c.clPort = s.clPort;
+        c.baud = s.baud;
+        return c;
+    }
 };
 
 } // namespace zrctl

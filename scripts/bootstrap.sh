@@ -14,7 +14,7 @@ ZR_BOOTSTRAP="${ZR_BOOTSTRAP:-test}"
 RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev libssl-dev
+  libcli11-dev nlohmann-json3-dev libssl-dev libsystemd-dev
   fonts-dejavu-core fonts-ipafont-gothic
 )
 if [ "$ZR_BOOTSTRAP" = run ]; then
