@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "CameraSession.h"
 #include "CliError.h"
+#include "StationsFile.h"
 
 namespace zrctl {
 
@@ -21,12 +23,23 @@ struct KeepRequest {
     bool status = false;
     bool json = false;
     ConnectionOptions connection; // --log, --report, --trace
+    bool service = false;         // --service: the Windows service
+    // Checks a plan before it is kept, at the start and at each re-read, and
+    // may pin what it names; a CliError refuses it (the Windows service's
+    // checks of what it reads as SYSTEM).
+    std::function<void(std::vector<zr::Station>&)> vetPlan;
 };
 
 // Checks the plan, the state lock and the targets (exit 2, 1, 3), tells the
 // service manager it is ready, then keeps the stations until SIGINT or
 // SIGTERM: exit 0, or 5 when a report line could not be written.
 int RunKeep(const KeepRequest& request, std::ostream& out);
+
+// zrctl keep --service: the keeper as the Windows service, which the service
+// control manager starts. It connects to the manager before any work, then
+// keeps the stations file of the program data folder (the platform's part:
+// posix/, win/). Exit 2 without a service control manager.
+int RunKeepService(const KeepRequest& request, std::ostream& out);
 
 // zrctl --stations FILE verify --metrics FILE: the stations' cameras as
 // the keeper's metrics show them, from one run (no zr_keeper_* series).

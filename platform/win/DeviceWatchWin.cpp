@@ -1,5 +1,7 @@
 #include "platform/DeviceWatch.h"
 
+#include <string.h>
+
 #include <thread>
 
 #include "PortList.h"
