@@ -7,8 +7,9 @@
 
 #include <signal.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <mutex>
 
 #include "CameraLinkLibraries.h"
@@ -86,10 +87,15 @@ std::string Utf8(const fs::path& path) {
     return zr::win32::Narrow(path.wstring());
 }
 
-// The service has no console: what the keeper says goes to this file.
+// The service has no console: what the keeper says goes to this file. Its
+// lines go through std::cerr, which flushes each; a service's stderr is no
+// stream the C library could reopen.
 void SayInto(const fs::path& log) {
-    if (_wfreopen(log.c_str(), L"a", stderr))
-        setvbuf(stderr, nullptr, _IONBF, 0);
+    static std::filebuf file;
+    if (file.open(log, std::ios::out | std::ios::app)) {
+        std::cerr.rdbuf(&file);
+        std::cerr.clear();
+    }
 }
 
 void RefuseIfOthersCanChange(const std::string& what, const std::string& path) {

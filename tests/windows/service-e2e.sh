@@ -13,7 +13,8 @@
 #   - it refuses to start when others may write the stations file, and when a
 #     station's Camera Link library is outside the Camera Link folders and
 #     the install folder (the service's exit code says which);
-#   - an upgrade leaves it stopped and started on demand again;
+#   - an upgrade registers it anew: never started, and on demand again
+#     after the start type was set to automatic;
 #   - msiexec /x removes it.
 #
 #   service-e2e.sh ARCH MSI NEXT_MSI ZRSIM BIN_DIR WINE_DIR
@@ -106,11 +107,14 @@ start_camera() {
     return 1
 }
 
+# Wine's sc has no "qc": the service's key, as the manager keeps it. Wine's
+# installer writes the program's path without quotes.
 registered_on_demand() {
     local out
-    out=$(run sc qc "$service")
-    grep -Eq 'START_TYPE +: 3 +DEMAND_START' <<<"$out" &&
-        grep -Fq "zrctl.exe\" keep --service" <<<"$out" && return 0
+    out=$(run reg query "HKLM\\System\\CurrentControlSet\\Services\\$service")
+    grep -Eq 'Start +REG_DWORD +0x3$' <<<"$out" &&
+        grep -Eq "ImagePath +REG_(EXPAND_)?SZ +\"?C:\\\\$program_files\\\\ZR-VT300DLC\\\\zrctl.exe\"? keep --service$" <<<"$out" &&
+        return 0
     sed 's/^/  /' <<<"$out" >&2
     return 1
 }
@@ -153,7 +157,7 @@ check "the metrics file is beside the report" test -s "$data/metrics/zr-vt300dlc
 write_stations '[line3]' 'speed = 3'
 check "paramchange is taken" run "$bin/service-control.exe" "$service" paramchange
 check "paramchange reads the stations file again and keeps the stations" \
-    wait_for "$data/keeper.log" 'stations.ini:9: .*speed.*the stations stay as they were'
+    wait_for "$data/keeper.log" 'stations.ini:10: unknown key "speed"; the stations stay as they were'
 check "the service still runs after paramchange" wait_state RUNNING 0 0
 
 run net stop "$service" >"$dir/net-stop.out"
@@ -175,11 +179,13 @@ check "keeper.log names the library's station" \
     wait_for "$data/keeper.log" 'stations.ini:9: station line3: cl-lib = .*only from'
 
 if [ -n "$next" ] && [ -f "$next" ]; then
-    write_stations
+    # Stopped first: Wine's installer does not always wait for a running
+    # service to stop before it deletes it, and the upgrade's new service
+    # was then deleted with the old one.
     run sc config "$service" start= auto >/dev/null
-    run net start "$service" >/dev/null
     check "the upgrade installs" msiexec /i "$("${wine_tools}winepath" -w "$next" 2>/dev/null)"
-    check "after an upgrade the service is stopped" wait_state STOPPED 0 0
+    # 1077: never started since it was registered, by the upgrade.
+    check "after an upgrade the service is stopped" wait_state STOPPED 1077 0
     check "after an upgrade the service starts on demand again" registered_on_demand
 fi
 
