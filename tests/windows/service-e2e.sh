@@ -7,8 +7,9 @@
 #   - net start runs it: its stations (one on COM1, one on the simulated
 #     camera's library in the install folder) are restored to the golden
 #     file, as the report in %ProgramData%\ZR-VT300DLC shows;
-#   - paramchange (service-control.exe) reads the stations file again: a
-#     broken one is named in keeper.log, and the stations stay;
+#   - paramchange (service-control.exe, as Wine's sc has no "control") reads
+#     the stations file again: a broken one is named in keeper.log, and the
+#     stations stay;
 #   - net stop, then sc query: STOPPED, WIN32_EXIT_CODE 0;
 #   - it refuses to start when others may write the stations file, and when a
 #     station's Camera Link library is outside the Camera Link folders and
@@ -109,10 +110,10 @@ start_camera() {
 
 # Wine's sc has no "qc": the service's key, as the manager keeps it. Wine's
 # installer writes the program's path without quotes.
-registered_on_demand() {
+registered_with_start() {  # START: 2 automatic, 3 on demand
     local out
     out=$(run reg query "HKLM\\System\\CurrentControlSet\\Services\\$service")
-    grep -Eq 'Start +REG_DWORD +0x3$' <<<"$out" &&
+    grep -Eq "Start +REG_DWORD +0x$1\$" <<<"$out" &&
         grep -Eq "ImagePath +REG_(EXPAND_)?SZ +\"?C:\\\\$program_files\\\\ZR-VT300DLC\\\\zrctl.exe\"? keep --service$" <<<"$out" &&
         return 0
     sed 's/^/  /' <<<"$out" >&2
@@ -139,7 +140,7 @@ write_stations() {  # extra lines...
 
 start_camera || exit 1
 check "the installer installs" msiexec /i "$("${wine_tools}winepath" -w "$msi" 2>/dev/null)"
-check "the installer registers the service, started on demand, as keep --service" registered_on_demand
+check "the installer registers the service, started on demand, as keep --service" registered_with_start 3
 check "keep --service from a console is exit 2" console_is_refused
 
 mkdir -p "$data"
@@ -179,14 +180,15 @@ check "keeper.log names the library's station" \
     wait_for "$data/keeper.log" 'stations.ini:9: station line3: cl-lib = .*only from'
 
 if [ -n "$next" ] && [ -f "$next" ]; then
-    # Stopped first: Wine's installer does not always wait for a running
-    # service to stop before it deletes it, and the upgrade's new service
-    # was then deleted with the old one.
-    run sc config "$service" start= auto >/dev/null
+    # The service is stopped here: Wine's installer does not always wait for
+    # a running service to stop before it deletes it, and the upgrade's new
+    # service was then deleted with the old one.
+    check "the start type is set to automatic" run "$bin/service-control.exe" "$service" auto-start
+    check "the service starts automatically" registered_with_start 2
     check "the upgrade installs" msiexec /i "$("${wine_tools}winepath" -w "$next" 2>/dev/null)"
     # 1077: never started since it was registered, by the upgrade.
     check "after an upgrade the service is stopped" wait_state STOPPED 1077 0
-    check "after an upgrade the service starts on demand again" registered_on_demand
+    check "after an upgrade the service starts on demand again" registered_with_start 3
 fi
 
 check "the uninstall runs" msiexec /x "$("${wine_tools}winepath" -w "${next:-$msi}" 2>/dev/null)"
