@@ -37,12 +37,16 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
         m_camera.SetWireObserver(trace);
     try {
         Open(options);
-        if (record && record->IsOpen()) {
+        if ((record && record->IsOpen()) || options.identify) {
             if (!Identity().Ok())
                 throw CameraError("");
-            record->Identified(m_identity->identity);
-            if (RunOutcome* outcome = CurrentOutcome())
+            if (record && record->IsOpen())
+                record->Identified(m_identity->identity);
+            if (RunOutcome* outcome = CurrentOutcome()) {
                 outcome->cameraSerial = m_identity->identity.serial;
+                outcome->cameraModel = m_identity->identity.model;
+                outcome->cameraVersion = m_identity->identity.version;
+            }
         }
         if (!options.expectedSerial.empty())
             CheckSerial(options.expectedSerial);

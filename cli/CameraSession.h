@@ -7,6 +7,7 @@
 #include "CameraData.h"
 #include "CameraIdentity.h"
 #include "Channel.h"
+#include "StationsFile.h"
 
 namespace zrctl {
 
@@ -29,8 +30,21 @@ struct ConnectionOptions {
     // A serial device another zrctl holds is waited for a little before it
     // is said to be in use (not by the keeper, whose round just ends busy).
     bool waitForZrctl = true;
+    // The whole identity is read first thing (for the metrics of a run).
+    bool identify = false;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
+
+    // These options (--trace, --log, ...) on a station's channel.
+    ConnectionOptions ForStation(const zr::Station& s) const {
+        ConnectionOptions c = *this;
+        c.station = s.name;
+        c.device = s.port;
+        c.library = s.clLibrary;
+        c.clPort = s.clPort;
+        c.baud = s.baud;
+        return c;
+    }
 };
 
 // An open channel to the camera on a camera object, closed again (and the

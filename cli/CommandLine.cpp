@@ -70,6 +70,7 @@ struct Arguments {
     bool check = false;
     std::vector<std::string> applyWords; // apply's FILE and KEY=VALUE pairs, split before it runs
     KeepRequest keep;
+    std::string verifyMetrics; // verify --metrics, with --stations
     std::optional<std::string> backup;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
@@ -196,13 +197,20 @@ public:
             kLocal, [](const CommandContext& c, const Arguments& a) { return RunShow(c, a.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
             ->required();
-        Add("verify", "read the camera and compare it with a .zr file; exit 4 when they differ",
-            kReadsFile,
-            [](const CommandContext& c, const Arguments& a) { return RunVerify(c, a.file); })
+        CLI::App* verify =
+            Add("verify", "read the camera and compare it with a .zr file; exit 4 when they differ",
+                kReadsFile,
+                [](const CommandContext& c, const Arguments& a) { return RunVerify(c, a.file); });
+        verify
             ->add_option("FILE", m_args.file,
                          "the .zr file the camera should match (with --stations: each station's "
                          "golden file when left out)")
             ->required(!m_stations);
+        verify
+            ->add_option("--metrics", m_args.verifyMetrics,
+                         "with --stations: write the stations' cameras to FILE.prom for "
+                         "node_exporter's textfile\ncollector, as the keeper does")
+            ->type_name("FILE");
         CLI::App* diff = Add("diff", "compare two .zr files; exit 4 when they differ; no camera",
                              kLocal, [](const CommandContext& c, const Arguments& a) {
                                  return RunDiff(c, a.file, a.otherFile);
@@ -307,6 +315,9 @@ public:
             if (command.sub->get_name() == "plan")
                 throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
             SplitApplyWords(command.sub->get_name());
+            if (!m_args.verifyMetrics.empty())
+                throw UsageError("verify --metrics is for stations: zrctl --stations FILE verify "
+                                 "--metrics FILE.prom");
             CheckChannels(command);
             CommandContext ctx{command.sub->get_name(), m_args.connection, results, m_args.quiet};
             return command.run(ctx, m_args);
@@ -339,6 +350,9 @@ public:
                 request.outputPaths.emplace_back("--backup", *m_args.backup);
             request.fileGiven = m_args.file;
             request.connection = m_args.connection;
+            request.metricsPath = m_args.verifyMetrics;
+            if (!request.metricsPath.empty())
+                CheckMetricsTarget(request.metricsPath);
             const Runner& run = command.run;
             const bool takesFile = command.traits.takesFile;
             return RunStations(

@@ -114,19 +114,8 @@ void CheckTargets(const KeepRequest& request) {
             throw FileError(request.connection.reportPath,
                             "cannot write the report: " + report.ErrorText());
     }
-    if (!request.metricsPath.empty()) {
-        const fs::path path(request.metricsPath);
-        if (path.extension() != ".prom")
-            throw UsageError("--metrics " + request.metricsPath +
-                             ": node_exporter reads only files that end in .prom");
-        // The file as it is now stays; a probe beside it shows the folder
-        // takes files.
-        const fs::path probe = path.parent_path() / ("." + path.filename().string() + ".probe");
-        if (std::string error = zr::WriteMetricsFile(probe, ""); !error.empty())
-            throw FileError(request.metricsPath, "cannot write the metrics: " + error);
-        std::error_code ignored;
-        fs::remove(probe, ignored);
-    }
+    if (!request.metricsPath.empty())
+        CheckMetricsTarget(request.metricsPath);
 }
 
 class Keeper {
@@ -136,12 +125,7 @@ public:
     zr::RoundOutcome Round(const zr::Station& station, const zr::SettingsTarget& golden,
                            const std::string& expected,
                            const std::function<bool(const std::string&)>& elsewhere, int round) {
-        ConnectionOptions c = m_request.connection;
-        c.station = station.name;
-        c.device = station.port;
-        c.library = station.clLibrary;
-        c.clPort = station.clPort;
-        c.baud = station.baud;
+        ConnectionOptions c = m_request.connection.ForStation(station);
         c.waitForZrctl = false; // a port in use is busy for this round, at once
         RoundUserInterface ui;
         auto camera = std::make_unique<CCameraData>();
@@ -198,12 +182,7 @@ public:
         if (m_request.connection.reportPath.empty())
             return;
         // Each line opens the report anew, so a rotated file needs no signal.
-        ConnectionOptions c = m_request.connection;
-        c.station = station.name;
-        c.device = station.port;
-        c.library = station.clLibrary;
-        c.clPort = station.clPort;
-        c.baud = station.baud;
+        ConnectionOptions c = m_request.connection.ForStation(station);
         c.logPath.clear();
         RunRecord record(c);
         record.SetRunTag(RunTag(round));
@@ -250,6 +229,20 @@ private:
 };
 
 } // namespace
+
+void CheckMetricsTarget(const std::string& target) {
+    const fs::path path(target);
+    if (path.extension() != ".prom")
+        throw UsageError("--metrics " + target +
+                         ": node_exporter reads only files that end in .prom");
+    // The file as it is now stays; a probe beside it shows the folder takes
+    // files.
+    const fs::path probe = path.parent_path() / ("." + path.filename().string() + ".probe");
+    if (std::string error = zr::WriteMetricsFile(probe, ""); !error.empty())
+        throw FileError(target, "cannot write the metrics: " + error);
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+}
 
 int RunKeep(const KeepRequest& request, std::ostream& out) {
     if (request.status)
@@ -317,27 +310,6 @@ int RunKeep(const KeepRequest& request, std::ostream& out) {
         std::move(stations), options, hooks, [] { return InterruptSignal() != 0; }, reload);
     NotifyStopping();
     return keeper.RecordLost() ? static_cast<int>(ExitCode::RecordError) : 0;
-}
-
-void WriteVerifyMetrics(const std::string& path, const std::vector<VerifiedStation>& stations) {
-    std::vector<zr::StationMetrics> metrics;
-    for (const VerifiedStation& v : stations) {
-        zr::StationMetrics m;
-        m.station = v.station;
-        m.channel = v.channel;
-        m.serial = v.serial;
-        m.model = v.model;
-        m.version = v.version;
-        m.present = v.serial.has_value();
-        m.expected = v.serial.has_value();
-        if (v.exit == 0 || v.exit == static_cast<int>(ExitCode::Differ))
-            m.settingsMatch = v.exit == 0;
-        m.rowsDiffering = v.rowsDiffering;
-        metrics.push_back(m);
-    }
-    if (std::string error = zr::WriteMetricsFile(path, zr::MetricsText(metrics, std::nullopt));
-        !error.empty())
-        throw FileError(path, "cannot write the metrics: " + error);
 }
 
 } // namespace zrctl

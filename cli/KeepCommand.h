@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,18 +40,8 @@ int RunKeep(const KeepRequest& request, std::ostream& out);
 // posix/, win/). Exit 2 without a service control manager.
 int RunKeepService(const KeepRequest& request, std::ostream& out);
 
-// zrctl --stations FILE verify --metrics FILE: the stations' cameras as
-// the keeper's metrics show them, from one run (no zr_keeper_* series).
-struct VerifiedStation {
-    std::string station;
-    std::string channel;
-    std::optional<std::string> serial;
-    std::string model;
-    std::string version;
-    int exit = 0;
-    std::optional<int> rowsDiffering;
-};
-// Throws a file error when it cannot be written.
-void WriteVerifyMetrics(const std::string& path, const std::vector<VerifiedStation>& stations);
+// A --metrics target: a .prom file in a folder that takes files. Throws a
+// usage error (another name) or a file error, as for a --log target.
+void CheckMetricsTarget(const std::string& path);
 
 } // namespace zrctl

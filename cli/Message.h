@@ -37,6 +37,8 @@ private:
 struct RunOutcome {
     std::vector<std::string> messages;
     std::string cameraSerial;
+    std::string cameraModel; // when the whole identity was read
+    std::string cameraVersion;
 };
 
 // Keeps this thread's outcome while it lives.

@@ -28,6 +28,7 @@ struct StationsRequest {
     std::string fileGiven; // the command's FILE; empty: each station's golden
     bool json = false;
     ConnectionOptions connection; // --trace, --log: for every station
+    std::string metricsPath;      // verify --metrics: the cameras for node_exporter
 };
 
 // Runs the command on one station, with the station's own context: its

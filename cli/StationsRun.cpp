@@ -11,6 +11,7 @@
 #include "Interrupt.h"
 #include "Message.h"
 #include "StationPlan.h"
+#include "StationsMetrics.h"
 #include "StationsPlan.h"
 #include "StationsReport.h"
 #include "TurnRunner.h"
@@ -99,13 +100,9 @@ StationOutcome RunOne(const StationsRequest& request, const StationCommand& run,
     auto camera = std::make_unique<CCameraData>();
     camera->SetUserInterface(&ui);
 
-    ConnectionOptions connection = request.connection;
-    connection.station = station.name;
-    connection.device = station.port;
-    connection.library = station.clLibrary;
-    connection.clPort = station.clPort;
-    connection.baud = station.baud;
+    ConnectionOptions connection = request.connection.ForStation(station);
     connection.expectedSerial = station.serial;
+    connection.identify = !request.metricsPath.empty();
     ResultWriter results(request.json ? static_cast<std::ostream&>(jsonOut) : stationOut,
                          request.json ? OutputFormat::Json : OutputFormat::Text);
     const CommandContext ctx{request.command, connection, results, true, camera.get()};
@@ -124,6 +121,8 @@ StationOutcome RunOne(const StationsRequest& request, const StationCommand& run,
     if (!data.messages.empty())
         outcome.message = data.messages.front().substr(0, data.messages.front().find('\n'));
     outcome.cameraSerial = data.cameraSerial;
+    outcome.cameraModel = data.cameraModel;
+    outcome.cameraVersion = data.cameraVersion;
     outcome.differing = results.DifferingKeys();
     outcome.rows = results.Rows();
     return outcome;
@@ -161,6 +160,8 @@ int RunStations(const StationsRequest& request, const StationCommand& run, std::
             outcomes[i].exit = InterruptExitStatus(signal);
             outcomes[i].message = "not started: stopped by signal " + std::to_string(signal);
         }
+    if (!request.metricsPath.empty())
+        WriteStationsMetrics(request.metricsPath, stations, outcomes);
     if (request.json)
         WriteStationsJson(out, stations, outcomes);
     else

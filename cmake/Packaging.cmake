@@ -1,7 +1,8 @@
 # The Debian packages: `cpack -G DEB` in the build directory makes
 # zr-vt300dlc_VERSION_ARCH.deb with the programs, the simulated camera, the
 # manual pages, the bash completion, the desktop entry, the MIME type, the
-# icons, the AppStream metainfo, the copyright file and the changelog; and
+# icons, the AppStream metainfo, the copyright file, the changelog and the
+# keeper's systemd unit; and
 # python3-zrcam_VERSION_ARCH.deb with the Python module zrcam (where Debian's
 # python3 finds it), tied to the Python version it was built for.
 include_guard(GLOBAL)
@@ -96,6 +97,23 @@ set(CPACK_DEBIAN_MAIN_PACKAGE_NAME zr-vt300dlc)
 # Each package's description: its synopsis line, then the long text.
 set(CPACK_DEBIAN_MAIN_DESCRIPTION
     "${ZR_PACKAGE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+# The keeper as a system service, where systemd keeps its units; the
+# package's scripts make its user and restart it on upgrade.
+if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_get_variable(ZR_SYSTEMD_UNIT_DIR systemd systemdsystemunitdir)
+  if(NOT ZR_SYSTEMD_UNIT_DIR)
+    set(ZR_SYSTEMD_UNIT_DIR /lib/systemd/system)
+  endif()
+  install(FILES ${ZR_PACKAGING_DIR}/zr-keeper.service DESTINATION ${ZR_SYSTEMD_UNIT_DIR})
+  install(FILES ${ZR_PACKAGING_DIR}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zr-vt300dlc)
+  set(CPACK_DEBIAN_MAIN_PACKAGE_CONTROL_EXTRA
+      ${ZR_PACKAGING_DIR}/debian/postinst ${ZR_PACKAGING_DIR}/debian/prerm
+      ${ZR_PACKAGING_DIR}/debian/postrm)
+  set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS "adduser")
+endif()
+
 if(TARGET zrcam)
   set(CPACK_COMPONENTS_ALL main python)
   set(CPACK_DEBIAN_MAIN_PACKAGE_SUGGESTS python3-zrcam)

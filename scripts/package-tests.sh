@@ -28,13 +28,20 @@ for path in \
     ./usr/share/mime/packages/zr-vt300dlc.xml \
     ./usr/share/icons/hicolor/scalable/apps/zr-vt300dlc.svg \
     ./usr/share/metainfo/zr-vt300dlc.metainfo.xml \
-    ./usr/share/doc/zr-vt300dlc/copyright ./usr/share/doc/zr-vt300dlc/changelog.gz; do
+    ./usr/share/doc/zr-vt300dlc/copyright ./usr/share/doc/zr-vt300dlc/changelog.gz \
+    ".$(pkg-config --variable=systemdsystemunitdir systemd)/zr-keeper.service"; do
     grep -qxF "$path" <<<"$contents" || fail "missing $path"
 done
 
 depends=$(dpkg-deb --field "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks Qt: $depends"
+# The keeper's user is made by the package's postinst, with Debian's adduser.
+grep -qw 'adduser' <<<"$depends" || fail "Depends lacks adduser: $depends"
+dpkg-deb --info "$deb" postinst | grep -q 'adduser --system --group .*--no-create-home.* zr-keeper' ||
+    fail "the postinst does not make the zr-keeper system user"
+dpkg-deb --info "$deb" postinst | grep -q 'systemctl.* enable\|deb-systemd-invoke start' &&
+    fail "the postinst enables or starts the keeper"
 [ "$(dpkg-deb --field "$deb" Recommends)" = fonts-ipafont-gothic ] || fail "Recommends is not the Japanese font"
 [ "$(dpkg-deb --field "$deb" Suggests)" = python3-zrcam ] || fail "Suggests is not python3-zrcam"
 dpkg-deb --contents "$deb" | grep -q 'dist-packages' && fail "the programs' package holds the Python module"

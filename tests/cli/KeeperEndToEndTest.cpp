@@ -187,6 +187,9 @@ TEST_F(KeeperTest, ACameraIsHeldAtItsGoldenSettingsThroughItsComingsAndGoings) {
         << metrics;
     EXPECT_NE(metrics.find("zr_keeper_restores_total{station=\"st1\"} 2\n"), std::string::npos)
         << metrics;
+    const RunResult promtool =
+        clitest::Run("/bin/sh", {"-c", "/usr/bin/promtool check metrics < " + Path("zr.prom")});
+    EXPECT_EQ(promtool.exitCode, 0) << promtool.out << promtool.err;
 
     // SIGTERM in the middle of a write: that exchange ends, then exit 0.
     ASSERT_EQ(Zrctl({"-p", ById("usb-zr-1"), "set", "black_level=6"}).exitCode, 0);
