@@ -50,18 +50,7 @@ win_install="C:\\$program_files\\ZR-VT300DLC"
 data="$WINEPREFIX/drive_c/ProgramData/ZR-VT300DLC"
 win_data='C:\ProgramData\ZR-VT300DLC'
 
-passed=0 failed=0
-check() {  # NAME COMMAND...
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $name"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name" >&2
-    fi
-}
+source "$here/checks.sh"
 
 run() { "$wine" "$@" </dev/null 2>&1 | tr -d '\r'; }
 zrctl() { run "$win_install\\zrctl.exe" "$@"; }
@@ -194,5 +183,4 @@ fi
 check "the uninstall runs" msiexec /x "$("${wine_tools}winepath" -w "${next:-$msi}" 2>/dev/null)"
 check "the uninstall removes the service" bash -c "! $(printf %q "$wine") sc query $service 2>&1 </dev/null | grep -q SERVICE_NAME"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done
