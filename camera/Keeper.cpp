@@ -40,9 +40,7 @@ std::vector<std::string> Keys(const std::vector<ZrDifference>& rows) {
 }
 
 std::string ChannelOf(const Station& station) {
-    return ChannelName(station.clLibrary.empty()
-                           ? Channel::Serial(station.port, station.baud)
-                           : Channel::CameraLink(station.clLibrary, station.clPort));
+    return ChannelName(StationChannel(station));
 }
 
 // A refused open is tried again this soon after an arrival: a fresh device
@@ -323,9 +321,10 @@ private:
     // Camera Link library one after another.
     void RunRounds(const std::vector<std::size_t>& due, int round,
                    const std::function<bool()>& stop) {
-        std::vector<std::string> turns;
+        std::vector<Station> stations;
         for (std::size_t i : due)
-            turns.push_back(StationTurnKey(m_kept[i].station));
+            stations.push_back(m_kept[i].station);
+        const std::vector<std::string> turns = StationTurnKeys(stations);
         std::vector<RoundOutcome> outcomes(due.size());
         TurnOptions options;
         options.stop = stop;

@@ -260,7 +260,9 @@ public:
         Add("plan",
             "with --stations: check the stations file and its plan as a command that writes "
             "would\n(golden files included), opening no device; one line per station",
-            kLocal, [](const CommandContext&, const Arguments&) { return ExitCode::Ok; });
+            kLocal, [](const CommandContext&, const Arguments&) -> ExitCode {
+                throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
+            });
         m_keep = m_app.add_subcommand(
             "keep",
             "with --stations: hold every station's camera at its golden settings until stopped\n"
@@ -312,8 +314,6 @@ public:
         for (const Command& command : m_commands) {
             if (!command.sub->parsed())
                 continue;
-            if (command.sub->get_name() == "plan")
-                throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
             SplitApplyWords(command.sub->get_name());
             if (!m_args.verifyMetrics.empty())
                 throw UsageError("verify --metrics is for stations: zrctl --stations FILE verify "
@@ -339,7 +339,7 @@ public:
             request.command = command.sub->get_name();
             request.traits = command.traits;
             request.json = m_args.json;
-            if (request.command == "plan")
+            if (request.command == "plan") // the one command on the file itself
                 return PrintStationsPlan(request, out);
             if (!command.traits.onStations)
                 throw UsageError(request.command +
@@ -619,7 +619,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
             std::string told;
             for (const std::string& text : outcome.messages)
                 told += (told.empty() ? "" : "\n") + text;
-            out << JsonError(static_cast<int>(code), told).dump(2) << '\n';
+            out << JsonError(static_cast<int>(code), told)
+                       .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                << '\n';
         }
         out.flush();
         return static_cast<int>(code);

@@ -38,9 +38,6 @@ private:
     std::string m_line;
 };
 
-// Stops zrctl as the signal would, once (the Windows service's stop).
-void RequestInterrupt(int signal);
-
 // The signal that asked zrctl to stop (SIGINT 2, SIGTERM 15), 0 when none.
 int InterruptSignal();
 

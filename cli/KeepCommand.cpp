@@ -35,15 +35,23 @@ namespace fs = std::filesystem;
 // its messages become the round's.
 class RoundUserInterface : public zr::IUserInterface {
 public:
+    explicit RoundUserInterface(const std::atomic<bool>* serviceStop)
+        : m_serviceStop(serviceStop) {}
+
     void ShowMessage(const std::string& text, const std::string&, zr::MessageIcon) override {
         if (message.empty())
             message = text;
     }
     bool HasProgressDisplay() const override { return false; }
     void SetStatusText(const std::string&) override {}
-    bool StopRequested() const override { return InterruptSignal() != 0; }
+    bool StopRequested() const override {
+        return InterruptSignal() != 0 || (m_serviceStop && *m_serviceStop);
+    }
 
     std::string message;
+
+private:
+    const std::atomic<bool>* m_serviceStop;
 };
 
 // The first line of a text.
@@ -127,7 +135,7 @@ public:
                            const std::function<bool(const std::string&)>& elsewhere, int round) {
         ConnectionOptions c = m_request.connection.ForStation(station);
         c.waitForZrctl = false; // a port in use is busy for this round, at once
-        RoundUserInterface ui;
+        RoundUserInterface ui(m_request.stop);
         auto camera = std::make_unique<CCameraData>();
         camera->SetUserInterface(&ui);
         c.reportPath.clear(); // the report has a line only when the result changed (Report)
@@ -303,11 +311,14 @@ int RunKeep(const KeepRequest& request, std::ostream& out) {
         }
     };
     hooks.reloaded = [] { NotifyReady(); };
-    std::atomic<bool> reload{false};
+    std::atomic<bool> ownReload{false};
+    std::atomic<bool>& reload = request.reload ? *request.reload : ownReload;
     const ReloadSignal hangUp(reload);
     NotifyReady();
+    const std::atomic<bool>* serviceStop = request.stop;
     zr::RunKeeper(
-        std::move(stations), options, hooks, [] { return InterruptSignal() != 0; }, reload);
+        std::move(stations), options, hooks,
+        [serviceStop] { return InterruptSignal() != 0 || (serviceStop && *serviceStop); }, reload);
     NotifyStopping();
     return keeper.RecordLost() ? static_cast<int>(ExitCode::RecordError) : 0;
 }

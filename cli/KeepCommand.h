@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,10 @@ struct KeepRequest {
     // may pin what it names; a CliError refuses it (the Windows service's
     // checks of what it reads as SYSTEM).
     std::function<void(std::vector<zr::Station>&)> vetPlan;
+    // A service's own stop and reload (the Windows service's stop and
+    // paramchange), besides SIGINT, SIGTERM and SIGHUP; null: none.
+    const std::atomic<bool>* stop = nullptr;
+    std::atomic<bool>* reload = nullptr;
 };
 
 // Checks the plan, the state lock and the targets (exit 2, 1, 3), tells the

@@ -3,6 +3,7 @@
 #include "Channel.h"
 #include "CliError.h"
 #include "KeeperMetrics.h"
+#include "StationPlan.h"
 
 namespace zrctl {
 
@@ -14,9 +15,7 @@ void WriteStationsMetrics(const std::string& path, const std::vector<zr::Station
         const StationOutcome& o = outcomes[i];
         zr::StationMetrics m;
         m.station = s.name;
-        m.channel =
-            zr::ChannelName(s.clLibrary.empty() ? zr::Channel::Serial(s.port, s.baud)
-                                                : zr::Channel::CameraLink(s.clLibrary, s.clPort));
+        m.channel = zr::ChannelName(zr::StationChannel(s));
         m.present = !o.cameraSerial.empty();
         if (m.present) {
             m.serial = o.cameraSerial;

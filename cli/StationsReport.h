@@ -14,9 +14,9 @@ namespace zrctl {
 
 struct StationOutcome {
     int exit = 0;
-    std::string message;      // the first message told, its first line; empty: none
-    std::string cameraSerial; // the serial number the camera gave, when read
-    std::string cameraModel;  // with the identity read whole
+    std::vector<std::string> messages; // those told, as stderr shows them
+    std::string cameraSerial;          // the serial number the camera gave, when read
+    std::string cameraModel;           // with the identity read whole
     std::string cameraVersion;
     std::vector<std::string> differing;
     nlohmann::ordered_json rows = nlohmann::ordered_json::array(); // ResultWriter::Rows

@@ -44,11 +44,6 @@ void SetInterruptAtOnceLine(const char* line) {
     g_atOnceLine = line;
 }
 
-void RequestInterrupt(int signal) {
-    int none = 0;
-    g_signal.compare_exchange_strong(none, signal);
-}
-
 int InterruptSignal() {
     return g_signal.load();
 }

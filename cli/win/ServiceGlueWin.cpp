@@ -5,8 +5,6 @@
 // tell and no journal.
 #include "ServiceGlue.h"
 
-#include <signal.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,7 +12,6 @@
 
 #include "CameraLinkLibraries.h"
 #include "CliError.h"
-#include "Interrupt.h"
 #include "KeepCommand.h"
 #include "Message.h"
 #include "ServiceFolder.h"
@@ -37,7 +34,9 @@ constexpr DWORD kPendingWaitMs = 30000;
 std::mutex g_statusMutex;
 SERVICE_STATUS_HANDLE g_statusHandle = nullptr;
 SERVICE_STATUS g_status{};
-std::atomic<std::atomic<bool>*> g_reload{nullptr};
+// The keeper's own stop and reload flags (KeepRequest::stop, reload).
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_reload{false};
 
 // What the service's thread runs and gives back.
 struct ServiceRun {
@@ -70,11 +69,10 @@ DWORD WINAPI OnControl(DWORD control, DWORD, void*, void*) {
     case SERVICE_CONTROL_STOP:
     case SERVICE_CONTROL_SHUTDOWN:
         SetState(SERVICE_STOP_PENDING);
-        RequestInterrupt(SIGTERM);
+        g_stop = true;
         return NO_ERROR;
     case SERVICE_CONTROL_PARAMCHANGE:
-        if (std::atomic<bool>* reload = g_reload.load())
-            *reload = true;
+        g_reload = true;
         return NO_ERROR;
     case SERVICE_CONTROL_INTERROGATE:
         return NO_ERROR;
@@ -144,6 +142,8 @@ int KeepAsService(KeepRequest request, std::ostream& out) {
     request.stateDir = Utf8(folder / L"state");
     request.connection.reportPath = Utf8(folder / L"report.jsonl");
     request.metricsPath = Utf8(folder / L"metrics" / L"zr-vt300dlc.prom");
+    request.stop = &g_stop;
+    request.reload = &g_reload;
     request.vetPlan = [file = request.stationsFile](std::vector<zr::Station>& stations) {
         VetPlan(file, stations);
     };
@@ -206,11 +206,9 @@ bool SendToJournal(const std::vector<std::pair<std::string, std::string>>&) {
     return false;
 }
 
-ReloadSignal::ReloadSignal(std::atomic<bool>& requested) {
-    g_reload = &requested;
-}
-ReloadSignal::~ReloadSignal() {
-    g_reload = nullptr;
-}
+// Windows has no SIGHUP: the service's paramchange sets the keeper's own
+// reload flag.
+ReloadSignal::ReloadSignal(std::atomic<bool>&) {}
+ReloadSignal::~ReloadSignal() = default;
 
 } // namespace zrctl

@@ -1,18 +1,18 @@
 #include "platform/DeviceWatch.h"
 
-#include <string.h>
-
 #include <thread>
 
 #include "PortList.h"
+#include "platform/Conventions.h"
 
 namespace zr::platform {
 
 // A COM port has no file: it is there while the system lists it.
 DeviceNode LookAtDevice(const std::string& path) {
     DeviceNode node;
+    const std::string wanted = FilelessPortName(path);
     for (const zr::SerialPortEntry& port : zr::ListSerialPorts())
-        if (_stricmp(port.device.c_str(), path.c_str()) == 0) {
+        if (FilelessPortName(port.device) == wanted) {
             node.present = true;
             node.target = port.device;
         }

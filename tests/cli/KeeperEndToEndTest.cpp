@@ -371,12 +371,16 @@ TEST_F(KeeperTest, StartChecks) {
 // round, or a run) before it says the port is in use.
 TEST_F(KeeperTest, ZrctlWaitsForAPortAnotherZrctlHolds) {
     auto camera = Camera(Path("cam"), "1000001");
-    RunOptions later;
-    std::thread reading([&] { EXPECT_EQ(Zrctl({"-p", Path("cam"), "read-all"}).exitCode, 0); });
-    usleep(300000); // read-all holds the port for about a second at 9600
-    const RunResult info = Zrctl({"-p", Path("cam"), "info"});
-    reading.join();
-    EXPECT_EQ(info.exitCode, 0) << info.err;
+    std::thread holding([&] { EXPECT_EQ(Zrctl({"-p", Path("cam"), "info"}).exitCode, 0); });
+    // info holds the port for most of a second at 9600: once its first
+    // frame is on the line, another zrctl asks.
+    const auto deadline = std::chrono::steady_clock::now() + kRound;
+    while (ReadFile(Path("1000001.log")).find("host>cam") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(5000);
+    const RunResult get = Zrctl({"-p", Path("cam"), "get", "flip"});
+    holding.join();
+    EXPECT_EQ(get.exitCode, 0) << get.err;
 }
 
 } // namespace

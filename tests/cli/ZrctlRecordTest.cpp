@@ -398,15 +398,17 @@ TEST_F(ZrctlRecordTest, FifoReaderThatStallsOrGoesAway) {
         << abandoned.err;
 }
 
-// A station's lines name it, in the log's header and byte lines and in the report.
+// A station's lines name it, in the log's header and byte lines and in the
+// report; paths typed relative are recorded from the root, as typed.
 TEST_F(ZrctlRecordTest, StationIsNamedInEveryLine) {
     zrctl::ConnectionOptions station;
-    station.simulated = true;
+    station.device = "ttyRelative";
     station.station = "station3";
     station.logPath = (Dir() / "station.log").string();
     station.reportPath = (Dir() / "station.jsonl").string();
     const zrctl::ExitCode code = zrctl::RunRecorded(station, [&] {
         zrctl::CurrentRecord()->Open();
+        zrctl::CurrentRecord()->FileUsed("relative.zr");
         const uint8_t enq = 0x05;
         zrctl::CurrentRecord()->Bytes(zr::WireDirection::ToCamera, &enq, 1,
                                       std::chrono::system_clock::now());
@@ -415,7 +417,10 @@ TEST_F(ZrctlRecordTest, StationIsNamedInEveryLine) {
     EXPECT_EQ(code, zrctl::ExitCode::Ok);
     std::vector<std::string> lines = Lines(ReadFile(station.logPath));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find(" station=station3 channel=sim@9600 "), std::string::npos) << lines[0];
+    const std::string cwd = fs::current_path().string();
+    EXPECT_NE(lines[0].find(" station=station3 channel=" + cwd + "/ttyRelative@9600 "),
+              std::string::npos)
+        << lines[0];
     const std::string tag = "station3[" + std::to_string(getpid()) + "]";
     EXPECT_TRUE(lines[0].starts_with("# " + tag + " zrctl ")) << lines[0];
     EXPECT_EQ(lines[1].substr(lines[1].find(' ') + 1), tag + " TX  05  <ENQ>");
@@ -423,6 +428,9 @@ TEST_F(ZrctlRecordTest, StationIsNamedInEveryLine) {
     const Json run = Json::parse(ReadFile(station.reportPath));
     EXPECT_EQ(run["station"], "station3");
     EXPECT_EQ(run["pid"], getpid());
+    EXPECT_EQ(run["channel"], cwd + "/ttyRelative@9600");
+    EXPECT_EQ(run["file"], cwd + "/relative.zr");
+    EXPECT_EQ(run["cwd"], cwd);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 
+#include "StationPlan.h"
 #include "StationsFile.h"
 #include "TempDir.h"
 
@@ -157,6 +159,53 @@ TEST(StationsFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
         }
     }
     EXPECT_EQ(zr::LoadStationsFile(fits).stations.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A caller's own rules (the keeper's) see each station before any channel
+// is looked for, so a station given by serial number only is still one.
+TEST(StationPlan, CallersRulesSeeTheStationsBeforeAnyChannelIsLookedFor) {
+    const zr::StationsFile file =
+        zr::ParseStationsFile("[a]\nport=/dev/serial/by-id/usb-a\n[b]\nserial=1000002\n", "k.ini");
+    zr::StationPlanRequest request;
+    request.locate = false;
+    request.rules.push_back([](const zr::Station& s) {
+        return s.HasChannel() ? std::string() : "has no port or cl-lib, which a keeper needs";
+    });
+    try {
+        zr::PlanStations(file, request);
+        ADD_FAILURE() << "no error";
+    } catch (const zr::StationsFileError& e) {
+        EXPECT_STREQ(e.what(), "k.ini:3: station b: has no port or cl-lib, which a keeper needs");
+    }
+    request.rules.clear();
+    const std::vector<zr::Station> planned = zr::PlanStations(file, request);
+    ASSERT_EQ(planned.size(), 2u);
+    EXPECT_FALSE(planned[1].HasChannel()); // not looked for
+}
+
+TEST(StationPlan, OnlyNamesUnderSerialByIdAreStable) {
+    const char* const before = std::getenv("ZR_DEV_DIR");
+    const std::string kept = before ? before : "";
+    setenv("ZR_DEV_DIR", "/t/dev", 1);
+    const std::pair<const char*, bool> cases[] = {
+        {"/t/dev/serial/by-id/usb-FTDI_A10K-if00-port0", true},
+        {"/t/dev/serial/by-id/../by-path/pci-0:1.0", false},
+        {"/t/dev/serial/by-id/", false},
+        {"/t/dev/serial/by-id/sub/x", false},
+        {"/t/dev/ttyUSB0", false},
+        {"/t/dev/camera3", false},
+        {"/dev/serial/by-id/usb-FTDI_A10K-if00-port0", false},
+    };
+    for (const auto& [port, stable] : cases)
+        EXPECT_EQ(zr::IsStablePortName(port), stable) << port;
+    if (before)
+        setenv("ZR_DEV_DIR", kept.c_str(), 1);
+    else
+        unsetenv("ZR_DEV_DIR");
 }
 
 } // namespace
