@@ -162,6 +162,10 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
     } catch (const CliError& e) {
         Tell(e.what());
         g_run->exit = static_cast<int>(e.Code());
+    } catch (const std::exception& e) {
+        // The manager must hear that the service stopped, whatever ended it.
+        Tell(e.what());
+        g_run->exit = static_cast<int>(ExitCode::CameraFailure);
     }
     SetState(SERVICE_STOPPED, g_run->exit);
 }
