@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Subprocess.h"
+
 namespace clitest {
 
 class KeeperProcess {
@@ -31,12 +33,7 @@ public:
             dup2(devNull, 1);
             for (const auto& [name, value] : env)
                 setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+            ExecProgram(program, args);
         }
         close(err[1]);
         m_err = err[0];

@@ -35,6 +35,18 @@ struct RunOptions {
     bool errOnTerminal = false; // stderr a pseudo-terminal, as a user's shell gives it
 };
 
+// In a forked child: becomes the program with these arguments (exit 127
+// when it cannot).
+[[noreturn]] inline void ExecProgram(const std::string& program,
+                                     const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 inline RunResult Run(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {}) {
     int outPipe[2], errPipe[2];
@@ -69,12 +81,7 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
                 setuid(*options.runAsUser) != 0)
                 _exit(126);
         }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecProgram(program, args);
     }
     close(outPipe[1]);
     close(errPipe[1]);
