@@ -279,6 +279,10 @@ public:
             ->type_name("FILE");
         m_keep->add_flag("--status", m_args.keep.status,
                          "print --state DIR's state and exit (--json: the file's own form)");
+        m_keep->add_flag("--service", m_args.keep.service,
+                         "run as the Windows service ZR-VT300DLC-Keeper, as its service control "
+                         "manager starts it:\nthe stations file, state, report and metrics are "
+                         "in %ProgramData%\\ZR-VT300DLC");
     }
 
     bool KeepChosen() const { return m_keep->parsed(); }
@@ -290,7 +294,14 @@ public:
         request.only = m_args.stationNames;
         request.json = m_args.json;
         request.connection = m_args.connection;
-        return RunKeep(request, out);
+        if (!request.service)
+            return RunKeep(request, out);
+        if (!request.stationsFile.empty() || !request.stateDir.empty() ||
+            !request.metricsPath.empty() || !request.connection.reportPath.empty() ||
+            request.status)
+            throw UsageError("keep --service keeps the files of the program data folder: no "
+                             "--stations, --state, --report, --metrics or --status");
+        return RunKeepService(request, out);
     }
 
     ExitCode RunChosen(ResultWriter& results) {

@@ -102,7 +102,10 @@ std::vector<zr::Station> KeeperPlan(const KeepRequest& request) {
             return "has only a serial: keep would scan every port (and pulse its DTR) at each "
                    "round; give its port or cl-lib";
         });
-        return zr::PlanStations(file, plan);
+        std::vector<zr::Station> stations = zr::PlanStations(file, plan);
+        if (request.vetPlan)
+            request.vetPlan(stations);
+        return stations;
     } catch (const zr::StationsFileError& e) {
         throw UsageError(e.what());
     } catch (const std::invalid_argument& e) {

@@ -60,18 +60,7 @@ shortcuts=("$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Program
            "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZR-VT300DLC.lnk")
 files=(zrctl.exe clsersim.dll ${program:+"$program"})
 
-passed=0 failed=0
-check() {  # NAME COMMAND...
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $name"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name" >&2
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 winpath() { "${wine_tools}winepath" -w "$1" 2>/dev/null; }
 msiexec() { "$wine" msiexec "$@" /qn </dev/null >"$dir/msiexec.out" 2>&1; }
@@ -267,5 +256,4 @@ if [ -n "$other_width" ]; then
     check "and leaves no uninstall entry" versions_are ""
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done
