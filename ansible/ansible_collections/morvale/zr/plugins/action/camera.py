@@ -100,11 +100,11 @@ class ActionModule(ActionBase):
             argument_spec=ARGUMENT_SPEC, mutually_exclusive=MUTUALLY_EXCLUSIVE,
             required_one_of=REQUIRED_ONE_OF, required_by=REQUIRED_BY)
         zrctl = Zrctl(self, task_vars)
-        folder = self._make_tmp_path()
         try:
+            folder = self._connection._shell.tmpdir or self._make_tmp_path()
             result.update(self._apply(zrctl, args, folder, task_vars))
         finally:
-            self._remove_tmp_path(folder)
+            self._remove_tmp_path(self._connection._shell.tmpdir)
         return result
 
     def _transfer(self, zrctl, folder, name, data=None, source=None):

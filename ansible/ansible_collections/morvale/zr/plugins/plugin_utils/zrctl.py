@@ -66,11 +66,9 @@ class ZrctlResult:
 class Zrctl:
     """zrctl on the task's host, as the action plugin `action` sees it."""
 
-    def __init__(self, action, task_vars, sleep=time.sleep, clock=time.monotonic):
+    def __init__(self, action, task_vars):
         self._action = action
         self._task_vars = task_vars
-        self._sleep = sleep
-        self._clock = clock
 
     @property
     def windows(self):
@@ -104,12 +102,13 @@ class Zrctl:
 
     def run_waiting_for_keeper(self, arguments, read_only):
         """As run(), asking again while the keeper holds the camera."""
-        deadline = self._clock() + KEEPER_RETRY_SECONDS
+        deadline = time.monotonic() + KEEPER_RETRY_SECONDS
         while True:
             result = self.run(arguments, read_only)
-            if KEEPER_HOLDS not in result.message or self._clock() >= deadline:
+            held = KEEPER_HOLDS in result.stderr or KEEPER_HOLDS in result.stdout
+            if not held or time.monotonic() >= deadline:
                 return result
-            self._sleep(KEEPER_RETRY_PAUSE)
+            time.sleep(KEEPER_RETRY_PAUSE)
 
     def slurp(self, path):
         """The bytes of a file on the host, or None when it cannot be read."""
