@@ -64,6 +64,8 @@ class Host:
         self.state_dir = self.folder / "state"
         self.sshd = None
         self.cameras = [Camera(self, i, "1%06d" % (number * 10 + i + 1)) for i in range(2)]
+        # Station settings of its own, over its golden file's.
+        self.settings = {"station1": {"trigger_mode": "OFF"}} if number == 4 else {}
 
 
 class Plant:
@@ -166,12 +168,13 @@ class Plant:
                 "zr_config_dir": str(host.config_dir),
                 "zr_state_dir": str(host.state_dir),
                 "zr_golden_dir": str(host.config_dir / "golden"),
-                "zr_stations": [{
+                "zr_stations": [dict({
                     "name": camera.station,
                     "port": str(camera.link),
                     "serial": camera.serial,
                     "golden": str(self.root / "golden" / ("%s.zr" % camera.station)),
-                } for camera in host.cameras],
+                }, **({"settings": host.settings[camera.station]}
+                      if camera.station in host.settings else {})) for camera in host.cameras],
             }
         inventory = {"all": {
             "vars": {

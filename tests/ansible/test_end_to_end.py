@@ -54,11 +54,14 @@ def test_apply_sets_every_camera_then_changes_nothing(plant):
             for host, items in held.items()} == {
         host.name: ["station1", "station2"] for host in plant.hosts}
     assert held["host3"]["station2"]["identity"]["serial"] == "1000032"
+    # Every camera holds its golden file, but where its station's own
+    # settings say otherwise.
     for camera in plant.cameras:
-        verify = subprocess.run([plant.zrctl, "-p", str(camera.link), "verify",
+        verify = subprocess.run([plant.zrctl, "-p", str(camera.link), "--json", "verify",
                                  str(plant.root / "golden" / ("%s.zr" % camera.station))],
                                 capture_output=True, text=True)
-        assert verify.returncode == 0, verify.stdout + verify.stderr
+        differing = [d["key"] for d in json.loads(verify.stdout)["differences"]]
+        assert differing == list(camera.host.settings.get(camera.station, {})), verify.stdout
 
     offsets = log_offsets(plant)
     rc, record = plant.playbook("apply.yml")
@@ -123,8 +126,12 @@ def test_keeper_places_and_validates_the_files_and_skips_the_service_here(plant)
         for camera in host.cameras:
             assert "[%s]\nport = %s\nserial = %s\ngolden = golden/%s.zr\n" % (
                 camera.station, camera.link, camera.serial, camera.station) in stations
-            assert (host.config_dir / "golden" / ("%s.zr" % camera.station)).read_bytes() == \
-                (plant.root / "golden" / ("%s.zr" % camera.station)).read_bytes()
+            compared = subprocess.run(
+                [plant.zrctl, "--json", "diff", str(plant.root / "golden" / ("%s.zr" % camera.station)),
+                 str(host.config_dir / "golden" / ("%s.zr" % camera.station))],
+                capture_output=True, text=True)
+            assert [d["key"] for d in json.loads(compared.stdout)["differences"]] == list(
+                host.settings.get(camera.station, {})), compared.stdout
     said = task_results(record, "Say that the service tasks were skipped")
     assert sorted(said) == ["host2", "host3", "host4"]
     assert all("service tasks were skipped here" in r[0]["msg"] for r in said.values())
