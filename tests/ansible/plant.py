@@ -226,11 +226,13 @@ class Plant:
 
 
 def task_results(record, task_name):
-    """Per host, the results of the task of that name (a loop's items)."""
+    """Per host, the results of the task of that name (a loop's items); a
+    role's task is named "ROLE : NAME"."""
     found = {}
     for play in record["plays"]:
         for task in play["tasks"]:
-            if task["task"]["name"] == task_name:
+            name = task["task"]["name"]
+            if name == task_name or name.endswith(" : " + task_name):
                 for host, result in task["hosts"].items():
                     found[host] = result.get("results", [result])
     return found
