@@ -123,9 +123,11 @@ class ActionModule(ActionBase):
         pairs = assignments(args.get("settings"))
         if pairs:
             self._refuse_what_the_keeper_would_undo(zrctl, args, folder, pairs, task_vars)
+        check = bool(self._task.check_mode)
+        if not golden:
+            golden = self._snapshot(zrctl, args, folder)
         stations = self._transfer(zrctl, folder, "camera.ini", data=stations_text(args, golden))
 
-        check = bool(self._task.check_mode)
         command = ["--stations", stations, "--json", "apply"]
         command += ["--check"] if check else []
         command += ["--force"] if args["force"] else []
@@ -152,6 +154,19 @@ class ActionModule(ActionBase):
                 or run.message
             out.update(failed=True, msg=message, rc=exit_status)
         return out
+
+    def _snapshot(self, zrctl, args, folder):
+        """Settings without a file: only their rows count. A station's apply
+        takes a file, so the camera's own values, read first (with the
+        station's checks: its channel and its serial number), stand for it."""
+        stations = self._transfer(zrctl, folder, "camera.ini", data=stations_text(args, None))
+        run = zrctl.run_waiting_for_keeper(
+            ["--stations", stations, "--json", "read-all", "-o", zrctl.join(folder, "{station}.zr")],
+            read_only=True)
+        _, station = self._outcome(run)
+        if station.get("exit", run.rc) != EXIT_OK:
+            raise AnsibleActionFail(station.get("error") or run.message)
+        return zrctl.join(folder, STATION + ".zr")
 
     @staticmethod
     def _outcome(run):

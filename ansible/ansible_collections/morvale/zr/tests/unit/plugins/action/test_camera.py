@@ -87,8 +87,8 @@ def test_check_mode_compares_only_and_a_difference_is_changed(make_action, host)
     host.answer(applying, 4, station_run(exit=4, differing=[
         {"key": "trigger_mode", "file": 1, "camera": 0},
         {"key": "black_level", "file": 40, "camera": 41}]))
-    action = make_action(ActionModule, {"port": "/dev/zr-station3", "settings": {"black_level": 40}},
-                         check=True, diff=True)
+    action = make_action(ActionModule, {"port": "/dev/zr-station3", "remote_golden": "/srv/g.zr",
+                                        "settings": {"black_level": 40}}, check=True, diff=True)
     result = action.run_with()
 
     apply_argv = [argv for argv in host.argvs if "apply" in argv]
@@ -104,7 +104,7 @@ def test_check_mode_compares_only_and_a_difference_is_changed(make_action, host)
 
 
 def test_check_mode_is_restored_when_the_run_fails(make_action, host):
-    action = make_action(ActionModule, {"serial": "1000003", "settings": {"black_level": 1}},
+    action = make_action(ActionModule, {"serial": "1000003", "remote_golden": "/srv/g.zr"},
                          check=True)
     host.answer(applying, 0, "")
 
@@ -136,7 +136,7 @@ def test_check_mode_is_restored_when_the_run_fails(make_action, host):
 ])
 def test_failures_say_what_zrctl_said(make_action, host, rc, stdout, expected):
     host.answer(applying, rc, stdout)
-    result = make_action(ActionModule, {"port": "/dev/zr-station3",
+    result = make_action(ActionModule, {"port": "/dev/zr-station3", "remote_golden": "/srv/g.zr",
                                         "settings": {"black_level": 40}}).run_with()
     assert {key: result.get(key) for key in expected} == expected
 
@@ -146,7 +146,7 @@ def test_a_plan_refused_before_any_station_fails_the_task(make_action, host):
                                         "kernel device name: give serial"}},
                 "zrctl: camera.ini:2: ...\n")
     with pytest.raises(AnsibleActionFail, match="kernel device name: give serial"):
-        make_action(ActionModule, {"port": "/dev/ttyUSB0", "settings": {"black_level": 4}}).run_with()
+        make_action(ActionModule, {"port": "/dev/ttyUSB0", "remote_golden": "/srv/g.zr"}).run_with()
 
 
 @pytest.mark.parametrize("args, message", [
@@ -172,13 +172,13 @@ def test_a_camera_held_by_the_keeper_is_asked_again_for_ten_seconds(make_action,
     host.answer(lambda argv: applying(argv) and now[0] < 3, 1, held)
     host.answer(applying, 0, station_run())
     result = make_action(ActionModule, {"port": "/dev/zr-station3",
-                                        "settings": {"black_level": 1}}).run_with()
+                                        "remote_golden": "/srv/g.zr"}).run_with()
     assert len(host.argvs) == 4 and not result.get("failed")
 
     host.answers.insert(0, (applying, 1, json.dumps(held), ""))
     now[0], host.calls[:] = 100.0, []
     result = make_action(ActionModule, {"port": "/dev/zr-station3",
-                                        "settings": {"black_level": 1}}).run_with()
+                                        "remote_golden": "/srv/g.zr"}).run_with()
     assert result["failed"] and "in use by zrctl keep" in result["msg"]
     assert len(host.argvs) == 11  # at once, then once a second for 10 s
 
@@ -190,7 +190,8 @@ def test_settings_the_keeper_would_undo_are_refused(make_action, host, golden):
     host.answer(lambda argv: "diff" in argv, 4, {"equal": False, "differences": [
         {"key": "black_level", "a": 40, "b": 12}]})
     with pytest.raises(AnsibleActionFail) as refused:
-        make_action(ActionModule, {"port": "/dev/zr-station3", "settings": {"black_level": 12}},
+        make_action(ActionModule, {"port": "/dev/zr-station3", "remote_golden": "/srv/g.zr",
+                                   "settings": {"black_level": 12}},
                     task_vars={"zr_stations": stations}).run_with()
     assert "station3" in str(refused.value) and str(golden) in str(refused.value)
     assert "black_level=12 (station station3 holds 40)" in str(refused.value)
@@ -205,15 +206,44 @@ def test_settings_the_keeper_holds_too_are_applied(make_action, host, golden):
     host.answer(lambda argv: "diff" in argv, 0, {"equal": True, "differences": []})
     host.answer(lambda argv: "edit" in argv)
     host.answer(applying, 0, station_run())
-    result = make_action(ActionModule, {"serial": "1000003", "settings": {"black_level": 40}},
+    result = make_action(ActionModule, {"serial": "1000003", "golden": str(golden),
+                                        "settings": {"black_level": 40}},
                          task_vars={"zr_stations": stations}).run_with()
     assert not result.get("failed")
     assert sum("apply" in argv for argv in host.argvs) == 1
 
 
 def test_a_zrctl_that_does_not_start_is_named(make_action, host):
-    action = make_action(ActionModule, {"serial": "1000003", "settings": {"black_level": 1}})
+    action = make_action(ActionModule, {"serial": "1000003", "remote_golden": "/srv/g.zr"})
     action._execute_module = lambda **kwargs: {
         "failed": True, "rc": 2, "msg": "[Errno 2] No such file or directory: b'zrctl'"}
     with pytest.raises(AnsibleActionFail, match="could not run .*No such file"):
         action.run_with()
+
+
+def test_settings_alone_count_only_their_rows(make_action, host):
+    """The camera's own values, read with the station's checks, stand for
+    the file; only the settings' rows can differ."""
+    host.answer(lambda argv: "read-all" in argv, 0, station_run())
+    host.answer(applying, 0, station_run())
+    action = make_action(ActionModule, {"port": "/dev/zr-station3", "serial": "1000003",
+                                        "settings": {"black_level": 40}}, check=True)
+    action.run_with()
+    join = action._connection._shell.join_path
+    tmp = SYSTEMS[host.system]["tmp"]
+    read_all, apply = host.argvs
+    assert read_all[1:] == ["--stations", join(tmp, "camera.ini"), "--json", "read-all", "-o",
+                            join(tmp, "{station}.zr")]
+    assert apply[-3:] == ["apply", "--check", "black_level=40"]
+    assert host.files[join(tmp, "camera.ini")].decode().splitlines()[-1] == \
+        "golden = %s" % join(tmp, "camera.zr")
+
+
+def test_settings_alone_on_another_camera_write_nothing(make_action, host):
+    host.answer(lambda argv: "read-all" in argv, 1, station_run(
+        exit=1, identity=None,
+        error="the camera's serial number is 1000006, not 1000003; nothing was sent to it"))
+    with pytest.raises(AnsibleActionFail, match="1000006, not 1000003"):
+        make_action(ActionModule, {"port": "/dev/zr-station3", "serial": "1000003",
+                                   "settings": {"black_level": 40}}).run_with()
+    assert not any("apply" in argv for argv in host.argvs)
