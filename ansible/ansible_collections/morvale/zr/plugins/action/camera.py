@@ -7,9 +7,7 @@ __metaclass__ = type
 
 from ansible.errors import AnsibleActionFail
 from ansible.module_utils.common.text.converters import to_text
-from ansible.plugins.action import ActionBase
-
-from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import EXIT_DIFFER, EXIT_OK, Zrctl
+from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import EXIT_DIFFER, EXIT_OK, ZrctlAction
 
 ARGUMENT_SPEC = {
     "port": {"type": "str"},
@@ -87,25 +85,18 @@ def matching_station(stations, args):
     return None
 
 
-class ActionModule(ActionBase):
+class ActionModule(ZrctlAction):
     TRANSFERS_FILES = True
-    _supports_check_mode = True
-    _supports_async = False
+    ARGUMENT_SPEC = ARGUMENT_SPEC
+    VALIDATION = {"mutually_exclusive": MUTUALLY_EXCLUSIVE, "required_one_of": REQUIRED_ONE_OF,
+                  "required_by": REQUIRED_BY}
 
-    def run(self, tmp=None, task_vars=None):
-        task_vars = task_vars or {}
-        result = super(ActionModule, self).run(tmp, task_vars)
-        del tmp
-        _, args = self.validate_argument_spec(
-            argument_spec=ARGUMENT_SPEC, mutually_exclusive=MUTUALLY_EXCLUSIVE,
-            required_one_of=REQUIRED_ONE_OF, required_by=REQUIRED_BY)
-        zrctl = Zrctl(self, task_vars)
+    def run_zrctl(self, zrctl, args, task_vars):
         try:
             folder = self._connection._shell.tmpdir or self._make_tmp_path()
-            result.update(self._apply(zrctl, args, folder, task_vars))
+            return self._apply(zrctl, args, folder, task_vars)
         finally:
             self._remove_tmp_path(self._connection._shell.tmpdir)
-        return result
 
     def _transfer(self, zrctl, folder, name, data=None, source=None):
         remote = zrctl.join(folder, name)

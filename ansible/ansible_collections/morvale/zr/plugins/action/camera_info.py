@@ -6,9 +6,7 @@ __metaclass__ = type
 
 from ansible.errors import AnsibleActionFail
 from ansible.module_utils.common.text.converters import to_text
-from ansible.plugins.action import ActionBase
-
-from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import EXIT_OK, Zrctl
+from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import EXIT_OK, ZrctlAction
 
 ARGUMENT_SPEC = {
     "exclude": {"type": "list", "elements": "str"},
@@ -34,16 +32,10 @@ def scan_excludes(text):
     return found
 
 
-class ActionModule(ActionBase):
-    _supports_check_mode = True
-    _supports_async = False
+class ActionModule(ZrctlAction):
+    ARGUMENT_SPEC = ARGUMENT_SPEC
 
-    def run(self, tmp=None, task_vars=None):
-        task_vars = task_vars or {}
-        result = super(ActionModule, self).run(tmp, task_vars)
-        del tmp
-        _, args = self.validate_argument_spec(argument_spec=ARGUMENT_SPEC)
-        zrctl = Zrctl(self, task_vars)
+    def run_zrctl(self, zrctl, args, task_vars):
         exclude = args["exclude"]
         if exclude is None:
             stations = zrctl.join(zrctl.variable("zr_config_dir", "config_dir"), "stations.ini")
@@ -60,5 +52,4 @@ class ActionModule(ActionBase):
         run = zrctl.run(command, read_only=True)
         if run.rc != EXIT_OK or not isinstance(run.data, list):
             raise AnsibleActionFail(run.message, result={"rc": run.rc, "stderr": run.stderr})
-        result.update(changed=False, zr_cameras=run.data, exclude=exclude)
-        return result
+        return {"changed": False, "zr_cameras": run.data, "exclude": exclude}

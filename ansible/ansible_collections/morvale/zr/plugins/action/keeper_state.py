@@ -4,9 +4,7 @@ from __future__ import (absolute_import, division, print_function)
 __metaclass__ = type
 
 from ansible.errors import AnsibleActionFail
-from ansible.plugins.action import ActionBase
-
-from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import EXIT_OK, Zrctl
+from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import EXIT_OK, ZrctlAction
 
 ARGUMENT_SPEC = {
     "state_dir": {"type": "str"},
@@ -14,22 +12,15 @@ ARGUMENT_SPEC = {
 FIELDS = ("channel", "serial", "result", "rows", "time")
 
 
-class ActionModule(ActionBase):
-    _supports_check_mode = True
-    _supports_async = False
+class ActionModule(ZrctlAction):
+    ARGUMENT_SPEC = ARGUMENT_SPEC
 
-    def run(self, tmp=None, task_vars=None):
-        task_vars = task_vars or {}
-        result = super(ActionModule, self).run(tmp, task_vars)
-        del tmp
-        _, args = self.validate_argument_spec(argument_spec=ARGUMENT_SPEC)
-        zrctl = Zrctl(self, task_vars)
+    def run_zrctl(self, zrctl, args, task_vars):
         state_dir = args["state_dir"] or zrctl.variable("zr_state_dir", "state_dir")
         run = zrctl.run(["keep", "--state", state_dir, "--status", "--json"], read_only=True)
         stations = run.data.get("stations") if isinstance(run.data, dict) else None
         if run.rc != EXIT_OK or not isinstance(stations, dict):
             raise AnsibleActionFail(run.message, result={"rc": run.rc, "stderr": run.stderr})
-        result.update(changed=False, state_dir=state_dir, stations={
+        return {"changed": False, "state_dir": state_dir, "stations": {
             name: dict((field, station.get(field)) for field in FIELDS)
-            for name, station in stations.items()})
-        return result
+            for name, station in stations.items()}}

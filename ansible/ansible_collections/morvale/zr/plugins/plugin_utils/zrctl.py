@@ -10,6 +10,7 @@ import json
 import time
 
 from ansible.errors import AnsibleActionFail
+from ansible.plugins.action import ActionBase
 
 LINUX = {
     "command": "ansible.builtin.command",
@@ -138,3 +139,24 @@ class Zrctl:
             raise AnsibleActionFail("%s could not run %s: %s"
                                     % (module, self.program, result.get("msg", result)))
         return result["rc"], stdout, stderr
+
+
+class ZrctlAction(ActionBase):
+    """An action plugin that runs zrctl on the host: the task's arguments
+    are checked against ARGUMENT_SPEC (and VALIDATION's rules) first, then
+    run_zrctl(zrctl, args, task_vars) gives what the task returns."""
+    ARGUMENT_SPEC = {}
+    VALIDATION = {}
+    _supports_check_mode = True
+    _supports_async = False
+
+    def run(self, tmp=None, task_vars=None):
+        task_vars = task_vars or {}
+        result = super(ZrctlAction, self).run(tmp, task_vars)
+        del tmp
+        _, args = self.validate_argument_spec(argument_spec=self.ARGUMENT_SPEC, **self.VALIDATION)
+        result.update(self.run_zrctl(Zrctl(self, task_vars), args, task_vars))
+        return result
+
+    def run_zrctl(self, zrctl, args, task_vars):
+        raise NotImplementedError
