@@ -7,12 +7,12 @@
 #include <iterator>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "CameraData.h"
 #include "CameraLinkLibraries.h"
 #include "CameraLinkLine.h"
 #include "PortList.h"
+#include "TurnRunner.h"
 #include "UserInterface.h"
 
 namespace zr {
@@ -354,31 +354,26 @@ std::vector<ScanRecord> ScanChannels(const ScanRequest& request) {
     const std::vector<std::string> console = ConsoleNames(request.sysTtyDir);
 
     std::vector<ScanRecord> records(serial.size() + cameraLink.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < serial.size(); ++i)
-        threads.emplace_back([&, i] { records[i] = ProbeSerial(serial[i], request, console); });
-    // One thread for each library, which asks its ports in turn.
-    std::map<std::string, std::vector<std::size_t>> byLibrary;
-    for (std::size_t i = 0; i < cameraLink.size(); ++i)
-        byLibrary[cameraLink[i].library].push_back(i);
-    for (const auto& [library, indices] : byLibrary) {
-        threads.emplace_back([&, indices = indices] {
-            for (const std::size_t i : indices) {
-                const CameraLinkCandidate& c = cameraLink[i];
-                ScanRecord& record = records[serial.size() + i];
-                if (c.skip.empty()) {
-                    record = ProbeCameraLink(c.library, c.port);
-                } else {
-                    record.channel = Channel::CameraLink(c.library, c.port);
-                    record.channel.baud = 0;
-                    record.status = ScanRecord::Status::Skipped;
-                    record.note = c.skip;
-                }
-            }
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
+    // Every serial device at once; the ports of one library in turn.
+    std::vector<std::string> turnKeys(serial.size());
+    for (const CameraLinkCandidate& c : cameraLink)
+        turnKeys.push_back(c.library);
+    RunInTurns(turnKeys, [&](std::size_t i) {
+        if (i < serial.size()) {
+            records[i] = ProbeSerial(serial[i], request, console);
+            return;
+        }
+        const CameraLinkCandidate& c = cameraLink[i - serial.size()];
+        ScanRecord& record = records[i];
+        if (c.skip.empty()) {
+            record = ProbeCameraLink(c.library, c.port);
+        } else {
+            record.channel = Channel::CameraLink(c.library, c.port);
+            record.channel.baud = 0;
+            record.status = ScanRecord::Status::Skipped;
+            record.note = c.skip;
+        }
+    });
     return records;
 }
 

@@ -43,21 +43,4 @@ std::string RealLibrary(const std::string& library) {
     return error ? found : real.string();
 }
 
-std::vector<std::vector<std::size_t>> StationTurns(const std::vector<Station>& stations) {
-    std::vector<std::vector<std::size_t>> units;
-    std::map<std::string, std::size_t> unitOfLibrary;
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-        if (stations[i].clLibrary.empty()) {
-            units.push_back({i});
-            continue;
-        }
-        const auto [it, added] =
-            unitOfLibrary.emplace(RealLibrary(stations[i].clLibrary), units.size());
-        if (added)
-            units.emplace_back();
-        units[it->second].push_back(i);
-    }
-    return units;
-}
-
 } // namespace zr

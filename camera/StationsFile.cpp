@@ -1,11 +1,13 @@
 #include "StationsFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+
+#include "ZrFile.h"
+#include "platform/Conventions.h"
 
 namespace zr {
 namespace {
@@ -65,46 +67,76 @@ int ParseCount(const std::string& text) {
     return std::stoi(text);
 }
 
-bool IsAbsolutePath(const std::string& path) {
-#ifdef _WIN32
-    if (path.size() >= 2 && path[1] == ':')
-        return true;
-    if (path.starts_with("\\"))
-        return true;
-#endif
-    return path.starts_with("/");
-}
-
-// A path named in a file, taken from that file's folder; paths stay bytes
-// (UTF-8) throughout.
-std::string BesideFile(const std::string& file, const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = file.find_last_of("/\\");
-#else
-    const std::size_t slash = file.find_last_of('/');
-#endif
-    if (IsAbsolutePath(path) || slash == std::string::npos)
+// A path named in a file, taken from `folder` (the file's own when empty);
+// paths stay bytes (UTF-8) throughout.
+std::string BesideFile(const std::string& file, const std::string& folder,
+                       const std::string& path) {
+    if (platform::IsAbsolutePath(path))
+        return path;
+    if (!folder.empty()) {
+        const bool endsInSeparator =
+            std::string_view(platform::FolderSeparators()).find(folder.back()) != std::string::npos;
+        return folder + (endsInSeparator ? "" : "/") + path;
+    }
+    const std::size_t slash = file.find_last_of(platform::FolderSeparators());
+    if (slash == std::string::npos)
         return path;
     return file.substr(0, slash + 1) + path;
 }
 
+// Whether text[at] starts a comment: a # or ; after a space or a tab.
+bool StartsComment(const std::string& text, std::size_t at) {
+    return (text[at] == '#' || text[at] == ';') && at > 0 &&
+           (text[at - 1] == ' ' || text[at - 1] == '\t');
+}
+
+// The text before a comment that starts after a space or tab.
+std::string WithoutComment(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (StartsComment(text, i))
+            return Trim(text.substr(0, i));
+    return text;
+}
+
+// Whether only spaces, tabs or a comment follow text[from].
+bool NothingOrComment(const std::string& text, std::size_t from) {
+    const std::size_t next = text.find_first_not_of(" \t", from);
+    return next == std::string::npos || ((text[next] == '#' || text[next] == ';') && next > from);
+}
+
+const char* const kWindowsDevices[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 class Parser {
 public:
-    explicit Parser(const std::string& path) : m_path(path) { m_file.path = path; }
+    Parser(const std::string& path, const std::string& goldenFolder)
+        : m_path(path), m_goldenFolder(goldenFolder) {
+        m_file.path = path;
+    }
 
     void Line(int number, const std::string& raw) {
         m_number = number;
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';')
             return;
+        if (line.find('\0') != std::string::npos)
+            Fail("the line holds a NUL byte");
         if (line[0] == '[') {
             Section(line);
             return;
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
-            Fail("\"" + line + "\" is neither [NAME] nor key = value");
-        Key(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+            Fail("\"" + WithoutComment(line) + "\" is neither [NAME] nor key = value");
+        Key(Trim(line.substr(0, equals)), Value(Trim(line.substr(equals + 1))));
     }
 
     StationsFile Finish() {
@@ -117,14 +149,32 @@ private:
         throw StationsFileError(m_path, m_number, text);
     }
 
+    // The value as it stands between double quotes, or up to a comment.
+    std::string Value(const std::string& text) const {
+        if (!text.starts_with('"'))
+            return WithoutComment(text);
+        const std::size_t close = text.find('"', 1);
+        if (close == std::string::npos)
+            Fail("the value " + text + " has no closing \"");
+        if (!NothingOrComment(text, close + 1))
+            Fail("\"" + text.substr(close + 1) + "\" follows the quoted value");
+        return text.substr(1, close - 1);
+    }
+
     void Section(const std::string& line) {
-        if (line.back() != ']')
-            Fail("\"" + line + "\" does not end with ]");
-        const std::string name = line.substr(1, line.size() - 2);
-        if (!IsStationName(name))
-            Fail("\"" + name + "\" is not a station name (letters, digits, _ . -)");
+        const std::size_t close = line.find(']');
+        if (close == std::string::npos || !NothingOrComment(line, close + 1))
+            Fail("\"" + WithoutComment(line) + "\" does not end with ]");
+        const std::string name = line.substr(1, close - 1);
+        const std::string problem = StationNameProblem(name);
+        if (!problem.empty())
+            Fail(problem);
         if (!m_names.insert(name).second)
             Fail("station " + name + " is named twice");
+        const auto [other, added] = m_folded.emplace(Upper(name), name);
+        if (!added)
+            Fail("stations " + other->second + " and " + name +
+                 " differ only in case, which is one file name on Windows");
         EndSection();
         m_file.stations.push_back({});
         m_file.stations.back().name = name;
@@ -183,14 +233,17 @@ private:
         } else if (key == "serial") {
             s.serial = value;
         } else if (key == "golden") {
-            s.golden = BesideFile(m_path, value);
+            s.golden = BesideFile(m_path, m_goldenFolder, value);
+            s.goldenLine = m_number;
         }
     }
 
     std::string m_path;
+    std::string m_goldenFolder;
     StationsFile m_file;
     std::set<std::string> m_names;
-    std::set<std::string> m_keys; // of the station being read
+    std::map<std::string, std::string> m_folded; // upper-cased name: name
+    std::set<std::string> m_keys;                // of the station being read
     int m_number = 0;
 };
 
@@ -210,11 +263,20 @@ std::string ErrorText(const std::string& path, int line, const std::string& text
 StationsFileError::StationsFileError(const std::string& path, int line, const std::string& text)
     : std::runtime_error(ErrorText(path, line, text)), m_line(line), m_text(text) {}
 
-bool IsStationName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+std::string StationNameProblem(const std::string& name) {
+    const bool allowed = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '.' || c == '-';
     });
+    if (!allowed || name == "." || name == "..")
+        return "\"" + name + "\" is not a station name (letters, digits, _ . -)";
+    if (name.back() == '.')
+        return "station name \"" + name + "\" ends with a dot, which Windows drops from file names";
+    const std::string base = Upper(name.substr(0, name.find('.')));
+    for (const char* device : kWindowsDevices)
+        if (base == device)
+            return "station name \"" + name + "\" is a device on Windows (" + device + ")";
+    return {};
 }
 
 const Station* StationsFile::Find(const std::string& name) const {
@@ -224,8 +286,9 @@ const Station* StationsFile::Find(const std::string& name) const {
     return nullptr;
 }
 
-StationsFile ParseStationsFile(const std::string& text, const std::string& path) {
-    Parser parser(path);
+StationsFile ParseStationsFile(const std::string& text, const std::string& path,
+                               const std::string& goldenFolder) {
+    Parser parser(path, goldenFolder);
     std::string body = text;
     if (body.starts_with("\xEF\xBB\xBF"))
         body.erase(0, 3);
@@ -241,13 +304,14 @@ StationsFile ParseStationsFile(const std::string& text, const std::string& path)
     return parser.Finish();
 }
 
-StationsFile LoadStationsFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw StationsFileError(path, 0, std::string("cannot read: ") + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseStationsFile(text.str(), path);
+StationsFile LoadStationsFile(const std::string& path, const std::string& goldenFolder) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (ReadRegularFileStart(path, kStationsFileLimit + 1, bytes, why) != ZrFileError::None)
+        throw StationsFileError(path, 0, "cannot read: " + why);
+    if (bytes.size() > kStationsFileLimit)
+        throw StationsFileError(path, 0, "is over 1 MiB, too big for a stations file");
+    return ParseStationsFile(std::string(bytes.begin(), bytes.end()), path, goldenFolder);
 }
 
 } // namespace zr

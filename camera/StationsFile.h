@@ -8,9 +8,13 @@
 //   golden = line2.zr
 //
 // Keys: port, baud, cl-lib, cl-port, serial, golden, scan-exclude. Lines
-// starting with # or ; are comments. The file is UTF-8.
+// starting with # or ; are comments, and so is the rest of a line from a #
+// or ; after a space or tab. A value in double quotes is taken as it stands
+// between them (no escapes: backslashes stay). The file is UTF-8, a regular
+// file of at most 1 MiB.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@ struct Station {
     int clPort = 0;
     std::string serial; // the serial number its camera must have; empty: any
     std::string golden; // its .zr, relative to the file's folder already resolved
+    int goldenLine = 0; // the line of its golden key
     bool HasChannel() const { return !port.empty() || !clLibrary.empty(); }
 };
 
@@ -53,13 +58,22 @@ private:
     std::string m_text;
 };
 
-// Reads the text of a stations file; `path` names it in errors and is the
-// base of relative golden files.
-StationsFile ParseStationsFile(const std::string& text, const std::string& path);
-// Reads the file; one that cannot be read is a StationsFileError of line 0.
-StationsFile LoadStationsFile(const std::string& path);
+// The most a stations file may hold.
+inline constexpr std::size_t kStationsFileLimit = 1024 * 1024;
 
-// Whether a station's name may be used ([A-Za-z0-9_.-]+).
-bool IsStationName(const std::string& name);
+// Reads the text of a stations file; `path` names it in errors. Relative
+// golden files are taken from `goldenFolder`, or from the file's own folder
+// when it is empty.
+StationsFile ParseStationsFile(const std::string& text, const std::string& path,
+                               const std::string& goldenFolder = {});
+// Reads the file: a regular file of at most kStationsFileLimit bytes, opened
+// without blocking. One that cannot be used is a StationsFileError of line 0.
+StationsFile LoadStationsFile(const std::string& path, const std::string& goldenFolder = {});
+
+// Why a station may not be called `name`, or empty when it may: letters,
+// digits, _ . - only; not . or .., no name that ends with a dot, and none
+// that Windows keeps for a device (CON, NUL, COM1, ... in any case, also
+// before an extension), since names become file names through {station}.
+std::string StationNameProblem(const std::string& name);
 
 } // namespace zr

@@ -69,11 +69,17 @@ enum class ZrFileError {
 // values. Nothing beyond is ever read.
 constexpr std::size_t kZrReadLimit = 1 + 2 + 1 + 2 + 4 + 2 * kZrHeader.size() + 4 * ZR_VALUE_COUNT;
 
-// Reads the start of a regular file, at most kZrReadLimit bytes: enough for
-// DecodeZr, whatever the file's size. The file is opened without blocking,
-// so a FIFO or a device is refused (NotRegularFile) at once instead of
-// hanging or reading without end. `why` gets an errno-style text.
-ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
+// Reads the start of a regular file, at most `limit` bytes, whatever the
+// file's size. The file is opened without blocking, so a FIFO or a device is
+// refused (NotRegularFile) at once instead of hanging or reading without
+// end. `why` gets an errno-style text.
+ZrFileError ReadRegularFileStart(const std::string& path, std::size_t limit,
+                                 std::vector<uint8_t>& bytes, std::string& why);
+// The start of a .zr file: enough for DecodeZr.
+inline ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
+                                   std::string& why) {
+    return ReadRegularFileStart(path, kZrReadLimit, bytes, why);
+}
 // The older name of ReadZrFileBytes.
 inline ZrFileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
                                  std::string& why) {

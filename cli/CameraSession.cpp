@@ -41,6 +41,8 @@ CameraSession::CameraSession(CCameraData& camera, const ConnectionOptions& optio
             if (!Identity().Ok())
                 throw CameraError("");
             record->Identified(m_identity->identity);
+            if (RunOutcome* outcome = CurrentOutcome())
+                outcome->cameraSerial = m_identity->identity.serial;
         }
         if (!options.expectedSerial.empty())
             CheckSerial(options.expectedSerial);
@@ -100,6 +102,8 @@ void CameraSession::CheckSerial(const std::string& expected) {
         }
     }
     const std::string serial = zr::IdentityOf(m_camera).serial;
+    if (RunOutcome* outcome = CurrentOutcome())
+        outcome->cameraSerial = serial;
     if (serial != expected)
         throw CameraError("the camera's serial number is " + serial + ", not " + expected +
                           "; nothing was sent to it");

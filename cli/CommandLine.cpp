@@ -23,6 +23,7 @@
 #include "RunRecord.h"
 #include "ScanCommand.h"
 #include "Stations.h"
+#include "StationsPlan.h"
 #include "StderrUserInterface.h"
 #include "ZrVersion.h"
 
@@ -74,6 +75,7 @@ struct Arguments {
     std::string text;
     // --stations: the command runs on each station of the file.
     std::string stationsFile;
+    std::string relativeTo;
     std::vector<std::string> stationNames;
     int jobs = 0;
 };
@@ -92,8 +94,22 @@ CLI::Validator CommandTextLength() {
         "TEXT");
 }
 
+// What the commands are.
+constexpr CommandTraits kLocal{.camera = false};
+constexpr CommandTraits kOnStations{.onStations = true};
+constexpr CommandTraits kWrites{.writes = true, .onStations = true};
+constexpr CommandTraits kReadsFile{.takesFile = true, .onStations = true};
+constexpr CommandTraits kWritesFile{.writes = true, .takesFile = true, .onStations = true};
+
 // Declares the sub-commands; each records what runs when it is chosen.
 class CommandTable {
+    using Runner = std::function<ExitCode(const CommandContext&, const Arguments&)>;
+    struct Command {
+        CLI::App* sub;
+        CommandTraits traits;
+        Runner run;
+    };
+
 public:
     // With stations, a command's FILE may be left to each station's golden file.
     CommandTable(CLI::App& app, Arguments& args, bool stations)
@@ -104,11 +120,12 @@ public:
             "the serial devices present (/dev/serial/by-id names and the devices they point to),\n"
             "then each serial port of the Camera Link boards installed: cl LIBRARY PORT MAKER "
             "NAME",
-            [](const CommandContext& c, const Arguments&) { return RunPorts(c); });
+            kLocal, [](const CommandContext& c, const Arguments&) { return RunPorts(c); });
         CLI::App* scan =
             Add("scan",
                 "which camera answers on each channel: the serial devices and Camera Link ports\n"
                 "that ports lists, or only those given with -p and -L; one line each, or --json",
+                CommandTraits{},
                 [](const CommandContext& c, const Arguments& a) { return RunScan(c, a.scan); });
         scan->add_option("--exclude", m_args.scan.exclude,
                          "never open a device whose path, name or by-id link matches GLOB\n"
@@ -123,13 +140,13 @@ public:
             "the parameter table (index, key, description, area, address, default, min, max, "
             "flags,\n"
             "what the values mean)",
-            [](const CommandContext& c, const Arguments&) { return RunParams(c); });
-        Add("get", "read parameters from the camera, print KEY=VALUE lines",
+            kLocal, [](const CommandContext& c, const Arguments&) { return RunParams(c); });
+        Add("get", "read parameters from the camera, print KEY=VALUE lines", kOnStations,
             [](const CommandContext& c, const Arguments& a) { return RunGet(c, a.refs); })
             ->add_option("KEY", m_args.refs,
                          "a key (see params) or a row number 0.." + std::to_string(PARAM_COUNT - 1))
             ->required();
-        CLI::App* set = Add("set", "write parameters in order, stop at the first failure",
+        CLI::App* set = Add("set", "write parameters in order, stop at the first failure", kWrites,
                             [](const CommandContext& c, const Arguments& a) {
                                 return RunSet(c, a.assignments, a.verify);
                             });
@@ -140,10 +157,11 @@ public:
         Add("read-all",
             "read every readable parameter, print all " + std::to_string(PARAM_COUNT) +
                 ", optionally save them",
+            kOnStations,
             [](const CommandContext& c, const Arguments& a) { return RunReadAll(c, a.saveTo); })
             ->add_option("-o,--output", m_args.saveTo, "save the values to this .zr file");
         CLI::App* writeAll = Add("write-all", "load a .zr file and write it to the camera",
-                                 [](const CommandContext& c, const Arguments& a) {
+                                 kWritesFile, [](const CommandContext& c, const Arguments& a) {
                                      return RunWriteAll(c, a.file, a.verify, a.force);
                                  });
         writeAll
@@ -156,32 +174,33 @@ public:
                            "send values outside their rows' ranges as the file holds them; "
                            "without it such a file\nis refused (exit 3) before anything is sent");
         Add("show", "print the " + std::to_string(PARAM_COUNT) + " values of a .zr file; no camera",
-            [](const CommandContext& c, const Arguments& a) { return RunShow(c, a.file); })
+            kLocal, [](const CommandContext& c, const Arguments& a) { return RunShow(c, a.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
             ->required();
         Add("verify", "read the camera and compare it with a .zr file; exit 4 when they differ",
+            kReadsFile,
             [](const CommandContext& c, const Arguments& a) { return RunVerify(c, a.file); })
             ->add_option("FILE", m_args.file,
                          "the .zr file the camera should match (with --stations: each station's "
                          "golden file when left out)")
             ->required(!m_stations);
         CLI::App* diff = Add("diff", "compare two .zr files; exit 4 when they differ; no camera",
-                             [](const CommandContext& c, const Arguments& a) {
+                             kLocal, [](const CommandContext& c, const Arguments& a) {
                                  return RunDiff(c, a.file, a.otherFile);
                              });
         diff->add_option("A", m_args.file, "a .zr settings file")->required();
         diff->add_option("B", m_args.otherFile, "a .zr settings file")->required();
         CLI::App* edit =
             Add("edit", "change values in a .zr file, or make one from the defaults; no camera",
-                [](const CommandContext& c, const Arguments& a) {
+                kLocal, [](const CommandContext& c, const Arguments& a) {
                     return RunEdit(c, a.file, a.assignments);
                 });
         edit->add_option("FILE", m_args.file, "the .zr file to change or make")->required();
         edit->add_option("ASSIGNMENT", m_args.assignments, "KEY=VALUE or INDEX=VALUE, as for set")
             ->required();
-        Add("info", "vendor, model, serial number, version",
+        Add("info", "vendor, model, serial number, version", kOnStations,
             [](const CommandContext& c, const Arguments&) { return RunInfo(c); });
-        Add("factory-reset", "factory set, wait for the camera, read everything back",
+        Add("factory-reset", "factory set, wait for the camera, read everything back", kWrites,
             [](const CommandContext& c, const Arguments& a) {
                 return RunFactoryReset(c, a.backup);
             })
@@ -190,64 +209,75 @@ public:
                          "set is started")
             ->type_name("FILE");
         // For the shell's completion: the labels a KEY=... may take, spaces dropped.
-        Add("__labels", "",
+        Add("__labels", "", kLocal,
             [](const CommandContext& c, const Arguments& a) { return RunLabels(c, a.refs); })
             ->group("")
             ->add_option("KEY", m_args.refs, "a key")
             ->required();
         CLI::App* send = Add(
-            "send", "send a raw command text and wait for the camera's acknowledgement",
+            "send", "send a raw command text and wait for the camera's acknowledgement", kWrites,
             [](const CommandContext& c, const Arguments& a) { return RunSend(c, a.text, a.raw); });
         send->add_option("TEXT", m_args.text, "the command text, e.g. 01FF0117800000")
             ->required()
             ->check(CommandTextLength());
         send->add_flag("--raw", m_args.raw, kRawHelp);
-        CLI::App* query = Add(
-            "query", "send a raw command text and print the camera's 6-character reply",
-            [](const CommandContext& c, const Arguments& a) { return RunQuery(c, a.text, a.raw); });
+        CLI::App* query =
+            Add("query", "send a raw command text and print the camera's 6-character reply",
+                kOnStations, [](const CommandContext& c, const Arguments& a) {
+                    return RunQuery(c, a.text, a.raw);
+                });
         query->add_option("TEXT", m_args.text, "the command text, e.g. 01FF8117000000")
             ->required()
             ->check(CommandTextLength());
         query->add_flag("--raw", m_args.raw, kRawHelp);
+        Add("plan",
+            "with --stations: check the stations file and its plan as a command that writes "
+            "would\n(golden files included), opening no device; one line per station",
+            kLocal, [](const CommandContext&, const Arguments&) { return ExitCode::Ok; });
     }
 
-    ExitCode RunChosen(std::ostream& out) {
-        for (const auto& [sub, run] : m_commands) {
-            if (!sub->parsed())
+    ExitCode RunChosen(ResultWriter& results) {
+        for (const Command& command : m_commands) {
+            if (!command.sub->parsed())
                 continue;
-            CheckChannels(sub->get_name());
-            ResultWriter results(out, m_args.json ? OutputFormat::Json : OutputFormat::Text);
-            CommandContext ctx{sub->get_name(), m_args.connection, results, m_args.quiet};
-            return run(ctx, m_args);
+            if (command.sub->get_name() == "plan")
+                throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
+            CheckChannels(command);
+            CommandContext ctx{command.sub->get_name(), m_args.connection, results, m_args.quiet};
+            return command.run(ctx, m_args);
         }
         throw UsageError("no command given");
     }
 
     // The chosen command on each station of the stations file.
     int RunOnStations(std::ostream& out) const {
-        for (const auto& [sub, run] : m_commands) {
-            if (!sub->parsed())
+        for (const Command& command : m_commands) {
+            if (!command.sub->parsed())
                 continue;
             StationsRequest request;
             request.file = m_args.stationsFile;
+            request.relativeTo = m_args.relativeTo;
             request.only = m_args.stationNames;
             request.jobs = m_args.jobs;
-            request.command = sub->get_name();
-            for (const char* writing : {"set", "write-all", "factory-reset", "send"})
-                request.writes = request.writes || request.command == writing;
+            request.command = command.sub->get_name();
+            request.traits = command.traits;
+            request.json = m_args.json;
+            if (request.command == "plan")
+                return PrintStationsPlan(request, out);
+            if (!command.traits.onStations)
+                throw UsageError(request.command +
+                                 " does not run on stations; these do: " + StationCommands());
             if (m_args.saveTo)
                 request.outputPaths.emplace_back("-o", *m_args.saveTo);
             if (m_args.backup)
                 request.outputPaths.emplace_back("--backup", *m_args.backup);
-            request.takesFile = request.command == "write-all" || request.command == "verify";
             request.fileGiven = m_args.file;
-            request.json = m_args.json;
             request.connection = m_args.connection;
-            const Runner& command = run;
-            const bool takesFile = request.takesFile;
+            const Runner& run = command.run;
+            const bool takesFile = command.traits.takesFile;
             return RunStations(
                 request,
-                [this, &command, takesFile](const CommandContext& c, const zr::Station& station) {
+                [this, &run, takesFile](const CommandContext& c, const zr::Station& station) {
                     Arguments a = m_args;
                     if (a.saveTo)
                         a.saveTo = StationPath(*a.saveTo, station);
@@ -255,7 +285,7 @@ public:
                         a.backup = StationPath(*a.backup, station);
                     if (takesFile)
                         a.file = a.file.empty() ? station.golden : StationPath(a.file, station);
-                    return command(c, a);
+                    return run(c, a);
                 },
                 out);
         }
@@ -263,39 +293,47 @@ public:
     }
 
 private:
-    using Runner = std::function<ExitCode(const CommandContext&, const Arguments&)>;
-
     // Only scan takes several -p; --serial stands for a camera command's -p
     // or -L (and narrows scan to that camera). Found, its channel is the one
     // the command uses.
-    void CheckChannels(const std::string& command) {
+    void CheckChannels(const Command& chosen) {
+        const std::string command = chosen.sub->get_name();
         const bool isScan = command == "scan";
         if (!isScan && m_args.scan.ports.size() > 1)
             throw UsageError("-p is given " + std::to_string(m_args.scan.ports.size()) +
                              " times; only scan takes several");
         if (m_args.connection.serial.empty() || isScan)
             return;
-        static const char* const kLocal[] = {"ports", "params", "show", "diff", "edit", "__labels"};
-        if (std::find(std::begin(kLocal), std::end(kLocal), command) != std::end(kLocal))
+        if (!chosen.traits.camera)
             throw UsageError("--serial picks a camera, and " + command + " needs none");
         ResolveSerial(m_args.connection, m_args.scan);
     }
 
     // Every command runs with a record of its own: one on a camera leaves a
     // --log and --report entry, one without a camera none.
-    CLI::App* Add(const std::string& name, const std::string& help, Runner run) {
+    CLI::App* Add(const std::string& name, const std::string& help, CommandTraits traits,
+                  Runner run) {
         CLI::App* sub = m_app.add_subcommand(name, help);
-        m_commands.emplace_back(
-            sub, [run = std::move(run)](const CommandContext& ctx, const Arguments& args) {
-                return RunRecorded(ctx.connection, [&] { return run(ctx, args); });
-            });
+        m_commands.push_back(
+            {sub, traits, [run = std::move(run)](const CommandContext& ctx, const Arguments& args) {
+                 return RunRecorded(ctx.connection, [&] { return run(ctx, args); });
+             }});
         return sub;
+    }
+
+    // The commands that run on stations, for a message.
+    std::string StationCommands() const {
+        std::string names;
+        for (const Command& c : m_commands)
+            if (c.traits.onStations)
+                names += (names.empty() ? "" : ", ") + c.sub->get_name();
+        return names;
     }
 
     CLI::App& m_app;
     Arguments& m_args;
     bool m_stations;
-    std::vector<std::pair<CLI::App*, Runner>> m_commands;
+    std::vector<Command> m_commands;
 };
 
 struct GlobalOptions {
@@ -359,6 +397,11 @@ GlobalOptions DeclareGlobalOptions(CLI::App& app, Arguments& args) {
                        "\"NAME: \", then one summary line each")
             ->type_name("FILE");
     stations->excludes(port)->excludes(lib)->excludes(sim)->excludes(baud)->excludes(serial);
+    app.add_option("--relative-to", args.relativeTo,
+                   "with --stations: take relative golden files from DIR, not from the file's "
+                   "folder")
+        ->type_name("DIR")
+        ->needs(stations);
     app.add_option("--station", args.stationNames,
                    "with --stations: only this station (repeatable)")
         ->type_name("NAME")
@@ -420,6 +463,28 @@ std::vector<std::string> HelpArguments(int argc, char** argv) {
     return arguments;
 }
 
+// "--all is an option of scan: zrctl scan --all" for an option of a command
+// given before the command; empty when that is not what went wrong.
+std::string CommandOptionBeforeCommand(CLI::App& app, int argc, char** argv) {
+    const std::vector<CLI::App*> commands = app.get_subcommands([](CLI::App*) { return true; });
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        for (CLI::App* sub : commands)
+            if (sub->get_name() == word)
+                return {};
+        if (!word.starts_with("-"))
+            continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (app.get_option_no_throw(name))
+            continue;
+        for (CLI::App* sub : commands)
+            if (sub->get_option_no_throw(name))
+                return name + " is an option of " + sub->get_name() + ": zrctl " + sub->get_name() +
+                       " " + name;
+    }
+    return {};
+}
+
 } // namespace
 
 CliError Interrupted() {
@@ -451,17 +516,35 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         return static_cast<int>(ExitCode::Usage);
     }
     std::vector<std::string> arguments = HelpArguments(argc, argv);
+    const bool jsonAsked = std::any_of(
+        argv + 1, argv + argc, [](const char* a) { return std::string_view(a) == "--json"; });
+    // With --json, stdout carries one JSON value whatever happens: a failure
+    // that left no result prints what failed (the text stays on stderr).
+    auto fail = [&](ExitCode code, const std::string& message, bool printed, bool told = false) {
+        if (!message.empty() && !told)
+            Tell(message);
+        if (jsonAsked && !printed)
+            out << JsonError(static_cast<int>(code), message).dump(2) << '\n';
+        out.flush();
+        return static_cast<int>(code);
+    };
     try {
         app.parse(arguments);
     } catch (const CLI::ParseError& e) {
         // A mistyped command is left over as an extra word; name it.
-        if (app.get_subcommands().empty() && !app.remaining().empty()) {
-            Tell("unknown command \"" + app.remaining().front() +
-                 "\"\nRun with --help for the commands.");
-            return static_cast<int>(ExitCode::Usage);
+        if (app.get_subcommands().empty() && !app.remaining().empty())
+            return fail(ExitCode::Usage,
+                        "unknown command \"" + app.remaining().front() +
+                            "\"\nRun with --help for the commands.",
+                        false);
+        if (const std::string misplaced = CommandOptionBeforeCommand(app, argc, argv);
+            !misplaced.empty())
+            return fail(ExitCode::Usage, misplaced, false);
+        if (e.get_exit_code() == 0 || !jsonAsked) {
+            int code = app.exit(e, out, std::cerr);
+            return code == 0 ? 0 : static_cast<int>(ExitCode::Usage);
         }
-        int code = app.exit(e, out, std::cerr);
-        return code == 0 ? 0 : static_cast<int>(ExitCode::Usage);
+        return fail(ExitCode::Usage, e.what(), false);
     }
 
     SetRecordedCommand(std::vector<std::string>(argv, argv + argc));
@@ -469,6 +552,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     ScopedStderrUserInterface ui;
     // A script's captured stderr holds its errors only.
     Progress::SetShown(!args.quiet && (args.progress || Progress::IsTerminal(stderr)));
+    ResultWriter results(out, args.json ? OutputFormat::Json : OutputFormat::Text);
+    RunOutcome outcome;
+    const ScopedRunOutcome keepOutcome(outcome);
     try {
         if (!args.scan.ports.empty())
             args.connection.device = args.scan.ports.front();
@@ -478,17 +564,19 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
             return commands.RunOnStations(out);
         }
         ApplyEnvironment(given, args.connection);
-        ExitCode code = commands.RunChosen(out);
+        ExitCode code = commands.RunChosen(results);
         out.flush();
         if (InterruptSignal() != 0)
             throw Interrupted(); // the command finished its last exchange first
+        if (code == ExitCode::CameraFailure)
+            return fail(code, outcome.messages.empty() ? "" : outcome.messages.front(),
+                        results.Printed(), true);
         return static_cast<int>(code);
     } catch (const CliError& e) {
         out.flush();
         ui.Ui().EndProgress();
-        if (*e.what())
-            Tell(e.what());
-        return static_cast<int>(e.Code());
+        // Exit 5: the command's result stands as printed.
+        return fail(e.Code(), e.what(), results.Printed() || e.Code() == ExitCode::RecordError);
     }
 }
 

@@ -11,6 +11,14 @@
 
 namespace zrctl {
 
+// What a command is, declared once with the command (CommandTable).
+struct CommandTraits {
+    bool camera = true;      // it reaches a camera (and so --serial, a record)
+    bool writes = false;     // it writes to the camera
+    bool takesFile = false;  // its FILE is a .zr for the camera; a station's golden by default
+    bool onStations = false; // it runs on the stations of a stations file
+};
+
 // What every command gets: how to reach the camera and where results go.
 // The commands throw CliError for usage and file errors and return
 // ExitCode::CameraFailure after the camera link's message has been shown.

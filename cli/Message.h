@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zrctl {
 
@@ -29,6 +30,29 @@ private:
     LineSink m_sink;
     LineSink* m_previous;
 };
+
+// What a run on this thread produced beside its results, as data: the
+// messages told (without "zrctl: "), the first of which is its error, and
+// the serial number of the camera once read.
+struct RunOutcome {
+    std::vector<std::string> messages;
+    std::string cameraSerial;
+};
+
+// Keeps this thread's outcome while it lives.
+class ScopedRunOutcome {
+public:
+    explicit ScopedRunOutcome(RunOutcome& outcome);
+    ~ScopedRunOutcome();
+    ScopedRunOutcome(const ScopedRunOutcome&) = delete;
+    ScopedRunOutcome& operator=(const ScopedRunOutcome&) = delete;
+
+private:
+    RunOutcome* m_previous;
+};
+
+// The outcome this thread's run fills in, null when none.
+RunOutcome* CurrentOutcome();
 
 // Whether this thread's stderr lines go to a sink.
 bool HasThreadStderr();

@@ -5,6 +5,7 @@
 
 #include "CameraParams.h"
 #include "CameraText.h"
+#include "Message.h"
 #include "ParamDescriptor.h"
 #include "ParamKeys.h"
 #include "ParamTable.h"
@@ -53,18 +54,28 @@ std::vector<std::pair<std::string, std::string>> IdentityLines(const zr::CameraI
 
 } // namespace
 
+Json JsonError(int exit, const std::string& message) {
+    return {{"error", {{"exit", exit}, {"message", message}}}};
+}
+
+void ResultWriter::NoteValues(const std::vector<ParamValue>& values, ValueSource source) {
+    m_printed = true;
+    RunRecord* record = CurrentRecord();
+    for (const ParamValue& v : values) {
+        const bool sent = source == ValueSource::Sent;
+        Json row{{"key", ParamKey(v.index)}, {sent ? "sent" : "camera", v.value}};
+        if (std::optional<std::string> label = zr::LabelOf(v.index, v.value))
+            row["label"] = *label;
+        m_rows.push_back(row);
+        if (record)
+            record->Row({ParamKey(v.index), sent ? "sent" : "",
+                         sent ? std::optional<int>(v.value) : std::nullopt,
+                         sent ? std::nullopt : std::optional<int>(v.value)});
+    }
+}
+
 void ResultWriter::Values(const std::vector<ParamValue>& values, ValueSource source) {
-    if (RunRecord* record = CurrentRecord())
-        for (const ParamValue& v : values) {
-            RecordRow row{ParamKey(v.index), {}, std::nullopt, std::nullopt};
-            if (source == ValueSource::Sent) {
-                row.givenName = "sent";
-                row.given = v.value;
-            } else {
-                row.camera = v.value;
-            }
-            record->Row(std::move(row));
-        }
+    NoteValues(values, source);
     if (m_format == OutputFormat::Json) {
         m_out << Dump(ValuesObject(values)) << '\n';
         return;
@@ -80,6 +91,7 @@ void ResultWriter::Values(const std::vector<ParamValue>& values, ValueSource sou
 void ResultWriter::Values(const std::vector<ParamValue>& values,
                           const zr::CameraIdentity& identity) {
     if (m_format == OutputFormat::Json) {
+        NoteValues(values, ValueSource::Camera);
         Json object = ValuesObject(values);
         Json ident = Json::object();
         for (const auto& [key, text] : IdentityLines(identity))
@@ -95,17 +107,18 @@ void ResultWriter::Values(const std::vector<ParamValue>& values,
 
 void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
                                const std::string& expectedName, const std::string& actualName) {
+    m_printed = true;
+    m_rows = Json::array();
+    for (const zr::ZrDifference& d : differences)
+        m_rows.push_back(
+            {{"key", ParamKey(d.index)}, {expectedName, d.expected}, {actualName, d.actual}});
     if (RunRecord* record = CurrentRecord())
         for (const zr::ZrDifference& d : differences)
             record->Row({ParamKey(d.index), expectedName, d.expected, d.actual});
     for (const zr::ZrDifference& d : differences)
         m_differing.push_back(ParamKey(d.index));
     if (m_format == OutputFormat::Json) {
-        Json list = Json::array();
-        for (const zr::ZrDifference& d : differences)
-            list.push_back(
-                {{"key", ParamKey(d.index)}, {expectedName, d.expected}, {actualName, d.actual}});
-        m_out << Dump(Json{{"equal", differences.empty()}, {"differences", list}}) << '\n';
+        m_out << Dump(Json{{"equal", differences.empty()}, {"differences", m_rows}}) << '\n';
         return;
     }
     auto valueText = [](int index, int value) {
@@ -118,6 +131,7 @@ void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
 }
 
 void ResultWriter::ParamTable() {
+    m_printed = true;
     if (m_format == OutputFormat::Json) {
         Json rows = Json::array();
         for (int i = 0; i < PARAM_COUNT; ++i) {
@@ -187,6 +201,7 @@ const std::string& OrDash(const std::string& text) {
 
 void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports,
                          const std::vector<zr::CameraLinkPort>& boardPorts) {
+    m_printed = true;
     if (m_format == OutputFormat::Json) {
         Json serial = Json::array();
         for (const zr::SerialPortEntry& port : ports)
@@ -217,10 +232,14 @@ void ResultWriter::Ports(const std::vector<zr::SerialPortEntry>& ports,
 }
 
 void ResultWriter::Info(const zr::CameraIdentity& identity) {
+    m_printed = true;
+    if (RunOutcome* outcome = CurrentOutcome())
+        outcome->cameraSerial = identity.serial;
+    Json object = Json::object();
+    for (const auto& [key, text] : identity.Fields())
+        object[key] = text;
+    m_rows.push_back(object);
     if (m_format == OutputFormat::Json) {
-        Json object = Json::object();
-        for (const auto& [key, text] : identity.Fields())
-            object[key] = text;
         m_out << Dump(object) << '\n';
         return;
     }
@@ -269,6 +288,7 @@ std::string ScanLine(const zr::ScanRecord& r) {
 } // namespace
 
 void ResultWriter::Scan(const std::vector<zr::ScanRecord>& records, bool all) {
+    m_printed = true;
     if (m_format == OutputFormat::Json) {
         Json array = Json::array();
         for (const zr::ScanRecord& record : records) {
@@ -288,15 +308,19 @@ void ResultWriter::Scan(const std::vector<zr::ScanRecord>& records, bool all) {
 }
 
 void ResultWriter::Reply(const std::string& command, const std::string& reply) {
+    m_printed = true;
+    m_rows.push_back(Json{{"command", command}, {"reply", reply}});
     if (m_format == OutputFormat::Json)
-        m_out << Dump(Json{{"command", command}, {"reply", reply}}) << '\n';
+        m_out << Dump(m_rows.back()) << '\n';
     else // the camera's bytes, never a control character on the terminal
         m_out << zr::CameraTextToDisplay(reply) << '\n';
 }
 
 void ResultWriter::Acknowledged(const std::string& command) {
+    m_printed = true;
+    m_rows.push_back(Json{{"command", command}, {"acknowledged", true}});
     if (m_format == OutputFormat::Json)
-        m_out << Dump(Json{{"command", command}, {"acknowledged", true}}) << '\n';
+        m_out << Dump(m_rows.back()) << '\n';
 }
 
 } // namespace zrctl

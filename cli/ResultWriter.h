@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -51,13 +53,30 @@ public:
     void Acknowledged(const std::string& command);
     // The keys of the rows Differences has named.
     const std::vector<std::string>& DifferingKeys() const { return m_differing; }
+    // What the command gave, as the stations' summary rows: the rows that
+    // differ ({"key", "file" or "sent", "camera"}), the values read or sent
+    // ({"key", "camera" or "sent", "label"}), or the one object it gave
+    // (info, a reply).
+    const nlohmann::ordered_json& Rows() const { return m_rows; }
+    // Whether anything went to the output.
+    bool Printed() const { return m_printed; }
     // One word on a line of its own, for the shell's completion.
     void Word(const std::string& word) { m_out << word << '\n'; }
 
 private:
+    // Values as rows of the summary and of the run's record.
+    void NoteValues(const std::vector<ParamValue>& values, ValueSource source);
+
     std::ostream& m_out;
     OutputFormat m_format;
     std::vector<std::string> m_differing;
+    nlohmann::ordered_json m_rows = nlohmann::ordered_json::array();
+    bool m_printed = false;
 };
+
+// With --json, stdout carries one JSON value whatever happens: where a
+// command produced nothing, this object says why; a result with parts (a
+// stations run) carries the same object as its "error" member.
+nlohmann::ordered_json JsonError(int exit, const std::string& message);
 
 } // namespace zrctl

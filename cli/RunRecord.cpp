@@ -1,5 +1,6 @@
 #include "RunRecord.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "WireTrace.h"
 #include "ZrVersion.h"
 #include "platform/AppendFile.h"
+#include "platform/Conventions.h"
 #include "platform/Digest.h"
 #include "platform/LocalTime.h"
 
@@ -47,6 +49,30 @@ std::string Words(const std::vector<std::string>& words) {
 
 Json OrNull(const std::string& text) {
     return text.empty() ? Json(nullptr) : Json(text);
+}
+
+// A path from the root, as typed otherwise: links are not followed.
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+// The channel with its device or library path from the root; a port that
+// has no file (COM3) and a library the loader looks for by name stay as
+// they are.
+ConnectionOptions AbsoluteChannel(ConnectionOptions connection) {
+    if (!connection.device.empty() && zr::platform::FilelessPortName(connection.device).empty())
+        connection.device = Absolute(connection.device);
+    if (connection.library.find_first_of(zr::platform::FolderSeparators()) != std::string::npos)
+        connection.library = Absolute(connection.library);
+    return connection;
+}
+
+std::string CurrentFolder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
 }
 
 } // namespace
@@ -86,7 +112,9 @@ RunRecord* CurrentRecord() {
     return t_current;
 }
 
-RunRecord::RunRecord(const ConnectionOptions& connection) : m_connection(connection) {}
+RunRecord::RunRecord(const ConnectionOptions& connection)
+    : m_connection(connection),
+      m_tag(connection.station + "[" + std::to_string(zr::platform::ProcessId()) + "]") {}
 
 RunRecord::~RunRecord() = default;
 
@@ -105,12 +133,12 @@ void RunRecord::Open() {
         m_report = open(m_connection.reportPath, "report");
     if (!m_connection.logPath.empty()) {
         m_log = open(m_connection.logPath, "log");
-        const std::string header = std::string("# zrctl " ZR_VERSION " start=") + m_start +
-                                   " host=" + ShellWord(zr::platform::HostName()) +
-                                   " user=" + ShellWord(zr::platform::UserName()) +
-                                   " station=" + m_connection.station +
-                                   " channel=" + ShellWord(ChannelText(m_connection)) +
-                                   " cmd=" + Words(RecordedCommand()) + "\n";
+        const std::string header =
+            "# " + m_tag + " zrctl " ZR_VERSION " start=" + m_start +
+            " host=" + ShellWord(zr::platform::HostName()) +
+            " user=" + ShellWord(zr::platform::UserName()) + " station=" + m_connection.station +
+            " channel=" + ShellWord(ChannelText(AbsoluteChannel(m_connection))) +
+            " cmd=" + Words(RecordedCommand()) + "\n";
         if (!m_log->Append(header, &StopAsked))
             throw FileError(m_connection.logPath,
                             std::string("cannot write the log: ") + m_log->ErrorText());
@@ -135,20 +163,19 @@ void RunRecord::WriteLog(const std::string& line) {
 
 void RunRecord::Bytes(zr::WireDirection direction, const uint8_t* bytes, std::size_t count,
                       std::chrono::system_clock::time_point when) {
-    WriteLog(zr::platform::IsoLocalTime(when) + " " +
-             (m_connection.station.empty() ? "" : m_connection.station + " ") +
+    WriteLog(zr::platform::IsoLocalTime(when) + " " + m_tag + " " +
              FormatTraceTransfer(direction, bytes, count));
 }
 
 void RunRecord::Identified(const zr::CameraIdentity& identity) {
     m_identity = identity;
-    WriteLog(std::string("# camera model=") + ShellWord(identity.model) +
+    WriteLog("# " + m_tag + " camera model=" + ShellWord(identity.model) +
              " serial=" + ShellWord(identity.serial) + " version=" + ShellWord(identity.version));
 }
 
 void RunRecord::FileUsed(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    m_file = path;
+    m_file = Absolute(path);
     m_sha256 =
         zr::Sha256Hex({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
@@ -180,13 +207,15 @@ ExitCode RunRecord::Finish(int code) {
         Json line{{"time", m_start},
                   {"host", zr::platform::HostName()},
                   {"user", zr::platform::UserName()},
+                  {"pid", zr::platform::ProcessId()},
                   {"zrctl", ZR_VERSION},
                   {"station", OrNull(m_connection.station)},
-                  {"channel", ChannelText(m_connection)},
+                  {"channel", ChannelText(AbsoluteChannel(m_connection))},
                   {"model", m_identity ? Json(m_identity->model) : Json(nullptr)},
                   {"serial", m_identity ? Json(m_identity->serial) : Json(nullptr)},
                   {"version", m_identity ? Json(m_identity->version) : Json(nullptr)},
-                  {"command", RecordedCommand()}};
+                  {"command", RecordedCommand()},
+                  {"cwd", OrNull(CurrentFolder())}};
         if (!m_file.empty()) {
             line["file"] = m_file;
             line["sha256"] = m_sha256;
@@ -202,7 +231,7 @@ ExitCode RunRecord::Finish(int code) {
         if (!m_report->Append(text, &StopAsked) || !m_report->Sync())
             Failed(m_connection.reportPath, m_report->ErrorText());
     }
-    WriteLog(std::string("# result exit=") + std::to_string(finalCode()) + " " +
+    WriteLog("# " + m_tag + " result exit=" + std::to_string(finalCode()) + " " +
              ResultText(finalCode()));
     if (m_log && !m_logBroken && !m_log->Sync())
         Failed(m_connection.logPath, m_log->ErrorText());

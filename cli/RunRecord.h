@@ -74,6 +74,9 @@ private:
     void Failed(const std::string& path, const std::string& why);
 
     ConnectionOptions m_connection;
+    // Begins every log line of the run: the station's name, if any, and
+    // [PID], so that runs sharing one log can be told apart.
+    std::string m_tag;
     std::string m_start;
     std::unique_ptr<zr::platform::AppendFile> m_log;
     std::unique_ptr<zr::platform::AppendFile> m_report;

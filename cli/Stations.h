@@ -1,3 +1,7 @@
+// zrctl --stations: a command run on the stations of a stations file. The
+// plan (StationsPlan.h) is checked before any station starts, the stations
+// run in turns (zr::RunInTurns), and the summary (StationsReport.h) is
+// written from each station's outcome.
 #pragma once
 
 #include <functional>
@@ -13,15 +17,15 @@ namespace zrctl {
 // One command run on the stations of a stations file.
 struct StationsRequest {
     std::string file;              // --stations
+    std::string relativeTo;        // --relative-to: the folder of relative golden files
     std::vector<std::string> only; // --station NAME, in the order given; empty: all
     int jobs = 0;                  // --jobs: stations at once; 0: all
     std::string command;
-    bool writes = false; // the command writes to the camera
+    CommandTraits traits;
     // The output paths given (-o, --backup): each must hold {station} or
     // {serial}, or every station would write the same file.
     std::vector<std::pair<std::string, std::string>> outputPaths; // option, path
-    bool takesFile = false;                                       // write-all, verify
-    std::string fileGiven; // their FILE; empty: each station's golden
+    std::string fileGiven; // the command's FILE; empty: each station's golden
     bool json = false;
     ConnectionOptions connection; // --trace, --log: for every station
 };
@@ -32,16 +36,10 @@ struct StationsRequest {
 using StationCommand =
     std::function<ExitCode(const CommandContext& ctx, const zr::Station& station)>;
 
-// Checks the request against the file before any station starts (exit 2),
-// runs the command on the stations, at most `jobs` at once and those on one
-// Camera Link library one after another, then prints the summary. Returns
-// the exit status.
+// Checks the plan before any station starts (exit 2), runs the command on
+// the stations, at most `jobs` at once and those on one Camera Link library
+// one after another, then prints the summary. Returns the exit status.
 int RunStations(const StationsRequest& request, const StationCommand& run, std::ostream& out);
-
-// The stations the request runs on, after every check that can be made
-// before a station starts; those given by serial number only are found in
-// one scan of the channels first. CliError (usage) names the first problem.
-std::vector<zr::Station> PlanStations(const zr::StationsFile& file, const StationsRequest& request);
 
 // A path with the station's name in place of {station} and its serial
 // number in place of {serial}.

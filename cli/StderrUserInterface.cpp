@@ -12,7 +12,20 @@ namespace {
 // The interface installed now, whose progress line a message ends first.
 StderrUserInterface* g_installed = nullptr;
 thread_local LineSink* t_sink = nullptr;
+thread_local RunOutcome* t_outcome = nullptr;
 } // namespace
+
+ScopedRunOutcome::ScopedRunOutcome(RunOutcome& outcome) : m_previous(t_outcome) {
+    t_outcome = &outcome;
+}
+
+ScopedRunOutcome::~ScopedRunOutcome() {
+    t_outcome = m_previous;
+}
+
+RunOutcome* CurrentOutcome() {
+    return t_outcome;
+}
 
 ScopedThreadStderr::ScopedThreadStderr(LineSink sink)
     : m_sink(std::move(sink)), m_previous(t_sink) {
@@ -47,6 +60,8 @@ void WriteStderrLines(const std::string& text) {
 void Tell(const std::string& text) {
     if (RunRecord* record = CurrentRecord())
         record->Told(text);
+    if (t_outcome)
+        t_outcome->messages.push_back(text);
     WriteStderrLines(kMessagePrefix + text);
 }
 

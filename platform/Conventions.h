@@ -25,4 +25,19 @@ struct LibraryFileTypes {
 };
 LibraryFileTypes LibraryFiles();
 
+// Whether a path names its file from the root: /x here; C:\x, C:/x and \\server\x
+// on Windows.
+bool IsAbsolutePath(const std::string& path);
+
+// The characters that separate folders in a path: "/", or "\\/" on Windows.
+const char* FolderSeparators();
+
+// A serial port that has no file, as the system tells one from another (on
+// Windows a COM port, whose name is compared in upper case); empty where
+// every port is a file.
+std::string FilelessPortName(const std::string& port);
+
+// This process's id, as the system's tools show it.
+long ProcessId();
+
 } // namespace zr::platform

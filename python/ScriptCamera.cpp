@@ -356,7 +356,13 @@ int ScriptCamera::Read(int index, const StopFunction& stop) {
     return m_camera.GetValue(index, false);
 }
 
+void ScriptCamera::RefuseIfReadOnly(const std::string& what) const {
+    if (!m_readOnly.empty())
+        throw ReadOnlyCamera(what + ": " + m_readOnly);
+}
+
 void ScriptCamera::Write(int index, int value, const StopFunction& stop) {
+    RefuseIfReadOnly("set");
     OperationLock lock(*this, stop);
     if (index == PI_RESERVED)
         throw std::invalid_argument("reserved is not a camera setting and cannot be set");
@@ -416,6 +422,7 @@ std::string DescribeRangeViolations(const std::vector<zr::RangeViolation>& viola
 std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bool verify,
                                                      bool force, const ProgressFunction& progress,
                                                      const StopFunction& stop) {
+    RefuseIfReadOnly("write_all");
     OperationLock lock(*this, stop);
     zr::ZrValues values = LoadValues(path); // a bad file sends nothing
     if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
@@ -442,6 +449,7 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
 std::vector<std::pair<int, int>>
 ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
                            const ProgressFunction& progress, const StopFunction& stop) {
+    RefuseIfReadOnly("factory_reset");
     OperationLock lock(*this, stop);
     if (backup) {
         if (std::string problem = zr::ZrSaveTargetProblem(*backup); !problem.empty())

@@ -95,6 +95,12 @@ inline constexpr const char* kBusyText =
 inline constexpr const char* kBusyWaitingText =
     "the camera is busy with an operation that waits for the one that called this callback";
 
+// A write asked of a camera handed out read-only: refused before a byte is sent.
+class ReadOnlyCamera : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A key that names no parameter row.
 class UnknownKey : public std::invalid_argument {
 public:
@@ -175,6 +181,10 @@ public:
                                                   const ProgressFunction& progress,
                                                   const StopFunction& stop);
 
+    // From now on every write (Write, WriteAll, FactoryReset) is refused
+    // with ReadOnlyCamera before anything is sent.
+    void SetReadOnly(std::string why) { m_readOnly = std::move(why); }
+
     // Sees every byte on the wire (nullptr: nothing).
     void SetWireObserver(zr::WireObserver observer);
 
@@ -222,6 +232,8 @@ private:
     CCameraData m_camera;
     zr::ChannelWatch m_watch{m_camera};
     std::string m_where;
+    std::string m_readOnly; // why the camera takes no writes; empty: it does
+    void RefuseIfReadOnly(const std::string& what) const;
     std::atomic<bool> m_open{false};
     bool m_lost = false; // the device went away and has not been reopened
 };

@@ -25,8 +25,9 @@
 #include "ParamDescriptor.h"
 #include "PortList.h"
 #include "ScriptCamera.h"
-#include "StationChannels.h"
+#include "StationPlan.h"
 #include "StationsFile.h"
+#include "TurnRunner.h"
 #include "ZrVersion.h"
 
 namespace py = pybind11;
@@ -497,6 +498,14 @@ py::object TextOrNone(const std::string& text) {
     return text.empty() ? py::object(py::none()) : py::object(py::str(text));
 }
 
+// A stations file's mistake as zrcam.FileError: the file, and "line N: ..."
+// as its reason.
+zrcam::FileFailure StationsFileFailure(const zr::StationsFileError& e, const std::string& path) {
+    return zrcam::FileFailure(e.what(), path,
+                              e.Line() > 0 ? "line " + std::to_string(e.Line()) + ": " + e.Text()
+                                           : e.Text());
+}
+
 // The stations of a stations file, each run from a thread of its own.
 class PyStations {
 public:
@@ -504,9 +513,7 @@ public:
         try {
             m_file = zr::LoadStationsFile(m_path);
         } catch (const zr::StationsFileError& e) {
-            throw zrcam::FileFailure(
-                e.what(), m_path,
-                e.Line() > 0 ? "line " + std::to_string(e.Line()) + ": " + e.Text() : e.Text());
+            throw StationsFileFailure(e, m_path);
         }
     }
 
@@ -520,60 +527,49 @@ public:
         return *station;
     }
 
-    py::dict Run(const py::object& fn, const py::object& jobsGiven) {
-        std::size_t jobs = 0;
+    py::dict Run(const py::object& fn, const py::object& jobsGiven, bool writes) {
+        zr::TurnOptions options;
         if (!jobsGiven.is_none()) {
             const int n = jobsGiven.cast<int>();
             if (n < 1)
                 throw std::invalid_argument("jobs is 1 or more, not " + std::to_string(n));
-            jobs = static_cast<std::size_t>(n);
+            options.jobs = static_cast<std::size_t>(n);
         }
-        const std::vector<zr::Station>& stations = m_file.stations;
-        // The stations of one Camera Link library take turns, as one unit.
-        const std::vector<std::vector<std::size_t>> units = zr::StationTurns(stations);
-        std::vector<Outcome> outcomes(stations.size());
-        std::vector<zr::Station> located = stations;
+        // The plan zrctl checks: nothing starts when it could mix cameras up.
+        std::vector<zr::Station> stations;
+        std::vector<std::string> turns;
         {
             py::gil_scoped_release release;
-            m_notFound = zr::LocateStationsBySerial(located, m_file.scanExclude);
+            zr::StationPlanRequest request;
+            request.command = "Stations.run";
+            request.writes = writes;
+            try {
+                stations = zr::PlanStations(m_file, request);
+            } catch (const zr::StationsFileError& e) {
+                throw StationsFileFailure(e, m_path);
+            }
+            for (const zr::Station& s : stations)
+                turns.push_back(zr::StationTurnKey(s));
         }
-        std::atomic<std::size_t> next{0};
+        std::vector<Outcome> outcomes(stations.size());
         std::atomic<bool> stop{false};
-        std::atomic<std::size_t> running{0};
-        auto worker = [&] {
-            for (std::size_t u = next++; u < units.size() && !stop; u = next++)
-                for (std::size_t i : units[u]) {
-                    if (stop)
-                        break; // not started
-                    RunStation(located[i], fn, outcomes[i], stop);
-                }
-            --running;
-        };
         // Ctrl+C reaches the main thread only: it stops every station after
         // its exchange in progress, starts no other, and is raised here.
         std::optional<py::error_already_set> interrupted;
-        std::vector<std::thread> threads;
-        {
-            py::gil_scoped_release release;
-            const std::size_t count = jobs > 0 ? std::min(jobs, units.size()) : units.size();
-            running = count;
-            for (std::size_t j = 0; j < count; ++j)
-                threads.emplace_back(worker);
-        }
-        while (running > 0) {
-            {
-                py::gil_scoped_release release;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+        options.stop = [&stop] { return stop.load(); };
+        options.whileWaiting = [&] {
+            py::gil_scoped_acquire gil;
             if (!interrupted && PyErr_CheckSignals() != 0) {
                 interrupted.emplace();
                 stop = true;
             }
-        }
+        };
         {
             py::gil_scoped_release release;
-            for (std::thread& t : threads)
-                t.join();
+            zr::RunInTurns(
+                turns,
+                [&](std::size_t i) { RunStation(stations[i], fn, writes, outcomes[i], stop); },
+                options);
         }
         if (interrupted)
             throw std::move(*interrupted);
@@ -593,20 +589,19 @@ private:
     };
 
     // On a worker thread, without the interpreter lock: opens the station's
-    // camera and reads its serial number; fn only sees the right camera.
-    void RunStation(const zr::Station& station, const py::object& fn, Outcome& outcome,
-                    const std::atomic<bool>& stop) const {
+    // camera and reads its serial number; fn only sees the right camera,
+    // read-only unless the run writes.
+    static void RunStation(const zr::Station& station, const py::object& fn, bool writes,
+                           Outcome& outcome, const std::atomic<bool>& stop) {
         std::unique_ptr<zrcam::ScriptCamera> camera;
         std::exception_ptr failure;
         std::string serial;
         try {
-            if (!station.HasChannel())
-                throw zrcam::CameraFailure("station " + station.name + ": " +
-                                               m_notFound.at(station.name),
-                                           0, std::string());
             camera = station.clLibrary.empty()
                          ? zrcam::ScriptCamera::OpenPort(station.port, station.baud)
                          : zrcam::ScriptCamera::OpenLibrary(station.clLibrary, station.clPort);
+            if (!writes)
+                camera->SetReadOnly("Stations.run(writes=False) hands out a read-only camera");
             for (const auto& [field, text] : camera->Info())
                 if (field == "serial")
                     serial = text;
@@ -644,8 +639,6 @@ private:
 
     std::string m_path;
     zr::StationsFile m_file;
-    // Why a station given by serial number only was not found, by name.
-    std::map<std::string, std::string> m_notFound;
 };
 
 } // namespace
@@ -717,6 +710,8 @@ PYBIND11_MODULE(zrcam, m) {
         } catch (const zrcam::UnknownKey& e) {
             PyErr_SetString(g_unknownKeyError, e.what());
         } catch (const zrcam::CameraBusy& e) {
+            PyErr_SetString(g_error, e.what());
+        } catch (const zrcam::ReadOnlyCamera& e) {
             PyErr_SetString(g_error, e.what());
         } catch (const zr::ScanError& e) { // no camera, or two, with the serial number asked for
             PyErr_SetObject(g_error, MessageText(e.what()).ptr());
@@ -889,6 +884,13 @@ PYBIND11_MODULE(zrcam, m) {
             [](const PyStations& self, const std::string& name) { return self.Get(name); },
             py::arg("name"))
         .def("run", &PyStations::Run, py::arg("fn"), py::arg("jobs") = py::none(),
+             py::arg("writes") = true,
+             "Checks the plan first, as zrctl --stations does: two stations on one device or "
+             "Camera Link port, one serial number twice, a golden file that cannot be used, and "
+             "with writes=True a port without serial that is no serial/by-id name raise "
+             "FileError naming the line before any station starts. With writes=False such names "
+             "are allowed and fn gets a read-only camera (a write raises Error before a byte is "
+             "sent). "
              "Calls fn(station, camera) for every station, each in a thread of its own (at most "
              "jobs at once; None: all), the camera open on the station's channel and closed "
              "afterwards. The stations on ports of one Camera Link library run one after "

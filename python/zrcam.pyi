@@ -148,7 +148,10 @@ class Stations:
     def __len__(self) -> int: ...
     def __getitem__(self, name: str) -> Station: ...
     def run(
-        self, fn: Callable[[Station, Camera], object], jobs: Optional[int] = None
+        self,
+        fn: Callable[[Station, Camera], object],
+        jobs: Optional[int] = None,
+        writes: bool = True,
     ) -> dict[str, StationResult]: ...
 
 def open(

@@ -181,8 +181,8 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
-                            std::string& why) {
+ZrFileError ReadRegularFileStart(const std::string& path, std::size_t limit,
+                                 std::vector<uint8_t>& bytes, std::string& why) {
     bytes.clear();
     // Looked at before it is opened, so a device is never opened at all.
     struct stat st {};
@@ -205,7 +205,7 @@ ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes
         ::close(fd);
         return ZrFileError::NotRegularFile;
     }
-    bytes.resize(kZrReadLimit);
+    bytes.resize(limit);
     std::size_t got = 0;
     while (got < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);

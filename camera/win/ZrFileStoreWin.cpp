@@ -21,8 +21,8 @@ std::string WindowsErrorText(DWORD error) {
 
 } // namespace
 
-ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
-                            std::string& why) {
+ZrFileError ReadRegularFileStart(const std::string& path, std::size_t limit,
+                                 std::vector<uint8_t>& bytes, std::string& why) {
     namespace fs = std::filesystem;
     bytes.clear();
     std::error_code ec;
@@ -47,7 +47,7 @@ ZrFileError ReadZrFileBytes(const std::string& path, std::vector<uint8_t>& bytes
         why = "is not a regular file";
         return ZrFileError::NotRegularFile;
     }
-    bytes.resize(kZrReadLimit);
+    bytes.resize(limit);
     std::size_t total = 0;
     DWORD error = ERROR_SUCCESS;
     while (total < bytes.size()) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "FileText.h"
@@ -112,7 +113,7 @@ TEST_F(StationsTest, AnotherSerialNumberFailsThatStationBeforeAnythingIsWritten)
     const std::string failure =
         "the camera's serial number is 1000002, not 1000009; nothing was sent to it";
     EXPECT_EQ(Summary(r.out),
-              (std::vector<std::string>{"st1 ok", "st2 failed: " + failure, "st3 ok"}));
+              (std::vector<std::string>{"st1 ok", "st2 camera failure: " + failure, "st3 ok"}));
     EXPECT_NE(r.err.find("st2: zrctl: " + failure + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(Get(2, "black_level"), before);
     EXPECT_EQ(Get(3, "black_level"), "black_level=77  # -51/1023\n");
@@ -136,6 +137,7 @@ TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
     EXPECT_EQ(json[0]["station"], "st2");
     EXPECT_EQ(json[0]["channel"], Camera(2));
     EXPECT_EQ(json[0]["serial"], Serial(2));
+    EXPECT_EQ(json[0]["expected_serial"], Serial(2));
     EXPECT_EQ(json[0]["result"], "differs");
     EXPECT_EQ(json[0]["exit"], 4);
     ASSERT_EQ(json[0]["rows"].size(), 2u);
@@ -155,34 +157,38 @@ TEST_F(StationsTest, ParallelStationsKeepTheirOwnRecordInSharedFiles) {
     RunResult r = Zrctl({"--stations", StationsFile(), "--log", log, "--report", report, "verify"});
     EXPECT_EQ(r.exitCode, 4) << r.err;
 
+    // Every line carries its run's tag: the station and zrctl's process.
     std::map<std::string, std::vector<std::string>> byStation;
-    const std::regex header("^# zrctl \\S+ start=\\S+ host=\\S+ user=\\S+ station=(st[1-3]) "
-                            "channel=(\\S+)@9600 cmd=.*");
-    const std::regex bytes("^\\S+ (st[1-3]) [TR]X  [0-9A-F]{2}( [0-9A-F]{2})*  .*");
-    std::smatch m;
+    const std::regex tagged(R"((?:# |\S+ )(st[1-3])\[([0-9]+)\] (.*))");
+    const std::regex header(R"(zrctl \S+ start=\S+ host=\S+ user=\S+ station=(st[1-3]) )"
+                            R"(channel=(\S+)@9600 cmd=.*)");
+    const std::regex bytes("[TR]X  [0-9A-F]{2}( [0-9A-F]{2})*  .*");
+    std::set<std::string> pids;
+    std::smatch m, h;
     int byteLines = 0;
     for (const std::string& line : Lines(zrtest::ReadFile(log))) {
-        if (std::regex_match(line, m, header)) {
-            EXPECT_EQ(m[2], Camera(std::stoi(m[1].str().substr(2)))) << line;
-            byStation[m[1]].push_back("header");
-        } else if (std::regex_match(line, m, bytes)) {
+        ASSERT_TRUE(std::regex_match(line, m, tagged)) << line;
+        pids.insert(m[2]);
+        const std::string station = m[1], rest = m[3];
+        if (std::regex_match(rest, h, header)) {
+            EXPECT_EQ(h[1], station);
+            EXPECT_EQ(h[2], Camera(std::stoi(station.substr(2)))) << line;
+            byStation[station].push_back("header");
+        } else if (std::regex_match(rest, bytes)) {
             ++byteLines;
         } else {
-            byStation["other"].push_back(line);
+            byStation[station].push_back(rest);
         }
     }
+    EXPECT_EQ(pids.size(), 1u);
     EXPECT_GT(byteLines, 3 * 40);
-    for (const char* station : {"st1", "st2", "st3"})
-        EXPECT_EQ(byStation[station].size(), 1u) << station;
-    std::vector<std::string> others = byStation["other"];
-    std::sort(others.begin(), others.end());
-    std::vector<std::string> expected;
-    for (int i = 1; i <= kCount; ++i)
-        expected.push_back("# camera model=ZR-VT300DLC serial=" + Serial(i) + " version=1.0.0.0");
-    expected.insert(expected.end(),
-                    {"# result exit=0 ok", "# result exit=0 ok", "# result exit=4 differs"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(others, expected);
+    for (int i = 1; i <= kCount; ++i) {
+        const std::string station = "st" + std::to_string(i);
+        EXPECT_EQ(byStation[station],
+                  (std::vector<std::string>{
+                      "header", "camera model=ZR-VT300DLC serial=" + Serial(i) + " version=1.0.0.0",
+                      i == 2 ? "result exit=4 differs" : "result exit=0 ok"}));
+    }
 
     std::map<std::string, nlohmann::json> runs;
     for (const std::string& line : Lines(zrtest::ReadFile(report))) {
@@ -195,6 +201,7 @@ TEST_F(StationsTest, ParallelStationsKeepTheirOwnRecordInSharedFiles) {
         EXPECT_EQ(run["serial"], Serial(i));
         EXPECT_EQ(run["channel"], Camera(i) + "@9600");
         EXPECT_EQ(run["exit"], i == 2 ? 4 : 0);
+        EXPECT_EQ(std::to_string(run["pid"].get<long>()), *pids.begin());
     }
     EXPECT_EQ(runs["st2"]["rows"],
               (nlohmann::json::array({{{"key", "flip"}, {"file", 2}, {"camera", 1}}})));
@@ -221,9 +228,9 @@ TEST_F(StationsTest, SigtermEndsTheRunAfterTheExchangeInProgress) {
         Zrctl({"--stations", StationsFile(), "--jobs", "1", "--trace", "read-all"}, options);
     EXPECT_EQ(r.exitCode, 143) << r.err;
     EXPECT_EQ(Summary(r.out),
-              (std::vector<std::string>{"st1 failed: stopped by signal 15",
-                                        "st2 failed: not started: stopped by signal 15",
-                                        "st3 failed: not started: stopped by signal 15"}));
+              (std::vector<std::string>{"st1 stopped: stopped by signal 15",
+                                        "st2 stopped: not started: stopped by signal 15",
+                                        "st3 stopped: not started: stopped by signal 15"}));
     // The last bytes on the line were the camera's ACK of a finished read,
     // then zrctl's own ACK of its reply.
     std::vector<std::string> trace;
@@ -236,28 +243,56 @@ TEST_F(StationsTest, SigtermEndsTheRunAfterTheExchangeInProgress) {
     EXPECT_EQ(Get(1, "flip"), "flip=0  # OFF\n");
 }
 
-// What is refused before any station starts, with the file's line where it
-// has one. The cameras are all there and nothing reaches them.
+std::string Substituted(std::string text, const std::map<std::string, std::string>& values) {
+    for (const auto& [field, value] : values)
+        for (std::size_t at = text.find(field); at != std::string::npos;
+             at = text.find(field, at + value.size()))
+            text.replace(at, field.size(), value);
+    return text;
+}
+
+// What is refused before any station starts, with the file's line: the
+// table zrcam's Stations.run is tried with too. The cameras are all there
+// and nothing reaches them.
 TEST_F(StationsTest, PlansThatWouldMixCamerasUpAreRefusedBeforeAnyStarts) {
     fs::create_symlink(Camera(1), m_dir / "alias");
+    fs::create_directory(m_dir / "sub dir");
+    const std::string f = (m_dir / "plan.ini").string();
+    const std::map<std::string, std::string> values{
+        {"{file}", f},
+        {"{dir}", m_dir.string()},
+        {"{cam1}", Camera(1)},
+        {"{alias}", (m_dir / "alias").string()},
+        {"{real1}", fs::canonical(Camera(1)).string()},
+        {"{clsersim}", CLSERSIM_PATH},
+        {"{realcl}", fs::canonical(CLSERSIM_PATH).string()}};
+    const nlohmann::json table = nlohmann::json::parse(
+        zrtest::ReadFile(std::string(ZR_SOURCE_DIR) + "/tests/support/station_refusals.json"));
+    ASSERT_GE(table["cases"].size(), 8u);
+    const std::string before = Get(1, "black_level");
+    for (const nlohmann::json& c : table["cases"]) {
+        std::ofstream(f) << Substituted(c["file"], values);
+        Args args{"--stations", f};
+        for (const std::string word : c["zrctl"])
+            args.push_back(Substituted(word, values));
+        std::map<std::string, std::string> forCommand = values;
+        forCommand["{command}"] = args[2];
+        const std::string error = Substituted(c["error"], forCommand);
+        SCOPED_TRACE(error);
+        RunResult r = Zrctl(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(r.err, "zrctl: " + error + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Get(1, "black_level"), before);
+
+    // What only the command line can get wrong.
     struct Case {
         std::string file;
         Args command;
         std::string error;
     };
-    const std::string f = (m_dir / "plan.ini").string();
     const Case cases[] = {
-        {"[a]\nport=" + Camera(1) + "\n[b]\nport=" + (m_dir / "alias").string() + "\n",
-         {"get", "analog_gain"},
-         f + ":3: station b is on " + fs::canonical(Camera(1)).string() + " as station a is"},
-        {"[a]\ncl-lib=" CLSERSIM_PATH "\n[b]\ncl-lib=" CLSERSIM_PATH "\ncl-port=0\n",
-         {"info"},
-         f + ":3: station b is on " + fs::canonical(CLSERSIM_PATH).string() +
-             " port 0 as station a is"},
-        {"[a]\nport=" + Camera(1) + "\n[u]\nport=/dev/ttyUSB7\n",
-         {"set", "black_level=1"},
-         f + ":3: station u: /dev/ttyUSB7 may name another camera after a replug; set writes, "
-             "so give the station's serial (or a serial/by-id port)"},
         {"[a]\nport=" + Camera(1) + "\n",
          {"read-all", "-o", "out.zr"},
          "-o out.zr would be the same file for every station: put {station} or {serial} in it"},

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -185,11 +186,13 @@ TEST_F(ZrctlRecordTest, LogAndReportSayWhatHappened) {
     ASSERT_EQ(verified.exitCode, 4) << verified.err;
     const std::time_t after = std::time(nullptr);
 
-    const std::regex header("# zrctl " ZR_VERSION " start=" + kIso +
+    // Every line carries the run's tag: [PID] outside a stations run.
+    const std::regex header("# \\[[0-9]+\\] zrctl " ZR_VERSION " start=" + kIso +
                             R"( host=\S+ user=\S+ station= channel=(\S+) cmd=(.*))");
-    const std::regex cameraLine("# camera model=ZR-VT300DLC serial=1000003 version=2\\.1\\.0\\.3");
-    const std::regex byteLine(kIso + R"( (TX|RX)  ([0-9A-F]{2}( [0-9A-F]{2})*)  (.*))");
-    const std::regex resultLine(R"(# result exit=(\d+) (.*))");
+    const std::regex cameraLine(
+        "# \\[[0-9]+\\] camera model=ZR-VT300DLC serial=1000003 version=2\\.1\\.0\\.3");
+    const std::regex byteLine(kIso + R"( \[[0-9]+\] (TX|RX)  ([0-9A-F]{2}( [0-9A-F]{2})*)  (.*))");
+    const std::regex resultLine(R"(# \[[0-9]+\] result exit=(\d+) (.*))");
     std::vector<std::string> lines = Lines(ReadFile(log));
     std::size_t at = 0;
     for (const auto& [args, exitText] :
@@ -243,6 +246,8 @@ TEST_F(ZrctlRecordTest, LogAndReportSayWhatHappened) {
         EXPECT_EQ(run["version"], "2.1.0.3");
         EXPECT_FALSE(run["host"].get<std::string>().empty());
         EXPECT_FALSE(run["user"].get<std::string>().empty());
+        EXPECT_GT(run["pid"].get<long>(), 0);
+        EXPECT_EQ(run["cwd"], fs::current_path().string());
         std::smatch m;
         const std::string time = run["time"];
         EXPECT_TRUE(std::regex_match(time, m, std::regex(kIso))) << time;
@@ -338,21 +343,29 @@ TEST_F(ZrctlRecordTest, ParallelRunsWriteWholeLines) {
     Spawn(b, args);
     EXPECT_EQ(a.Wait(std::chrono::seconds(30)), 0) << a.err;
     EXPECT_EQ(b.Wait(std::chrono::seconds(30)), 0) << b.err;
-    const std::regex whole("# zrctl .* cmd=.*read-all|# camera model=\\S+ serial=\\S+ "
-                           "version=\\S+|# result exit=0 ok|" +
-                           kIso + R"( (TX|RX)  [0-9A-F]{2}( [0-9A-F]{2})*  \S+)");
-    int headers = 0, results = 0;
+    // Each line names its process: the two runs can be told apart.
+    const std::regex whole("(?:# |" + kIso +
+                           " )\\[([0-9]+)\\] "
+                           "(zrctl .* cmd=.*read-all|camera model=\\S+ serial=\\S+ "
+                           "version=\\S+|result exit=0 ok|"
+                           R"((?:TX|RX)  [0-9A-F]{2}(?: [0-9A-F]{2})*  \S+))");
+    std::map<long, std::vector<std::string>> byProcess;
     for (const std::string& line : Lines(ReadFile(log))) {
-        EXPECT_TRUE(std::regex_match(line, whole)) << line;
-        headers += line.rfind("# zrctl ", 0) == 0;
-        results += line.rfind("# result ", 0) == 0;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, whole)) << line;
+        const std::string what = m[11].str();
+        if (!what.starts_with("TX") && !what.starts_with("RX"))
+            byProcess[std::stol(m[10].str())].push_back(what.substr(0, what.find(' ')));
     }
-    EXPECT_EQ(headers, 2);
-    EXPECT_EQ(results, 2);
+    EXPECT_EQ(byProcess.size(), 2u);
+    for (const auto& [pid, lines] : byProcess)
+        EXPECT_EQ(lines, (std::vector<std::string>{"zrctl", "camera", "result"})) << pid;
     std::vector<std::string> runs = Lines(ReadFile(report));
     ASSERT_EQ(runs.size(), 2u);
-    for (const std::string& run : runs)
+    for (const std::string& run : runs) {
         EXPECT_EQ(Json::parse(run)["rows"].size(), 43u);
+        EXPECT_EQ(byProcess.count(Json::parse(run)["pid"].get<long>()), 1u) << run;
+    }
 }
 
 // A log read through a FIFO: a reader that stops reading holds the log's
@@ -403,10 +416,13 @@ TEST_F(ZrctlRecordTest, StationIsNamedInEveryLine) {
     std::vector<std::string> lines = Lines(ReadFile(station.logPath));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find(" station=station3 channel=sim@9600 "), std::string::npos) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(kIso + " station3 TX  05  <ENQ>")))
-        << lines[1];
-    EXPECT_EQ(lines[2], "# result exit=0 ok");
-    EXPECT_EQ(Json::parse(ReadFile(station.reportPath))["station"], "station3");
+    const std::string tag = "station3[" + std::to_string(getpid()) + "]";
+    EXPECT_TRUE(lines[0].starts_with("# " + tag + " zrctl ")) << lines[0];
+    EXPECT_EQ(lines[1].substr(lines[1].find(' ') + 1), tag + " TX  05  <ENQ>");
+    EXPECT_EQ(lines[2], "# " + tag + " result exit=0 ok");
+    const Json run = Json::parse(ReadFile(station.reportPath));
+    EXPECT_EQ(run["station"], "station3");
+    EXPECT_EQ(run["pid"], getpid());
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "StationsFile.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -46,11 +51,39 @@ TEST(StationsFile, ReadsStationsWithCommentsAndGoldenBesideTheFile) {
 TEST(StationsFile, GoldenOfAFileInTheWorkingFolderStaysAsGiven) {
     const zr::StationsFile file = zr::ParseStationsFile("[a]\nport=/dev/x\ngolden=a.zr\n", "s.ini");
     EXPECT_EQ(file.stations[0].golden, "a.zr");
+    EXPECT_EQ(file.stations[0].goldenLine, 3);
+    // --relative-to: a copy checked in another folder keeps its golden files.
+    EXPECT_EQ(zr::ParseStationsFile("[a]\nport=/dev/x\ngolden=a.zr\n", "/tmp/copy.ini", "/line")
+                  .stations[0]
+                  .golden,
+              "/line/a.zr");
+}
+
+// A comment after a space or tab ends a value, also the documentation's own
+// example; a quoted value is taken as it stands.
+TEST(StationsFile, CommentsAfterValuesAndQuotedValues) {
+    const std::string text = "[st1]   # first\n"
+                             "port = /dev/x\t; the left one\n"
+                             "serial = 1000001 ; station 1\n"
+                             "golden = line2.zr          # taken from this file's folder\n"
+                             "[st2];not a comment-free name\n";
+    EXPECT_THROW(zr::ParseStationsFile(text, "/l/s.ini"), zr::StationsFileError);
+    const zr::StationsFile file = zr::ParseStationsFile(
+        text.substr(0, text.rfind("[st2]")) + "[st2]\n"
+                                              "port = \"C:\\cams\\a#1 ;x\"  # quoted\n"
+                                              "golden = x.zr#1\n",
+        "/l/s.ini");
+    ASSERT_EQ(file.stations.size(), 2u);
+    EXPECT_EQ(file.stations[0].port, "/dev/x");
+    EXPECT_EQ(file.stations[0].serial, "1000001");
+    EXPECT_EQ(file.stations[0].golden, "/l/line2.zr");
+    EXPECT_EQ(file.stations[1].port, "C:\\cams\\a#1 ;x");
+    EXPECT_EQ(file.stations[1].golden, "/l/x.zr#1");
 }
 
 TEST(StationsFile, EachMistakeNamesItsFileAndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -72,6 +105,18 @@ TEST(StationsFile, EachMistakeNamesItsFileAndLine) {
         {"[a]\nport=/dev/x\nserial=\n", "f.ini:3: serial has no value"},
         {"[a]\nport=/dev/\xC3(x\n", "f.ini:2: the line is not UTF-8"},
         {"[a]\nport=/dev/\xE2\x82\n", "f.ini:2: the line is not UTF-8"},
+        {std::string("[a]\nport=/dev/x\0y\n", 18), "f.ini:2: the line holds a NUL byte"},
+        {"[a]\nport=\"/dev/x\n", "f.ini:2: the value \"/dev/x has no closing \""},
+        {"[a]\nport=\"/dev/x\" y\n", "f.ini:2: \" y\" follows the quoted value"},
+        {"[a] x\n", "f.ini:1: \"[a] x\" does not end with ]"},
+        {"[.]\n", "f.ini:1: \".\" is not a station name (letters, digits, _ . -)"},
+        {"[..]\n", "f.ini:1: \"..\" is not a station name (letters, digits, _ . -)"},
+        {"[st3.]\n",
+         "f.ini:1: station name \"st3.\" ends with a dot, which Windows drops from file names"},
+        {"[con]\n", "f.ini:1: station name \"con\" is a device on Windows (CON)"},
+        {"[Lpt9.a]\n", "f.ini:1: station name \"Lpt9.a\" is a device on Windows (LPT9)"},
+        {"[a]\nport=/dev/x\n[A]\n",
+         "f.ini:3: stations a and A differ only in case, which is one file name on Windows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -84,14 +129,34 @@ TEST(StationsFile, EachMistakeNamesItsFileAndLine) {
     }
 }
 
-TEST(StationsFile, AFileThatCannotBeReadIsNamed) {
-    try {
-        zr::LoadStationsFile("/nonexistent/stations.ini");
-        ADD_FAILURE() << "no error";
-    } catch (const zr::StationsFileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "/nonexistent/stations.ini: cannot read: No such file or directory");
+// Read as the .zr files are: a regular file only, opened without blocking,
+// and no more than 1 MiB.
+TEST(StationsFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+    const zrtest::TempDir dir("stations-guards");
+    const std::string fifo = (dir.Path() / "fifo.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = (dir.Path() / "big.ini").string();
+    std::ofstream(big) << "[a]\nport=/dev/x\n" << std::string(zr::kStationsFileLimit, '#');
+    const std::string fits = (dir.Path() / "fits.ini").string();
+    std::ofstream(fits) << "[a]\nport=/dev/x\n#" << std::string(zr::kStationsFileLimit - 17, '#');
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/stations.ini",
+         "/nonexistent/stations.ini: cannot read: No such file or directory"},
+        {dir.Path().string(), dir.Path().string() + ": cannot read: is a directory"},
+        {fifo, fifo + ": cannot read: is a FIFO, not a file"},
+        {"/dev/zero", "/dev/zero: cannot read: is a device, not a file"},
+        {big, big + ": is over 1 MiB, too big for a stations file"},
+    };
+    for (const auto& [path, error] : cases) {
+        try {
+            zr::LoadStationsFile(path);
+            ADD_FAILURE() << path << ": no error";
+        } catch (const zr::StationsFileError& e) {
+            EXPECT_EQ(std::string(e.what()), error);
+            EXPECT_EQ(e.Line(), 0);
+        }
     }
+    EXPECT_EQ(zr::LoadStationsFile(fits).stations.size(), 1u);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 # zrcam.Stations: the stations file zrctl --stations reads, run from threads
 # against zrsim processes at line speed.
+import json
+import os
+import pathlib
 import signal
 import threading
 import time
@@ -19,8 +22,9 @@ def test_run_calls_fn_on_each_station_and_keeps_each_outcome(zrsim, tmp_path):
     devices = [zrsim("--baud", "9600", "--serial", f"100000{i}") for i in (1, 2, 3)]
     path = write_stations(tmp_path, (
         f"[good]\nport = {devices[0]}\nserial = 1000001\ngolden = gold.zr\n"
-        f"[raises]\nport = {devices[1]}\n"
+        f"[raises]\nport = {devices[1]}\nserial = 1000002\n"
         f"[other]\nport = {devices[2]}\nserial = 1000009\n"))
+    zrcam.save(tmp_path / "gold.zr", {})
     stations = zrcam.Stations(path)
     assert stations.names == ["good", "raises", "other"]
     assert stations["good"].golden == str(tmp_path / "gold.zr")
@@ -71,10 +75,10 @@ def test_stations_run_at_once_unless_jobs_says_otherwise(zrsim, tmp_path):
         with lock:
             running -= 1
 
-    stations.run(fn)
+    stations.run(fn, writes=False)
     assert most == 3
     most = 0
-    stations.run(fn, jobs=1)
+    stations.run(fn, jobs=1, writes=False)
     assert most == 1
 
 
@@ -123,8 +127,76 @@ def test_ctrl_c_stops_every_station_after_its_exchange(zrsim, tmp_path):
             raise
 
     with pytest.raises(KeyboardInterrupt):
-        zrcam.Stations(path).run(fn)
+        zrcam.Stations(path).run(fn, writes=False)
     assert stopped == {"s0", "s1"}
     for device in devices:
         with zrcam.open(device) as cam:
             assert cam["flip"] == 0  # the camera was not left mid-exchange
+
+
+REFUSALS = json.loads(
+    (pathlib.Path(__file__).parent.parent / "support" / "station_refusals.json").read_text())
+
+
+@pytest.fixture
+def plan_folder(zrsim, clsersim, tmp_path):
+    """The folder the refusals table names: a camera, a link to it, a folder."""
+    cam1 = tmp_path / "cam1"
+    cam1.symlink_to(zrsim("--baud", "9600", "--serial", "1000001"))
+    (tmp_path / "alias").symlink_to(cam1)
+    (tmp_path / "sub dir").mkdir()
+    return {
+        "{file}": str(tmp_path / "plan.ini"),
+        "{dir}": str(tmp_path),
+        "{cam1}": str(cam1),
+        "{alias}": str(tmp_path / "alias"),
+        "{real1}": os.path.realpath(cam1),
+        "{clsersim}": clsersim,
+        "{realcl}": os.path.realpath(clsersim),
+        "{command}": "Stations.run",
+    }
+
+
+def substituted(text, values):
+    for field, value in values.items():
+        text = text.replace(field, value)
+    return text
+
+
+@pytest.mark.parametrize("case", REFUSALS["cases"], ids=lambda c: c["error"][:50])
+def test_plans_that_would_mix_cameras_up_raise_before_any_station_starts(plan_folder, case):
+    path = pathlib.Path(plan_folder["{file}"])
+    path.write_text(substituted(case["file"], plan_folder))
+    called = []
+    with pytest.raises(zrcam.FileError) as raised:
+        zrcam.Stations(path).run(lambda station, cam: called.append(station.name),
+                                 writes=case["writes"])
+    assert str(raised.value) == substituted(case["error"], plan_folder)
+    assert raised.value.path == str(path)
+    assert called == []
+
+
+def test_a_run_without_writes_takes_any_name_and_hands_out_a_read_only_camera(
+        plan_folder):
+    path = pathlib.Path(plan_folder["{file}"])
+    path.write_text(f"[h]\nport = {plan_folder['{alias}']}\n")
+    stations = zrcam.Stations(path)
+    with pytest.raises(zrcam.FileError, match="may name another camera"):
+        stations.run(lambda station, cam: None)
+    sent = []
+
+    def fn(station, cam):
+        before = cam["black_level"]
+        cam.on_trace = lambda direction, data, when: sent.append(direction)
+        for write in (lambda: cam.__setitem__("black_level", before + 1),
+                      lambda: cam.write_all(plan_folder["{dir}"] + "/any.zr"),
+                      lambda: cam.factory_reset()):
+            with pytest.raises(zrcam.Error, match="read-only"):
+                write()
+        return before
+
+    result = stations.run(fn, writes=False)["h"]
+    assert result.error is None
+    assert sent == []
+    with zrcam.open(plan_folder["{cam1}"]) as cam:
+        assert cam["black_level"] == result.value
