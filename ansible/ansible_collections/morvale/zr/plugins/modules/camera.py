@@ -20,7 +20,7 @@ description:
     M(ansible.windows.win_command) on a Windows host. Its path is the variable
     C(zr_zrctl), by default C(zrctl) on Linux and
     C(C:\Program Files\ZR-VT300DLC\zrctl.exe) on Windows.
-  - While the keeper (C(zrctl keep)) holds the camera, the task asks again for 10 seconds.
+  - While the keeper (C(zrctl keep)) or another C(zrctl) holds the camera, the task asks again for 10 seconds.
     C(settings) that differ from the golden settings of the camera's station in
     C(zr_stations), which the keeper's stations file is made from, are refused, as the
     keeper would undo them at its next round.

@@ -33,10 +33,12 @@ WINDOWS = {
 EXIT_OK = 0
 EXIT_DIFFER = 4
 
-# How long a camera that the keeper holds is asked again, and how often.
+# How long a camera that the keeper holds is asked again, and how often. The
+# keeper is a zrctl process ("/dev/ttyUSB0 is in use by zrctl (process 42)."),
+# and so is another task's zrctl, which is worth waiting for too.
 KEEPER_RETRY_SECONDS = 10.0
 KEEPER_RETRY_PAUSE = 1.0
-KEEPER_HOLDS = "in use by zrctl keep"
+KEEPER_HOLDS = "in use by zrctl"
 
 
 class ZrctlResult:

@@ -168,7 +168,7 @@ def test_a_camera_held_by_the_keeper_is_asked_again_for_ten_seconds(make_action,
     now = [0.0]
     monkeypatch.setattr(zrctl_utils.time, "monotonic", lambda: now[0])
     monkeypatch.setattr(zrctl_utils.time, "sleep", lambda seconds: now.__setitem__(0, now[0] + seconds))
-    held = station_run(exit=1, identity=None, error="/dev/zr-station3 is in use by zrctl keep (1234)")
+    held = station_run(exit=1, identity=None, error="/dev/zr-station3 is in use by zrctl (process 1234).")
     host.answer(lambda argv: applying(argv) and now[0] < 3, 1, held)
     host.answer(applying, 0, station_run())
     result = make_action(ActionModule, {"port": "/dev/zr-station3",
@@ -179,7 +179,7 @@ def test_a_camera_held_by_the_keeper_is_asked_again_for_ten_seconds(make_action,
     now[0], host.calls[:] = 100.0, []
     result = make_action(ActionModule, {"port": "/dev/zr-station3",
                                         "remote_golden": "/srv/g.zr"}).run_with()
-    assert result["failed"] and "in use by zrctl keep" in result["msg"]
+    assert result["failed"] and "in use by zrctl (process 1234)" in result["msg"]
     assert len(host.argvs) == 11  # at once, then once a second for 10 s
 
 
