@@ -184,10 +184,12 @@ class ActionModule(ZrctlAction):
         station = matching_station(task_vars.get("zr_stations"), args)
         if not station or not station.get("golden"):
             return
+        station_pairs = assignments(station.get("settings"))
+        if set(pairs) <= set(station_pairs):
+            return  # the station's own settings, as apply.yml gives them
         source = self._find_needle("files", self._templar.template(station["golden"]))
         kept = self._transfer(zrctl, folder, "kept.zr", source=source)
         wanted = self._transfer(zrctl, folder, "wanted.zr", source=source)
-        station_pairs = assignments(station.get("settings"))
         for target, extra in ((kept, station_pairs), (wanted, station_pairs + pairs)):
             if extra:
                 edit = zrctl.run(["edit", target] + extra, read_only=True)

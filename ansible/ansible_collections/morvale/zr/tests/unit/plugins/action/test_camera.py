@@ -213,6 +213,17 @@ def test_settings_the_keeper_holds_too_are_applied(make_action, host, golden):
     assert sum("apply" in argv for argv in host.argvs) == 1
 
 
+def test_the_stations_own_settings_need_no_comparison(make_action, host, golden):
+    stations = [{"name": "station3", "port": "/dev/zr-station3", "golden": str(golden),
+                 "settings": {"flip": "ON", "black_level": 40}}]
+    host.answer(applying, 0, station_run())
+    make_action(ActionModule, {"port": "/dev/zr-station3", "golden": str(golden),
+                               "settings": {"black_level": 40}},
+                task_vars={"zr_stations": stations}).run_with()
+    commands = [word for argv in host.argvs for word in argv if word in ("edit", "diff", "apply")]
+    assert commands == ["apply"]
+
+
 def test_a_zrctl_that_does_not_start_is_named(make_action, host):
     action = make_action(ActionModule, {"serial": "1000003", "remote_golden": "/srv/g.zr"})
     action._execute_module = lambda **kwargs: {
