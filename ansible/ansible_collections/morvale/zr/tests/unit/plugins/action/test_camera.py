@@ -67,6 +67,21 @@ def test_apply_runs_zrctl_with_argv_on_either_system(make_action, host, golden):
     assert result["not_taken"] == []
 
 
+@pytest.mark.parametrize("args, lines", [
+    ({"cl_library": "C:\\Program Files\\Grabber\\clser.dll", "cl_port": 1, "serial": "1000003"},
+     ["cl-lib = C:\\Program Files\\Grabber\\clser.dll", "cl-port = 1", "serial = 1000003"]),
+    ({"cl_library": "libclserxyz.so", "cl_port": 0}, ["cl-lib = libclserxyz.so", "cl-port = 0"]),
+    ({"serial": "1000003"}, ["serial = 1000003"]),
+])
+def test_the_camera_is_named_as_a_stations_file_names_it(make_action, host, args, lines):
+    host.answer(applying, 0, station_run())
+    action = make_action(ActionModule, dict(args, remote_golden="/srv/g.zr", force=True))
+    action.run_with()
+    stations = action._connection._shell.join_path(SYSTEMS[host.system]["tmp"], "camera.ini")
+    assert host.files[stations].decode().splitlines() == ["[camera]"] + lines + ["golden = /srv/g.zr"]
+    assert host.argvs[0][-2:] == ["apply", "--force"]
+
+
 @pytest.mark.parametrize("zr_zrctl, expected", [
     ("{{ zr_root }}/zrctl", "/opt/zr root/zrctl"),
     ("D:\\Tools\\ZR VT\\zrctl.exe", "D:\\Tools\\ZR VT\\zrctl.exe"),
