@@ -160,8 +160,16 @@ bool IsStablePortName(const std::string& port) {
     return name.parent_path() == byId && name.has_filename();
 }
 
-std::string StationTurnKey(const Station& station) {
-    return station.clLibrary.empty() ? std::string() : RealLibrary(station.clLibrary);
+std::vector<std::string> StationTurnKeys(const std::vector<Station>& stations) {
+    std::vector<std::string> keys;
+    for (const Station& s : stations)
+        keys.push_back(s.clLibrary.empty() ? std::string() : RealLibrary(s.clLibrary));
+    return keys;
+}
+
+Channel StationChannel(const Station& station) {
+    return station.clLibrary.empty() ? Channel::Serial(station.port, station.baud)
+                                     : Channel::CameraLink(station.clLibrary, station.clPort);
 }
 
 } // namespace zr

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Channel.h"
 #include "StationsFile.h"
 
 namespace zr {
@@ -50,8 +51,11 @@ std::vector<Station> PlanStations(const StationsFile& file, const StationPlanReq
 // by-path name or a link of one's own may reach another camera.
 bool IsStablePortName(const std::string& port);
 
-// The turn a station runs in (see RunInTurns): its Camera Link library as the
-// loader finds it, links followed; empty for a serial device.
-std::string StationTurnKey(const Station& station);
+// The turns the stations run in (see RunInTurns): each one's Camera Link
+// library as the loader finds it, links followed; empty for a serial device.
+std::vector<std::string> StationTurnKeys(const std::vector<Station>& stations);
+
+// The channel a station's camera is on (a serial-only station's once found).
+Channel StationChannel(const Station& station);
 
 } // namespace zr

@@ -520,11 +520,18 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         argv + 1, argv + argc, [](const char* a) { return std::string_view(a) == "--json"; });
     // With --json, stdout carries one JSON value whatever happens: a failure
     // that left no result prints what failed (the text stays on stderr).
-    auto fail = [&](ExitCode code, const std::string& message, bool printed, bool told = false) {
-        if (!message.empty() && !told)
+    // Every message told on the way, as stderr shows them.
+    RunOutcome outcome;
+    const ScopedRunOutcome keepOutcome(outcome);
+    auto fail = [&](ExitCode code, const std::string& message, bool printed) {
+        if (!message.empty())
             Tell(message);
-        if (jsonAsked && !printed)
-            out << JsonError(static_cast<int>(code), message).dump(2) << '\n';
+        if (jsonAsked && !printed) {
+            std::string told;
+            for (const std::string& text : outcome.messages)
+                told += (told.empty() ? "" : "\n") + text;
+            out << JsonError(static_cast<int>(code), told).dump(2) << '\n';
+        }
         out.flush();
         return static_cast<int>(code);
     };
@@ -553,8 +560,6 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
     // A script's captured stderr holds its errors only.
     Progress::SetShown(!args.quiet && (args.progress || Progress::IsTerminal(stderr)));
     ResultWriter results(out, args.json ? OutputFormat::Json : OutputFormat::Text);
-    RunOutcome outcome;
-    const ScopedRunOutcome keepOutcome(outcome);
     try {
         if (!args.scan.ports.empty())
             args.connection.device = args.scan.ports.front();
@@ -569,8 +574,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         if (InterruptSignal() != 0)
             throw Interrupted(); // the command finished its last exchange first
         if (code == ExitCode::CameraFailure)
-            return fail(code, outcome.messages.empty() ? "" : outcome.messages.front(),
-                        results.Printed(), true);
+            return fail(code, "", results.Printed());
         return static_cast<int>(code);
     } catch (const CliError& e) {
         out.flush();

@@ -33,10 +33,10 @@ int PrintStationsPlan(const StationsRequest& request, std::ostream& out) {
     const std::vector<zr::Station> stations = PlanStationsRun(asWriting, false);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const zr::Station& s : stations) {
-        const std::string channel =
-            !s.clLibrary.empty() ? zr::ChannelName(zr::Channel::CameraLink(s.clLibrary, s.clPort))
-            : !s.port.empty()    ? s.port + "@" + std::to_string(s.baud)
-                                 : std::string();
+        // A station given by serial number only has no channel before the scan.
+        const std::string channel = !s.HasChannel()       ? std::string()
+                                    : s.clLibrary.empty() ? s.port + "@" + std::to_string(s.baud)
+                                                          : zr::ChannelName(zr::StationChannel(s));
         if (request.json) {
             auto orNull = [](const std::string& text) {
                 return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);

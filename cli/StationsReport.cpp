@@ -4,17 +4,12 @@
 #include "CliError.h"
 #include "ResultWriter.h"
 #include "RunRecord.h"
+#include "StationPlan.h"
 
 namespace zrctl {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string ChannelText(const zr::Station& station) {
-    return zr::ChannelName(station.clLibrary.empty()
-                               ? zr::Channel::Serial(station.port, station.baud)
-                               : zr::Channel::CameraLink(station.clLibrary, station.clPort));
-}
 
 // Exit 0, 4 and 5 give the command's result in full; anything else failed.
 bool Failed(const StationOutcome& o) {
@@ -43,7 +38,10 @@ void WriteStationsSummary(std::ostream& out, const std::vector<zr::Station>& sta
         if (o.exit == static_cast<int>(ExitCode::Differ))
             out << ": " << Join(o.differing, ",");
         else if (o.exit != 0)
-            out << ": " << (o.message.empty() ? "exit " + std::to_string(o.exit) : o.message);
+            out << ": "
+                << (o.messages.empty()
+                        ? "exit " + std::to_string(o.exit)
+                        : o.messages.front().substr(0, o.messages.front().find('\n')));
         out << '\n';
     }
 }
@@ -53,14 +51,15 @@ void WriteStationsJson(std::ostream& out, const std::vector<zr::Station>& statio
     Json list = Json::array();
     for (std::size_t i = 0; i < stations.size(); ++i) {
         const StationOutcome& o = outcomes[i];
-        list.push_back({{"station", stations[i].name},
-                        {"channel", ChannelText(stations[i])},
-                        {"serial", OrNull(o.cameraSerial)},
-                        {"expected_serial", OrNull(stations[i].serial)},
-                        {"result", ResultText(o.exit)},
-                        {"exit", o.exit},
-                        {"rows", o.rows},
-                        {"error", Failed(o) ? JsonError(o.exit, o.message)["error"] : Json()}});
+        list.push_back(
+            {{"station", stations[i].name},
+             {"channel", zr::ChannelName(zr::StationChannel(stations[i]))},
+             {"serial", OrNull(o.cameraSerial)},
+             {"expected_serial", OrNull(stations[i].serial)},
+             {"result", ResultText(o.exit)},
+             {"exit", o.exit},
+             {"rows", o.rows},
+             {"error", Failed(o) ? JsonError(o.exit, Join(o.messages, "\n"))["error"] : Json()}});
     }
     out << list.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }

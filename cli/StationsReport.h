@@ -14,8 +14,8 @@ namespace zrctl {
 
 struct StationOutcome {
     int exit = 0;
-    std::string message;      // the first message told, its first line; empty: none
-    std::string cameraSerial; // the serial number the camera gave, when read
+    std::vector<std::string> messages; // those told, as stderr shows them
+    std::string cameraSerial;          // the serial number the camera gave, when read
     std::vector<std::string> differing;
     nlohmann::ordered_json rows = nlohmann::ordered_json::array(); // ResultWriter::Rows
 };

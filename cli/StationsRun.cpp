@@ -121,8 +121,7 @@ StationOutcome RunOne(const StationsRequest& request, const StationCommand& run,
         outcome.exit = static_cast<int>(ExitCode::CameraFailure);
     }
     outLines.Flush();
-    if (!data.messages.empty())
-        outcome.message = data.messages.front().substr(0, data.messages.front().find('\n'));
+    outcome.messages = std::move(data.messages);
     outcome.cameraSerial = data.cameraSerial;
     outcome.differing = results.DifferingKeys();
     outcome.rows = results.Rows();
@@ -144,9 +143,7 @@ std::string StationPath(const std::string& path, const zr::Station& station) {
 
 int RunStations(const StationsRequest& request, const StationCommand& run, std::ostream& out) {
     const std::vector<zr::Station> stations = PlanStationsRun(request);
-    std::vector<std::string> turns;
-    for (const zr::Station& s : stations)
-        turns.push_back(zr::StationTurnKey(s));
+    const std::vector<std::string> turns = zr::StationTurnKeys(stations);
     std::vector<StationOutcome> outcomes(stations.size());
     zr::TurnOptions options;
     options.jobs = static_cast<std::size_t>(std::max(request.jobs, 0));
@@ -159,7 +156,7 @@ int RunStations(const StationsRequest& request, const StationCommand& run, std::
     for (std::size_t i = 0; i < stations.size(); ++i)
         if (!started[i]) {
             outcomes[i].exit = InterruptExitStatus(signal);
-            outcomes[i].message = "not started: stopped by signal " + std::to_string(signal);
+            outcomes[i].messages = {"not started: stopped by signal " + std::to_string(signal)};
         }
     if (request.json)
         WriteStationsJson(out, stations, outcomes);

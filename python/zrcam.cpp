@@ -548,8 +548,7 @@ public:
             } catch (const zr::StationsFileError& e) {
                 throw StationsFileFailure(e, m_path);
             }
-            for (const zr::Station& s : stations)
-                turns.push_back(zr::StationTurnKey(s));
+            turns = zr::StationTurnKeys(stations);
         }
         std::vector<Outcome> outcomes(stations.size());
         std::atomic<bool> stop{false};

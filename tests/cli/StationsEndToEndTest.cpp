@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,15 @@ TEST_F(StationsTest, AnotherSerialNumberFailsThatStationBeforeAnythingIsWritten)
     EXPECT_NE(r.err.find("st2: zrctl: " + failure + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(Get(2, "black_level"), before);
     EXPECT_EQ(Get(3, "black_level"), "black_level=77  # -51/1023\n");
+
+    // As JSON: both serial numbers, and the station's error as data.
+    r = Zrctl({"--stations", StationsFile({{2, "1000009"}}), "--station", "st2", "--json", "info"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json[0]["serial"], Serial(2));
+    EXPECT_EQ(json[0]["expected_serial"], "1000009");
+    EXPECT_EQ(json[0]["result"], "camera failure");
+    EXPECT_EQ(json[0]["error"], (nlohmann::json{{"exit", 1}, {"message", failure}}));
 }
 
 TEST_F(StationsTest, VerifyNamesTheStationThatDiffersAndItsKeys) {
@@ -322,6 +332,65 @@ TEST_F(StationsTest, PlansThatWouldMixCamerasUpAreRefusedBeforeAnyStarts) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::exists(m_dir / "a.zr"));
     EXPECT_TRUE(fs::exists(m_dir / "b.zr"));
+}
+
+// zrctl --stations FILE plan: the checks of a command that writes, with no
+// device opened (a FIFO as a port would hang an open); --relative-to takes
+// the golden files from the folder named, as for a copy checked elsewhere.
+TEST_F(StationsTest, PlanChecksTheFileWithoutOpeningADevice) {
+    const fs::path byId = m_dir / "dev" / "serial" / "by-id";
+    fs::create_directories(byId);
+    fs::create_symlink(Camera(1), byId / "usb-cam1");
+    ASSERT_EQ(mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+    const std::string f = (m_dir / "plan.ini").string();
+    std::ofstream(f) << "[a]\nport = " << (byId / "usb-cam1").string()
+                     << "\ngolden = golden.zr\n[b]\nserial = 1000002\n[c]\nport = "
+                     << (m_dir / "fifo").string() << "\nserial = 1000003\n";
+    RunOptions options;
+    options.env = {{"ZR_DEV_DIR", (m_dir / "dev").string()}};
+    RunResult r = Zrctl({"--stations", f, "plan"}, options);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "a " + (byId / "usb-cam1").string() + "@9600 golden=" + Golden() +
+                         "\nb (found by serial) serial=1000002\nc " + (m_dir / "fifo").string() +
+                         "@9600 serial=1000003\n");
+
+    fs::create_directory(m_dir / "elsewhere");
+    const std::string copy = (m_dir / "elsewhere" / "copy.ini").string();
+    fs::copy_file(f, copy);
+    r = Zrctl({"--stations", copy, "plan"}, options);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "zrctl: " + copy + ":3: station a: golden file cannot read " +
+                         (m_dir / "elsewhere" / "golden.zr").string() +
+                         ": No such file or directory\n");
+    EXPECT_EQ(
+        Zrctl({"--stations", copy, "--relative-to", m_dir.string(), "plan"}, options).exitCode, 0);
+    // Without ZR_DEV_DIR the by-id name is no /dev/serial/by-id name: a
+    // link of one's own, which a writing command may not trust.
+    r = Zrctl({"--stations", f, "--json", "plan"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["error"]["exit"], 2) << r.out;
+    EXPECT_NE(r.err.find(f + ":1: station a: "), std::string::npos) << r.err;
+
+    r = Zrctl({"plan"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "zrctl: plan checks a stations file: zrctl --stations FILE plan\n");
+}
+
+// The production-line page's stations file, as written: comments after
+// values included.
+TEST_F(StationsTest, TheDocumentedStationsFilePlans) {
+    const std::string page =
+        zrtest::ReadFile(std::string(ZR_SOURCE_DIR) + "/docs/production-line.md");
+    const std::size_t begin = page.find("```ini\n") + 7;
+    ASSERT_NE(begin, std::string::npos + 7);
+    const std::string f = (m_dir / "line2.ini").string();
+    std::ofstream(f) << page.substr(begin, page.find("```", begin) - begin);
+    fs::copy_file(Golden(), m_dir / "line2.zr");
+    RunResult r = Zrctl({"--stations", f, "plan"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(" serial=1000003 golden=" + (m_dir / "line2.zr").string() + "\n"),
+              std::string::npos)
+        << r.out;
 }
 
 // Stations given by serial number only are found by one scan of the device

@@ -469,6 +469,40 @@ TEST_F(ZrctlTest, JsonOutputParses) {
     }
 }
 
+// With --json, stdout holds one JSON value also when the command failed:
+// the error and its message, as stderr says it.
+TEST_F(ZrctlTest, JsonSaysWhatFailedWhenNothingWasProduced) {
+    const struct {
+        Args args;
+        int exit;
+    } cases[] = {
+        {{"--sim", "get", "no_such_key"}, 2},
+        {{"-p", (Dir() / "missing-tty").string(), "info"}, 1},
+        {{"--sim", "verify", (Dir() / "missing.zr").string()}, 3},
+        {{"--no-such-option", "info"}, 2},
+        {{"--all", "scan"}, 2},
+    };
+    for (const auto& c : cases) {
+        Args args = c.args;
+        args.insert(args.begin(), "--json");
+        SCOPED_TRACE(c.args.front());
+        RunResult r = Zrctl(args);
+        EXPECT_EQ(r.exitCode, c.exit) << r.err;
+        const nlohmann::json json = nlohmann::json::parse(r.out);
+        ASSERT_EQ(json.size(), 1u) << r.out;
+        EXPECT_EQ(json["error"]["exit"], c.exit);
+        std::string said; // stderr without the program's name
+        for (const std::string& line : zrtest::Lines(r.err))
+            said +=
+                (said.empty() ? "" : "\n") + (line.starts_with("zrctl: ") ? line.substr(7) : line);
+        EXPECT_EQ(json["error"]["message"], said);
+    }
+    RunResult r = Zrctl({"--all", "scan"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "zrctl: --all is an option of scan: zrctl scan --all\n");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ZrctlTest, TraceShowsEveryByteWithTimeAndDirection) {
     RunResult r = Zrctl({"--sim", "--trace", "get", "black_level"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -200,3 +200,17 @@ def test_a_run_without_writes_takes_any_name_and_hands_out_a_read_only_camera(
     assert sent == []
     with zrcam.open(plan_folder["{cam1}"]) as cam:
         assert cam["black_level"] == result.value
+
+
+def test_only_a_regular_file_is_read_as_a_stations_file(tmp_path):
+    fifo = tmp_path / "fifo.ini"
+    os.mkfifo(fifo)
+    for path, reason in [(fifo, "cannot read: is a FIFO, not a file"),
+                         (tmp_path, "cannot read: is a directory"),
+                         ("/dev/zero", "cannot read: is a device, not a file")]:
+        with pytest.raises(zrcam.FileError) as raised:
+            zrcam.Stations(path)
+        assert raised.value.reason == reason
+    empty = write_stations(tmp_path, "# no station yet\n")
+    with pytest.raises(zrcam.FileError, match="has no station"):
+        zrcam.Stations(empty).run(lambda station, cam: None)

@@ -111,7 +111,7 @@ check "trace shows both directions" 0 '' 'TX +05 +<ENQ>' -- -p COM2 --trace get 
 runlog="$work/run.log" report="$work/run.jsonl"
 check "--log and --report record the run" 0 '^black_level=' '' -- -p COM2 --log "$(winpath "$runlog")" --report "$(winpath "$report")" get black_level
 check "a second run appends to them" 0 '' '' -- -p COM2 --log "$(winpath "$runlog")" --report "$(winpath "$report")" verify "$(winpath "$saved")"
-tr -d '\r' <"$runlog" | grep -Ec '^(# zrctl .* channel=COM2@9600 cmd=.*|# camera model=ZR-VT300DLC serial=[0-9X]+ version=\S+|# result exit=0 ok)$' | grep -qx 6 &&
+tr -d '\r' <"$runlog" | grep -Ec '^# \[[0-9]+\] (zrctl .* channel=COM2@9600 cmd=.*|camera model=ZR-VT300DLC serial=[0-9X]+ version=\S+|result exit=0 ok)$' | grep -qx 6 &&
     [ "$(grep -c '"serial":' "$report")" = 2 ] && passed=$((passed + 1)) && echo "ok: the log and the report hold both runs" ||
     { failed=$((failed + 1)); echo "FAILED: the log and the report do not hold both runs"; sed 's/^/  log: /' "$runlog" | grep '# '; cat "$report"; }
 check "a --log in a missing folder" 3 '' 'cannot write the log' -- -p COM2 --log "$(winpath "$work/no/such/run.log")" get black_level
