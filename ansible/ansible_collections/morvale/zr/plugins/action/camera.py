@@ -7,7 +7,8 @@ __metaclass__ = type
 
 from ansible.errors import AnsibleActionFail
 from ansible.module_utils.common.text.converters import to_text
-from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import EXIT_DIFFER, EXIT_OK, ZrctlAction
+from ansible_collections.morvale.zr.plugins.plugin_utils.zrctl import (
+    EXIT_DIFFER, EXIT_OK, ZrctlAction, error_text)
 
 ARGUMENT_SPEC = {
     "port": {"type": "str"},
@@ -141,7 +142,7 @@ class ActionModule(ZrctlAction):
         if not_taken:
             out.update(failed=True, msg="rows did not take: %s" % ", ".join(not_taken))
         elif exit_status not in (EXIT_OK, EXIT_DIFFER) or (exit_status == EXIT_DIFFER and not check):
-            message = station.get("error") or (applied.get("error") or {}).get("message") \
+            message = error_text(station.get("error")) or error_text(applied.get("error")) \
                 or run.message
             out.update(failed=True, msg=message, rc=exit_status)
         return out
@@ -156,7 +157,7 @@ class ActionModule(ZrctlAction):
             read_only=True)
         _, station = self._outcome(run)
         if station.get("exit", run.rc) != EXIT_OK:
-            raise AnsibleActionFail(station.get("error") or run.message)
+            raise AnsibleActionFail(error_text(station.get("error")) or run.message)
         return zrctl.join(folder, STATION + ".zr")
 
     @staticmethod

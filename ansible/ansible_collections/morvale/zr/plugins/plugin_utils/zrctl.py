@@ -41,6 +41,14 @@ KEEPER_RETRY_PAUSE = 1.0
 KEEPER_HOLDS = "in use by zrctl"
 
 
+def error_text(error):
+    """The message of an error zrctl gave in its JSON: the --json error
+    object ({"exit", "message"}), or a plain message."""
+    if isinstance(error, dict):
+        return error.get("message") or ""
+    return error or ""
+
+
 class ZrctlResult:
     """One zrctl run: its exit status, its output, the JSON value it printed
     (None when stdout was not JSON) and the message of its failure."""
@@ -58,8 +66,8 @@ class ZrctlResult:
     def message(self):
         """What zrctl said about its failure: the --json error object's
         message, else its last line on stderr."""
-        if isinstance(self.data, dict) and isinstance(self.data.get("error"), dict):
-            return self.data["error"].get("message", "")
+        if isinstance(self.data, dict) and self.data.get("error"):
+            return error_text(self.data["error"])
         lines = [line for line in self.stderr.splitlines() if line.strip()]
         if not lines:
             return "zrctl exited with status %d" % self.rc

@@ -136,7 +136,13 @@ def test_check_mode_is_restored_when_the_run_fails(make_action, host):
     (4, station_run(exit=4, differing=[{"key": "flip", "file": 1, "camera": 0}],
                     written=[{"key": "flip", "sent": 1, "camera": 0}], not_taken=["flip"]),
      {"failed": True, "changed": True, "msg": "rows did not take: flip"}),
-    # Another camera at the port: zrctl sent it nothing.
+    # Another camera at the port: zrctl sent it nothing. (The station's
+    # error as the --json error object, or as its message alone.)
+    (1, station_run(exit=1, identity=None, error={
+        "exit": 1, "message": "the camera's serial number is 1000006, not 1000003; nothing was "
+                              "sent to it"}),
+     {"failed": True, "changed": False,
+      "msg": "the camera's serial number is 1000006, not 1000003; nothing was sent to it"}),
     (1, station_run(exit=1, identity=None, error="the camera's serial number is 1000006, not "
                                                  "1000003; nothing was sent to it"),
      {"failed": True, "changed": False,
