@@ -66,6 +66,8 @@ class Host:
         self.cameras = [Camera(self, i, "1%06d" % (number * 10 + i + 1)) for i in range(2)]
         # Station settings of its own, over its golden file's.
         self.settings = {"station1": {"trigger_mode": "OFF"}} if number == 4 else {}
+        # A device no scan opens: the second camera's.
+        self.scan_exclude = ["*ttyUSB1"] if number == 3 else []
 
 
 class Plant:
@@ -168,6 +170,7 @@ class Plant:
                 "zr_config_dir": str(host.config_dir),
                 "zr_state_dir": str(host.state_dir),
                 "zr_golden_dir": str(host.config_dir / "golden"),
+                "zr_scan_exclude": host.scan_exclude,
                 "zr_stations": [dict({
                     "name": camera.station,
                     "port": str(camera.link),
@@ -212,8 +215,9 @@ class Plant:
         return env
 
     def playbook(self, name, *options):
-        """Runs a playbook of the installed collection; gives its exit status
-        and the JSON callback's record."""
+        """Runs a playbook of the installed collection (or one of the test's
+        own, by its path); gives its exit status and the JSON callback's
+        record."""
         book = self.root / "collections" / "ansible_collections" / "morvale" / "zr" / "playbooks" / name
         run = subprocess.run(["ansible-playbook", str(book)] + list(options), env=self.env,
                              cwd=self.root, capture_output=True, text=True, timeout=600)

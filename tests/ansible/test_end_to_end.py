@@ -132,6 +132,7 @@ def test_keeper_places_and_validates_the_files_and_skips_the_service_here(plant)
                 capture_output=True, text=True)
             assert [d["key"] for d in json.loads(compared.stdout)["differences"]] == list(
                 host.settings.get(camera.station, {})), compared.stdout
+        assert all("scan-exclude = %s\n" % p in stations for p in host.scan_exclude)
     said = task_results(record, "Say that the service tasks were skipped")
     assert sorted(said) == ["host2", "host3", "host4"]
     assert all("service tasks were skipped here" in r[0]["msg"] for r in said.values())
@@ -148,6 +149,16 @@ def test_keeper_places_and_validates_the_files_and_skips_the_service_here(plant)
     written = task_results(record, "Write the stations file")["host2"][0]
     assert written.get("failed") and "failed to validate" in written["msg"]
     assert (plant.hosts[0].config_dir / "stations.ini").read_text() == before
+
+    # A scan keeps out the stations file's scan-exclude patterns.
+    scan = plant.root / "scan.yml"
+    scan.write_text(json.dumps([{"name": "Scan", "hosts": "all", "gather_facts": False, "tasks": [
+        {"name": "Find the cameras", "morvale.zr.camera_info": {}}]}]))
+    rc, record = plant.playbook(str(scan))
+    assert rc == 0, json.dumps(record["stats"])
+    found = task_results(record, "Find the cameras")
+    assert {host: sorted(c["serial"] for c in r[0]["zr_cameras"]) for host, r in found.items()} == {
+        "host2": ["1000021", "1000022"], "host3": ["1000031"], "host4": ["1000041", "1000042"]}
 
 
 def test_plant_report_gathers_every_keepers_state(plant):
