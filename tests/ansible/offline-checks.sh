@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# The collection's checks that need no network, on a copy of it in WORK (the
-# tools write their caches and ansible-test its output into the tree):
-# ansible-lint --offline, ansible-doc of every module, and the ansible-test
-# sanity tests that need no download.
-# Usage: offline-checks.sh COLLECTION_DIR WORK
+# The collection's checks that need no network, on a copy of it in a
+# temporary folder (the tools write their caches and ansible-test its output
+# into the tree): ansible-lint --offline, ansible-doc of every module, and the
+# ansible-test sanity tests that need no download.
+# Usage: offline-checks.sh COLLECTION_DIR
 set -euo pipefail
 source_dir=$1
-work=$2
-rm -rf "$work"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 copy="$work/ansible_collections/morvale/zr"
 mkdir -p "$(dirname "$copy")" "$work/home"
 cp -r "$source_dir" "$copy"
 rm -rf "$copy/tests/output"
+# Inside a git work tree ansible-test would take only the files git tracks
+# there, and so skip every one of the copy's.
+if git -C "$copy" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "offline-checks: $work is inside a git work tree: set TMPDIR elsewhere" >&2
+    exit 1
+fi
 export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" ANSIBLE_HOME="$work/home/.ansible"
 export ANSIBLE_COLLECTIONS_PATH="$work" PYTHONDONTWRITEBYTECODE=1 NO_COLOR=1
 cd "$copy"
@@ -42,5 +48,10 @@ tests=(action-plugin-docs compile empty-init future-import-boilerplate line-endi
        no-dict-itervalues no-get-exception no-illegal-filenames no-main-display
        no-smart-quotes no-unicode-literals replace-urlopen shebang shellcheck symlinks
        use-argspec-type-path use-compat-six)
-ansible-test sanity --python 3.11 "${tests[@]/#/--test=}" || status=1
+sanity=$(ansible-test sanity --python 3.11 "${tests[@]/#/--test=}" 2>&1) || status=1
+echo "$sanity"
+if grep -q "All targets skipped" <<<"$sanity"; then
+    echo "ansible-test sanity found none of the collection's files"
+    status=1
+fi
 exit "$status"
