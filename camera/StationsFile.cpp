@@ -193,6 +193,10 @@ private:
             Fail("station " + s.name + " has none of port, cl-lib or serial");
         if (m_keys.count("cl-port") && s.clLibrary.empty())
             Fail("station " + s.name + " has cl-port without cl-lib");
+        if (s.onNewCamera == OnNewCamera::Apply && !s.serial.empty())
+            Fail("station " + s.name +
+                 " has a serial and on-new-camera = apply: the serial says which camera it "
+                 "takes, so no other is adopted");
         m_number = keep;
     }
 
@@ -206,8 +210,8 @@ private:
         if (m_file.stations.empty())
             Fail(key + " comes before any [NAME]");
         Station& s = m_file.stations.back();
-        static const std::set<std::string> kKeys{"port",    "baud",   "cl-lib",
-                                                 "cl-port", "serial", "golden"};
+        static const std::set<std::string> kKeys{"port",   "baud",   "cl-lib",        "cl-port",
+                                                 "serial", "golden", "on-new-camera", "on-drift"};
         if (!kKeys.count(key))
             Fail("unknown key \"" + key + "\"");
         if (!m_keys.insert(key).second)
@@ -235,6 +239,14 @@ private:
         } else if (key == "golden") {
             s.golden = BesideFile(m_path, m_goldenFolder, value);
             s.goldenLine = m_number;
+        } else if (key == "on-new-camera") {
+            if (value != "refuse" && value != "apply")
+                Fail("on-new-camera = " + value + ": refuse or apply");
+            s.onNewCamera = value == "apply" ? OnNewCamera::Apply : OnNewCamera::Refuse;
+        } else if (key == "on-drift") {
+            if (value != "restore" && value != "report")
+                Fail("on-drift = " + value + ": restore or report");
+            s.onDrift = value == "report" ? OnDrift::Report : OnDrift::Restore;
         }
     }
 

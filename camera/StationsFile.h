@@ -7,11 +7,11 @@
 //   serial = 1000003
 //   golden = line2.zr
 //
-// Keys: port, baud, cl-lib, cl-port, serial, golden, scan-exclude. Lines
-// starting with # or ; are comments, and so is the rest of a line from a #
-// or ; after a space or tab. A value in double quotes is taken as it stands
-// between them (no escapes: backslashes stay). The file is UTF-8, a regular
-// file of at most 1 MiB.
+// Keys: port, baud, cl-lib, cl-port, serial, golden, on-new-camera,
+// on-drift, scan-exclude. Lines starting with # or ; are comments, and so is
+// the rest of a line from a # or ; after a space or tab. A value in double
+// quotes is taken as it stands between them (no escapes: backslashes stay).
+// The file is UTF-8, a regular file of at most 1 MiB.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,12 @@
 #include <vector>
 
 namespace zr {
+
+// What the keeper does with a camera that is not the station's (refuse: not
+// one byte is written to it; apply: it gets the golden settings), and with
+// settings that drifted from the golden file (restore them, or only report).
+enum class OnNewCamera { Refuse, Apply };
+enum class OnDrift { Restore, Report };
 
 struct Station {
     std::string name;
@@ -31,6 +37,8 @@ struct Station {
     std::string serial; // the serial number its camera must have; empty: any
     std::string golden; // its .zr, relative to the file's folder already resolved
     int goldenLine = 0; // the line of its golden key
+    OnNewCamera onNewCamera = OnNewCamera::Refuse;
+    OnDrift onDrift = OnDrift::Restore;
     bool HasChannel() const { return !port.empty() || !clLibrary.empty(); }
 };
 

@@ -1,6 +1,7 @@
 // Commands that talk to the camera.
 #include <iostream>
 
+#include "ApplySettings.h"
 #include "BulkWriteRange.h"
 #include "CameraIdentity.h"
 #include "CommandText.h"
@@ -218,6 +219,78 @@ ExitCode RunVerify(const CommandContext& ctx, const std::string& file) {
     }
     ctx.results.Differences(readBack.differences, "file", "camera");
     return readBack.differences.empty() ? ExitCode::Ok : ExitCode::Differ;
+}
+
+ApplyWords SplitApplyWords(const std::vector<std::string>& words) {
+    ApplyWords split;
+    for (const std::string& word : words) {
+        const std::size_t equals = word.find('=');
+        bool assignment = equals != std::string::npos;
+        if (assignment) {
+            try {
+                ParseParamRef(std::string_view(word).substr(0, equals));
+            } catch (const CliError&) {
+                assignment = false;
+            }
+        }
+        if (assignment)
+            split.assignments.push_back(word);
+        else if (split.file.empty() && split.assignments.empty())
+            split.file = word;
+        else
+            throw UsageError("apply takes one FILE, then KEY=VALUE pairs: \"" + word +
+                             "\" is neither");
+    }
+    return split;
+}
+
+ExitCode RunApply(const CommandContext& ctx, const std::string& file,
+                  const std::vector<std::string>& assignments, bool check, bool force) {
+    RequireConnection(ctx);
+    zr::SettingsTarget target;
+    if (file.empty() && assignments.empty())
+        throw UsageError("apply needs a FILE or KEY=VALUE pairs");
+    if (!file.empty()) {
+        zr::ZrValues values = LoadZrFile(file); // a bad file sends nothing
+        if (!force)
+            RefuseValuesOutOfRange(file, values);
+        if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
+            throw FileError(file + ": " + refused);
+        for (int row : zr::ComparedRows())
+            target.Set(row, values[static_cast<std::size_t>(row)]);
+    }
+    for (const std::string& text : assignments) {
+        const ParamAssignment a = ParseAssignment(text);
+        if (!zr::IsComparedRow(a.index))
+            throw UsageError(ParamKey(a.index) +
+                             " is not one of the settings apply holds (the bulk write's rows "
+                             "but factory_set)");
+        target.Set(a.index, CCameraParams::ToCamera(a.index, a.value));
+    }
+    CameraSession session(*ctx.camera, ctx.connection);
+    zr::ApplyOutcome outcome;
+    const zr::IdentityReading& reading = session.Identity(); // read once, also for the record
+    if (reading.Ok()) {
+        outcome = zr::ApplySettings(session.Camera(), target, check, &reading.identity);
+    } else {
+        outcome.result = reading.result;
+        outcome.failedRow = reading.failedRow;
+    }
+    if (outcome.result == CCameraData::STOPPED)
+        throw Interrupted();
+    std::optional<ApplyError> error;
+    if (!outcome.Completed()) {
+        const std::string text = session.Camera().GetErrorText();
+        Tell(text);
+        error = ApplyError{static_cast<int>(ExitCode::CameraFailure),
+                           text + " (" + ParamKey(outcome.failedRow) + ")"};
+    }
+    ctx.results.Applied(outcome, check, error);
+    if (error)
+        return ExitCode::CameraFailure;
+    if (check)
+        return outcome.differing.empty() ? ExitCode::Ok : ExitCode::Differ;
+    return outcome.notTaken.empty() ? ExitCode::Ok : ExitCode::Differ;
 }
 
 ExitCode RunInfo(const CommandContext& ctx) {

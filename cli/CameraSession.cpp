@@ -75,8 +75,10 @@ void CameraSession::Open(const ConnectionOptions& options) {
         : !options.library.empty()
             ? zr::Channel::CameraLink(zr::FindCameraLinkLibrary(options.library), options.clPort)
             : zr::Channel::Serial(options.device, options.baud);
-    zr::ChannelOpenResult result =
-        zr::OpenChannel(m_camera, channel, {"zrctl ports lists the serial devices"});
+    zr::ChannelOpenOptions open{"zrctl ports lists the serial devices"};
+    if (!options.waitForZrctl)
+        open.waitForZrctl = std::chrono::milliseconds(0);
+    zr::ChannelOpenResult result = zr::OpenChannel(m_camera, channel, open);
     m_simulated = std::move(result.simulated);
     // The board's own failure has been shown as "Board Open Error"; going on
     // would only fail every exchange with "Communication port not opened.".

@@ -26,6 +26,9 @@ struct ConnectionOptions {
     // The serial number the camera must have: read right after the channel
     // opens, before the command sends anything else; another is a failure.
     std::string expectedSerial;
+    // A serial device another zrctl holds is waited for a little before it
+    // is said to be in use (not by the keeper, whose round just ends busy).
+    bool waitForZrctl = true;
 
     bool IsGiven() const { return !device.empty() || !library.empty() || simulated; }
 };

@@ -17,6 +17,7 @@
 #include "CameraLinkLibraries.h"
 #include "Commands.h"
 #include "Interrupt.h"
+#include "KeepCommand.h"
 #include "Message.h"
 #include "ParamTable.h"
 #include "Progress.h"
@@ -66,6 +67,9 @@ struct Arguments {
     bool verify = false;
     bool raw = false;
     bool force = false;
+    bool check = false;
+    std::vector<std::string> applyWords; // apply's FILE and KEY=VALUE pairs, split before it runs
+    KeepRequest keep;
     std::optional<std::string> backup;
     std::vector<std::string> refs;
     std::vector<std::string> assignments;
@@ -173,6 +177,21 @@ public:
         writeAll->add_flag("--force", m_args.force,
                            "send values outside their rows' ranges as the file holds them; "
                            "without it such a file\nis refused (exit 3) before anything is sent");
+        CLI::App* apply = Add(
+            "apply",
+            "hold the camera at a .zr file's settings (KEY=VALUE pairs override its rows; without "
+            "a file\nonly the pairs): read them, write only the rows that differ, read those back",
+            kWritesFile, [](const CommandContext& c, const Arguments& a) {
+                return RunApply(c, a.file, a.assignments, a.check, a.force);
+            });
+        apply->add_option("WORDS", m_args.applyWords,
+                          "[FILE] [KEY=VALUE]...: a .zr file (with --stations: each station's "
+                          "golden file when left out),\nthen bulk-write settings");
+        apply->add_flag("--check", m_args.check,
+                        "write nothing; exit 4 when rows differ, as verify");
+        apply->add_flag("--force", m_args.force,
+                        "send a file's values outside their rows' ranges (without it the file is "
+                        "refused, exit 3)");
         Add("show", "print the " + std::to_string(PARAM_COUNT) + " values of a .zr file; no camera",
             kLocal, [](const CommandContext& c, const Arguments& a) { return RunShow(c, a.file); })
             ->add_option("FILE", m_args.file, "a .zr settings file")
@@ -234,6 +253,40 @@ public:
             "with --stations: check the stations file and its plan as a command that writes "
             "would\n(golden files included), opening no device; one line per station",
             kLocal, [](const CommandContext&, const Arguments&) { return ExitCode::Ok; });
+        m_keep = m_app.add_subcommand(
+            "keep",
+            "with --stations: hold every station's camera at its golden settings until stopped\n"
+            "(SIGINT, SIGTERM; SIGHUP reads the stations file again); a line on stderr and in\n"
+            "--report when a station's result changes");
+        m_keep
+            ->add_option("--every", m_args.keep.every,
+                         "ask a present camera and a Camera Link port this often (s, m, h; at "
+                         "least 1s; default 10m)")
+            ->type_name("DURATION");
+        m_keep
+            ->add_option("--state", m_args.keep.stateDir,
+                         "keep DIR/state.json (each station's camera and last result), locked "
+                         "by DIR/.lock")
+            ->type_name("DIR");
+        m_keep
+            ->add_option("--metrics", m_args.keep.metricsPath,
+                         "write the stations' cameras to FILE.prom after every round, for "
+                         "node_exporter's textfile\ncollector")
+            ->type_name("FILE");
+        m_keep->add_flag("--status", m_args.keep.status,
+                         "print --state DIR's state and exit (--json: the file's own form)");
+    }
+
+    bool KeepChosen() const { return m_keep->parsed(); }
+
+    int RunKeepCommand(std::ostream& out) {
+        KeepRequest request = m_args.keep;
+        request.stationsFile = m_args.stationsFile;
+        request.relativeTo = m_args.relativeTo;
+        request.only = m_args.stationNames;
+        request.json = m_args.json;
+        request.connection = m_args.connection;
+        return RunKeep(request, out);
     }
 
     ExitCode RunChosen(ResultWriter& results) {
@@ -242,6 +295,7 @@ public:
                 continue;
             if (command.sub->get_name() == "plan")
                 throw UsageError("plan checks a stations file: zrctl --stations FILE plan");
+            SplitApplyWords(command.sub->get_name());
             CheckChannels(command);
             CommandContext ctx{command.sub->get_name(), m_args.connection, results, m_args.quiet};
             return command.run(ctx, m_args);
@@ -250,10 +304,11 @@ public:
     }
 
     // The chosen command on each station of the stations file.
-    int RunOnStations(std::ostream& out) const {
+    int RunOnStations(std::ostream& out) {
         for (const Command& command : m_commands) {
             if (!command.sub->parsed())
                 continue;
+            SplitApplyWords(command.sub->get_name());
             StationsRequest request;
             request.file = m_args.stationsFile;
             request.relativeTo = m_args.relativeTo;
@@ -293,6 +348,14 @@ public:
     }
 
 private:
+    void SplitApplyWords(const std::string& command) {
+        if (command != "apply")
+            return;
+        ApplyWords words = zrctl::SplitApplyWords(m_args.applyWords);
+        m_args.file = words.file;
+        m_args.assignments = words.assignments;
+    }
+
     // Only scan takes several -p; --serial stands for a camera command's -p
     // or -L (and narrows scan to that camera). Found, its channel is the one
     // the command uses.
@@ -333,6 +396,7 @@ private:
     CLI::App& m_app;
     Arguments& m_args;
     bool m_stations;
+    CLI::App* m_keep = nullptr;
     std::vector<Command> m_commands;
 };
 
@@ -564,6 +628,10 @@ int RunCommandLine(int argc, char** argv, std::ostream& out) {
         if (!args.scan.ports.empty())
             args.connection.device = args.scan.ports.front();
         args.scan.clPortGiven = given.clPort->count() > 0;
+        if (commands.KeepChosen()) {
+            Progress::SetShown(false);
+            return commands.RunKeepCommand(out);
+        }
         if (given.stations->count()) {
             Progress::SetShown(false); // stations' lines would run into a rewritten line
             return commands.RunOnStations(out);

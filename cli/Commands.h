@@ -52,6 +52,18 @@ ExitCode RunReadAll(const CommandContext& ctx, const std::optional<std::string>&
 // is sent, unless `force` (then it is sent as the desktop program would).
 ExitCode RunWriteAll(const CommandContext& ctx, const std::string& file, bool verify = false,
                      bool force = false);
+// apply's words: a FILE first (a word that is not KEY=VALUE), then pairs.
+struct ApplyWords {
+    std::string file;
+    std::vector<std::string> assignments;
+};
+ApplyWords SplitApplyWords(const std::vector<std::string>& words);
+// Reads the identity and the file's bulk-write rows (pairs override them;
+// without a file only the pairs), writes the rows that differ and reads them
+// back. check: writes nothing, exit 4 when rows differ. Exit 4 also when a
+// written row did not take.
+ExitCode RunApply(const CommandContext& ctx, const std::string& file,
+                  const std::vector<std::string>& assignments, bool check, bool force);
 ExitCode RunVerify(const CommandContext& ctx, const std::string& file);
 ExitCode RunInfo(const CommandContext& ctx);
 // With a backup file, every setting is read and saved there first; when that

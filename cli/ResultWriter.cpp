@@ -1,5 +1,6 @@
 #include "ResultWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -128,6 +129,54 @@ void ResultWriter::Differences(const std::vector<zr::ZrDifference>& differences,
     for (const zr::ZrDifference& d : differences)
         m_out << ParamKey(d.index) << ": " << expectedName << '=' << valueText(d.index, d.expected)
               << "  " << actualName << '=' << valueText(d.index, d.actual) << '\n';
+}
+
+void ResultWriter::Applied(const zr::ApplyOutcome& outcome, bool check,
+                           const std::optional<ApplyError>& error) {
+    namespace k = zr::apply_keys;
+    m_printed = true;
+    if (RunRecord* record = CurrentRecord()) {
+        if (check)
+            for (const zr::ZrDifference& d : outcome.differing)
+                record->Row({ParamKey(d.index), k::kFile, d.expected, d.actual});
+        else
+            for (const zr::ZrDifference& w : outcome.written)
+                record->Row({ParamKey(w.index), k::kSent, w.expected, w.actual});
+    }
+    for (const zr::ZrDifference& d : check ? outcome.differing : outcome.written)
+        if (check || std::count(outcome.notTaken.begin(), outcome.notTaken.end(), d.index))
+            m_differing.push_back(ParamKey(d.index));
+    auto rows = [](const std::vector<zr::ZrDifference>& list, const char* given) {
+        Json array = Json::array();
+        for (const zr::ZrDifference& d : list)
+            array.push_back(
+                {{"key", ParamKey(d.index)}, {given, d.expected}, {k::kCamera, d.actual}});
+        return array;
+    };
+    const Json differing = rows(outcome.differing, k::kFile);
+    const Json written = rows(outcome.written, k::kSent);
+    m_rows = check ? differing : written; // a station's rows in the summary
+    if (m_format == OutputFormat::Json) {
+        Json identity = Json::object();
+        if (outcome.step != zr::ApplyOutcome::Step::Identity)
+            for (const auto& [key, text] : outcome.identity.Fields())
+                identity[key] = text;
+        Json notTaken = Json::array();
+        for (int row : outcome.notTaken)
+            notTaken.push_back(ParamKey(row));
+        Json object{{k::kIdentity, identity.empty() ? Json(nullptr) : identity},
+                    {k::kDiffering, differing},
+                    {k::kWritten, written},
+                    {k::kNotTaken, notTaken}};
+        if (error)
+            object["error"] = JsonError(error->exit, error->message)["error"];
+        m_out << Dump(object) << '\n';
+        return;
+    }
+    const char* given = check ? k::kFile : k::kSent;
+    for (const zr::ZrDifference& d : check ? outcome.differing : outcome.written)
+        m_out << ParamKey(d.index) << ": " << given << '=' << d.expected << "  " << k::kCamera
+              << '=' << d.actual << '\n';
 }
 
 void ResultWriter::ParamTable() {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "ApplySettings.h"
 #include "CameraIdentity.h"
 #include "CameraLinkLibraries.h"
 #include "ChannelScan.h"
@@ -25,6 +28,13 @@ struct ParamValue {
 // sent to it. The run's record keeps them under "camera" or "sent".
 enum class ValueSource { Camera, Sent };
 
+// A failure inside a result that still has parts to show (--json's
+// "error": {"exit", "message"}).
+struct ApplyError {
+    int exit = 0;
+    std::string message;
+};
+
 // Everything zrctl prints on stdout, as KEY=VALUE text or as JSON.
 class ResultWriter {
 public:
@@ -40,6 +50,11 @@ public:
     // The rows that differ, each with both values under the given names.
     void Differences(const std::vector<zr::ZrDifference>& differences,
                      const std::string& expectedName, const std::string& actualName);
+    // What apply did: in the text one line per row written (with check, per
+    // row differing); in JSON the identity, the rows differing, written and
+    // not taken, and the error that ended it early.
+    void Applied(const zr::ApplyOutcome& outcome, bool check,
+                 const std::optional<ApplyError>& error);
     void ParamTable();
     // The serial devices, then the Camera Link boards' ports.
     void Ports(const std::vector<zr::SerialPortEntry>& ports,

@@ -195,7 +195,7 @@ ExitCode RunRecord::Finish(int code) {
     auto finalCode = [&] {
         return !m_failure.empty() && recordMatters ? static_cast<int>(ExitCode::RecordError) : code;
     };
-    if (m_report) {
+    if (m_report || m_keepReportBack) {
         Json rows = Json::array();
         for (const RecordRow& r : m_rows) {
             Json row{{"key", r.key}};
@@ -220,15 +220,19 @@ ExitCode RunRecord::Finish(int code) {
             line["file"] = m_file;
             line["sha256"] = m_sha256;
         }
-        line["result"] = ResultText(finalCode());
-        line["exit"] = finalCode();
+        if (!m_runTag.empty())
+            line["run"] = m_runTag;
+        line["result"] = m_resultWord.empty() ? ResultText(finalCode()) : m_resultWord;
+        line["exit"] = m_resultWord.empty() ? finalCode() : m_resultExit;
         line["rows"] = rows;
         if (!m_failure.empty() && recordMatters)
             Told(kNotRecorded);
         line["error"] = OrNull(m_error);
         // Texts the camera sent or the user typed need not be UTF-8.
         const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-        if (!m_report->Append(text, &StopAsked) || !m_report->Sync())
+        if (m_keepReportBack)
+            m_reportLine = text;
+        else if (!m_report->Append(text, &StopAsked) || !m_report->Sync())
             Failed(m_connection.reportPath, m_report->ErrorText());
     }
     WriteLog("# " + m_tag + " result exit=" + std::to_string(finalCode()) + " " +

@@ -62,6 +62,21 @@ public:
     // A message zrctl showed; the first ones make the report's error.
     void Told(const std::string& text);
 
+    // The keeper's: the report's result is this word (kept, restored, ...)
+    // with the exit status it stands for; the run tag ("[PID:ROUND]", after
+    // the station's name) marks the log's lines and goes into the report; the report line is kept
+    // back for the caller (TakeReportLine) instead of being written.
+    void SetResult(std::string word, int exit) {
+        m_resultWord = std::move(word);
+        m_resultExit = exit;
+    }
+    void SetRunTag(std::string tag) {
+        m_tag = m_connection.station + tag;
+        m_runTag = std::move(tag);
+    }
+    void KeepReportBack() { m_keepReportBack = true; }
+    std::string TakeReportLine() { return std::move(m_reportLine); }
+
     // Writes the result line and the report line and flushes both to disk.
     // Gives the run's exit status: `code`, or RecordError when a line could
     // not be written and the command had succeeded or found differences.
@@ -88,6 +103,11 @@ private:
     std::string m_sha256;
     std::vector<RecordRow> m_rows;
     std::string m_error;
+    std::string m_resultWord;
+    int m_resultExit = 0;
+    std::string m_runTag;
+    bool m_keepReportBack = false;
+    std::string m_reportLine;
 };
 
 // The argument words of this zrctl, as the log's header and the report give

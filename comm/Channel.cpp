@@ -1,9 +1,11 @@
 #include "Channel.h"
 
+#include <thread>
 #include <utility>
 
 #include "CommPort.h"
 #include "DeviceAdvice.h"
+#include "DeviceHolders.h"
 #include "PortList.h"
 #include "SimulatedCamera.h"
 
@@ -79,6 +81,13 @@ std::string SerialFailureReason(const CCommPort& port, const std::string& device
 
 constexpr unsigned kLastComPort = 10;
 
+bool HeldByZrctl(const std::string& device) {
+    for (const DeviceHolder& holder : FindDeviceHolders(device))
+        if (holder.name == "zrctl")
+            return true;
+    return false;
+}
+
 void OpenSerial(ChannelOpenResult& result, CCommPort& port, const ChannelOpenOptions& options) {
     Channel& channel = result.channel;
     if (channel.comPort > kLastComPort) {
@@ -87,10 +96,21 @@ void OpenSerial(ChannelOpenResult& result, CCommPort& port, const ChannelOpenOpt
         PortFailed(result, port, result.where + " is not one of COM1 to COM10.");
         return;
     }
-    const int opened = channel.comPort != 0
-                           ? port.Open(channel.comPort, channel.baud, 8, ONESTOPBIT, NOPARITY)
-                           : port.OpenDevice(PortDevicePath(channel.device), channel.baud, 8,
-                                             ONESTOPBIT, NOPARITY);
+    auto open = [&] {
+        return channel.comPort != 0
+                   ? port.Open(channel.comPort, channel.baud, 8, ONESTOPBIT, NOPARITY)
+                   : port.OpenDevice(PortDevicePath(channel.device), channel.baud, 8, ONESTOPBIT,
+                                     NOPARITY);
+    };
+    int opened = open();
+    // zrctl holds a port only for one run (the keeper for one round): it is
+    // waited for a little before the port is said to be in use.
+    const auto until = std::chrono::steady_clock::now() + options.waitForZrctl;
+    while (opened < 0 && port.LastOpenError() == SerialOpenError::Busy &&
+           std::chrono::steady_clock::now() < until && HeldByZrctl(port.LastDevice())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        opened = open();
+    }
     result.where = port.LastDevice();
     if (opened < 0) {
         std::string advice = DeviceOpenAdvice(result.where, port.LastOpenError(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,9 @@ struct ChannelOpenOptions {
     // Where the stable aliases of serial devices are (empty: the device
     // folder's serial/by-id).
     std::string serialByIdDir = {};
+    // How long a serial device that zrctl holds (a run, or the keeper's
+    // round) is waited for before it is said to be in use.
+    std::chrono::milliseconds waitForZrctl{3000};
 };
 
 // What came of opening a channel. `reason` says what went wrong with which

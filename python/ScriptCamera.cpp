@@ -446,6 +446,43 @@ std::vector<zr::ZrDifference> ScriptCamera::WriteAll(const std::string& path, bo
     return CompareWithCamera(zr::CollectZrValues(m_camera), "reading back");
 }
 
+zr::ApplyOutcome ScriptCamera::Apply(const std::optional<std::string>& golden,
+                                     const std::vector<std::pair<int, int>>& settings, bool check,
+                                     const StopFunction& stop) {
+    OperationLock lock(*this, stop);
+    zr::SettingsTarget target;
+    if (golden) {
+        zr::ZrValues values = LoadValues(*golden);
+        if (std::string refused = zr::UnsendableZrValueText(values); !refused.empty())
+            throw FileFailure(*golden + ": " + refused, *golden, refused);
+        if (std::vector<zr::RangeViolation> outside = zr::FindBulkWriteRangeViolations(values);
+            !outside.empty()) {
+            std::string reason = DescribeRangeViolations(outside) + " (nothing was sent)";
+            throw FileFailure(*golden + ": " + reason, *golden, reason);
+        }
+        for (int row : zr::ComparedRows())
+            target.Set(row, values[static_cast<std::size_t>(row)]);
+    }
+    for (const auto& [row, value] : settings) {
+        if (!zr::IsComparedRow(row))
+            throw std::invalid_argument(zr::ParamKey(row) +
+                                        " is not one of the settings apply holds");
+        target.Set(row, CCameraParams::ToCamera(row, value));
+    }
+    if (check)
+        RefuseIfLost("applying");
+    else
+        CheckBeforeWriting("applying");
+    CallScope scope(*m_interface, nullptr, stop);
+    zr::ApplyOutcome outcome = zr::ApplySettings(m_camera, target, check);
+    if (outcome.result == CCameraData::STOPPED)
+        throw Stopped();
+    if (!outcome.Completed())
+        ThrowFailure("applying " + zr::ParamKey(outcome.failedRow));
+    RememberCameraUnlessInDoubt();
+    return outcome;
+}
+
 std::vector<std::pair<int, int>>
 ScriptCamera::FactoryReset(const std::optional<std::string>& backup,
                            const ProgressFunction& progress, const StopFunction& stop) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ApplySettings.h"
 #include "CameraData.h"
 #include "CameraIdentity.h"
 #include "Channel.h"
@@ -173,6 +174,16 @@ public:
     std::vector<zr::ZrDifference> WriteAll(const std::string& path, bool verify, bool force,
                                            const ProgressFunction& progress,
                                            const StopFunction& stop);
+
+    // Holds the camera at a .zr file's bulk-write settings, `settings`
+    // (rows and values in program units, bulk-write rows only) overriding
+    // them: only the rows that differ are written, then read back. With
+    // check nothing is written. A file that cannot be used or holds a value
+    // outside its row's range is refused before anything is sent
+    // (FileFailure); a failed exchange is a CameraFailure.
+    zr::ApplyOutcome Apply(const std::optional<std::string>& golden,
+                           const std::vector<std::pair<int, int>>& settings, bool check,
+                           const StopFunction& stop);
 
     // The factory set; with a backup path every setting is read and saved
     // there first, and nothing is reset when that fails. The values read

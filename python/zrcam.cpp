@@ -127,6 +127,31 @@ py::dict InfoDict(const std::vector<std::pair<std::string, std::string>>& fields
     return info;
 }
 
+// The result of Camera.apply, with the keys of zrctl apply --json.
+py::dict ApplyDict(const zr::ApplyOutcome& outcome) {
+    namespace k = zr::apply_keys;
+    auto rows = [](const std::vector<zr::ZrDifference>& list, const char* given) {
+        py::list result;
+        for (const zr::ZrDifference& d : list) {
+            py::dict row;
+            row["key"] = zr::ParamKey(d.index);
+            row[given] = d.expected;
+            row[k::kCamera] = d.actual;
+            result.append(row);
+        }
+        return result;
+    };
+    py::list notTaken;
+    for (int row : outcome.notTaken)
+        notTaken.append(zr::ParamKey(row));
+    py::dict result;
+    result[k::kIdentity] = InfoDict(outcome.identity.Fields());
+    result[k::kDiffering] = rows(outcome.differing, k::kFile);
+    result[k::kWritten] = rows(outcome.written, k::kSent);
+    result[k::kNotTaken] = notTaken;
+    return result;
+}
+
 py::dict DifferencesDict(const std::vector<zr::ZrDifference>& differences) {
     py::dict result;
     for (const zr::ZrDifference& d : differences)
@@ -813,6 +838,28 @@ PYBIND11_MODULE(zrcam, m) {
             "take are returned, {key: (camera, file)}; {} when all took. A file with a value "
             "outside its row's range raises FileError before anything is sent; force=True sends "
             "it as it is.")
+        .def(
+            "apply",
+            [](PyCamera& self, const py::object& golden, const py::object& settings, bool check) {
+                std::optional<std::string> file;
+                if (!golden.is_none())
+                    file = PathOf(golden);
+                std::vector<std::pair<int, int>> pairs;
+                if (!settings.is_none())
+                    for (const auto& [key, value] : settings.cast<py::dict>()) {
+                        const int row = RowOf(key);
+                        pairs.emplace_back(row, ValueFor(row, value));
+                    }
+                return ApplyDict(self.Run([&](const auto& stop) {
+                    return self.Camera().Apply(file, pairs, check, stop);
+                }));
+            },
+            py::arg("golden") = py::none(), py::arg("settings") = py::none(),
+            py::arg("check") = false,
+            "Holds the camera at a .zr file's bulk-write settings, settings={key: value} "
+            "overriding them: writes only the rows that differ and reads them back (check=True "
+            "writes nothing). Returns {'identity', 'differing': [{'key', 'file', 'camera'}], "
+            "'written': [{'key', 'sent', 'camera'}], 'not_taken': [key]}.")
         .def(
             "factory_reset",
             [](PyCamera& self, const py::object& backup, py::object progress) {

@@ -7,6 +7,7 @@ from typing import (
     Callable,
     Iterable,
     Literal,
+    Mapping,
     NamedTuple,
     Optional,
     Sequence,
@@ -116,6 +117,12 @@ class Camera:
     def write_all(
         self, path: _Path, verify: bool = False, progress: _Progress = None, *, force: bool = False
     ) -> Optional[dict[str, tuple[int, int]]]: ...
+    def apply(
+        self,
+        golden: Optional[_Path] = None,
+        settings: Optional[Mapping[_Key, Union[int, str]]] = None,
+        check: bool = False,
+    ) -> dict[str, Any]: ...
     def factory_reset(
         self, backup: Optional[_Path] = None, progress: _Progress = None
     ) -> dict[str, int]: ...

@@ -9,7 +9,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libssl-dev
+  libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libssl-dev libsystemd-dev
   pybind11-dev python3-dev python3-pytest
   xvfb xauth fonts-dejavu-core fonts-ipafont-gothic xdotool imagemagick
 )
