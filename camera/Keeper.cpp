@@ -323,9 +323,10 @@ private:
     // Camera Link library one after another.
     void RunRounds(const std::vector<std::size_t>& due, int round,
                    const std::function<bool()>& stop) {
-        std::vector<std::string> turns;
+        std::vector<Station> dueStations;
         for (std::size_t i : due)
-            turns.push_back(StationTurnKey(m_kept[i].station));
+            dueStations.push_back(m_kept[i].station);
+        const std::vector<std::string> turns = StationTurnKeys(dueStations);
         std::vector<RoundOutcome> outcomes(due.size());
         TurnOptions options;
         options.stop = stop;
