@@ -97,25 +97,26 @@ def test_a_stuck_row_and_a_swapped_camera_fail_only_their_own_tasks(plant):
     swapped_offset = swapped.log_size()
     swapped.start(plant.zrsim, serial="1000099")
 
-    rc, record = plant.playbook("apply.yml")
-    assert rc == 2
-    held = by_station(task_results(record, HOLD))
-    failed = {(host, name): r["msg"] for host, items in held.items() for name, r in items.items()
-              if r.get("failed")}
-    assert set(failed) == {("host3", "station1"), ("host4", "station2")}
-    assert "black_level" in failed[("host3", "station1")]
-    assert "1000099" in failed[("host4", "station2")] and "1000042" in failed[("host4", "station2")]
-    assert held["host3"]["station1"]["changed"] is True     # the other rows were written
-    assert swapped.writes_since(swapped_offset) == []
-    # The hand-set camera of the first host was restored; the other cameras
-    # of every host went on.
-    assert held["host2"]["station2"]["changed"] is True
-    assert not any(held[h][s].get("failed") for h, s in
-                   [("host2", "station1"), ("host3", "station2"), ("host4", "station1")])
-
-    for camera in (stuck, swapped):
-        camera.stop()
-        camera.start(plant.zrsim)
+    try:
+        rc, record = plant.playbook("apply.yml")
+        assert rc == 2
+        held = by_station(task_results(record, HOLD))
+        failed = {(host, name): r["msg"] for host, items in held.items() for name, r in items.items()
+                  if r.get("failed")}
+        assert set(failed) == {("host3", "station1"), ("host4", "station2")}
+        assert "black_level" in failed[("host3", "station1")]
+        assert "1000099" in failed[("host4", "station2")] and "1000042" in failed[("host4", "station2")]
+        assert held["host3"]["station1"]["changed"] is True     # the other rows were written
+        assert swapped.writes_since(swapped_offset) == []
+        # The hand-set camera of the first host was restored; the other cameras
+        # of every host went on.
+        assert held["host2"]["station2"]["changed"] is True
+        assert not any(held[h][s].get("failed") for h, s in
+                       [("host2", "station1"), ("host3", "station2"), ("host4", "station1")])
+    finally:
+        for camera in (stuck, swapped):
+            camera.stop()
+            camera.start(plant.zrsim)
 
 
 def test_keeper_places_and_validates_the_files_and_skips_the_service_here(plant):

@@ -121,30 +121,37 @@ class ActionModule(ZrctlAction):
         stations = self._transfer(zrctl, folder, "camera.ini", data=stations_text(args, golden))
 
         command = ["--stations", stations, "--json", "apply"]
-        command += ["--check"] if check else []
         command += ["--force"] if args["force"] else []
-        run = zrctl.run_waiting_for_keeper(command + pairs, read_only=check)
-        applied, station = self._outcome(run)
-
-        written = applied.get("written", [])
-        differing = applied.get("differing", [])
-        not_taken = applied.get("not_taken", [])
+        # A station's summary holds the rows differing (--check) or the rows
+        # written: a diff of a run that writes compares first, for the
+        # camera's values before.
+        differing = None
+        if check or self._task.diff:
+            station = self._station(zrctl.run_waiting_for_keeper(command + ["--check"] + pairs,
+                                                                 read_only=True))
+            differing = station.get("rows") or []
+        if not check and (differing is None or differing):
+            station = self._station(zrctl.run_waiting_for_keeper(command + pairs, read_only=False))
+        written = [] if check else station.get("rows") or []
+        if differing is None:
+            differing = [{"key": row["key"], "file": row["sent"]} for row in written]
+        not_taken = [row["key"] for row in written if row.get("camera") != row.get("sent")]
+        identity = {"serial": station["serial"]} if station.get("serial") else None
         out = {
-            "identity": applied.get("identity"),
+            "identity": identity,
             "differing": differing,
             "written": written,
             "not_taken": not_taken,
             "changed": bool(differing) if check else bool(written),
         }
         if self._task.diff and differing:
-            out["diff"] = diff_of(differing, self._params(zrctl), applied.get("identity"))
-        exit_status = station.get("exit", run.rc)
+            out["diff"] = diff_of(differing, self._params(zrctl), identity)
+        exit_status = station.get("exit")
         if not_taken:
             out.update(failed=True, msg="rows did not take: %s" % ", ".join(not_taken))
         elif exit_status not in (EXIT_OK, EXIT_DIFFER) or (exit_status == EXIT_DIFFER and not check):
-            message = error_text(station.get("error")) or error_text(applied.get("error")) \
-                or run.message
-            out.update(failed=True, msg=message, rc=exit_status)
+            out.update(failed=True, msg=error_text(station.get("error")) or
+                       "zrctl exited with status %s" % exit_status, rc=exit_status)
         return out
 
     def _snapshot(self, zrctl, args, folder):
@@ -155,20 +162,17 @@ class ActionModule(ZrctlAction):
         run = zrctl.run_waiting_for_keeper(
             ["--stations", stations, "--json", "read-all", "-o", zrctl.join(folder, "{station}.zr")],
             read_only=True)
-        _, station = self._outcome(run)
-        if station.get("exit", run.rc) != EXIT_OK:
+        station = self._station(run)
+        if station.get("exit") != EXIT_OK:
             raise AnsibleActionFail(error_text(station.get("error")) or run.message)
         return zrctl.join(folder, STATION + ".zr")
 
     @staticmethod
-    def _outcome(run):
-        """apply's result object and the station's summary from the stations
-        run's JSON; a failure before the station ran fails the task."""
-        if isinstance(run.data, list) and len(run.data) == 1:
-            station = run.data[0]
-            rows = station.get("rows") or []
-            applied = rows[0] if rows and isinstance(rows[0], dict) else {}
-            return applied, station
+    def _station(run):
+        """The station's summary from the stations run's JSON; a failure
+        before the station ran fails the task."""
+        if isinstance(run.data, list) and len(run.data) == 1 and isinstance(run.data[0], dict):
+            return run.data[0]
         raise AnsibleActionFail(run.message, result={"rc": run.rc, "stdout": run.stdout,
                                                      "stderr": run.stderr})
 

@@ -68,7 +68,9 @@ attributes:
     description: Compares with C(zrctl apply --check) and writes nothing; a camera that differs is C(changed).
   diff_mode:
     support: full
-    description: Each differing key before (the camera) and after (the settings), as labels where the key has them.
+    description:
+      - Each differing key before (the camera) and after (the settings), as labels where the key has them.
+      - A run that writes compares first (C(zrctl apply --check)), for the camera's values before.
 notes:
   - A row that does not take fails the task, naming the rows; a task that fails after rows were written
     reports C(changed).
@@ -91,12 +93,15 @@ EXAMPLES = r'''
 
 RETURN = r'''
 identity:
-  description: The camera's identity as read before anything else.
+  description: The camera's identity as far as the run read it (its serial number).
   returned: when the camera answered
   type: dict
-  sample: {"vendor": "MORVALE", "model": "ZR-VT300DLC", "serial": "1000003", "version": "1.0.0.0"}
+  sample: {"serial": "1000003"}
 differing:
-  description: The rows whose camera value differed, with the value wanted (C(file)) and the camera's.
+  description:
+    - The rows whose camera value differed, with the value wanted (C(file)).
+    - The camera's value before (C(camera)) is there in check mode and in diff mode, which compare
+      before they write.
   returned: always
   type: list
   elements: dict

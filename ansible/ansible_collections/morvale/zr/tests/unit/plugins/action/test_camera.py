@@ -14,7 +14,6 @@ from ansible_collections.morvale.zr.plugins.plugin_utils import zrctl as zrctl_u
 from conftest import SYSTEMS
 
 ZRCTL = {"linux": "zrctl", "windows": "C:\\Program Files\\ZR-VT300DLC\\zrctl.exe"}
-IDENTITY = {"vendor": "MORVALE", "model": "ZR-VT300DLC", "serial": "1000003", "version": "1.0.0.0"}
 PARAMS = [{"key": "trigger_mode", "labels": [{"value": 0, "label": "OFF"},
                                              {"value": 1, "label": "FIXED"}]},
           {"key": "black_level", "labels": []}]
@@ -24,13 +23,16 @@ def applying(argv):
     return "apply" in argv
 
 
-def station_run(exit=0, error=None, differing=(), written=(), not_taken=(), identity=IDENTITY):
-    """What `zrctl --stations FILE --json apply` prints for its one station."""
-    applied = {"identity": identity, "differing": list(differing), "written": list(written),
-               "not_taken": list(not_taken)}
-    return [{"station": "camera", "channel": "/dev/ttyUSB0", "serial": "1000003",
-             "result": "ok" if exit == 0 else "failed", "exit": exit,
-             "rows": [applied], "error": error}]
+def checking(argv):
+    return "apply" in argv and "--check" in argv
+
+
+def station_run(exit=0, error=None, rows=(), serial="1000003"):
+    """What `zrctl --stations FILE --json apply` prints for its one station:
+    its rows are those differing (--check) or those written."""
+    return [{"station": "camera", "channel": "/dev/ttyUSB0", "serial": serial,
+             "expected_serial": "1000003", "result": "ok" if exit == 0 else "failed",
+             "exit": exit, "rows": list(rows), "error": error}]
 
 
 @pytest.fixture
@@ -42,9 +44,7 @@ def golden(tmp_path):
 
 
 def test_apply_runs_zrctl_with_argv_on_either_system(make_action, host, golden):
-    host.answer(applying, 0, station_run(
-        differing=[{"key": "black_level", "file": 40, "camera": 41}],
-        written=[{"key": "black_level", "sent": 40, "camera": 40}]))
+    host.answer(applying, 0, station_run(rows=[{"key": "black_level", "sent": 40, "camera": 40}]))
     action = make_action(ActionModule, {"port": "/dev/ttyUSB0", "baud": 115200, "serial": "1000003",
                                         "golden": str(golden), "settings": {"trigger_mode": "FIXED"}})
     result = action.run_with()
@@ -62,8 +62,9 @@ def test_apply_runs_zrctl_with_argv_on_either_system(make_action, host, golden):
         "golden = %s" % remote_golden]
     assert host.removed == [tmp]
     assert result["changed"] is True and not result.get("failed")
-    assert result["identity"] == IDENTITY
+    assert result["identity"] == {"serial": "1000003"}
     assert result["written"] == [{"key": "black_level", "sent": 40, "camera": 40}]
+    assert result["differing"] == [{"key": "black_level", "file": 40}]
     assert result["not_taken"] == []
 
 
@@ -99,7 +100,7 @@ def test_the_zrctl_path_is_the_templated_variable(make_action, host, zr_zrctl, e
 
 def test_check_mode_compares_only_and_a_difference_is_changed(make_action, host):
     host.answer(lambda argv: "params" in argv, 0, PARAMS)
-    host.answer(applying, 4, station_run(exit=4, differing=[
+    host.answer(checking, 4, station_run(exit=4, rows=[
         {"key": "trigger_mode", "file": 1, "camera": 0},
         {"key": "black_level", "file": 40, "camera": 41}]))
     action = make_action(ActionModule, {"port": "/dev/zr-station3", "remote_golden": "/srv/g.zr",
@@ -118,6 +119,29 @@ def test_check_mode_compares_only_and_a_difference_is_changed(make_action, host)
     assert result["diff"]["before_header"] == "camera 1000003"
 
 
+def test_a_diff_of_a_run_that_writes_compares_first(make_action, host):
+    host.answer(lambda argv: "params" in argv, 0, PARAMS)
+    host.answer(checking, 4, station_run(exit=4, rows=[{"key": "trigger_mode", "file": 1,
+                                                         "camera": 0}]))
+    host.answer(applying, 0, station_run(rows=[{"key": "trigger_mode", "sent": 1, "camera": 1}]))
+    result = make_action(ActionModule, {"port": "/dev/zr-station3", "remote_golden": "/srv/g.zr"},
+                         diff=True).run_with()
+    assert [argv[-2:] for argv in host.argvs if "apply" in argv] == [
+        ["apply", "--check"], ["--json", "apply"]]
+    assert host.calls[-1]["check_mode"] is False
+    assert result["changed"] is True and result["written"][0]["camera"] == 1
+    assert (result["diff"]["before"], result["diff"]["after"]) == ("trigger_mode = OFF\n",
+                                                                   "trigger_mode = FIXED\n")
+
+    # Nothing differs: nothing is written.
+    host.answers[1:] = [(checking, 0, json.dumps(station_run()), "")]
+    host.calls[:] = []
+    result = make_action(ActionModule, {"port": "/dev/zr-station3", "remote_golden": "/srv/g.zr"},
+                         diff=True).run_with()
+    assert [argv[-1] for argv in host.argvs] == ["--check"]
+    assert result["changed"] is False and "diff" not in result
+
+
 def test_check_mode_is_restored_when_the_run_fails(make_action, host):
     action = make_action(ActionModule, {"serial": "1000003", "remote_golden": "/srv/g.zr"},
                          check=True)
@@ -131,28 +155,26 @@ def test_check_mode_is_restored_when_the_run_fails(make_action, host):
     assert action._task.check_mode is True
 
 
+SERIAL_MISMATCH = "the camera's serial number is 1000006, not 1000003; nothing was sent to it"
+
+
 @pytest.mark.parametrize("rc, stdout, expected", [
     # A row did not take: named, and the rows written still count.
-    (4, station_run(exit=4, differing=[{"key": "flip", "file": 1, "camera": 0}],
-                    written=[{"key": "flip", "sent": 1, "camera": 0}], not_taken=["flip"]),
-     {"failed": True, "changed": True, "msg": "rows did not take: flip"}),
+    (4, station_run(exit=4, rows=[{"key": "black_level", "sent": 40, "camera": 40},
+                                  {"key": "flip", "sent": 1, "camera": 0}]),
+     {"failed": True, "changed": True, "msg": "rows did not take: flip", "not_taken": ["flip"]}),
     # Another camera at the port: zrctl sent it nothing. (The station's
     # error as the --json error object, or as its message alone.)
-    (1, station_run(exit=1, identity=None, error={
-        "exit": 1, "message": "the camera's serial number is 1000006, not 1000003; nothing was "
-                              "sent to it"}),
-     {"failed": True, "changed": False,
-      "msg": "the camera's serial number is 1000006, not 1000003; nothing was sent to it"}),
-    (1, station_run(exit=1, identity=None, error="the camera's serial number is 1000006, not "
-                                                 "1000003; nothing was sent to it"),
-     {"failed": True, "changed": False,
-      "msg": "the camera's serial number is 1000006, not 1000003; nothing was sent to it"}),
+    (1, station_run(exit=1, serial="1000006", error={"exit": 1, "message": SERIAL_MISMATCH}),
+     {"failed": True, "changed": False, "msg": SERIAL_MISMATCH}),
+    (1, station_run(exit=1, serial="1000006", error=SERIAL_MISMATCH),
+     {"failed": True, "changed": False, "msg": SERIAL_MISMATCH}),
     # The link failed after a first row was written.
-    (1, station_run(exit=1, error="no answer from the camera (flip)",
-                    written=[{"key": "black_level", "sent": 40, "camera": 40}]),
+    (1, station_run(exit=1, error={"exit": 1, "message": "no answer from the camera (flip)"},
+                    rows=[{"key": "black_level", "sent": 40, "camera": 40}]),
      {"failed": True, "changed": True, "msg": "no answer from the camera (flip)"}),
     # An unknown key: zrctl refused it before opening the camera.
-    (2, station_run(exit=2, identity=None, error='unknown key "fooo" (see zrctl params)'),
+    (2, station_run(exit=2, serial=None, error='unknown key "fooo" (see zrctl params)'),
      {"failed": True, "changed": False, "msg": 'unknown key "fooo" (see zrctl params)'}),
 ])
 def test_failures_say_what_zrctl_said(make_action, host, rc, stdout, expected):
@@ -189,7 +211,8 @@ def test_a_camera_held_by_the_keeper_is_asked_again_for_ten_seconds(make_action,
     now = [0.0]
     monkeypatch.setattr(zrctl_utils.time, "monotonic", lambda: now[0])
     monkeypatch.setattr(zrctl_utils.time, "sleep", lambda seconds: now.__setitem__(0, now[0] + seconds))
-    held = station_run(exit=1, identity=None, error="/dev/zr-station3 is in use by zrctl (process 1234).")
+    held = station_run(exit=1, serial=None,
+                       error="/dev/zr-station3 is in use by zrctl (process 1234).")
     host.answer(lambda argv: applying(argv) and now[0] < 3, 1, held)
     host.answer(applying, 0, station_run())
     result = make_action(ActionModule, {"port": "/dev/zr-station3",
@@ -272,9 +295,7 @@ def test_settings_alone_count_only_their_rows(make_action, host):
 
 
 def test_settings_alone_on_another_camera_write_nothing(make_action, host):
-    host.answer(lambda argv: "read-all" in argv, 1, station_run(
-        exit=1, identity=None,
-        error="the camera's serial number is 1000006, not 1000003; nothing was sent to it"))
+    host.answer(lambda argv: "read-all" in argv, 1, station_run(exit=1, error=SERIAL_MISMATCH))
     with pytest.raises(AnsibleActionFail, match="1000006, not 1000003"):
         make_action(ActionModule, {"port": "/dev/zr-station3", "serial": "1000003",
                                    "settings": {"black_level": 40}}).run_with()
