@@ -76,7 +76,10 @@ void CheckNamedPort(const ConnectionOptions& connection, const ScanOptions& scan
     case zr::ScanRecord::Refusal::None:
         break;
     }
-    if (record.status == zr::ScanRecord::Status::InUse && !scan.forceOpen) {
+    // A port another zrctl holds (one run, or a keeper's round) is left to
+    // the open, which waits a little for it before it says "in use".
+    const bool heldByZrctl = record.inUseBy && record.inUseBy->name == "zrctl";
+    if (record.status == zr::ScanRecord::Status::InUse && !scan.forceOpen && !heldByZrctl) {
         std::string busy = zr::DeviceBusyText(connection.device, {*record.inUseBy});
         throw CameraError(busy + (busy.ends_with('.') ? "" : ".") +
                           " --force-open opens it anyway");

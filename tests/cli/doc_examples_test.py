@@ -30,6 +30,8 @@ SKIPPED = [
      "the wheel and its venv: scripts/package-tests.sh makes and tries them"),
     (r"windows-tests\.sh|wine-session\.sh|^wine ", "the Windows build under Wine"),
     (r"--stations line2\.ini", "the page's stations file names a maker's library (station4)"),
+    (r"^ansible-(galaxy|playbook)\b",
+     "a plant's hosts: the collection's own test (ansible.end_to_end) plays on three"),
 ]
 
 
