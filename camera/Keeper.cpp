@@ -8,6 +8,7 @@
 
 #include "CameraData.h"
 #include "Channel.h"
+#include "DeviceWatch.h"
 #include "KeeperMetrics.h"
 #include "KeeperState.h"
 #include "ParamDescriptor.h"
@@ -16,7 +17,6 @@
 #include "TurnRunner.h"
 #include "UserInterface.h"
 #include "ZrLoadSave.h"
-#include "platform/DeviceWatch.h"
 #include "platform/LocalTime.h"
 
 namespace zr {
@@ -55,7 +55,7 @@ struct Kept {
     Station station;
     SettingsTarget golden;
     bool serialDevice = false;
-    platform::DeviceNode node;
+    DeviceNode node;
     Clock::time_point due;
     std::optional<Clock::time_point> arrival;
     std::size_t retries = 0;
@@ -203,7 +203,7 @@ public:
             k.metrics.station = k.station.name;
             k.metrics.channel = ChannelOf(k.station);
             if (k.serialDevice && it == previous.end())
-                k.node = platform::LookAtDevice(k.station.port);
+                k.node = LookAtDevice(k.station.port);
             m_kept.push_back(std::move(k));
         }
     }
@@ -253,7 +253,7 @@ private:
         for (Kept& k : m_kept) {
             if (!k.serialDevice)
                 continue;
-            const platform::DeviceNode node = platform::LookAtDevice(k.station.port);
+            const DeviceNode node = LookAtDevice(k.station.port);
             if (node == k.node)
                 continue;
             if (k.node.present) { // gone, or another device in its place
@@ -455,7 +455,7 @@ private:
 
     const KeeperOptions& m_options;
     const KeeperHooks& m_hooks;
-    platform::DeviceWatch m_watch;
+    DeviceWatch m_watch;
     std::vector<Kept> m_kept;
     KeeperState m_state;
     bool m_stateChanged = false;

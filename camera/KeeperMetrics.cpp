@@ -109,8 +109,10 @@ std::string MetricsText(const std::vector<StationMetrics>& stations,
 }
 
 std::string WriteMetricsFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::path temporary =
-        path.parent_path() / ("." + path.filename().string() + ".tmp");
+    // Built by appending: GCC 12 warns (-Wrestrict) at "." + name + ".tmp".
+    std::string name = ".";
+    name.append(path.filename().string()).append(".tmp");
+    const std::filesystem::path temporary = path.parent_path() / name;
     using std::filesystem::perms;
     return ReplaceFile(path, temporary, text,
                        perms::owner_read | perms::owner_write | perms::group_read |

@@ -228,7 +228,12 @@ public:
 
 private:
     static std::string RunTag(int round) {
-        return "[" + std::to_string(zr::platform::ProcessId()) + ":" + std::to_string(round) + "]";
+        std::string tag = "[";
+        tag.append(std::to_string(zr::platform::ProcessId()))
+            .append(":")
+            .append(std::to_string(round))
+            .append("]");
+        return tag;
     }
 
     const KeepRequest& m_request;
@@ -245,7 +250,9 @@ void CheckMetricsTarget(const std::string& target) {
                          ": node_exporter reads only files that end in .prom");
     // The file as it is now stays; a probe beside it shows the folder takes
     // files.
-    const fs::path probe = path.parent_path() / ("." + path.filename().string() + ".probe");
+    std::string probeName = ".";
+    probeName.append(path.filename().string()).append(".probe");
+    const fs::path probe = path.parent_path() / probeName;
     if (std::string error = zr::WriteMetricsFile(probe, ""); !error.empty())
         throw FileError(target, "cannot write the metrics: " + error);
     std::error_code ignored;

@@ -63,10 +63,6 @@ std::vector<SerialPortEntry> ListSerialPorts() {
     return ports;
 }
 
-std::vector<SerialPortEntry> ListSerialPorts(const std::string&, const std::string&) {
-    return ListSerialPorts();
-}
-
 std::string PortDevicePath(const std::string& port) {
     return ComNumber(port) != 0 ? "\\\\.\\" + port : port;
 }

@@ -10,11 +10,11 @@
 #include <set>
 #include <sstream>
 
+#include "DeviceWatch.h"
 #include "KeepResult.h"
 #include "KeeperMetrics.h"
 #include "KeeperState.h"
 #include "TempDir.h"
-#include "platform/DeviceWatch.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST(DeviceWatch, FoldersAreWatchedFromWhenTheyExistAndLinksAreLookedAt) {
     const fs::path dev = dir.Path();
     Write(dev / "target-a", "");
     Write(dev / "target-b", "");
-    zr::platform::DeviceWatch watch(dev.string());
+    zr::DeviceWatch watch(dev.string());
     using std::chrono::milliseconds;
     EXPECT_FALSE(watch.Wait(milliseconds(50))); // nothing happened
 
@@ -178,7 +178,7 @@ TEST(DeviceWatch, FoldersAreWatchedFromWhenTheyExistAndLinksAreLookedAt) {
     const fs::path link = dev / "serial" / "by-id" / "usb-cam";
     fs::create_symlink(dev / "target-a", link);
     EXPECT_TRUE(watch.Wait(milliseconds(1000)));
-    const zr::platform::DeviceNode first = zr::platform::LookAtDevice(link.string());
+    const zr::DeviceNode first = zr::LookAtDevice(link.string());
     EXPECT_TRUE(first.present);
     EXPECT_EQ(first.target, (dev / "target-a").string());
 
@@ -186,18 +186,18 @@ TEST(DeviceWatch, FoldersAreWatchedFromWhenTheyExistAndLinksAreLookedAt) {
     fs::create_symlink(dev / "target-b", dev / "serial" / "by-id" / ".tmp-link");
     fs::rename(dev / "serial" / "by-id" / ".tmp-link", link);
     EXPECT_TRUE(watch.Wait(milliseconds(1000)));
-    const zr::platform::DeviceNode second = zr::platform::LookAtDevice(link.string());
+    const zr::DeviceNode second = zr::LookAtDevice(link.string());
     EXPECT_TRUE(second.present);
     EXPECT_NE(second, first);
     // Even the same target through a link made anew is another look.
     fs::remove(link);
     fs::create_symlink(dev / "target-b", link);
-    EXPECT_NE(zr::platform::LookAtDevice(link.string()), second);
+    EXPECT_NE(zr::LookAtDevice(link.string()), second);
 
     // A dangling link is absent; the folder removed and made again is
     // watched again.
     fs::remove(dev / "target-b");
-    EXPECT_FALSE(zr::platform::LookAtDevice(link.string()).present);
+    EXPECT_FALSE(zr::LookAtDevice(link.string()).present);
     fs::remove_all(dev / "serial");
     EXPECT_TRUE(watch.Wait(milliseconds(1000)));
     while (watch.Wait(milliseconds(50))) {

@@ -1,4 +1,4 @@
-#include "platform/DeviceWatch.h"
+#include "DeviceWatch.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <map>
 
-namespace zr::platform {
+namespace zr {
 
 DeviceNode LookAtDevice(const std::string& path) {
     DeviceNode node;
@@ -89,4 +89,4 @@ bool DeviceWatch::Wait(std::chrono::milliseconds timeout) {
     return changed;
 }
 
-} // namespace zr::platform
+} // namespace zr

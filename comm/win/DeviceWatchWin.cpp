@@ -1,18 +1,18 @@
-#include "platform/DeviceWatch.h"
+#include "DeviceWatch.h"
 
 #include <thread>
 
 #include "PortList.h"
 #include "platform/Conventions.h"
 
-namespace zr::platform {
+namespace zr {
 
 // A COM port has no file: it is there while the system lists it.
 DeviceNode LookAtDevice(const std::string& path) {
     DeviceNode node;
-    const std::string wanted = FilelessPortName(path);
+    const std::string wanted = platform::FilelessPortName(path);
     for (const zr::SerialPortEntry& port : zr::ListSerialPorts())
-        if (FilelessPortName(port.device) == wanted) {
+        if (platform::FilelessPortName(port.device) == wanted) {
             node.present = true;
             node.target = port.device;
         }
@@ -39,4 +39,4 @@ bool DeviceWatch::Wait(std::chrono::milliseconds timeout) {
     return true;
 }
 
-} // namespace zr::platform
+} // namespace zr

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace zr::platform {
+namespace zr {
 
 // A device file as it is now. Two looks at the same path that differ in
 // anything but `present` mean another device took its place.
@@ -42,4 +42,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace zr::platform
+} // namespace zr
