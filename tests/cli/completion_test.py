@@ -123,8 +123,11 @@ class BashCompletion(unittest.TestCase):
         self.bash.send(typed + keys + SHOW_LINE_KEY)
         self.bash.expect(r"<<(.*?)>>\r?\n")
         line = self.bash.match.group(1)
-        self.bash.send("\x03")  # Ctrl+C: a fresh, empty line
-        self.bash.expect_exact(PROMPT)
+        # Ctrl+E Ctrl+U: readline empties the line in turn with the keys
+        # before and after. (A Ctrl+C raced the redraw that follows the
+        # shown line: its prompt could be taken for the fresh one, and the
+        # late signal then threw away the next line typed.)
+        self.bash.send("\x05\x15")
         return line
 
     def test_lines_complete_as_typed(self):
