@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "AppOnFake.h"
+#include "PortList.h"
 #include "RecentFileList.h"
 #include "SelectCommTemplate.h"
 #include "StringIds.h"
@@ -68,7 +69,8 @@ TEST(ChannelRules, FailedWriteIsInDoubtUntilTheSameCameraAnswers) {
     EXPECT_EQ(f.shell.Messages().size(), 1u);
     EXPECT_FALSE(f.Doc().IsConnected());
     EXPECT_EQ(f.parts.connectionChanges, 1);
-    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), f.camera.DevicePath() + " 9600 lost");
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane),
+              zr::PortDisplayName(f.camera.DevicePath()) + " 9600 lost");
     EXPECT_EQ(f.Doc().GetParamValue(PI_TRIGGER_POLARITY), kept);
 
     f.camera.SetRefusing(false);
@@ -80,7 +82,8 @@ TEST(ChannelRules, FailedWriteIsInDoubtUntilTheSameCameraAnswers) {
     EXPECT_EQ(WritesOf(sent).size(), 1u);
     EXPECT_TRUE(f.Doc().IsConnected());
     EXPECT_EQ(f.parts.connectionChanges, 2);
-    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), f.camera.DevicePath() + " 9600");
+    EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane),
+              zr::PortDisplayName(f.camera.DevicePath()) + " 9600");
     EXPECT_EQ(f.shell.Messages().size(), 1u);
 }
 
@@ -149,7 +152,7 @@ TEST(ChannelRules, AnotherCameraIsShownAndNothingIsSentToIt) {
         EXPECT_GT(ReadsOf(f.camera.Commands()).size(), 30u); // the whole read
         ASSERT_EQ(f.shell.Messages().size(), 1u);
         const zr::ui::MessageRequest& told = f.shell.Messages().front();
-        EXPECT_EQ(told.text, "Another camera is on " + f.camera.DevicePath() +
+        EXPECT_EQ(told.text, "Another camera is on " + zr::PortDisplayName(f.camera.DevicePath()) +
                                  " 9600 now: serial number 1000002 (before: 1000001). The "
                                  "panel shows its settings; nothing was sent to it. "
                                  "station3.zr is left as it was: Save asks for a new name.");
@@ -199,7 +202,8 @@ TEST(ChannelRules, ConnectChoosesTheChannelAgain) {
     EXPECT_EQ(f.Doc().GetPathName(), "");
     EXPECT_TRUE(f.Doc().IsModified());
     EXPECT_EQ(f.MessageTexts(),
-              std::vector<std::string>{"Another camera is on " + f.camera.DevicePath() +
+              std::vector<std::string>{"Another camera is on " +
+                                       zr::PortDisplayName(f.camera.DevicePath()) +
                                        " 115200 now: serial number 1000009 (before: 1234567). The "
                                        "panel shows its settings; nothing was sent to it. "
                                        "station3.zr is left as it was: Save asks for a new name."});

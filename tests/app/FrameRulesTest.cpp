@@ -8,6 +8,7 @@
 #include "CommandIds.h"
 #include "DeveloperGate.h"
 #include "PanelTemplate.h"
+#include "PortList.h"
 #include "StringIds.h"
 #include "ZrVersion.h"
 
@@ -62,7 +63,7 @@ TEST(Frame, StatusBarTexts) {
     ASSERT_TRUE(f.Start());
     f.shell.RunIdle();
     EXPECT_EQ(f.Frame().StatusText(zr::ui::kMessagePane), "Ready");
-    const std::string channel = f.camera.DevicePath() + " 9600";
+    const std::string channel = zr::PortDisplayName(f.camera.DevicePath()) + " 9600";
     EXPECT_EQ(f.Frame().StatusText(zr::ui::kChannelPane), channel);
     EXPECT_EQ(f.Frame().PaneSizingText(zr::ui::kChannelPane), channel);
 

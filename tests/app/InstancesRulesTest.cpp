@@ -9,6 +9,7 @@
 
 #include "AppOnFake.h"
 #include "CameraParams.h"
+#include "PortList.h"
 #include "ProgramInstances.h"
 
 using namespace apptest;
@@ -247,7 +248,8 @@ TEST_P(HandOverQuestion, AsksBeforeSending) {
 
     ASSERT_EQ(f.shell.Messages().size(), 1u);
     const zr::ui::MessageRequest& question = f.shell.Messages().front();
-    EXPECT_EQ(question.text, "Send the settings of b.zr to the camera on " + f.camera.DevicePath() +
+    EXPECT_EQ(question.text, "Send the settings of b.zr to the camera on " +
+                                 zr::PortDisplayName(f.camera.DevicePath()) +
                                  " 9600 (serial number 1234567)?");
     EXPECT_EQ(question.caption, "ZR-VT300DLC");
     EXPECT_EQ(question.buttons, zr::ui::MessageButtons::YesNo);
