@@ -74,6 +74,10 @@ echo "== Sanitizers: non-GUI targets and their tests under ASan/UBSan"
 cmake --preset sanitize -B "$SANITIZE_BUILD_DIR" -DZR_BUILD_GUI=OFF >/dev/null
 cmake --build "$SANITIZE_BUILD_DIR" --parallel "$JOBS"
 # Two tests per core, as test.sh runs them: most wait on the line, not the processor.
-ctest --test-dir "$SANITIZE_BUILD_DIR" --output-on-failure --parallel "$((2 * JOBS))" --timeout 300 "$@" || status=$?
+# The Ansible collection's tests are left to the plain build: they are Python
+# and plays of zrctl commands that the sanitized cli tests run already, and
+# the plays would double the longest test of the suite.
+ctest --test-dir "$SANITIZE_BUILD_DIR" --output-on-failure --parallel "$((2 * JOBS))" --timeout 300 \
+    --label-exclude ansible "$@" || status=$?
 
 exit "$status"

@@ -102,8 +102,11 @@ start_camera() {
 registered_with_start() {  # START: 2 automatic, 3 on demand
     local out
     out=$(run reg query "HKLM\\System\\CurrentControlSet\\Services\\$service")
+    # The folder's name as a pattern: "(x86)" would be a group.
+    local folder_pattern=${program_files//(/\\(}
+    folder_pattern=${folder_pattern//)/\\)}
     grep -Eq "Start +REG_DWORD +0x$1\$" <<<"$out" &&
-        grep -Eq "ImagePath +REG_(EXPAND_)?SZ +\"?C:\\\\$program_files\\\\ZR-VT300DLC\\\\zrctl.exe\"? keep --service$" <<<"$out" &&
+        grep -Eq "ImagePath +REG_(EXPAND_)?SZ +\"?C:\\\\$folder_pattern\\\\ZR-VT300DLC\\\\zrctl.exe\"? keep --service$" <<<"$out" &&
         return 0
     sed 's/^/  /' <<<"$out" >&2
     return 1
